@@ -1,0 +1,79 @@
+#include "tests/support/capture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+namespace {
+
+std::string MakeTempFile() {
+  char name[] = "/tmp/veltrane_capture_XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  close(fd);
+  return name;
+}
+
+int Redirect(int target, const std::string& path) {
+  int saved = dup(target);
+  int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+  dup2(fd, target);
+  close(fd);
+  return saved;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+CaptureStreams::CaptureStreams() : outPath_(MakeTempFile()), errPath_(MakeTempFile()) {
+  std::cout.flush();
+  std::cerr.flush();
+  fflush(stdout);
+  fflush(stderr);
+  savedOut_ = Redirect(1, outPath_);
+  savedErr_ = Redirect(2, errPath_);
+}
+
+CaptureStreams::~CaptureStreams() { Stop(); }
+
+void CaptureStreams::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  std::cout.flush();
+  std::cerr.flush();
+  fflush(stdout);
+  fflush(stderr);
+  dup2(savedOut_, 1);
+  dup2(savedErr_, 2);
+  close(savedOut_);
+  close(savedErr_);
+  out_ = ReadAll(outPath_);
+  err_ = ReadAll(errPath_);
+  std::remove(outPath_.c_str());
+  std::remove(errPath_.c_str());
+}
+
+std::string CaptureStreams::Out() {
+  Stop();
+  return out_;
+}
+
+std::string CaptureStreams::Err() {
+  Stop();
+  return err_;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,76 @@
+#include "tests/support/display_harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace testsupport {
+namespace {
+
+GLFWwindow* gWindow = nullptr;
+std::string gError;
+
+void OnGlfwError(int code, const char* text) {
+  gError = "GLFW error " + std::to_string(code) + ": " + text;
+}
+
+}  // namespace
+
+void DisplayTest::SetUpTestSuite() {
+  if (gWindow) return;
+  gError.clear();
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    gError = "no DISPLAY set: GL tests need an X server (run them under xvfb-run)";
+    return;
+  }
+  glfwSetErrorCallback(OnGlfwError);
+  if (!glfwInit()) {
+    if (gError.empty()) gError = "glfwInit failed";
+    return;
+  }
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  gWindow = glfwCreateWindow(kWidth, kHeight, "test", nullptr, nullptr);
+  if (!gWindow) {
+    if (gError.empty()) gError = "glfwCreateWindow failed";
+    glfwTerminate();
+    return;
+  }
+  glfwMakeContextCurrent(gWindow);
+  glewExperimental = GL_TRUE;
+  GLenum err = glewInit();
+  // GLEW 2.2 on a GLX context reports GLEW_ERROR_NO_GLX_DISPLAY only for EGL; anything else is fatal.
+  if (err != GLEW_OK) {
+    gError = std::string("glewInit failed: ") + reinterpret_cast<const char*>(glewGetErrorString(err));
+    glfwDestroyWindow(gWindow);
+    gWindow = nullptr;
+    glfwTerminate();
+  }
+}
+
+void DisplayTest::TearDownTestSuite() {
+  if (!gWindow) return;
+  glfwDestroyWindow(gWindow);
+  gWindow = nullptr;
+  glfwTerminate();
+}
+
+void DisplayTest::SetUp() {
+  ASSERT_NE(gWindow, nullptr) << "no GL context: " << gError;
+  glfwMakeContextCurrent(gWindow);
+  glViewport(0, 0, kWidth, kHeight);
+}
+
+GLFWwindow* DisplayTest::Window() { return gWindow; }
+
+std::vector<uint8_t> DisplayTest::ReadPixels(int x, int y, int w, int h) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  return px;
+}
+
+}  // namespace testsupport

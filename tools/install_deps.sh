@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the game and the headless tests need.
+# Quick when everything is already there: only missing packages are fetched.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  liblua5.1-0-dev libtolua++5.1-dev tolua++
+  libglfw3-dev libglew-dev libglu1-mesa-dev
+  libopenal-dev libopenal1 libvorbis-dev libogg-dev
+  libpng-dev libfreetype-dev fonts-dejavu-core
+  libgtk2.0-dev libx11-dev libxpm-dev libxrandr-dev
+  libmpg123-dev
+  xvfb xauth libgl1-mesa-dri mesa-utils xclip xdotool vorbis-tools sox libsox-fmt-all
+  python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,22 @@
+// The one logging helper: prefixed log lines on standard output, plain lines on either stream.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+namespace utils {
+
+// One line on standard output, flushed.
+void OutLine(const std::string& text);
+// One line on the error stream, flushed.
+void ErrLine(const std::string& text);
+
+}  // namespace utils
+
+// Writes "(" line ":" function ") " followed by the streamed text as one line on standard output.
+#define VLOG(expr)                                                     \
+  do {                                                                 \
+    std::ostringstream vlog_text_;                                     \
+    vlog_text_ << "(" << __LINE__ << ":" << __FUNCTION__ << ") " << expr; \
+    ::utils::OutLine(vlog_text_.str());                                \
+  } while (0)
