@@ -4,8 +4,12 @@
 
 namespace utils {
 
-void OutLine(const std::string& text) { std::cout << text << std::endl; }
+void OutLine(const std::string& text) {
+  std::cout << text << std::endl;
+}
 
-void ErrLine(const std::string& text) { std::cerr << text << std::endl; }
+void ErrLine(const std::string& text) {
+  std::cerr << text << std::endl;
+}
 
 }  // namespace utils

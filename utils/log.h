@@ -14,9 +14,9 @@ void ErrLine(const std::string& text);
 }  // namespace utils
 
 // Writes "(" line ":" function ") " followed by the streamed text as one line on standard output.
-#define VLOG(expr)                                                     \
-  do {                                                                 \
-    std::ostringstream vlog_text_;                                     \
+#define VLOG(expr)                                                        \
+  do {                                                                    \
+    std::ostringstream vlog_text_;                                        \
     vlog_text_ << "(" << __LINE__ << ":" << __FUNCTION__ << ") " << expr; \
-    ::utils::OutLine(vlog_text_.str());                                \
+    ::utils::OutLine(vlog_text_.str());                                   \
   } while (0)

@@ -47,7 +47,9 @@ CaptureStreams::CaptureStreams() : outPath_(MakeTempFile()), errPath_(MakeTempFi
   savedErr_ = Redirect(2, errPath_);
 }
 
-CaptureStreams::~CaptureStreams() { Stop(); }
+CaptureStreams::~CaptureStreams() {
+  Stop();
+}
 
 void CaptureStreams::Stop() {
   if (stopped_) return;

@@ -63,7 +63,9 @@ void DisplayTest::SetUp() {
   glViewport(0, 0, kWidth, kHeight);
 }
 
-GLFWwindow* DisplayTest::Window() { return gWindow; }
+GLFWwindow* DisplayTest::Window() {
+  return gWindow;
+}
 
 std::vector<uint8_t> DisplayTest::ReadPixels(int x, int y, int w, int h) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);

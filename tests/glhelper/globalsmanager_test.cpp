@@ -1,0 +1,176 @@
+#include "glhelper/globalsmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/capture.h"
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+// A holder that only records what the manager does to it.
+struct Recorder : IGlobalObjectHolder {
+  explicit Recorder(std::string n, bool failDestroy = false) : name(std::move(n)), fail(failDestroy) {}
+  void Hide() override { gCalls.push_back("hide " + name); }
+  void Destroy() override {
+    gCalls.push_back("destroy " + name);
+    if (fail) throw GlobalDestroyedError();
+  }
+  std::string name;
+  bool fail;
+};
+
+TEST(GlobalsManager, HidesAllThenDestroysAllInRegistrationOrder) {
+  gCalls.clear();
+  Recorder a("A"), b("B", true), c("C");
+  GlobalsManager m;
+  for (auto* r : {&a, &b, &c}) EXPECT_TRUE(m.Register(r));
+  testsupport::CaptureStreams cap;
+  m.DestroyAll();
+  EXPECT_EQ(gCalls,
+            (std::vector<std::string>{"hide A", "hide B", "hide C", "destroy A", "destroy B", "destroy C"}));
+  EXPECT_EQ(cap.Err(),
+            "GlobalsManager::DestroyAll(), runtume_error 'trying to access global during or after "
+            "DestroyAll' when destroying\n"
+            "GlobalsManager::DestroyAll() done\n");
+  EXPECT_EQ(cap.Out(), "");
+  EXPECT_TRUE(m.dead);
+  EXPECT_FALSE(m.Register(&a));
+}
+
+struct SelfReaching;
+SelfReaching* GetSelfReaching();
+struct SelfReaching {
+  SelfReaching() { GetSelfReaching(); }
+};
+SelfReaching* GetSelfReaching() {
+  static GlobalObjectHolder<SelfReaching> holder;
+  return holder.Get();
+}
+
+TEST(GlobalObjectHolder, AccessDuringOwnConstructionThrowsRecursiveError) {
+  try {
+    GetSelfReaching();
+    FAIL() << "no exception";
+  } catch (const GlobalRecursiveError& e) {
+    EXPECT_STREQ(e.what(), "trying to access global during its construction");
+  }
+}
+
+int gBuildAttempts = 0;
+struct FailsOnce {
+  FailsOnce() {
+    if (++gBuildAttempts == 1) throw std::runtime_error("first build fails");
+  }
+};
+FailsOnce* GetFailsOnce() {
+  static GlobalObjectHolder<FailsOnce> holder;
+  return holder.Get();
+}
+
+TEST(GlobalObjectHolder, FailedBuildIsForgottenAndRetried) {
+  size_t before = GlobalsManager::Instance()->globals.size();
+  EXPECT_THROW(GetFailsOnce(), std::runtime_error);
+  EXPECT_EQ(GlobalsManager::Instance()->globals.size(), before);
+  EXPECT_NE(GetFailsOnce(), nullptr);
+  EXPECT_EQ(GlobalsManager::Instance()->globals.size(), before + 1);
+  EXPECT_EQ(GetFailsOnce(), GetFailsOnce());
+}
+
+// Shut-down of the whole process runs once, so these run in child processes that report through
+// their exit code.
+struct A {};
+struct B;
+A* GetA() {
+  static GlobalObjectHolder<A> holder;
+  return holder.Get();
+}
+struct B {
+  ~B() noexcept(false) { GetA(); }
+};
+B* GetB() {
+  static GlobalObjectHolder<B> holder;
+  return holder.Get();
+}
+struct Adopted {
+  int value = 7;
+};
+Adopted* GetAdopted() {
+  static GlobalObjectHolder<Adopted> holder(new Adopted());
+  return holder.Get();
+}
+
+#define CHILD_EXPECT(cond)                              \
+  if (!(cond)) {                                        \
+    fprintf(stderr, "child check failed: %s\n", #cond); \
+    std::exit(1);                                       \
+  }
+
+void ShutdownWithDestructorReachingHiddenGlobal() {
+  GetA();
+  GetB();
+  GetAdopted();
+  std::string out, err;
+  {
+    testsupport::CaptureStreams cap;
+    DestroyGlobals__();
+    out = cap.Out();
+    err = cap.Err();
+  }
+  CHILD_EXPECT(out == "DestroyGlobals__() done\n");
+  CHILD_EXPECT(err ==
+               "GlobalsManager::DestroyAll(), runtume_error 'trying to access global during or "
+               "after DestroyAll' when destroying\nGlobalsManager::DestroyAll() done\n");
+  CHILD_EXPECT(GlobalsManager::Instance() == nullptr);
+  CHILD_EXPECT(GetAdopted()->value == 7);
+  bool threw = false;
+  try {
+    GetA();
+  } catch (const GlobalDestroyedError&) {
+    threw = true;
+  }
+  CHILD_EXPECT(threw);
+  std::exit(0);
+}
+
+TEST(GlobalsShutdownDeath, DestructorReachingHiddenGlobalIsLoggedAndShutdownCompletes) {
+  EXPECT_EXIT(ShutdownWithDestructorReachingHiddenGlobal(), ::testing::ExitedWithCode(0), "");
+}
+
+struct Late {
+  Late() { std::exit(3); }  // must never be built
+};
+Late* GetLate() {
+  static GlobalObjectHolder<Late> holder;
+  return holder.Get();
+}
+
+void ShutdownWithoutGlobals() {
+  std::string out, err;
+  {
+    testsupport::CaptureStreams cap;
+    DestroyGlobals__();
+    out = cap.Out();
+    err = cap.Err();
+  }
+  CHILD_EXPECT(out == "DestroyGlobals__() done\n");
+  CHILD_EXPECT(err == "");
+  bool threw = false;
+  try {
+    GetLate();
+  } catch (const GlobalDestroyedError&) {
+    threw = true;
+  }
+  CHILD_EXPECT(threw);
+  std::exit(0);
+}
+
+TEST(GlobalsShutdownDeath, NoManagerAndNoBuildAfterShutdown) {
+  EXPECT_EXIT(ShutdownWithoutGlobals(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
