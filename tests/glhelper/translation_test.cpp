@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -19,18 +18,21 @@ using Lines = std::vector<std::string>;
 
 // The logged lines without their "(line:function) " prefix, each checked to come from function.
 Lines Logged(const std::string& out, const std::string& function) {
-  static const std::regex prefixed(R"(\((\d+):(\w+)\) (.*))");
   Lines lines;
   std::istringstream in(out);
   std::string line;
   while (std::getline(in, line)) {
-    std::smatch m;
-    if (!std::regex_match(line, m, prefixed)) {
+    // "(" digits ":" function ") " text
+    const std::size_t colon = line.find_first_not_of("0123456789", 1);
+    const std::size_t close = line.find(") ");
+    const bool prefixed = line.size() > 1 && line[0] == '(' && colon > 1 && colon != std::string::npos &&
+                          line[colon] == ':' && close != std::string::npos && close > colon;
+    if (!prefixed) {
       ADD_FAILURE() << "unprefixed line: " << line;
       continue;
     }
-    EXPECT_EQ(m[2], function) << line;
-    lines.push_back(m[3]);
+    EXPECT_EQ(line.substr(colon + 1, close - colon - 1), function) << line;
+    lines.push_back(line.substr(close + 2));
   }
   return lines;
 }
