@@ -14,10 +14,6 @@ struct Color {
 };
 
 template <class T>
-constexpr Color<T> operator+(const Color<T>& a, const Color<T>& c) {
-  return {a.r + c.r, a.g + c.g, a.b + c.b};
-}
-template <class T>
 constexpr Color<T> operator*(const Color<T>& a, T s) {
   return {a.r * s, a.g * s, a.b * s};
 }
