@@ -229,6 +229,16 @@ void StyleManager::SetValueFromText(const std::string& path, const std::string& 
   CreateSlotAtPath(path).SetFromText(text);
 }
 
+void StyleManager::ParseCommandLine(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.compare(0, 2, "--") != 0) continue;
+    size_t eq = arg.find('=');
+    if (eq == std::string::npos) continue;
+    SetValueFromText(arg.substr(2, eq - 2), arg.substr(eq + 1));
+  }
+}
+
 void StyleManager::Save(std::ostream& out) {
   SaveSection(*CurrentSection(), out, 0);
 }

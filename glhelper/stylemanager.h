@@ -82,6 +82,8 @@ class StyleManager {
   void Load(std::istream& in);
   // Writes the current section.
   void Save(std::ostream& out);
+  // Sets a value from every "--name=value" argument after the program name.
+  void ParseCommandLine(int argc, char** argv);
 
   static StrongPtr<StyleEntry, true> GetChildSection(const StrongPtr<StyleEntry, true>& section,
                                                      const std::string& name, bool create);
