@@ -33,29 +33,30 @@ int64_t ProgramClockUs() {
   return now - origin;
 }
 
-void OnCharCallback(int character, int action) {
+// The live context, with the code and action of a key, character or button callback noted in it.
+ContextWrapper* NoteInput(int code, int action) {
   ContextWrapper* c = GetContextWrapper();
-  if (!c) return;
-  c->last_code = character;
-  c->last_action = action;
-  if (action != glfw27::kPress) return;
+  if (c) {
+    c->last_code = code;
+    c->last_action = action;
+  }
+  return c;
+}
+
+void OnCharCallback(int character, int action) {
+  ContextWrapper* c = NoteInput(character, action);
+  if (!c || action != glfw27::kPress) return;
   c->last_char.assign(1, static_cast<char>(character & 0xff));
   c->char_event.Send(c);
 }
 
 void OnKeyCallback(int key, int action) {
-  ContextWrapper* c = GetContextWrapper();
-  if (!c) return;
-  c->last_code = key;
-  c->last_action = action;
-  c->key_event.Send(c);
+  if (ContextWrapper* c = NoteInput(key, action)) c->key_event.Send(c);
 }
 
 void OnMouseButtonCallback(int button, int action) {
-  ContextWrapper* c = GetContextWrapper();
+  ContextWrapper* c = NoteInput(button, action);
   if (!c) return;
-  c->last_code = button;
-  c->last_action = action;
   if (button >= 0 && button <= 2) {
     int bit = 1 << button;
     c->mouse_now.buttons =
