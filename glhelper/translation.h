@@ -1,0 +1,28 @@
+// Translation of interface texts from a language file, collecting the texts that have none.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+// The language table and the texts that were asked for and not found in it.
+class LanguageTables {
+ public:
+  // Adds the entries of a language file (a virtual path); false when it does not open.
+  bool LoadLanguageFile(const std::string& path);
+  // The translation of text, else text itself, remembered as untranslated. A returned translation
+  // stays valid until the table changes.
+  const char* TranslateText(const char* text);
+  // Writes the language table, then every untranslated text mapped to itself, in the format that
+  // LoadLanguageFile reads; false when the file cannot be written.
+  bool SaveLanguageFile(const std::string& path) const;
+
+ private:
+  std::map<std::string, std::string> language_;
+  std::set<std::string> untranslated_;
+};
+
+// The same operations on the program's one pair of tables, which live until the process ends.
+bool LoadLanguageFile(const std::string& path);
+const char* TranslateText(const char* text);
+bool SaveLanguageFile(const std::string& path);
