@@ -1,0 +1,31 @@
+#include "glhelper/glmath.h"
+
+#include <GL/glew.h>
+
+#include "utils/rgbe.h"
+
+void MultMatrixPosOri(const math3::Pose<float>& pose) {
+  const math3::Matrix3<float> rot = math3::QuaternionToMatrix3(pose.orientation);
+  // Column order: element [column * 4 + row].
+  GLdouble m[16];
+  for (int col = 0; col < 3; ++col) {
+    for (int row = 0; row < 3; ++row) m[col * 4 + row] = rot(row, col);
+    m[col * 4 + 3] = 0;
+  }
+  m[12] = pose.position.x;
+  m[13] = pose.position.y;
+  m[14] = pose.position.z;
+  m[15] = 1;
+  glMultMatrixd(m);
+}
+
+void GLColorRGBE(const math3::Color<float>& c) {
+  const uint32_t packed = PackColorRGBE(c);
+  const GLubyte bytes[4] = {static_cast<GLubyte>(packed), static_cast<GLubyte>(packed >> 8),
+                            static_cast<GLubyte>(packed >> 16), static_cast<GLubyte>(packed >> 24)};
+  glColor4ubv(bytes);
+}
+
+void GLColorRGBE(float r, float g, float b) {
+  GLColorRGBE(math3::Color<float>(r, g, b));
+}

@@ -1,0 +1,13 @@
+// Hands math values to the current GL state: object poses as matrices and packed HDR colours.
+#pragma once
+
+#include "utils/color.h"
+#include "utils/pose.h"
+
+// Multiplies the current GL matrix by the pose's rotation and translation (the object's local frame).
+void MultMatrixPosOri(const math3::Pose<float>& pose);
+
+// Sets the current GL colour to the RGBE word of the colour, the exponent byte travelling as alpha, so
+// shaders can decode colours brighter than 1.
+void GLColorRGBE(const math3::Color<float>& c);
+void GLColorRGBE(float r, float g, float b);

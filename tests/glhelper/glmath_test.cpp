@@ -1,0 +1,83 @@
+#include "glhelper/glmath.h"
+
+#include <cmath>
+#include <vector>
+
+#include "tests/support/display_harness.h"
+#include "utils/rgbe.h"
+
+namespace {
+
+using testsupport::DisplayTest;
+
+class GLMath : public DisplayTest {};
+
+std::vector<double> ModelView() {
+  std::vector<double> m(16);
+  glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
+  return m;
+}
+
+struct PoseCase {
+  const char* name;
+  math3::Pose<float> pose;
+  std::vector<double> matrix;  // column order
+};
+
+TEST_F(GLMath, MultMatrixPosOriAppliesRotationThenTranslation) {
+  const float h = static_cast<float>(std::sqrt(0.5));
+  const std::vector<PoseCase> cases = {
+      {"identity", {{1, 0, 0, 0}, {0, 0, 0}}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+      {"translation", {{1, 0, 0, 0}, {1, -2, 3.5f}}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, -2, 3.5, 1}},
+      // Quarter turn about z: the x axis (column 0) maps to y.
+      {"quarter_turn_about_z", {{h, 0, 0, h}, {4, 5, 6}}, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1}},
+      // Length 2 scales the rotation part by 4.
+      {"unnormalised", {{2, 0, 0, 0}, {0, 0, 0}}, {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}},
+  };
+  glMatrixMode(GL_MODELVIEW);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    glLoadIdentity();
+    MultMatrixPosOri(c.pose);
+    const auto m = ModelView();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], c.matrix[i], 1e-6) << i;
+  }
+  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GLMath, MultMatrixPosOriMultipliesTheCurrentMatrix) {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslated(10, 0, 0);
+  glScaled(2, 2, 2);
+  MultMatrixPosOri({{1, 0, 0, 0}, {1, 1, 1}});
+  const auto m = ModelView();
+  EXPECT_DOUBLE_EQ(m[0], 2);
+  EXPECT_DOUBLE_EQ(m[12], 12);
+  EXPECT_DOUBLE_EQ(m[13], 2);
+  EXPECT_DOUBLE_EQ(m[14], 2);
+}
+
+TEST_F(GLMath, GLColorRGBESetsThePackedBytes) {
+  const std::vector<math3::Color<float>> colors = {{1, 1, 1}, {0.25f, 0.5f, 1}, {6, 12, 60}, {0, 0, 0}};
+  for (const auto& c : colors) {
+    const uint32_t packed = PackColorRGBE(c);
+    for (int form = 0; form < 2; ++form) {
+      glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+      if (form == 0) {
+        GLColorRGBE(c);
+      } else {
+        GLColorRGBE(c.r, c.g, c.b);
+      }
+      GLfloat got[4];
+      glGetFloatv(GL_CURRENT_COLOR, got);
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(got[k], ((packed >> (8 * k)) & 0xff) / 255.f)
+            << "byte " << k << " of " << std::hex << packed;
+      }
+    }
+  }
+  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
