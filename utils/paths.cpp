@@ -54,15 +54,19 @@ std::string& StripTrailingSeparators(std::string& text) {
   return text;
 }
 
+std::string gu::EscapeValue(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == ';' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 std::string JoinEscapedList(const std::vector<std::string>& list) {
   std::string out;
-  for (const std::string& item : list) {
-    for (char c : item) {
-      if (c == ';' || c == '\\') out += '\\';
-      out += c;
-    }
-    out += ';';
-  }
+  for (const std::string& item : list) out += gu::EscapeValue(item) + ';';
   return out;
 }
 

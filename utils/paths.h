@@ -15,6 +15,11 @@ std::string GetDirectory(const std::string& path);
 std::string GetExtensionLower(const std::string& path);
 std::string& StripTrailingSeparators(std::string& text);
 
+namespace gu {
+// A backslash before every ";" and every backslash.
+std::string EscapeValue(const std::string& text);
+}  // namespace gu
+
 // Each item with ";" and backslashes escaped, each followed by ";".
 std::string JoinEscapedList(const std::vector<std::string>& list);
 // Appends the items of a joined text to the list.

@@ -1,0 +1,15 @@
+#include "glhelper/option.h"
+
+#include "glhelper/globalsmanager.h"
+
+gu::StyleManager& GetOptions() {
+  static GlobalObjectHolder<gu::StyleManager> holder;
+  return *holder.Get();
+}
+
+gu::StyleManager& GetCmdOptions() {
+  static GlobalObjectHolder<gu::StyleManager> holder;
+  return *holder.Get();
+}
+
+void ParseCommandLine(int argc, char** argv) { GetCmdOptions().ParseCommandLine(argc, argv); }

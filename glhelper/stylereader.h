@@ -1,0 +1,53 @@
+// Tokenizer of the style file format: sections, words, "=" values, comments, line and column counting.
+#pragma once
+
+#include <istream>
+#include <string>
+
+namespace gu {
+
+struct StyleToken {
+  enum Kind { kDot, kSlash, kOpen, kClose, kWord, kValue, kSemicolon, kEnd };
+
+  // "line L , column C", or "EOF" for the end token.
+  std::string Position() const;
+
+  Kind kind = kEnd;
+  std::string text;
+  int line = 0;
+  int column = 0;
+};
+
+class StyleReader {
+ public:
+  explicit StyleReader(std::istream& in) : in_(*in.rdbuf()) {}
+
+  // The current token; at the end of the input the end token, every time.
+  const StyleToken& Current() {
+    if (!has_current_) {
+      current_ = NextToken();
+      has_current_ = true;
+    }
+    return current_;
+  }
+  void Advance() {
+    Current();
+    has_current_ = false;
+  }
+  // Prints one parse error line on the error stream.
+  static void Error(const StyleToken& token, const std::string& message);
+
+ private:
+  StyleToken NextToken();
+  int ReadByte();
+  int PeekByte() { return in_.sgetc(); }
+
+  std::streambuf& in_;
+  int line_ = 1;
+  int column_ = 1;
+  bool pair_pending_ = false;
+  StyleToken current_;
+  bool has_current_ = false;
+};
+
+}  // namespace gu
