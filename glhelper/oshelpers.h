@@ -4,6 +4,15 @@
 
 #include <string>
 
+// Gives the pointer back to the interface: visible, free, placed at the window centre.
+void ShowCursor();
+// Captures the pointer for relative steering; the game controls first take its next positions as their
+// new reference.
+void HideCursor();
+
+// Sets the open window's icon from the built-in picture.
+void SetWindowIcon();
+
 // False also when the path cannot be examined.
 bool IsDirectory(const std::string& path);
 

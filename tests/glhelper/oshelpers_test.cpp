@@ -5,12 +5,169 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "controller.h"
+#include "glhelper/baseglutils.h"
+#include "glhelper/glfw27.h"
+#include "tests/support/capture.h"
+// For the leak-check setting of GL test programs; the window is the context's own.
+#include "tests/support/display_harness.h"
 #include "tests/support/temp_dir.h"
+// Xlib last: its macros clash with names declared above.
+// clang-format off
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xutil.h>
+// clang-format on
+
+#include "glhelper/windowicon.xpm"
 
 namespace {
+
+// The text of one log line after its "(" line ":" function ") " prefix, checked to come from function.
+std::string Logged(const std::string& out, const std::string& function) {
+  std::string head = ":" + function + ") ";
+  size_t at = out.find(head);
+  EXPECT_EQ(out.compare(0, 1, "("), 0) << out;
+  EXPECT_NE(at, std::string::npos) << out;
+  if (at == std::string::npos) return out;
+  EXPECT_EQ(out.find_first_not_of("0123456789", 1), at) << out;
+  return out.substr(at + head.size());
+}
+
+struct MoveCounter {
+  void On(ContextWrapper*) { ++moves; }
+  int moves = 0;
+  EventReceiverFunc<MoveCounter, ContextWrapper*, &MoveCounter::On> receiver{this};
+};
+
+// The context's own hidden window, as the program has it.
+class WindowHelpers : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { glfw27::SetHiddenWindows(true); }
+
+  void SetUp() override {
+    ctx = GetContextWrapper();
+    ASSERT_NE(ctx, nullptr);
+    if (!glfw27::Window()) {
+      ASSERT_TRUE(glfw27::Init());
+      ASSERT_TRUE(ctx->OpenWindow()) << "no window: tests need an X server (xvfb-run)";
+    }
+    ctx->Step();
+  }
+
+  void MovePointer(double x, double y) { glfw27::OnCursorPos(glfw27::Window(), x, y); }
+  int CursorMode() { return glfwGetInputMode(glfw27::Window(), GLFW_CURSOR); }
+
+  ContextWrapper* ctx = nullptr;
+};
+
+TEST_F(WindowHelpers, HideCursorResetsMouseTrackingThenCapturesWithoutBounds) {
+  Controller* controller = GlobController();
+  controller->recenter_count = 0;
+  controller->last_mouse_x = 5;
+  controller->last_mouse_y = 6;
+  testsupport::CaptureStreams cap;
+  HideCursor();
+  EXPECT_EQ(Logged(cap.Out(), "HideCursor"), "HideCursor()\n");
+  EXPECT_EQ(cap.Err(), "");
+  EXPECT_EQ(controller->recenter_count, 3);
+  EXPECT_EQ(controller->last_mouse_x, -1000000);
+  EXPECT_EQ(controller->last_mouse_y, -1000000);
+  EXPECT_EQ(CursorMode(), GLFW_CURSOR_DISABLED);
+  MovePointer(-5000, 70000);
+  ctx->Step();
+  EXPECT_EQ(ctx->mouse.x, -5000);
+  EXPECT_EQ(ctx->mouse.y, 70000);
+}
+
+TEST_F(WindowHelpers, ShowCursorFreesACapturedPointerAtTheCentreAndReportsIt) {
+  HideCursor();
+  MovePointer(10, 20);
+  MoveCounter counter;
+  ctx->mouse_move_event.Connect(counter.receiver);
+  testsupport::CaptureStreams cap;
+  ShowCursor();
+  EXPECT_EQ(Logged(cap.Out(), "ShowCursor"), "ShowCursor()\n");
+  EXPECT_EQ(CursorMode(), GLFW_CURSOR_NORMAL);
+  EXPECT_EQ(counter.moves, 1);
+  EXPECT_EQ(ctx->mouse_now.x, ctx->width / 2);
+  EXPECT_EQ(ctx->mouse_now.y, ctx->height / 2);
+  ctx->Step();
+  EXPECT_EQ(ctx->mouse.x, ctx->width / 2);
+  EXPECT_EQ(ctx->mouse.y, ctx->height / 2);
+}
+
+TEST_F(WindowHelpers, ShowCursorOnAFreePointerLeavesItWhereItIs) {
+  MovePointer(10, 20);
+  MoveCounter counter;
+  ctx->mouse_move_event.Connect(counter.receiver);
+  testsupport::CaptureStreams cap;
+  ShowCursor();
+  EXPECT_EQ(Logged(cap.Out(), "ShowCursor"), "ShowCursor()\n");
+  EXPECT_EQ(counter.moves, 0);
+  EXPECT_EQ(ctx->mouse_now.x, 10);
+  EXPECT_EQ(ctx->mouse_now.y, 20);
+}
+
+// The colours of the built-in picture by pixel, as "rrggbb" numbers.
+std::vector<unsigned long> IconPixels(int* width, int* height) {
+  int colours = 0, chars = 0;
+  std::sscanf(window_icon_xpm[0], "%d %d %d %d", width, height, &colours, &chars);
+  std::map<std::string, unsigned long> table;
+  for (int i = 1; i <= colours; ++i) {
+    std::string line = window_icon_xpm[i];
+    table[line.substr(0, chars)] = std::stoul(line.substr(line.rfind('#') + 1), nullptr, 16);
+  }
+  std::vector<unsigned long> pixels;
+  for (int y = 0; y < *height; ++y) {
+    std::string row = window_icon_xpm[1 + colours + y];
+    for (int x = 0; x < *width; ++x) pixels.push_back(table.at(row.substr(x * chars, chars)));
+  }
+  return pixels;
+}
+
+TEST_F(WindowHelpers, SetWindowIconHandsTheBuiltInPictureToTheWindowManager) {
+  testsupport::CaptureStreams cap;
+  SetWindowIcon();
+  EXPECT_EQ(cap.Err(), "");
+  Display* display = glfwGetX11Display();
+  XWMHints* hints = XGetWMHints(display, glfwGetX11Window(glfw27::Window()));
+  ASSERT_NE(hints, nullptr);
+  EXPECT_TRUE(hints->flags & IconPixmapHint);
+  Pixmap pixmap = hints->icon_pixmap;
+  XFree(hints);
+  ::Window root;
+  int px, py;
+  unsigned int pw = 0, ph = 0, border, depth;
+  ASSERT_TRUE(XGetGeometry(display, pixmap, &root, &px, &py, &pw, &ph, &border, &depth));
+  int width = 0, height = 0;
+  std::vector<unsigned long> expected = IconPixels(&width, &height);
+  ASSERT_EQ(width, 80);
+  ASSERT_EQ(height, 80);
+  ASSERT_EQ(pw, 80u);
+  ASSERT_EQ(ph, 80u);
+  XImage* image = XGetImage(display, pixmap, 0, 0, pw, ph, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  int wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) wrong += (XGetPixel(image, x, y) & 0xffffff) != expected[y * width + x];
+  }
+  XDestroyImage(image);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(WindowIcon, WithoutAWindowReportsAndDoesNothing) {
+  glfw27::Terminate();
+  testsupport::CaptureStreams cap;
+  SetWindowIcon();
+  EXPECT_EQ(cap.Err(), "SetWindowIcon: no window is open\n");
+}
 
 struct DirectoryCase {
   std::string name;
