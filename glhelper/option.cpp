@@ -12,4 +12,6 @@ gu::StyleManager& GetCmdOptions() {
   return *holder.Get();
 }
 
-void ParseCommandLine(int argc, char** argv) { GetCmdOptions().ParseCommandLine(argc, argv); }
+void ParseCommandLine(int argc, char** argv) {
+  GetCmdOptions().ParseCommandLine(argc, argv);
+}

@@ -130,6 +130,38 @@ TEST_F(Style, EventSlots) {
   EXPECT_EQ(e1->RefCount(), 2);  // the slot let go of it; e1 and e2 remain
 }
 
+// A widget that fires the event found at its style path.
+struct Button {
+  StrongPtr<gu::GUIEventSender, true> on_click;
+};
+
+struct Destroyer {
+  std::unique_ptr<Button>* button;
+  StyleManager* style;
+  int calls = 0;
+  void OnClick(gu::GUIEvent&) {
+    ++calls;
+    button->reset();
+    style->InsertValue("b/on_click", DataPtr(new gu::DataUncached<int>(0)));
+  }
+  EventReceiverFunc<Destroyer, gu::GUIEvent&, &Destroyer::OnClick> r{this};
+};
+
+TEST_F(Style, HandlerDestroyingTheFiringWidgetIsSafe) {
+  auto button = std::make_unique<Button>();
+  button->on_click = m->InsertEvent("b/on_click");
+  Destroyer d{&button, m.get()};
+  Destroyer later{&button, m.get()};
+  m->InsertEvent("b/on_click")->Connect(d.r);
+  button->on_click->Connect(later.r);
+  StrongPtr<gu::GUIEventSender, true> sender = button->on_click;
+  sender = nullptr;
+  button->on_click->Fire();  // the last reference goes during the send
+  EXPECT_EQ(d.calls, 1);
+  EXPECT_EQ(later.calls, 1);
+  EXPECT_EQ(button, nullptr);
+}
+
 TEST_F(Style, ReplaceValueOnlyWhereTheNameIs) {
   m->CurrentSection();
   EXPECT_FALSE(m->ReplaceValue("nothing", DataPtr(new gu::DataUncached<int>(1))));
