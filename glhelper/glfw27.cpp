@@ -240,6 +240,20 @@ GLFWwindow* Window() {
   return gState.window;
 }
 
+void EnableMouseCursor() {
+  if (!gState.window || glfwGetInputMode(gState.window, GLFW_CURSOR) != GLFW_CURSOR_DISABLED) return;
+  glfwSetInputMode(gState.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+  int width = 0, height = 0;
+  glfwGetWindowSize(gState.window, &width, &height);
+  glfwSetCursorPos(gState.window, width / 2, height / 2);
+  // GLFW 3 reports no position for its own warp.
+  OnCursorPos(gState.window, width / 2, height / 2);
+}
+
+void DisableMouseCursor() {
+  if (gState.window) glfwSetInputMode(gState.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+}
+
 bool GetKey(int key) {
   int k = KeyToGlfw3(key);
   return k >= 0 && gState.keys[k];

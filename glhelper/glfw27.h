@@ -112,6 +112,11 @@ void SwapBuffers();
 // The open window, for native access; null when none is open.
 GLFWwindow* Window();
 
+// Frees a captured pointer: it shows again, is put at the centre of the window and reported there.
+void EnableMouseCursor();
+// Hides and captures the pointer; its position then runs on without bounds.
+void DisableMouseCursor();
+
 // Live input state, kept from the callbacks as 2.7 kept it.
 bool GetKey(int key);
 bool GetMouseButton(int button);

@@ -19,6 +19,24 @@ void MultMatrixPosOri(const math3::Pose<float>& pose) {
   glMultMatrixd(m);
 }
 
+void LoadInverseViewMatrix(const math3::Pose<double>& pose) {
+  const math3::Quaternion<double>& q = pose.orientation;
+  // The conjugate rotation; negating w alone gives the same matrix as negating x, y and z.
+  const math3::Matrix3<double> rot =
+      math3::QuaternionToMatrix3(math3::Quaternion<double>(-q.w, q.x, q.y, q.z));
+  const math3::Vec3<double> t = rot * pose.position;
+  GLdouble m[16];
+  for (int col = 0; col < 3; ++col) {
+    for (int row = 0; row < 3; ++row) m[col * 4 + row] = rot(row, col);
+    m[col * 4 + 3] = 0;
+  }
+  m[12] = -t.x;
+  m[13] = -t.y;
+  m[14] = -t.z;
+  m[15] = 1;
+  glLoadMatrixd(m);
+}
+
 void GLColorRGBE(const math3::Color<float>& c) {
   const uint32_t packed = PackColorRGBE(c);
   const GLubyte bytes[4] = {static_cast<GLubyte>(packed), static_cast<GLubyte>(packed >> 8),

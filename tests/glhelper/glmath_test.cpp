@@ -58,6 +58,51 @@ TEST_F(GLMath, MultMatrixPosOriMultipliesTheCurrentMatrix) {
   EXPECT_DOUBLE_EQ(m[14], 2);
 }
 
+struct ViewCase {
+  const char* name;
+  math3::Pose<double> pose;
+  std::vector<double> matrix;  // column order
+};
+
+TEST_F(GLMath, LoadInverseViewMatrixIsTheViewOfACameraAtThePose) {
+  const double h = std::sqrt(0.5);
+  const std::vector<ViewCase> cases = {
+      {"identity", {{1, 0, 0, 0}, {0, 0, 0}}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+      {"translation", {{1, 0, 0, 0}, {1, -2, 3.5}}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 2, -3.5, 1}},
+      // A camera turned a quarter about z sees the world turned back: its y axis maps to x.
+      {"quarter_turn_about_z",
+       {{h, 0, 0, h}, {4, 5, 6}},
+       {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -5, 4, -6, 1}},
+  };
+  glMatrixMode(GL_MODELVIEW);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    glLoadIdentity();
+    glTranslated(7, 8, 9);
+    LoadInverseViewMatrix(c.pose);
+    const auto m = ModelView();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], c.matrix[i], 1e-12) << i;
+  }
+  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GLMath, InverseViewMatrixUndoesThePoseTransform) {
+  // A unit quaternion of no special angle: (0.5, 0.1, -0.7, 0.5) normalised.
+  const double n = std::sqrt(0.25 + 0.01 + 0.49 + 0.25);
+  const math3::Pose<double> pose{{0.5 / n, 0.1 / n, -0.7 / n, 0.5 / n}, {3, -1, 2}};
+  const math3::Pose<float> same{
+      math3::Quaternion<float>(static_cast<float>(pose.orientation.w), static_cast<float>(pose.orientation.x),
+                               static_cast<float>(pose.orientation.y),
+                               static_cast<float>(pose.orientation.z)),
+      math3::Vec3<float>(pose.position)};
+  glMatrixMode(GL_MODELVIEW);
+  LoadInverseViewMatrix(pose);
+  MultMatrixPosOri(same);
+  const auto m = ModelView();
+  const std::vector<double> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], identity[i], 1e-6) << i;
+}
+
 TEST_F(GLMath, GLColorRGBESetsThePackedBytes) {
   const std::vector<math3::Color<float>> colors = {{1, 1, 1}, {0.25f, 0.5f, 1}, {6, 12, 60}, {0, 0, 0}};
   for (const auto& c : colors) {

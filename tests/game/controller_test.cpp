@@ -1,0 +1,33 @@
+#include "controller.h"
+
+#include <gtest/gtest.h>
+
+#include "glhelper/globalsmanager.h"
+
+namespace {
+
+TEST(Controller, OneForTheProcessTrackingTheNextPointerPositions) {
+  Controller* c = GlobController();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c, GlobController());
+  EXPECT_EQ(c->recenter_count, 3);
+  EXPECT_EQ(c->last_mouse_x, -1000000);
+  EXPECT_EQ(c->last_mouse_y, -1000000);
+
+  c->recenter_count = 0;
+  c->last_mouse_x = 12;
+  c->last_mouse_y = 34;
+  c->ResetMouseTracking();
+  EXPECT_EQ(c->recenter_count, 3);
+  EXPECT_EQ(c->last_mouse_x, -1000000);
+  EXPECT_EQ(c->last_mouse_y, -1000000);
+}
+
+TEST(Controller, OutlivesTheShutDownOfProgramWideObjects) {
+  Controller* c = GlobController();
+  DestroyGlobals__();
+  EXPECT_EQ(GlobController(), c);
+  c->ResetMouseTracking();
+}
+
+}  // namespace
