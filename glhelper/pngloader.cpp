@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "glhelper/glerror.h"
 #include "glhelper/texturemanager.h"
 #include "glhelper/vfs.h"
 #include "utils/log.h"
@@ -73,11 +74,7 @@ bool Upload(const PngImage& image) {
   }
   GLint error = gluBuild2DMipmaps(GL_TEXTURE_2D, internal_format, image.width, image.height, format,
                                   GL_UNSIGNED_BYTE, image.pixels.get());
-  if (error != 0) {
-    const GLubyte* text = gluErrorString(error);
-    utils::ErrLine(std::string("Error when building mipmaps: ") +
-                   (text ? reinterpret_cast<const char*>(text) : ""));
-  }
+  if (error != 0) utils::ErrLine("Error when building mipmaps: " + GLErrorText(error));
   return true;
 }
 
