@@ -15,8 +15,7 @@
 
 namespace {
 
-// Larger sides cannot be GL textures anyway; the limit keeps a hostile header from asking for
-// gigabytes.
+// The largest texture side drivers take; the limit keeps a hostile header from asking for gigabytes.
 constexpr png_uint_32 kMaxSide = 16384;
 
 // libpng reports errors by longjmp back into these two frames, so they hold nothing with a destructor.
@@ -120,17 +119,20 @@ bool ReadPngImage(FILE* file, const std::string& path, PngImage* image) {
   return true;
 }
 
-bool LoadPngTexture(GLMTexture* texture, const char* file_name) {
-  std::string path = GetVFS()->Translate(file_name);
+bool ReadPngFile(const std::string& path, PngImage* image) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     utils::ErrLine("File " + path + " could not be opened for reading");
     return false;
   }
-  PngImage image;
-  bool read = ReadPngImage(file, path, &image);
+  bool read = ReadPngImage(file, path, image);
   std::fclose(file);
-  if (!read) return false;
+  return read;
+}
+
+bool LoadPngTexture(GLMTexture* texture, const char* file_name) {
+  PngImage image;
+  if (!ReadPngFile(GetVFS()->Translate(file_name), &image)) return false;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (!Upload(image)) return false;
   texture->width = image.width;

@@ -22,6 +22,9 @@ struct PngImage {
 // stream (after libpng's own line where libpng gave up) and false.
 bool ReadPngImage(FILE* file, const std::string& path, PngImage* image);
 
+// Opens a file (a real path) and decodes it; a file that cannot be opened is reported like the rest.
+bool ReadPngFile(const std::string& path, PngImage* image);
+
 // Decodes a file (through the virtual folders) into the texture bound to GL_TEXTURE_2D with all its
 // mipmap levels, and stores the size in texture. A refused image leaves texture as it was. True when
 // the image was uploaded, also when building the mipmaps reported an error. Never throws.

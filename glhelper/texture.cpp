@@ -70,8 +70,7 @@ Texture::Texture(int width, int height, int internal_format, int components, int
         Allocate(GL_UNSIGNED_BYTE);
         CheckGLErrorThrow("glTexImage2D, second try at low quality", true);
       }
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      ApplyFilter();
       CheckGLError("glTexParameteri", true);
     }
     CheckGLError("creating half-float texture", true);
@@ -91,6 +90,11 @@ void Texture::Allocate(int pixel_type) {
   glTexImage2D(GL_TEXTURE_2D, 0, internal_format, width, height, 0, components, pixel_type, nullptr);
 }
 
+void Texture::ApplyFilter() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 void Texture::Resize(int new_width, int new_height) {
   if (new_width == width && new_height == height) return;
   good = false;
@@ -101,8 +105,7 @@ void Texture::Resize(int new_width, int new_height) {
   glGetError();
   glBindTexture(GL_TEXTURE_2D, texture);
   Allocate(type);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  ApplyFilter();
   glBindTexture(GL_TEXTURE_2D, 0);
   CheckGLErrorThrow("Resizing framebuffer texture", true);
   good = true;

@@ -40,7 +40,9 @@ class Texture : public RefcountedContainer {
   bool good = false;
 
  private:
+  // Storage of the current size for the bound texture, without data.
   void Allocate(int pixel_type);
+  void ApplyFilter();
 };
 
 class TextureFramebuffer : public Texture {

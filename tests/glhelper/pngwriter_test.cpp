@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <png.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -48,10 +47,8 @@ TEST_F(WritePng, WritesEightBitRgbRowsInTheOrderGiven) {
   // IHDR: bit depth, colour type, compression, filter, interlace.
   EXPECT_EQ(Bytes(file.begin() + 24, file.begin() + 29), (Bytes{8, PNG_COLOR_TYPE_RGB, 0, 0, 0}));
 
-  FILE* in = std::fopen(path.c_str(), "rb");
   PngImage image;
-  ASSERT_TRUE(ReadPngImage(in, path, &image));
-  std::fclose(in);
+  ASSERT_TRUE(ReadPngFile(path, &image));
   EXPECT_EQ(image.width, 3);
   EXPECT_EQ(image.height, 2);
   EXPECT_EQ(image.colour_type, PNG_COLOR_TYPE_RGB);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,63 +19,38 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The program's one context with a window of 3 x 2 pixels.
-class Screenshot : public testing::Test {
- protected:
-  static void SetUpTestSuite() { glfw27::SetHiddenWindows(true); }
-
-  void SetUp() override {
-    ctx = GetContextWrapper();
-    ASSERT_NE(ctx, nullptr);
-    if (!glfw27::Window()) {
-      ctx->width = 3;
-      ctx->height = 2;
-      ASSERT_TRUE(ctx->OpenWindow()) << "no window: tests need an X server (xvfb-run)";
-    }
-    ASSERT_EQ(ctx->width, 3);
-    ASSERT_EQ(ctx->height, 2);
-    GetVFS()->SetFolder("screenshots", dir.Path());
-  }
-
-  static void Paint(int x, int y, Bytes rgb) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, 1, 1);
-    glClearColor(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-  }
-
-  ContextWrapper* ctx = nullptr;
+// The program's one context, with a window of 3 x 2 pixels.
+TEST(Screenshot, WritesTheWindowUnderItsNumberedNameTopRowFirst) {
+  glfw27::SetHiddenWindows(true);
+  ContextWrapper* ctx = GetContextWrapper();
+  ctx->width = 3;
+  ctx->height = 2;
+  ASSERT_TRUE(ctx->OpenWindow()) << "no window: tests need an X server (xvfb-run)";
+  ASSERT_EQ(ctx->width, 3);
+  ASSERT_EQ(ctx->height, 2);
   testsupport::TempDir dir;
-};
+  GetVFS()->SetFolder("screenshots", dir.Path());
 
-TEST_F(Screenshot, WritesTheWindowUnderItsNumberedNameTopRowFirst) {
-  const std::vector<Bytes> bottom = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-  const std::vector<Bytes> top = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
-  for (int x = 0; x < 3; ++x) {
-    Paint(x, 0, bottom[x]);
-    Paint(x, 1, top[x]);
-  }
+  // GL rows bottom first.
+  const Bytes gl_rows = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 255};
+  glDisable(GL_DEPTH_TEST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glRasterPos2f(-1, -1);
+  glDrawPixels(3, 2, GL_RGB, GL_UNSIGNED_BYTE, gl_rows.data());
+
   misc_screenshot_index.Set(7);
   testsupport::CaptureStreams cap;
   ctx->SaveScreenshot("$$screenshots/screenshot_" + std::to_string(misc_screenshot_index.Get()) + ".png");
   EXPECT_EQ(cap.Out(), "");
   EXPECT_EQ(cap.Err(), "");
 
-  std::string path = dir.File("screenshot_7.png");
-  FILE* in = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(in, nullptr);
   PngImage image;
-  ASSERT_TRUE(ReadPngImage(in, path, &image));
-  std::fclose(in);
+  ASSERT_TRUE(ReadPngFile(dir.File("screenshot_7.png"), &image));
   EXPECT_EQ(image.width, 3);
   EXPECT_EQ(image.height, 2);
   EXPECT_EQ(image.colour_type, PNG_COLOR_TYPE_RGB);
-  Bytes expected;
-  for (const auto* row : {&top, &bottom}) {
-    for (const Bytes& pixel : *row) expected.insert(expected.end(), pixel.begin(), pixel.end());
-  }
-  EXPECT_EQ(Bytes(image.pixels.get(), image.pixels.get() + 18), expected);
+  EXPECT_EQ(Bytes(image.pixels.get(), image.pixels.get() + 18),
+            (Bytes{255, 255, 0, 0, 255, 255, 255, 0, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,14 +103,6 @@ class TextureTest : public testsupport::DisplayTest {
       if (glIsTexture(n)) names.push_back(n);
     }
     return names;
-  }
-
-  static void Paint(int x, int y, Bytes rgb) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, 1, 1);
-    glClearColor(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
   }
 
   // A quad over the whole viewport at depth z, in one colour.
@@ -360,11 +351,12 @@ TEST(FramebufferStatus, EveryStatusHasItsLine) {
 TEST_F(TextureTest, SaveImageWritesRgbTopRowFirstAndLeavesTheFramebufferBound) {
   TextureFramebuffer fb(2, 2, false, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE);
   fb.BindFB();
+  // GL rows bottom first.
+  const Bytes gl_rows = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
   glViewport(0, 0, 2, 2);
-  Paint(0, 0, {255, 0, 0});
-  Paint(1, 0, {0, 255, 0});
-  Paint(0, 1, {0, 0, 255});
-  Paint(1, 1, {10, 20, 30});
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glRasterPos2f(-1, -1);
+  glDrawPixels(2, 2, GL_RGB, GL_UNSIGNED_BYTE, gl_rows.data());
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 
   testsupport::CaptureStreams cap;
@@ -373,12 +365,8 @@ TEST_F(TextureTest, SaveImageWritesRgbTopRowFirstAndLeavesTheFramebufferBound) {
   EXPECT_EQ(cap.Err(), "");
   EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING_EXT), static_cast<GLint>(fb.fbo));
 
-  std::string path = dir.File("image.png");
-  FILE* in = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(in, nullptr);
   PngImage image;
-  ASSERT_TRUE(ReadPngImage(in, path, &image));
-  std::fclose(in);
+  ASSERT_TRUE(ReadPngFile(dir.File("image.png"), &image));
   EXPECT_EQ(image.width, 2);
   EXPECT_EQ(image.height, 2);
   EXPECT_EQ(image.colour_type, PNG_COLOR_TYPE_RGB);
