@@ -2,7 +2,7 @@
 
 #include "glhelper/globalsmanager.h"
 
-void Controller::ResetMouseTracking() {
+void Controller::ResetMouseCenter() {
   recenter_count = kRecenterUpdates;
   last_mouse_x = kNoMousePosition;
   last_mouse_y = kNoMousePosition;

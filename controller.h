@@ -9,7 +9,7 @@ class Controller final {
 
   // The next control updates take the pointer position as their new reference instead of steering
   // with its movement, so the jump of a pointer that is being captured does not jerk the craft.
-  virtual void ResetMouseTracking();
+  virtual void ResetMouseCenter();
 
   // Control updates left that take the pointer as a new reference.
   int recenter_count = kRecenterUpdates;

@@ -32,7 +32,7 @@ void ShowCursor() {
 }
 
 void HideCursor() {
-  GlobController()->ResetMouseTracking();
+  GlobController()->ResetMouseCenter();
   VLOG("HideCursor()");
   glfw27::DisableMouseCursor();
 }

@@ -17,7 +17,7 @@ TEST(Controller, OneForTheProcessTrackingTheNextPointerPositions) {
   c->recenter_count = 0;
   c->last_mouse_x = 12;
   c->last_mouse_y = 34;
-  c->ResetMouseTracking();
+  c->ResetMouseCenter();
   EXPECT_EQ(c->recenter_count, 3);
   EXPECT_EQ(c->last_mouse_x, -1000000);
   EXPECT_EQ(c->last_mouse_y, -1000000);
@@ -27,7 +27,7 @@ TEST(Controller, OutlivesTheShutDownOfProgramWideObjects) {
   Controller* c = GlobController();
   DestroyGlobals__();
   EXPECT_EQ(GlobController(), c);
-  c->ResetMouseTracking();
+  c->ResetMouseCenter();
 }
 
 }  // namespace
