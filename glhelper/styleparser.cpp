@@ -1,4 +1,5 @@
 // The section parser of the style file format, behind StyleManager::Load.
+#include <utility>
 #include <vector>
 
 #include "glhelper/stylemanager.h"
@@ -18,8 +19,7 @@ void StyleManager::Load(std::istream& in) {
   // Open bodies, outermost first; a body ends at "}" or at the end of the input.
   std::vector<StrongPtr<StyleEntry, true>> bodies{CurrentSection()};
   for (;;) {
-    StyleToken t = reader.Current();
-    reader.Advance();
+    StyleToken t = reader.Take();
     if (t.kind == StyleToken::kEnd) return;
     if (t.kind == StyleToken::kClose) {
       bodies.pop_back();
@@ -30,9 +30,8 @@ void StyleManager::Load(std::istream& in) {
       StyleReader::Error(t, "Identifier expected");
       continue;
     }
-    std::string name = t.text;
-    StyleToken u = reader.Current();
-    reader.Advance();
+    std::string name = std::move(t.text);
+    StyleToken u = reader.Take();
     if (u.kind == StyleToken::kValue) {
       const StyleToken& v = reader.Current();
       if (v.kind != StyleToken::kSemicolon) StyleReader::Error(v, "Semicolon expected");
@@ -43,10 +42,8 @@ void StyleManager::Load(std::istream& in) {
     StrongPtr<StyleEntry, true> section = bodies.back();
     while (u.kind == StyleToken::kSlash) {
       section = GetChildSection(section, name, true);
-      name = reader.Current().text;
-      reader.Advance();
-      u = reader.Current();
-      reader.Advance();
+      name = reader.Take().text;
+      u = reader.Take();
     }
     if (u.kind != StyleToken::kOpen) {
       StyleReader::Error(u, "{ expected");
