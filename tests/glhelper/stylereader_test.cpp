@@ -116,6 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"SectionsMerge", "s{a=1;b=1;} s{a=2;}", "s{\n  a=2;\n  b=1;\n}\n", ""}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
+std::string Repeat(const std::string& text, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += text;
+  return r;
+}
+
 struct PositionCase {
   const char* name;
   std::string input;
@@ -146,9 +152,20 @@ INSTANTIATE_TEST_SUITE_P(
                                    " parsing error at line 1 , column 4 got ; message:Identifier expected\n"},
                       PositionCase{"LineCommentInCrFile", "// x\ry=1;\n;",
                                    " parsing error at line 2 , column 1 got ; message:Identifier expected\n"},
-                      PositionCase{
-                          "BlockCommentCounts", "/* a\n bc */ ;",
-                          " parsing error at line 2 , column 8 got ; message:Identifier expected\n"}),
+                      PositionCase{"BlockCommentCounts", "/* a\n bc */ ;",
+                                   " parsing error at line 2 , column 8 got ; message:Identifier expected\n"},
+                      // The nesting limit counts the sections that a path makes: a long a/a/a/... path
+                      // used to build a tree deep enough to overflow the stack when saved or destroyed.
+                      PositionCase{"DeepestPathAllowed", Repeat("a/", 998) + "x{}", ""},
+                      PositionCase{"PathThenBraceTooDeep", Repeat("a/", 999) + "x{}",
+                                   " parsing error at line 1 , column 2000 got { message:Sections nested too "
+                                   "deeply\n"},
+                      PositionCase{"LongPathValue", Repeat("a/", 100000) + "x=1;",
+                                   " parsing error at line 1 , column 2000 got / message:Sections nested too "
+                                   "deeply\n"},
+                      PositionCase{"PathInsideNestedBodies", Repeat("a{", 500) + Repeat("b/", 500) + "x{}",
+                                   " parsing error at line 1 , column 2000 got / message:Sections nested too "
+                                   "deeply\n"}),
     [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
 
 TEST(StyleFormat, SaveSkipsEventsAndEmptyManagerWritesNothing) {
