@@ -15,14 +15,18 @@
 
 namespace {
 
-// The largest texture side drivers take; the limit keeps a hostile header from asking for gigabytes.
-constexpr png_uint_32 kMaxSide = 16384;
+// Far beyond any image the game loads; keeps a hostile header from asking for gigabytes (8192 x 8192
+// RGBA is 256 MiB).
+constexpr png_uint_32 kMaxSide = 8192;
 
 // libpng reports errors by longjmp back into these two frames, so they hold nothing with a destructor.
 
 bool ReadHeader(png_structp png, png_infop info, FILE* file) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, kMaxSide, kMaxSide);
+  // Only IHDR, PLTE, tRNS, IDAT and IEND shape the pixels. Skipping the other chunks unread also keeps
+  // a text chunk that claims a gigabyte from being allocated and cleared before the file runs out.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_init_io(png, file);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);

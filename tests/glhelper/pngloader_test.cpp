@@ -16,6 +16,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using Bytes = std::vector<uint8_t>;
 
 // A fixture image as libpng takes it: packed rows, one after the other.
@@ -28,6 +29,8 @@ struct PngSpec {
   std::vector<png_color> palette = {};
   Bytes palette_alpha = {};
   bool interlaced = false;
+  // Adds text and gamma chunks, which the reader skips.
+  bool ancillary = false;
 };
 
 // Writes a fixture with libpng itself, so every colour type and depth can be made.
@@ -48,6 +51,14 @@ bool WriteFixture(const std::string& path, const PngSpec& spec) {
     if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), spec.palette.size());
     if (!spec.palette_alpha.empty()) {
       png_set_tRNS(png, info, spec.palette_alpha.data(), spec.palette_alpha.size(), nullptr);
+    }
+    if (spec.ancillary) {
+      png_text text{};
+      text.compression = PNG_TEXT_COMPRESSION_NONE;
+      text.key = const_cast<char*>("Comment");
+      text.text = const_cast<char*>("skipped");
+      png_set_text(png, info, &text, 1);
+      png_set_gAMA(png, info, 0.3);
     }
     png_write_info(png, info);
     png_write_image(png, rows.data());
@@ -122,6 +133,11 @@ const std::vector<ColourCase> kColourCases = {
      GL_RGB8,
      GL_RGB,
      {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30}},
+    {"rgb_with_text_and_gamma",
+     {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {}, false, true},
+     GL_RGB8,
+     GL_RGB,
+     {1, 2, 3, 4, 5, 6}},
     {"rgba",
      {2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
      GL_RGBA8,
@@ -210,7 +226,8 @@ TEST_F(PngLoad, GreyWithAlphaIsRefusedAndLeavesTheSizeAsItWas) {
 
 struct RefusedCase {
   const char* name;
-  std::string contents;  // "<png:N>" stands for the first N bytes of a valid image
+  // "<png:N>" stands for the first N bytes of a valid image, followed by what comes after the ">".
+  std::string contents;
   std::string libpng_error;
   std::string error;  // "%s" stands for the path
 };
@@ -223,6 +240,9 @@ const std::vector<RefusedCase> kRefusedCases = {
     {"other_signature", "GIF89a\x01\x00\x01\x00\x00\x00", "", "File %s is not png image"},
     {"header_only", "<png:33>", "libpng error: Read Error", "png_init_io longjumped"},
     {"cut_in_image_data", "<png:-20>", "libpng error: Read Error", "png_read_image longjumped"},
+    // A text chunk claiming a gigabyte is skipped as it is read, never allocated.
+    {"huge_text_chunk_cut_short", "<png:33>\x41\x00\x00\x00tEXtTx"s,
+     "libpng warning: tEXt: chunk data is too large\nlibpng error: Read Error", "png_init_io longjumped"},
 };
 
 TEST_P(PngRefused, ReportsWhyAndLeavesTheTextureAlone) {
@@ -233,7 +253,7 @@ TEST_P(PngRefused, ReportsWhyAndLeavesTheTextureAlone) {
     for (size_t i = 0; i < spec.data.size(); ++i) spec.data[i] = static_cast<uint8_t>(i * 37);
     std::string whole = ReadFile(Fixture("whole.png", spec));
     int n = std::stoi(contents.substr(5));
-    contents = whole.substr(0, n >= 0 ? n : whole.size() + n);
+    contents = whole.substr(0, n >= 0 ? n : whole.size() + n) + contents.substr(contents.find('>') + 1);
   }
   std::string path = dir.Write("bad.png", contents);
   EXPECT_FALSE(Load(path));
@@ -253,12 +273,16 @@ TEST_F(PngLoad, MissingFileCannotBeOpened) {
   EXPECT_EQ(err, "File " + path + " could not be opened for reading\n");
 }
 
-// A header asking for more than a GL texture can hold is refused before any pixel memory is taken.
+// Sides up to 8192 load; a header asking for more is refused before any pixel memory is taken.
 TEST_F(PngLoad, OversizedImageIsRefusedAtTheHeader) {
-  std::string path = Fixture("wide.png", {20000, 1, PNG_COLOR_TYPE_GRAY, 8, Bytes(20000)});
+  ASSERT_TRUE(Load(Fixture("widest.png", {8192, 1, PNG_COLOR_TYPE_GRAY, 8, Bytes(8192)})));
+  EXPECT_EQ(texture.width, 8192);
+  texture.width = 0;
+  std::string path = Fixture("too_tall.png", {1, 8193, PNG_COLOR_TYPE_GRAY, 8, Bytes(8193)});
   EXPECT_FALSE(Load(path));
-  EXPECT_THAT(err, testing::HasSubstr("exceeds user limit"));
-  EXPECT_THAT(err, testing::EndsWith("\npng_init_io longjumped\n"));
+  EXPECT_EQ(err,
+            "libpng warning: Image height exceeds user limit in IHDR\nlibpng error: Invalid IHDR data\n"
+            "png_init_io longjumped\n");
   EXPECT_EQ(texture.width, 0);
 }
 
