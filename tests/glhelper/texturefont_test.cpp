@@ -374,6 +374,50 @@ TEST_F(TTFontTest, LargeSizesWidenTheAtlas) {
   EXPECT_GT(widest, 128);
 }
 
+// At size 0 every visible glyph is wider than twice the size: refused, but measured, so the line height
+// and the cache grid stay positive.
+TEST_F(TTFontTest, GlyphsLargerThanTwiceTheSizeAreRefused) {
+  GLMTextureTTFont font(kSans, 0);
+  testsupport::CaptureStreams cap;
+  font.DoLoadFont();
+  const std::string err = cap.Err();
+  EXPECT_EQ(err.rfind("Too huge char!\n", 0), 0u) << err;
+  const auto& m = font.ascii_metrics['H' - 32];
+  EXPECT_GT(m.width, 0);
+  EXPECT_EQ(m.x, 0);
+  EXPECT_EQ(m.y, 0);
+  EXPECT_GT(font.size, 0);
+  EXPECT_EQ(font.cache_slots, font.cache_columns * font.cache_rows);
+}
+
+// A bitmap face first in a list: its glyphs are not gray, so ASCII gets nothing from it, and the line is
+// measured by the em; the TrueType face after it supplies the other characters.
+TEST_F(TTFontTest, FirstFaceWithoutGrayGlyphs) {
+  testsupport::TempDir dir;
+  const std::string bdf =
+      dir.Write("box.bdf",
+                "STARTFONT 2.1\nFONT -test-box-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 4\nFONT_ASCENT 8\n"
+                "FONT_DESCENT 0\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
+                "ENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\n"
+                "BBX 8 8 0 0\nBITMAP\nFF\n81\n81\n81\n81\n81\n81\nFF\nENDCHAR\nENDFONT\n");
+  const std::string list = dir.Write("l.ftli", "FtLi\n" + bdf + "\n" + kSans + "\n");
+  GLMTextureTTFont font(list, 16);
+  testsupport::CaptureStreams cap;
+  font.DoLoadFont();
+  EXPECT_EQ(cap.Err(), "Bitmap pixel mode is not FT_PIXEL_MODE_GRAY, can not load glyph.\n");
+  EXPECT_EQ(font.faces.size(), 2u);
+  EXPECT_EQ(font.ascii_metrics['A' - 32].advance, 0);
+  EXPECT_EQ(font.ascii_metrics['B' - 32].advance, 0);
+  EXPECT_EQ(font.baseline, 16);
+  EXPECT_EQ(font.size, 16);
+  EXPECT_GT(font.cache_slots, 0);
+  const auto* e = font.CharMetrics(0xE9);
+  ASSERT_NE(e, nullptr);
+  EXPECT_GT(e->width, 0);
+  EXPECT_GT(e->top, 0);
+}
+
 TEST_F(TTFontTest, AtlasDrawsInWhite) {
   auto font = Loaded(kSans, 16);
   const Frame f = Render([&] { font->DrawAtlas(); });
