@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 class GlobalRecursiveError : public std::runtime_error {
@@ -90,7 +91,7 @@ class GlobalObjectHolder : public IGlobalObjectHolder {
     constructing = true;
     if (RegisterGlobal(this)) {
       try {
-        object = factory_ ? factory_() : new T();
+        object = factory_ ? factory_() : NewDefault();
       } catch (...) {
         UnregisterGlobal(this);
         constructing = false;
@@ -100,6 +101,14 @@ class GlobalObjectHolder : public IGlobalObjectHolder {
     }
     constructing = false;
     built_ = true;
+  }
+
+  // Only a T without a default constructor may lack it; such a T always comes with a factory.
+  static T* NewDefault() {
+    if constexpr (std::is_default_constructible_v<T>)
+      return new T();
+    else
+      return nullptr;
   }
 
   Factory factory_;

@@ -29,8 +29,8 @@ void StyleReader::Error(const StyleToken& token, const std::string& message) {
             << std::endl;
 }
 
-// CR LF and LF CR count as one line break; CR CR and LF LF as two.
-int StyleReader::ReadByte() {
+// CR LF and LF CR count as one line break; CR CR and LF LF as two. Inline: it runs once per input byte.
+inline int StyleReader::ReadByte() {
   int c = in_.sbumpc();
   if (c == kEof) return c;
   if (pair_pending_) {

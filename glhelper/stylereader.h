@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <string>
+#include <utility>
 
 namespace gu {
 
@@ -33,6 +34,11 @@ class StyleReader {
   void Advance() {
     Current();
     has_current_ = false;
+  }
+  // Current and Advance in one step; the token text is moved out rather than copied.
+  StyleToken Take() {
+    Advance();
+    return std::move(current_);
   }
   // Prints one parse error line on the error stream.
   static void Error(const StyleToken& token, const std::string& message);

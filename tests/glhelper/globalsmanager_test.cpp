@@ -81,6 +81,21 @@ TEST(GlobalObjectHolder, FailedBuildIsForgottenAndRetried) {
   EXPECT_EQ(GetFailsOnce(), GetFailsOnce());
 }
 
+// A global built with an argument has no default constructor; its factory supplies the argument.
+struct WithArgument {
+  explicit WithArgument(int v) : value(v) {}
+  int value;
+};
+WithArgument* GetWithArgument() {
+  static GlobalObjectHolder<WithArgument> holder([]() { return new WithArgument(42); });
+  return holder.Get();
+}
+
+TEST(GlobalObjectHolder, FactoryBuildsATypeWithoutDefaultConstructor) {
+  EXPECT_EQ(GetWithArgument()->value, 42);
+  EXPECT_EQ(GetWithArgument(), GetWithArgument());
+}
+
 // Shut-down of the whole process runs once, so these run in child processes that report through
 // their exit code.
 struct A {};

@@ -109,12 +109,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  " parsing error at EOF got  message:Semicolon expected\n"},
                       FormatCase{"Empty", "", "", ""},
                       FormatCase{"OnlyComments", " \t// x\n/* y */\r\n", "", ""},
-                      FormatCase{"OuterCloseEndsLoad", "a=1;}b=2;", "a=1;\n", ""},
+                      FormatCase{"OuterCloseEndsLoad", "a=1;}b=2;", "a=1;\n",
+                                 " parsing error at line 1 , column 5 got } message:Unmatched }, the rest of "
+                                 "the input is not read\n"},
+                      FormatCase{"OuterCloseAtEndIsQuiet", "a=1;}\n", "a=1;\n", ""},
                       FormatCase{"MissingCloseAtEnd", "s{a=1;", "s{\n  a=1;\n}\n", ""},
                       FormatCase{"StrayOpen", "s{ { x=1; } y=2; }", "y=2;\ns{\n  x=1;\n}\n",
                                  " parsing error at line 1 , column 4 got { message:Identifier expected\n"},
                       FormatCase{"SectionsMerge", "s{a=1;b=1;} s{a=2;}", "s{\n  a=2;\n  b=1;\n}\n", ""}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+std::string Repeat(const std::string& text, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += text;
+  return r;
+}
 
 struct PositionCase {
   const char* name;
@@ -146,9 +155,20 @@ INSTANTIATE_TEST_SUITE_P(
                                    " parsing error at line 1 , column 4 got ; message:Identifier expected\n"},
                       PositionCase{"LineCommentInCrFile", "// x\ry=1;\n;",
                                    " parsing error at line 2 , column 1 got ; message:Identifier expected\n"},
-                      PositionCase{
-                          "BlockCommentCounts", "/* a\n bc */ ;",
-                          " parsing error at line 2 , column 8 got ; message:Identifier expected\n"}),
+                      PositionCase{"BlockCommentCounts", "/* a\n bc */ ;",
+                                   " parsing error at line 2 , column 8 got ; message:Identifier expected\n"},
+                      // The nesting limit counts the sections that a path makes: a long a/a/a/... path
+                      // used to build a tree deep enough to overflow the stack when saved or destroyed.
+                      PositionCase{"DeepestPathAllowed", Repeat("a/", 998) + "x{}", ""},
+                      PositionCase{"PathThenBraceTooDeep", Repeat("a/", 999) + "x{}",
+                                   " parsing error at line 1 , column 2000 got { message:Sections nested too "
+                                   "deeply\n"},
+                      PositionCase{"LongPathValue", Repeat("a/", 100000) + "x=1;",
+                                   " parsing error at line 1 , column 2000 got / message:Sections nested too "
+                                   "deeply\n"},
+                      PositionCase{"PathInsideNestedBodies", Repeat("a{", 500) + Repeat("b/", 500) + "x{}",
+                                   " parsing error at line 1 , column 2000 got / message:Sections nested too "
+                                   "deeply\n"}),
     [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
 
 TEST(StyleFormat, SaveSkipsEventsAndEmptyManagerWritesNothing) {

@@ -1,0 +1,29 @@
+// The argument of a widget's Draw: where it sits, the space offered, the size it takes and its clip
+// rectangle.
+#pragma once
+
+#include "utils/vec.h"
+
+namespace gu {
+
+// Clip coordinates beyond this magnitude count as unbounded.
+constexpr double kUnboundedClip = 5e19;
+
+struct DrawParams {
+  // Moves the parameters into a child placed at offset; the caller translates the GL modelview alike.
+  void Translate(const math3::Vec2<double>& offset);
+  // Narrows the clip rectangle to the node's own area, (0, 0) to size.
+  void ClipToSize();
+  // Makes the GL scissor test match the clip rectangle under the current matrices and viewport.
+  void ApplyScissor() const;
+
+  math3::Vec2<double> pos;
+  math3::Vec2<double> size;
+  math3::Vec2<double> used_size;
+  math3::Vec2<double> clip_low;
+  math3::Vec2<double> clip_high;
+  // 1 draws; 0 only measures (used_size is written, nothing drawn).
+  int draw_flag = 0;
+};
+
+}  // namespace gu

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tests/fuzz with clang (AddressSanitizer, UndefinedBehaviorSanitizer)
+# and runs each for a bounded time: tools/fuzz.sh [seconds-per-target] [target...]
+# Exits non-zero when any target crashes, hangs or trips a sanitizer; the input that did it is kept
+# under <build>/artifacts/. Seeds come from tests/fuzz/corpus/<target>/, read-only; what the fuzzer
+# finds goes to <build>/corpus/<target>/ and carries over to the next run in the same build folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELTRANE_FUZZ_BUILD:-$root/build-fuzz}
+seconds=${1:-60}
+shift || true
+
+bash "$root/tools/install_deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVELTRANE_FUZZ=ON -DVELTRANE_TESTS=OFF -DVELTRANE_BENCH=OFF >/dev/null
+cmake --build "$build" --target veltrane_fuzz_targets -j "$(nproc)"
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for src in "$root"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done
+fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+passed=0
+failed=0
+for t in "${targets[@]}"; do
+  corpus=$build/corpus/$t
+  seeds=$root/tests/fuzz/corpus/$t
+  mkdir -p "$corpus" "$build/artifacts"
+  args=(-max_total_time="$seconds" -max_len=4096 -timeout=10 -close_fd_mask=3
+        -artifact_prefix="$build/artifacts/$t-" -print_final_stats=1)
+  if [ -f "$root/tests/fuzz/$t.dict" ]; then args+=(-dict="$root/tests/fuzz/$t.dict"); fi
+  dirs=("$corpus")
+  if [ -d "$seeds" ]; then dirs+=("$seeds"); fi
+  echo "fuzzing $t for ${seconds}s"
+  if "$build/tests/fuzz/$t" "${args[@]}" "${dirs[@]}" 2>"$build/$t.log"; then
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb):' "$build/$t.log" || true
+    passed=$((passed + 1))
+  else
+    tail -n 60 "$build/$t.log"
+    echo "fuzz target $t FAILED; full log $build/$t.log, inputs in $build/artifacts/"
+    failed=$((failed + 1))
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
