@@ -14,6 +14,10 @@
 
 namespace {
 
+// Larger files are refused rather than read whole: no face file comes near it, and a list may name
+// anything, such as a device that reports an enormous size.
+constexpr long kLargestFontFile = 512L << 20;
+
 struct FontFile {
   std::unique_ptr<FT_Byte[]> data;
   size_t size = 0;
@@ -44,7 +48,7 @@ FontFile& AcquireFontFile(const std::string& path) {
   if (!file) throw FontError("Cannot open file");
   fseek(file.get(), 0, SEEK_END);
   const long size = ftell(file.get());
-  if (size <= 0) throw FontError("Cannot open file");
+  if (size <= 0 || size > kLargestFontFile) throw FontError("Cannot open file");
   fseek(file.get(), 0, SEEK_SET);
   FontFile& entry = FontFiles()[path];
   entry.use_count = 1;

@@ -104,6 +104,7 @@ TEST_F(FontFiles, ListsLoadTheirFacesInOrderOrFail) {
       {"empty file", {{"l.ftli", ""}}, {}, "Cannot open file"},
       {"missing face", {{"l.ftli", "FtLi\n$$fonttest/none.ttf\n"}}, {}, "Cannot open file"},
       {"folder as face", {{"l.ftli", "FtLi\n$$fonttest\n"}}, {}, "Cannot open file"},
+      {"device as face", {{"l.ftli", "FtLi\n/dev/zero\n"}}, {}, "Cannot open file"},
       {"error after a face keeps it",
        {{"l.ftli", "FtLi\n" + sans + "\n$$fonttest/none.ttf\n"}},
        {kSans},
@@ -150,6 +151,14 @@ TEST_F(FontFiles, EmptyNameLoadsNothingAndEmptyPathFailsWithoutTheDisk) {
   EXPECT_TRUE(font->faces.empty());
   EXPECT_EQ(Load("$$nowhere"), "Cannot open file");
   EXPECT_EQ(cap.Out(), "Loading font \n");
+}
+
+TEST_F(FontFiles, HugeFilesAreRefusedUnread) {
+  const std::string huge = dir.Write("huge.ttf", "");
+  ASSERT_EQ(truncate(huge.c_str(), 600L << 20), 0);  // sparse: takes no disk
+  testsupport::CaptureStreams cap;
+  EXPECT_EQ(Load("$$fonttest/huge.ttf"), "Cannot open file");
+  EXPECT_EQ(FontFileUseCount(huge), 0);
 }
 
 TEST_F(FontFiles, CarriageReturnStaysPartOfTheName) {
