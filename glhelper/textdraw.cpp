@@ -33,21 +33,33 @@ int DrawCharAt(GLMTextureFont* font, unsigned code, int x, int y) {
   return advance;
 }
 
-void DrawCodes(const std::string& text, bool newlines, std::vector<math3::Vec2<float>>* positions) {
-  GLMTextureFont* font = GetCurrentFont();
-  const double line_height = font->CharSize('\n').y;
-  int x = 0, y = 0;
+// Walks a text's characters with the pen, a pair of Pen: a line feed (when newlines is set) starts the
+// next line, any other character moves the pen by what step(code, x, y) returns. Appends the pen after
+// each character to positions, padded to the byte length, and returns the last pen.
+template <class Pen, class Step>
+math3::Vec2<Pen> LayOut(const std::string& text, bool newlines, std::vector<math3::Vec2<float>>* positions,
+                        Step step) {
+  const double line_height = GetCurrentFont()->CharSize('\n').y;
+  Pen x = 0, y = 0;
   for (wchar_t c : Utf8ToWide(text)) {
     if (newlines && c == L'\n') {
       x = 0;
-      y = static_cast<int>(y + line_height);
+      y = static_cast<Pen>(y + line_height);
       continue;
     }
-    x += DrawCharAt(font, static_cast<unsigned>(c), x, y);
+    x += step(static_cast<unsigned>(c), x, y);
     if (positions) positions->emplace_back(static_cast<float>(x), static_cast<float>(y));
   }
   if (positions) PadPositions(*positions, text.size(), x, y);
-  glTranslated(x, y, 0);
+  return {x, y};
+}
+
+void DrawCodes(const std::string& text, bool newlines, std::vector<math3::Vec2<float>>* positions) {
+  GLMTextureFont* font = GetCurrentFont();
+  const math3::Vec2<int> pen = LayOut<int>(text, newlines, positions, [font](unsigned code, int x, int y) {
+    return DrawCharAt(font, code, x, y);
+  });
+  glTranslated(pen.x, pen.y, 0);
 }
 
 }  // namespace
@@ -89,18 +101,8 @@ math3::Vec2<double> MeasureText(const std::string& text) {
 void MeasureTextPositions(const std::string& text, std::vector<math3::Vec2<float>>& positions,
                           bool newlines) {
   GLMTextureFont* font = GetCurrentFont();
-  const double line_height = font->CharSize('\n').y;
-  double x = 0, y = 0;
-  for (wchar_t c : Utf8ToWide(text)) {
-    if (newlines && c == L'\n') {
-      x = 0;
-      y += line_height;
-      continue;
-    }
-    x += font->Advance(static_cast<unsigned>(c)).x;
-    positions.emplace_back(static_cast<float>(x), static_cast<float>(y));
-  }
-  PadPositions(positions, text.size(), x, y);
+  LayOut<double>(text, newlines, &positions,
+                 [font](unsigned code, double, double) { return font->Advance(code).x; });
 }
 
 void DrawText(const std::string& text, bool newlines) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "glhelper/fontmanager.h"
+#include "tests/glhelper/textscreen.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 
@@ -23,7 +24,7 @@ struct Placed {
   int y;
 };
 
-class Text : public testsupport::DisplayTest {
+class Text : public TextScreenTest {
  protected:
   void TearDown() override {
     GetTTFontManager()->fonts.clear();
@@ -36,20 +37,6 @@ class Text : public testsupport::DisplayTest {
     BeginText(name, size, 0);
     EndText();
     return GetCurrentFont();
-  }
-
-  // Draws on a cleared frame with the screen projection, in white, and reads it back.
-  std::vector<uint8_t> Render(const std::function<void()>& draw) {
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kSize, kSize, 0, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glColor3f(1, 1, 1);
-    draw();
-    return ReadPixels(0, 0, kSize, kSize);
   }
 
   // Characters drawn one by one at given pens, as the expected picture of a text.

@@ -8,7 +8,7 @@
 
 #include "glhelper/fontfiles.h"
 #include "glhelper/glyphtable.h"
-#include "glhelper/vfs.h"
+#include "tests/glhelper/textscreen.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 #include "tests/support/temp_dir.h"
@@ -31,25 +31,12 @@ struct Frame {
   }
 };
 
-class FontTest : public testsupport::DisplayTest {
+class FontTest : public TextScreenTest {
  protected:
-  // Draws on a cleared frame with the screen projection, white, and reads it back.
-  Frame Render(const std::function<void()>& draw) {
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kSize, kSize, 0, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glColor3f(1, 1, 1);
-    draw();
-    return {ReadPixels(0, 0, kSize, kSize)};
-  }
+  static Frame RenderFrame(const std::function<void()>& draw) { return {Render(draw)}; }
 
   Frame DrawCharAt(GLMFont& font, unsigned code, int x, int y, int* advance) {
-    return Render([&] {
+    return RenderFrame([&] {
       font.BeginBatch();
       glTranslated(x, y, 0);
       font.DrawChar(code, advance);
@@ -104,7 +91,7 @@ TEST_F(FontTest, BitmapMetricsAreFixed) {
 
 TEST_F(FontTest, BitmapAtlasShowsTheGlyphs) {
   GLMTextureFont font;
-  const Frame f = Render([&] { font.DrawAtlas(); });
+  const Frame f = RenderFrame([&] { font.DrawAtlas(); });
   EXPECT_GT(f.Lit(), 0);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
@@ -420,7 +407,7 @@ TEST_F(TTFontTest, FirstFaceWithoutGrayGlyphs) {
 
 TEST_F(TTFontTest, AtlasDrawsInWhite) {
   auto font = Loaded(kSans, 16);
-  const Frame f = Render([&] { font->DrawAtlas(); });
+  const Frame f = RenderFrame([&] { font->DrawAtlas(); });
   EXPECT_GT(f.Lit(), 0);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
