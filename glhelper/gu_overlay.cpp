@@ -1,30 +1,12 @@
 #include "glhelper/gu_overlay.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
+#include "glhelper/gu_children.h"
 #include "glhelper/gu_manager.h"
 
 namespace gu {
-
-namespace {
-
-// The children in sibling order, each held: a child's handler may take itself or its siblings out of
-// the overlay (a popup that removes itself on a click outside).
-std::vector<StrongPtr<UINode>> HeldChildren(UINode* node) {
-  std::vector<StrongPtr<UINode>> out;
-  UINode* first = node->GetFirstChild();
-  if (!first) return out;
-  UINode* child = first;
-  do {
-    out.emplace_back(child);
-    child = child->GetNext();
-  } while (child != first);
-  return out;
-}
-
-}  // namespace
 
 OverlayNode::OverlayNode(UIManager& manager) : UINode(&manager) {
   StyleManager& style = manager.style;
@@ -39,20 +21,11 @@ bool OverlayNode::AcceptsChildren() {
 }
 
 math3::Vec2<double> OverlayNode::GetPriority() {
-  math3::Vec2<double> p(0, 0);
-  UINode* first = GetFirstChild();
-  if (!first) return p;
-  UINode* child = first;
-  do {
-    const math3::Vec2<double> c = child->GetPriority();
-    p = {std::max(p.x, c.x), std::max(p.y, c.y)};
-    child = child->GetNext();
-  } while (child != first);
-  return p;
+  return MaxChildPriority(*this);
 }
 
 void OverlayNode::Draw(DrawParams& params) {
-  for (const StrongPtr<UINode>& child : HeldChildren(this)) {
+  for (const StrongPtr<UINode>& child : HeldChildren(*this)) {
     if (child->GetParent() != this) continue;
     DrawParams cp = params;
     cp.used_size = {0, 0};
@@ -67,13 +40,13 @@ void OverlayNode::ShowRect(UINode*, double x0, double y0, double x1, double y1) 
 }
 
 void OverlayNode::BroadcastDown() {
-  for (const StrongPtr<UINode>& child : HeldChildren(this))
+  for (const StrongPtr<UINode>& child : HeldChildren(*this))
     if (child->GetParent() == this) child->BroadcastDown();
 }
 
 bool OverlayNode::OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                           const MouseState& previous) {
-  const std::vector<StrongPtr<UINode>> children = HeldChildren(this);
+  const std::vector<StrongPtr<UINode>> children = HeldChildren(*this);
   if (children.empty()) return false;
   const int count = static_cast<int>(children.size());
   const int n = event_target.Get();

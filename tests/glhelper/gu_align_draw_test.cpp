@@ -6,29 +6,22 @@
 
 #include "glhelper/gu_align.h"
 #include "tests/glhelper/gu_kind_fixture.h"
-#include "tests/glhelper/gu_probe_node.h"
+#include "tests/glhelper/gu_placed_node.h"
 #include "tests/support/display_harness.h"
 
 namespace {
 
 using testsupport::CaptureStreams;
-using testsupport::ProbeNode;
 using V = math3::Vec2<double>;
 using Names = std::vector<std::string>;
 
-// Paints its whole used size red and notes the modelview translation and the scissor box it is drawn
-// under.
-class Filler : public ProbeNode {
+// Paints its whole used size red.
+class Filler : public testsupport::PlacedNode {
  public:
-  using ProbeNode::ProbeNode;
+  using PlacedNode::PlacedNode;
   void Draw(gu::DrawParams& p) override {
-    ProbeNode::Draw(p);
+    PlacedNode::Draw(p);
     if (!p.draw_flag) return;
-    GLdouble m[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, m);
-    at = {m[12], m[13]};
-    scissor_on = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    glGetIntegerv(GL_SCISSOR_BOX, scissor);
     glColor3f(1, 0, 0);
     glBegin(GL_QUADS);
     glVertex2d(0, 0);
@@ -37,9 +30,6 @@ class Filler : public ProbeNode {
     glVertex2d(0, p.used_size.y);
     glEnd();
   }
-  V at{-1, -1};
-  bool scissor_on = false;
-  GLint scissor[4] = {};
 };
 
 // Under the window's projection: origin at the top left.
