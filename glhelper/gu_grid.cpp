@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "glhelper/gu_children.h"
 #include "glhelper/gu_manager.h"
 #include "glhelper/inputstate.h"
 #include "utils/log.h"
@@ -78,17 +79,7 @@ bool GridNode::AcceptsChildren() {
 }
 
 math3::Vec2<double> GridNode::GetPriority() {
-  math3::Vec2<double> p(0, 0);
-  UINode* first = GetFirstChild();
-  if (!first) return p;
-  // A plain walk: asking priorities changes no tree, and the layout asks once per row and pass.
-  UINode* child = first;
-  do {
-    const math3::Vec2<double> c = child->GetPriority();
-    p = {std::max(p.x, c.x), std::max(p.y, c.y)};
-    child = child->GetNext();
-  } while (child != first);
-  return p;
+  return MaxChildPriority(*this);
 }
 
 GridNode::GridLayoutData* GridNode::CellOf(UINode* child) const {

@@ -29,8 +29,11 @@ void StyleManager::Load(std::istream& in) {
     if (t.kind == StyleToken::kEnd) return;
     if (t.kind == StyleToken::kClose) {
       bodies.pop_back();
-      if (bodies.empty()) return;
-      continue;
+      if (!bodies.empty()) continue;
+      // A closing brace at the outermost level ends the load; say so when input is left unread.
+      if (reader.Current().kind != StyleToken::kEnd)
+        StyleReader::Error(t, "Unmatched }, the rest of the input is not read");
+      return;
     }
     if (t.kind != StyleToken::kWord) {
       StyleReader::Error(t, "Identifier expected");

@@ -5,29 +5,16 @@
 
 #include "glhelper/gu_grid.h"
 #include "glhelper/gu_manager.h"
-#include "tests/glhelper/gu_probe_node.h"
+#include "tests/glhelper/gu_placed_node.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 
 namespace {
 
-using testsupport::ProbeNode;
 using V = math3::Vec2<double>;
 using Names = std::vector<std::string>;
 
-// Notes the modelview translation it is drawn under.
-class Placed : public ProbeNode {
- public:
-  using ProbeNode::ProbeNode;
-  void Draw(gu::DrawParams& p) override {
-    ProbeNode::Draw(p);
-    if (!p.draw_flag) return;
-    GLdouble m[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, m);
-    at = {m[12], m[13]};
-  }
-  V at{-1, -1};
-};
+using Placed = testsupport::PlacedNode;
 
 class GridDraw : public testsupport::DisplayTest {
  protected:

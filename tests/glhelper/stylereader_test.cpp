@@ -109,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  " parsing error at EOF got  message:Semicolon expected\n"},
                       FormatCase{"Empty", "", "", ""},
                       FormatCase{"OnlyComments", " \t// x\n/* y */\r\n", "", ""},
-                      FormatCase{"OuterCloseEndsLoad", "a=1;}b=2;", "a=1;\n", ""},
+                      FormatCase{"OuterCloseEndsLoad", "a=1;}b=2;", "a=1;\n",
+                                 " parsing error at line 1 , column 5 got } message:Unmatched }, the rest of "
+                                 "the input is not read\n"},
+                      FormatCase{"OuterCloseAtEndIsQuiet", "a=1;}\n", "a=1;\n", ""},
                       FormatCase{"MissingCloseAtEnd", "s{a=1;", "s{\n  a=1;\n}\n", ""},
                       FormatCase{"StrayOpen", "s{ { x=1; } y=2; }", "y=2;\ns{\n  x=1;\n}\n",
                                  " parsing error at line 1 , column 4 got { message:Identifier expected\n"},
