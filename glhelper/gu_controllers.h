@@ -1,0 +1,74 @@
+// Value controllers: small objects that keep widgets and shared values in step where a plain binding
+// is not enough; the interface manager keeps them for its lifetime.
+#pragma once
+
+#include <vector>
+
+#include "glhelper/dataref.h"
+#include "glhelper/gu_node.h"
+#include "utils/color.h"
+#include "utils/listnode.h"
+
+namespace gu {
+
+class UIManager;
+
+// Maps a slider's 0 to 1 position onto a value with its own range, both ways.
+class SliderValueBridge : public Controller {
+ public:
+  // Binds "value", "low" and "high" of the active sections and stores the slider position as "value"
+  // in the current section, where the slider node built next finds it.
+  explicit SliderValueBridge(UIManager& manager);
+  ~SliderValueBridge() override;
+
+  void OnSliderChange(DataRef<float>&);
+  void OnResultChange(DataRef<float>&);
+
+  DataRef<float> low, high;
+  DataRef<float> slider;
+  DataRef<float> value;
+  // Set while the bridge writes, so the change it causes does not come back into it.
+  bool busy = false;
+  EventReceiverFunc<SliderValueBridge, DataRef<float>&, &SliderValueBridge::OnSliderChange> mOnLowChange,
+      mOnHighChange, mOnSliderChange;
+  EventReceiverFunc<SliderValueBridge, DataRef<float>&, &SliderValueBridge::OnResultChange> mOnResultChange;
+
+ private:
+  // An empty range puts the slider at 0 instead of dividing by zero.
+  void SliderFromValue();
+};
+
+// Makes one value follow another and undoes every other change of the follower.
+template <class T>
+class OneWayBridge : public Controller {
+ public:
+  OneWayBridge(const StrongPtr<DataAbstract>& source, const StrongPtr<DataAbstract>& follower);
+  ~OneWayBridge() override;
+
+  void OnInChange(DataRef<T>&);
+  void OnOutChange(DataRef<T>&);
+
+  DataRef<T> in, out;
+  EventReceiverFunc<OneWayBridge<T>, DataRef<T>&, &OneWayBridge<T>::OnInChange> mOnInChange;
+  EventReceiverFunc<OneWayBridge<T>, DataRef<T>&, &OneWayBridge<T>::OnOutChange> mOnOutChange;
+};
+
+// Sets a value to one of several values chosen by an integer index; out-of-range indices pick the last.
+template <class T>
+class SelectorBridge : public Controller {
+ public:
+  SelectorBridge(const StrongPtr<DataAbstract>& index, const StrongPtr<DataAbstract>& target);
+  ~SelectorBridge() override;
+
+  void OnInChange(DataRef<int>&);
+
+  DataRef<int> in;
+  DataRef<T> out;
+  EventReceiverFunc<SelectorBridge<T>, DataRef<int>&, &SelectorBridge<T>::OnInChange> mOnInChange;
+  std::vector<StrongPtr<DataAbstract>> choices;
+};
+
+extern template class OneWayBridge<int>;
+extern template class SelectorBridge<math3::Color<float>>;
+
+}  // namespace gu
