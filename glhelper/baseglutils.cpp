@@ -10,8 +10,10 @@
 #include <sstream>
 #include <thread>
 
+#include "glhelper/fontmanager.h"
 #include "glhelper/glfw27.h"
 #include "glhelper/globalsmanager.h"
+#include "glhelper/textdraw.h"
 #include "utils/log.h"
 
 namespace {
@@ -212,7 +214,15 @@ void ContextWrapper::Draw() {
   SetPerspective();
   DrawWorld();
   SetOrtho();
-  // The frame-rate text (show_fps, FrameRateText) is drawn here once the font manager exists.
+  if (show_fps) {
+    glTranslated(2, height / 2, 0);
+    GetTTFontManager()->current = GetDefaultFont();
+    GLMTextureFont* font = GetCurrentFont();
+    font->BeginBatch();
+    glColor3f(1, 1, 1);
+    DrawText(FrameRateText(sec_per_frame), true);
+    font->EndBatch();
+  }
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   DrawScreen();

@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "glhelper/fontmanager.h"
 #include "glhelper/glfw27.h"
 #include "glhelper/globalsmanager.h"
+#include "glhelper/textdraw.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 // Xlib last: its macros (None, DestroyAll, ...) clash with names declared above.
@@ -520,6 +522,47 @@ TEST(FrameRateText, FixedSecondsAndIntegerRate) {
       {0.0, "0.0000 sec per frame (2147483647 FPS)"},
   };
   for (const RateCase& c : cases) EXPECT_EQ(FrameRateText(c.sec_per_frame), c.text);
+}
+
+std::vector<uint8_t> WindowPixels(const ContextWrapper* c) {
+  std::vector<uint8_t> px(static_cast<size_t>(c->width) * c->height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, c->width, c->height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  return px;
+}
+
+// The frame-rate text is the default font's, in white, from 2 pixels off the left edge at half the height.
+TEST_F(Context, DrawWritesTheFrameRateText) {
+  // An earlier test of this program may have opened a new window: the font builds its texture anew.
+  GetDefaultFont()->loaded = false;
+  GetTTFontManager()->current = nullptr;
+  ctx->sec_per_frame = 0.0167;
+  ctx->show_fps = true;
+  testsupport::CaptureStreams cap;
+  ctx->Draw();
+  const std::vector<uint8_t> shown = WindowPixels(ctx);
+  EXPECT_EQ(GetCurrentFont(), GetDefaultFont());
+  // Glyph strokes, not filled boxes: the 31 characters cover far less than their 8 x 14 cells.
+  const auto lit = std::count(shown.begin(), shown.end(), 255) / 4;
+  EXPECT_GT(lit, 200);
+  EXPECT_LT(lit, 31 * 8 * 14 / 2);
+
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ctx->SetOrtho();
+  glTranslated(2, ctx->height / 2, 0);
+  BeginText("", 14, 0);
+  glColor3f(1, 1, 1);
+  DrawText("0.0167 sec per frame (  59 FPS)", true);
+  EndText();
+  EXPECT_EQ(shown, WindowPixels(ctx));
+
+  ctx->show_fps = false;
+  ctx->Draw();
+  const std::vector<uint8_t> hidden = WindowPixels(ctx);
+  EXPECT_TRUE(std::all_of(hidden.begin(), hidden.end(), [](uint8_t v) { return v == 0; }));
+  EXPECT_NE(shown, hidden);
+  EXPECT_EQ(cap.Out(), "creating texture\n");
 }
 
 // A failing glfwInit is reported and no window opens, so start-up ends on its failed-window path.
