@@ -71,10 +71,10 @@ void BoxNode::DrawFrame(int look) {
   };
   // The right piece's texture corners lie a hair past the middle; the frame looks that way.
   static const Piece pieces[9] = {
-      {0, 0, 1, 1, {0, 0}, {0.5, 0.5}},       {1, 0, 2, 1, {0.5, 0}, {0.5, 0.5}},
-      {2, 0, 3, 1, {0.5, 0}, {1, 0.5}},       {0, 1, 1, 2, {0, 0.5}, {0.5, 0.5}},
-      {1, 1, 2, 2, {0.5, 0.5}, {0.5, 0.5}},   {2, 1, 3, 2, {0.50001, 0.5}, {1, 0.50001}},
-      {0, 2, 1, 3, {0, 0.5}, {0.5, 1}},       {1, 2, 2, 3, {0.5, 0.5}, {0.5, 1}},
+      {0, 0, 1, 1, {0, 0}, {0.5, 0.5}},     {1, 0, 2, 1, {0.5, 0}, {0.5, 0.5}},
+      {2, 0, 3, 1, {0.5, 0}, {1, 0.5}},     {0, 1, 1, 2, {0, 0.5}, {0.5, 0.5}},
+      {1, 1, 2, 2, {0.5, 0.5}, {0.5, 0.5}}, {2, 1, 3, 2, {0.50001, 0.5}, {1, 0.50001}},
+      {0, 2, 1, 3, {0, 0.5}, {0.5, 1}},     {1, 2, 2, 3, {0.5, 0.5}, {0.5, 1}},
       {2, 2, 3, 3, {0.5, 0.5}, {1, 1}},
   };
   BeginLookImage(textures[look], blend_mode);
@@ -97,7 +97,8 @@ void BoxNode::Release() {
   if (IsPressed()) state.Set(OffValue(state_pressed_value.Get()));
 }
 
-bool BoxNode::OnMouse(const math3::Vec2<double>&, int event, const MouseState& now, const MouseState& before) {
+bool BoxNode::OnMouse(const math3::Vec2<double>&, int event, const MouseState& now,
+                      const MouseState& before) {
   // A click handler may take the box out of the tree; the steps after it still run on it.
   StrongPtr<UINode> hold(this);
   const bool over = event == 0;

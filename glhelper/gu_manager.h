@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "glhelper/data.h"
-#include "glhelper/guievent.h"
 #include "glhelper/gu_node.h"
+#include "glhelper/guievent.h"
 #include "glhelper/stylemanager.h"
 #include "utils/autopointers.h"
 #include "utils/listnode.h"

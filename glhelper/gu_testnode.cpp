@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "glhelper/textconvert.h"
+#include "glhelper/textdraw.h"
 
 namespace gu {
 namespace {
@@ -40,6 +41,14 @@ void TestNode::Draw(DrawParams& params) {
     const double y = marker.y;
     GradientQuad({{x - 5, y}, {x, y + 5}, {x + 5, y}, {x, y - 5}});
   }
+  // Drawing text leaves the matrix at the pen after it; the caller's matrix is kept, so nodes drawn
+  // after this one in the same place, such as an overlay's, are not shifted by the label.
+  glPushMatrix();
+  BeginText("", 14, 0);
+  glColor3f(1, 1, 1);
+  DrawText(SizeLabel(), false);
+  EndText();
+  glPopMatrix();
 }
 
 std::string TestNode::SizeLabel() const {

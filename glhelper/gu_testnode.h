@@ -14,7 +14,8 @@ class TestNode : public UINode {
            const math3::Vec2<double>& priority);
 
   math3::Vec2<double> GetPriority() override;
-  // Takes the offered size within its limits; draws a gradient, the pointer's diamond and the size label.
+  // Takes the offered size within its limits; draws a gradient, the pointer's diamond and the size label
+  // in the built-in font.
   void Draw(DrawParams& params) override;
   void ShowRect(UINode* child, double x0, double y0, double x1, double y1) override;
   void BroadcastDown() override;

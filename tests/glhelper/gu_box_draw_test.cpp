@@ -88,7 +88,7 @@ TEST_F(BoxDraw, ImagesDrawAsFramesWhoseCornersKeepTheImageSize) {
   for (int t = 0; t < 16; ++t) {
     for (int s = 0; s < 16; ++s) {
       const int middles = (s == 7 || s == 8) + (t == 7 || t == 8);
-      const std::vector<uint8_t> c = middles == 0 ? std::vector<uint8_t>{255, 0, 0}
+      const std::vector<uint8_t> c = middles == 0   ? std::vector<uint8_t>{255, 0, 0}
                                      : middles == 1 ? std::vector<uint8_t>{0, 255, 0}
                                                     : std::vector<uint8_t>{0, 0, 255};
       texels.insert(texels.end(), c.begin(), c.end());
@@ -104,12 +104,28 @@ TEST_F(BoxDraw, ImagesDrawAsFramesWhoseCornersKeepTheImageSize) {
   };
   const std::vector<Probe> probes = {
       // Corners: 8 x 8 pixels, texels 0 to 7 of the image's quarter, the last of them a middle texel.
-      {0, 0, red},     {6, 6, red},    {7, 3, green},  {47, 0, red},  {41, 6, red},  {40, 3, green},
-      {0, 39, red},    {47, 39, red},  {6, 33, red},   {3, 32, green},
+      {0, 0, red},
+      {6, 6, red},
+      {7, 3, green},
+      {47, 0, red},
+      {41, 6, red},
+      {40, 3, green},
+      {0, 39, red},
+      {47, 39, red},
+      {6, 33, red},
+      {3, 32, green},
       // Edges stretch a middle column or row between the corners; the centre is the middle texel.
-      {8, 3, green},   {39, 3, green}, {24, 3, green}, {3, 20, green}, {44, 20, green}, {24, 36, green},
-      {24, 20, blue},  {8, 8, blue},   {39, 31, blue},
-      {48, 20, none},  {24, 40, none},
+      {8, 3, green},
+      {39, 3, green},
+      {24, 3, green},
+      {3, 20, green},
+      {44, 20, green},
+      {24, 36, green},
+      {24, 20, blue},
+      {8, 8, blue},
+      {39, 31, blue},
+      {48, 20, none},
+      {24, 40, none},
   };
   for (const Probe& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.color) << p.x << "," << p.y;
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
@@ -159,7 +175,9 @@ TEST_F(BoxDraw, BlendModesChooseTheBlendFunction) {
     Rgb color;
   };
   const std::vector<Case> cases = {
-      {0, 128, {128, 64, 0}}, {1, 128, {255, 64, 0}},  {2, 128, {128, 128, 0}},
+      {0, 128, {128, 64, 0}},
+      {1, 128, {255, 64, 0}},
+      {2, 128, {128, 128, 0}},
       {3, 128, {255, 128, 0}},
       // Any other mode keeps the blend function that was set, here one that keeps the background.
       {7, 128, {0, 128, 0}},

@@ -34,9 +34,9 @@ class Box : public testsupport::KindTest {
   void OnClickEvent(gu::GUIEvent&) { ++events; }
 
   // One mouse event through the node's entry; returns what went to standard output.
-  std::string Mouse(int event, int now, int before) {
+  std::string Event(int event, int now, int before) {
     CaptureStreams cap;
-    EXPECT_TRUE(box->DispatchMouse({1, 1}, event, KindTest::Mouse(now), KindTest::Mouse(before)));
+    EXPECT_TRUE(box->DispatchMouse({1, 1}, event, Mouse(now), Mouse(before)));
     return cap.Out();
   }
 
@@ -53,7 +53,7 @@ class Box : public testsupport::KindTest {
       SCOPED_TRACE(s.what);
       const int before_events = events;
       parent->SetHovered(false);
-      const std::string out = Mouse(s.event, s.now, s.before);
+      const std::string out = Event(s.event, s.now, s.before);
       EXPECT_EQ(box->state.Get(), s.state);
       EXPECT_EQ(box->hover_state.Get(), s.hover);
       EXPECT_EQ(out, s.clicks ? "Box::OnClick()\n" : "");
@@ -139,9 +139,9 @@ TEST_F(Box, OffValueIsOneForAPressedValueOfZeroElseZero) {
     SCOPED_TRACE(pressed);
     gu::BoxNode* b = Build("");
     b->state_pressed_value.Set(pressed);
-    Mouse(0, 1, 0);
+    Event(0, 1, 0);
     EXPECT_EQ(b->state.Get(), pressed);
-    Mouse(1, 1, 1);
+    Event(1, 1, 1);
     EXPECT_EQ(b->state.Get(), pressed == 0 ? 1 : 0);
   }
 }
@@ -175,19 +175,19 @@ TEST_F(Box, RadioButtonsShareOneStateThroughTheGroup) {
     return p;
   };
   // Press over the second: it is the one drawn pressed; the release over it clicks.
-  boxes[1]->DispatchMouse({}, 0, KindTest::Mouse(1), KindTest::Mouse(0));
+  boxes[1]->DispatchMouse({}, 0, Mouse(1), Mouse(0));
   EXPECT_EQ(state->value, 1);
   EXPECT_EQ(pressed(), (std::vector<bool>{false, true, false}));
   EXPECT_TRUE(boxes[1]->IsHovered());
-  boxes[1]->DispatchMouse({}, 0, KindTest::Mouse(0), KindTest::Mouse(1));
+  boxes[1]->DispatchMouse({}, 0, Mouse(0), Mouse(1));
   EXPECT_EQ(state->value, 1);
   // Leaving or releasing outside changes nothing.
-  boxes[1]->DispatchMouse({}, 1, KindTest::Mouse(0), KindTest::Mouse(1));
+  boxes[1]->DispatchMouse({}, 1, Mouse(0), Mouse(1));
   EXPECT_EQ(boxes[1]->hover_state.Get(), 0);
   EXPECT_FALSE(boxes[1]->IsHovered());
-  boxes[2]->DispatchMouse({}, 1, KindTest::Mouse(1), KindTest::Mouse(0));
+  boxes[2]->DispatchMouse({}, 1, Mouse(1), Mouse(0));
   EXPECT_EQ(state->value, 1);
-  boxes[2]->DispatchMouse({}, 0, KindTest::Mouse(1), KindTest::Mouse(0));
+  boxes[2]->DispatchMouse({}, 0, Mouse(1), Mouse(0));
   EXPECT_EQ(pressed(), (std::vector<bool>{false, false, true}));
   EXPECT_EQ(cap.Out(), "Box::OnClick()\n");
 }

@@ -26,8 +26,8 @@ class Slider : public testsupport::DrawFixture {
     NewManager(style);
     value = Shared<float>(0, "_slider/value");
     if (handle.x > 0) {
-      mgr->style.SetValueFromText("_slider/texture0",
-                                  Image(static_cast<int>(handle.x), static_cast<int>(handle.y), {255, 255, 255}));
+      mgr->style.SetValueFromText(
+          "_slider/texture0", Image(static_cast<int>(handle.x), static_cast<int>(handle.y), {255, 255, 255}));
     }
     CaptureStreams cap;
     mgr->ConnectEvent(mOnClick, "_slider/on_click");
@@ -94,7 +94,10 @@ TEST_F(Slider, TheHandleFollowsThePointerFromWhereItWasGrabbed) {
         {"beyond_the_left", -50, 1, 1, 1, 0, 20},
         {"back", 60, 0, 1, 1, 0.25f, 20}}},
       // A press beside the handle centres the handle on the pointer as far as it goes.
-      {"beside_the_handle", {40, 20}, 0.5f, {{"press", 10, 0, 1, 0, 0, 20}, {"move", 120, 0, 1, 1, 0.625f, 20}}},
+      {"beside_the_handle",
+       {40, 20},
+       0.5f,
+       {{"press", 10, 0, 1, 0, 0, 20}, {"move", 120, 0, 1, 1, 0.625f, 20}}},
       {"right_of_the_handle", {40, 20}, 0, {{"press", 130, 0, 1, 0, 0.6875f, 20}}},
       // Without an image the value follows the pointer directly.
       {"no_image", {0, 0}, 0.3f, {{"press", 50, 0, 1, 0, 0.25f, 0}, {"move", 150, 0, 1, 1, 0.75f, 0}}},
@@ -174,8 +177,10 @@ TEST_F(Slider, DrawsTheHandleAtTheValueInTheColourOfItsLook) {
     Rgb color;
   };
   const std::vector<Case> cases = {
-      {"middle", 0.5f, 0, 0, 24, blue},      {"left_end", 0, 1, 0, 0, light},
-      {"beyond_right", 1.7f, 0, 1, 48, red}, {"beyond_left", -2, -1, 0, 0, blue},
+      {"middle", 0.5f, 0, 0, 24, blue},
+      {"left_end", 0, 1, 0, 0, light},
+      {"beyond_right", 1.7f, 0, 1, 48, red},
+      {"beyond_left", -2, -1, 0, 0, blue},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,10 +190,14 @@ TEST_F(Slider, DrawsTheHandleAtTheValueInTheColourOfItsLook) {
     slider->state.Set(c.state);
     Clear(0, 0, 0);
     EXPECT_EQ(DrawAt(*slider, {64, 30}), V(64, 8));
-    if (c.left > 0) EXPECT_EQ(Pixel(c.left - 1, 4), none);
+    if (c.left > 0) {
+      EXPECT_EQ(Pixel(c.left - 1, 4), none);
+    }
     EXPECT_EQ(Pixel(c.left, 0), c.color);
     EXPECT_EQ(Pixel(c.left + 15, 7), c.color);
-    if (c.left + 16 < kWidth) EXPECT_EQ(Pixel(c.left + 16, 4), none);
+    if (c.left + 16 < kWidth) {
+      EXPECT_EQ(Pixel(c.left + 16, 4), none);
+    }
     EXPECT_EQ(Pixel(c.left + 8, 8), none);
   }
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));

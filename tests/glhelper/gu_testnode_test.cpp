@@ -45,6 +45,20 @@ TEST_F(TestNodeDraw, PaintsAGradientFromRedThroughGreenAndYellowToBlue) {
   EXPECT_EQ(Pixel(32, 40), (Rgb{0, 0, 0}));
 }
 
+// The gradient is nowhere white; the label "64x32" is, in the built-in font's 8 x 14 cells at the origin.
+TEST_F(TestNodeDraw, LabelsItselfWithItsSizeAndKeepsTheMatrix) {
+  DrawAt(*node, {64, 32});
+  int white = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 40; ++x) white += Pixel(x, y) == Rgb{255, 255, 255};
+  EXPECT_GT(white, 20);
+  for (int y = 14; y < 32; ++y) EXPECT_NE(Pixel(20, y), (Rgb{255, 255, 255})) << y;
+  GLdouble m[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  EXPECT_EQ(V(m[12], m[13]), V(0, 0));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
 TEST_F(TestNodeDraw, MarksThePointerUntilItLeaves) {
   EXPECT_EQ(node->marker, V(-100, -100));
   EXPECT_TRUE(node->DispatchMouse({32, 45}, 0, Mouse(0), Mouse(0)));
