@@ -50,8 +50,7 @@ void BoxNode::Draw(DrawParams& params) {
   }
   const int look = LookIndex(hover_state.Get(), IsPressed());
   if (button_state.Get() != look) button_state.Set(look);
-  const math3::Color<float>& c = look == 0 ? color0 : look == 1 ? color1 : color2;
-  glColor3f(c.r, c.g, c.b);
+  SetLookColor(look, color0, color1, color2);
   if (texture_size.x > 0) {
     DrawFrame(look);
   } else {
@@ -93,6 +92,15 @@ void BoxNode::Press() {
   if (state.Get() != pressed) state.Set(pressed);
 }
 
+void BoxNode::TrackHover(int event) {
+  if (event == 1) {
+    hover_state.Set(0);
+  } else if (event == 0) {
+    hover_state.Set(1);
+    SetHovered(true);
+  }
+}
+
 void BoxNode::Release() {
   if (IsPressed()) state.Set(OffValue(state_pressed_value.Get()));
 }
@@ -110,13 +118,8 @@ bool BoxNode::OnMouse(const math3::Vec2<double>&, int event, const MouseState& n
   const bool was_up = before.buttons == 0;
   switch (button_mode.Get()) {
     case 0:
-      if (left) {
-        hover_state.Set(0);
-        state.Set(OffValue(state_pressed_value.Get()));
-      } else if (over) {
-        hover_state.Set(1);
-        SetHovered(true);
-      }
+      TrackHover(event);
+      if (left) state.Set(OffValue(state_pressed_value.Get()));
       if (was_down && up && IsPressed()) OnClick();
       if (down) {
         if (was_up) Press();
@@ -125,12 +128,7 @@ bool BoxNode::OnMouse(const math3::Vec2<double>&, int event, const MouseState& n
       }
       break;
     case 1:
-      if (left) {
-        hover_state.Set(0);
-      } else if (over) {
-        hover_state.Set(1);
-        SetHovered(true);
-      }
+      TrackHover(event);
       if (was_down && !down) {
         const int pressed = state_pressed_value.Get();
         state.Set(state.Get() == pressed ? OffValue(pressed) : pressed);
@@ -153,13 +151,9 @@ bool BoxNode::OnMouse(const math3::Vec2<double>&, int event, const MouseState& n
       } else if (!down) {
         Release();
       }
-      if (left) {
-        hover_state.Set(0);
-        if (IsPressed()) SetHovered(true);
-      } else if (over) {
-        hover_state.Set(1);
-        SetHovered(true);
-      }
+      TrackHover(event);
+      // Pressed, it keeps the mouse until the button goes up.
+      if (left && IsPressed()) SetHovered(true);
       break;
     default:
       break;

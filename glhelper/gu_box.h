@@ -60,6 +60,8 @@ class BoxNode : public UINode {
   void Press();
   // Writes the off value when state holds the pressed value.
   void Release();
+  // Over (event 0): hovered, and the parents keep routing the mouse here; left (1): not hovered.
+  void TrackHover(int event);
 };
 
 }  // namespace gu

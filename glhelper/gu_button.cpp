@@ -11,6 +11,12 @@ int LookIndex(int hover, bool pressed) {
   return std::max(0, std::min(hover + (pressed ? 2 : 0), 2));
 }
 
+void SetLookColor(int look, const math3::Color<float>& color0, const math3::Color<float>& color1,
+                  const math3::Color<float>& color2) {
+  const math3::Color<float>& c = look == 0 ? color0 : look == 1 ? color1 : color2;
+  glColor3f(c.r, c.g, c.b);
+}
+
 void BindPressedValue(StyleManager& style, DataRef<int>& pressed_value) {
   pressed_value.Bind(style.GetData("state_pressed_value"));
   if (!pressed_value.data) pressed_value.CreateData(1);

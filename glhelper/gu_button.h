@@ -10,6 +10,7 @@
 #include "glhelper/dataref.h"
 #include "glhelper/guievent.h"
 #include "glhelper/stylemanager.h"
+#include "utils/color.h"
 #include "utils/vec.h"
 
 namespace gu {
@@ -21,6 +22,9 @@ inline int OffValue(int pressed_value) {
 
 // 0 idle, 1 hovered, 2 pressed. A negative hover value that other code wrote counts as not hovered.
 int LookIndex(int hover, bool pressed);
+// Sets the GL colour to the look's.
+void SetLookColor(int look, const math3::Color<float>& color0, const math3::Color<float>& color1,
+                  const math3::Color<float>& color2);
 
 // Binds "state_pressed_value" from the style, or a private 1 when no active section has it.
 void BindPressedValue(StyleManager& style, DataRef<int>& pressed_value);

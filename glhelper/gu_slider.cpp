@@ -41,8 +41,7 @@ void SliderNode::Draw(DrawParams& params) {
   drawn_size = params.used_size;
   if (params.draw_flag != 1 || !draw) return;
   const int look = LookIndex(hover_state.Get(), IsPressed());
-  const math3::Color<float>& c = look == 0 ? color0 : look == 1 ? color1 : color2;
-  glColor3f(c.r, c.g, c.b);
+  SetLookColor(look, color0, color1, color2);
   const float travel = std::max(0.f, static_cast<float>(drawn_size.x - texture_size.x));
   const float v = std::min(std::max(value.Get(), 0.f), 1.f);
   const math3::Vec2<double> low(travel * v, 0);

@@ -6,6 +6,7 @@
 #include "glhelper/gu_box.h"
 #include "glhelper/texturemanager.h"
 #include "tests/glhelper/gu_draw_fixture.h"
+#include "tests/support/display_harness.h"  // named: GL tests run without leak checks
 
 namespace {
 

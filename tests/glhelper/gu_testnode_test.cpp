@@ -1,6 +1,7 @@
 #include "glhelper/gu_testnode.h"
 
 #include "tests/glhelper/gu_draw_fixture.h"
+#include "tests/support/display_harness.h"  // named: GL tests run without leak checks
 
 namespace {
 
