@@ -47,3 +47,15 @@ void GLColorRGBE(const math3::Color<float>& c) {
 void GLColorRGBE(float r, float g, float b) {
   GLColorRGBE(math3::Color<float>(r, g, b));
 }
+
+void DrawTexturedQuad(const math3::Vec2<double>& p1, const math3::Vec2<double>& p2,
+                      const math3::Vec2<double>& t1, const math3::Vec2<double>& t2) {
+  glTexCoord2d(t1.x, t1.y);
+  glVertex2d(p1.x, p1.y);
+  glTexCoord2d(t1.x, t2.y);
+  glVertex2d(p1.x, p2.y);
+  glTexCoord2d(t2.x, t2.y);
+  glVertex2d(p2.x, p2.y);
+  glTexCoord2d(t2.x, t1.y);
+  glVertex2d(p2.x, p1.y);
+}

@@ -69,4 +69,10 @@ void DrawParams::ApplyScissor() const {
   glScissor(static_cast<int>(x0 + 0.5), static_cast<int>(y0 + 0.5), w, h);
 }
 
+math3::Vec2<double> ClampedSize(const math3::Vec2<double>& offered, const math3::Vec2<double>& min_size,
+                                const math3::Vec2<double>& max_size) {
+  return {std::max(std::min(offered.x, max_size.x), min_size.x),
+          std::max(std::min(offered.y, max_size.y), min_size.y)};
+}
+
 }  // namespace gu

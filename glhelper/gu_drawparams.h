@@ -26,4 +26,8 @@ struct DrawParams {
   int draw_flag = 0;
 };
 
+// The size a leaf takes of the offered one: clamped to max_size, then raised to min_size.
+math3::Vec2<double> ClampedSize(const math3::Vec2<double>& offered, const math3::Vec2<double>& min_size,
+                                const math3::Vec2<double>& max_size);
+
 }  // namespace gu

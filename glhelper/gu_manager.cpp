@@ -59,4 +59,65 @@ void UIManager::AddController(const StrongPtr<Controller>& controller) {
   controllers.push_back(controller);
 }
 
+void UIManager::AddNode(const StrongPtr<UINode>& node) {
+  if (stack.empty()) {
+    root = node;
+    return;
+  }
+  stack.back()->InsertChildren(node.get(), nullptr);
+}
+
+void UIManager::BeginNode(const StrongPtr<UINode>& node, const std::string&) {
+  AddNode(node);
+  stack.push_back(node);
+}
+
+void UIManager::EndNode() {
+  if (stack.empty()) {
+    utils::ErrLine("EndNode called when nothing to end!");
+    return;
+  }
+  stack.pop_back();
+}
+
+void UIManager::MarkCurrent() {
+  current = stack.empty() ? nullptr : stack.back();
+}
+
+void UIManager::EndNamed(const std::string& kind) {
+  if (debug_s.empty()) {
+    utils::OutLine("error: debug_s empty");
+    VCHECK(false, "!debug_s.empty()");
+  }
+  if (debug_s.back() != kind) {
+    utils::OutLine("error: debug_s has " + debug_s.back() + " , EndNamed called for " + kind);
+    VCHECK(false, "debug_s.back()==kind");
+  }
+  debug_s.pop_back();
+}
+
+std::string UIManager::TopName(int depth) {
+  if (depth < 0 || static_cast<size_t>(depth) >= debug_s.size()) return std::string();
+  return debug_s[debug_s.size() - 1 - static_cast<size_t>(depth)];
+}
+
+void UIManager::AssertTopName(const std::string& name, int depth) {
+  const std::string where = "AssertTopName(" + name + "," + std::to_string(depth) + ") : ";
+  if (depth < 0 || static_cast<size_t>(depth) >= debug_s.size()) {
+    utils::OutLine(where + "empty or underflow");
+    VCHECK(false, "depth<debug_s.size()");
+  }
+  const std::string& entry = debug_s[debug_s.size() - 1 - static_cast<size_t>(depth)];
+  if (entry != name) {
+    utils::OutLine(where + "mismatch, TopName=" + entry);
+    VCHECK(false, "TopName(depth)==name");
+  }
+}
+
+void UIManager::ConnectEvent(EventReceiverFuncBase<GUIEvent&>& receiver, const std::string& path) {
+  StrongPtr<GUIEventSender, true> sender = style.InsertEvent(path);
+  receiver.Disconnect();
+  if (sender) sender->Connect(receiver);
+}
+
 }  // namespace gu

@@ -7,6 +7,7 @@
 
 #include "glhelper/data.h"
 #include "glhelper/gu_node.h"
+#include "glhelper/guievent.h"
 #include "glhelper/stylemanager.h"
 #include "utils/autopointers.h"
 #include "utils/listnode.h"
@@ -30,6 +31,23 @@ class UIManager {
   // Characters reach widgets through the keyboard focus manager instead.
   void OnChar(ContextWrapper* context);
   void AddController(const StrongPtr<Controller>& controller);
+
+  // The builder's node stack. A node added with an empty stack replaces the root.
+  void AddNode(const StrongPtr<UINode>& node);
+  // Adds the node and makes it the receiver of the nodes that follow; id is not used.
+  void BeginNode(const StrongPtr<UINode>& node, const std::string& id);
+  // On an empty stack only complains on the error stream.
+  void EndNode();
+  // Marks the top of the stack as where popups go.
+  void MarkCurrent();
+  // Pops the kind word of the innermost open scope; a mismatch stops the program.
+  void EndNamed(const std::string& kind);
+  // The kind word depth places below the innermost one; empty when there is none.
+  std::string TopName(int depth);
+  void AssertTopName(const std::string& name, int depth);
+  // Moves the receiver to the widget event at the style path, made when missing. Throws ValueError when
+  // the path holds a value.
+  void ConnectEvent(EventReceiverFuncBase<GUIEvent&>& receiver, const std::string& path);
 
   // Passes of the align nodes in the current frame.
   uint64_t align_draw_calls = 0;

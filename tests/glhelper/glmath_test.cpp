@@ -125,4 +125,55 @@ TEST_F(GLMath, GLColorRGBESetsThePackedBytes) {
   ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A 2 x 2 texture of four colours, one per texel, sampled nearest, fills the window's 64 x 64 pixels
+// (origin top left, as the toolkit draws); each quadrant shows the texel its texture coordinates reach.
+TEST_F(GLMath, DrawTexturedQuadMapsTheTextureCornersToTheRectangleCorners) {
+  // Texel rows from t = 0: red, green, then blue, white.
+  const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kWidth, kHeight, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glColor3f(1, 1, 1);
+
+  using V = math3::Vec2<double>;
+  struct Case {
+    const char* name;
+    V p1, p2, t1, t2;
+    // Red byte of the top left, top right, bottom left and bottom right quadrants, then green.
+    std::vector<int> red, green;
+  };
+  const std::vector<Case> cases = {
+      {"upright", {0, 0}, {64, 64}, {0, 0}, {1, 1}, {255, 0, 0, 255}, {0, 255, 0, 255}},
+      {"flipped_texture", {0, 0}, {64, 64}, {1, 1}, {0, 0}, {255, 0, 0, 255}, {255, 0, 255, 0}},
+      {"flipped_rectangle", {64, 0}, {0, 64}, {0, 0}, {1, 1}, {0, 255, 255, 0}, {255, 0, 255, 0}},
+      {"one_texel", {0, 0}, {64, 64}, {0.75, 0.25}, {0.75, 0.25}, {0, 0, 0, 0}, {255, 255, 255, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_QUADS);
+    DrawTexturedQuad(c.p1, c.p2, c.t1, c.t2);
+    glEnd();
+    // Centres of the quadrants, read with GL's rows counted from the bottom.
+    const int at[4][2] = {{16, 47}, {47, 47}, {16, 16}, {47, 16}};
+    for (int q = 0; q < 4; ++q) {
+      const std::vector<uint8_t> px = ReadPixels(at[q][0], at[q][1], 1, 1);
+      EXPECT_EQ(px[0], c.red[q]) << "quadrant " << q;
+      EXPECT_EQ(px[1], c.green[q]) << "quadrant " << q;
+    }
+  }
+  glDisable(GL_TEXTURE_2D);
+  glDeleteTextures(1, &tex);
+  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace

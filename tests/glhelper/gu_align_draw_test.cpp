@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "glhelper/gu_align.h"
-#include "tests/glhelper/gu_kind_fixture.h"
+#include "tests/glhelper/gu_draw_fixture.h"
 #include "tests/glhelper/gu_placed_node.h"
 #include "tests/support/display_harness.h"
 
@@ -32,26 +32,14 @@ class Filler : public testsupport::PlacedNode {
   }
 };
 
-// Under the window's projection: origin at the top left.
-class AlignDraw : public testsupport::KindFixture<testsupport::DisplayTest> {
+class AlignDraw : public testsupport::DrawFixture {
  protected:
-  void SetUp() override {
-    KindFixture::SetUp();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
   void TearDown() override {
     {
       CaptureStreams cap;
       aligns.clear();
     }
-    KindFixture::TearDown();
+    DrawFixture::TearDown();
   }
 
   // An align built inside the style section, with a filler child of the given size.
@@ -73,7 +61,7 @@ class AlignDraw : public testsupport::KindFixture<testsupport::DisplayTest> {
     return p;
   }
   // Whether the pixel at (x, y), counted from the top left, is red.
-  static bool Red(int x, int y) { return ReadPixels(x, kHeight - 1 - y, 1, 1)[0] > 128; }
+  static bool Red(int x, int y) { return Pixel(x, y)[0] > 128; }
 
   Names log;
   std::vector<StrongPtr<gu::AlignNode>> aligns;
