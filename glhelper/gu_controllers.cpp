@@ -64,6 +64,42 @@ void SliderValueBridge::OnResultChange(DataRef<float>&) {
   busy = false;
 }
 
+SpinButtonController::SpinButtonController(UIManager& manager) : mOnIncrement(this), mOnDecrement(this) {
+  increment.Set(1.0);
+  multiplier.Set(1.0);
+  manager.ConnectEvent(mOnIncrement, "increment_button/on_click");
+  manager.ConnectEvent(mOnDecrement, "decrement_button/on_click");
+  StyleManager& style = manager.style;
+  value = style.GetData("value");
+  if (value) style.InsertValue("spin_ctrl_text/text", value);
+  // A missing style value keeps the 1.0: reading 0 would make every step useless or divide by zero.
+  if (StrongPtr<DataAbstract> d = style.GetData("increment")) increment.Bind(d);
+  if (StrongPtr<DataAbstract> d = style.GetData("multiplier")) multiplier.Bind(d);
+}
+
+SpinButtonController::~SpinButtonController() {
+  mOnDecrement.Disconnect();
+  mOnIncrement.Disconnect();
+}
+
+void SpinButtonController::OnIncrement(GUIEvent&) {
+  if (!value) return;
+  double v = 0;
+  FromString<double>(v, value->ToString());
+  v = (v + increment.Get()) * multiplier.Get();
+  value->FromString(ToString<double>(v));
+}
+
+void SpinButtonController::OnDecrement(GUIEvent&) {
+  if (!value) return;
+  double v = 0;
+  FromString<double>(v, value->ToString());
+  // A multiplier of 0 in the style would divide by zero: the step then only subtracts.
+  const double m = multiplier.Get();
+  v = (m == 0.0 ? v : v / m) - increment.Get();
+  value->FromString(ToString<double>(v));
+}
+
 template <class T>
 OneWayBridge<T>::OneWayBridge(const StrongPtr<DataAbstract>& source, const StrongPtr<DataAbstract>& follower)
     : mOnInChange(this), mOnOutChange(this) {

@@ -6,6 +6,7 @@
 
 #include "glhelper/dataref.h"
 #include "glhelper/gu_node.h"
+#include "glhelper/guievent.h"
 #include "utils/color.h"
 #include "utils/listnode.h"
 
@@ -36,6 +37,23 @@ class SliderValueBridge : public Controller {
  private:
   // An empty range puts the slider at 0 instead of dividing by zero.
   void SliderFromValue();
+};
+
+// Turns the clicks of a spin control's two buttons into steps of a value of any type with a text form.
+class SpinButtonController : public Controller {
+ public:
+  // Connects to "increment_button/on_click" and "decrement_button/on_click" before the buttons exist and
+  // hands the stepped value to the control's text node as "spin_ctrl_text/text".
+  explicit SpinButtonController(UIManager& manager);
+  ~SpinButtonController() override;
+
+  void OnIncrement(GUIEvent&);
+  void OnDecrement(GUIEvent&);
+
+  StrongPtr<DataAbstract> value;
+  DataRef<double> increment, multiplier;
+  EventReceiverFunc<SpinButtonController, GUIEvent&, &SpinButtonController::OnIncrement> mOnIncrement;
+  EventReceiverFunc<SpinButtonController, GUIEvent&, &SpinButtonController::OnDecrement> mOnDecrement;
 };
 
 // Makes one value follow another and undoes every other change of the follower.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "glhelper/gu_manager.h"
 #include "tests/support/capture.h"
@@ -101,6 +102,74 @@ TEST_F(Bridge, WithoutValueSliderStillMoves) {
   EXPECT_FLOAT_EQ(Slider(), -1.0f);
   DragTo(0.5f);
   EXPECT_FLOAT_EQ(bridge->value.Get(), 15.0f);
+}
+
+// A spin control's controller built in the section "spin_ctrl" from the given style values.
+class Spin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::CaptureStreams cap;
+    mgr = std::make_unique<gu::UIManager>();
+    mgr->style.EnterSection("spin_ctrl");
+  }
+  void TearDown() override {
+    testsupport::CaptureStreams cap;
+    spin = nullptr;
+    mgr.reset();
+  }
+  void Build(const DataPtr& value, const DataPtr& increment, const DataPtr& multiplier) {
+    if (value) mgr->style.InsertValue("value", value);
+    if (increment) mgr->style.InsertValue("increment", increment);
+    if (multiplier) mgr->style.InsertValue("multiplier", multiplier);
+    spin = StrongPtr<gu::SpinButtonController>(new gu::SpinButtonController(*mgr));
+  }
+  // What the buttons built later in the control fire.
+  void Click(const std::string& button) { mgr->style.InsertEvent(button + "/on_click")->Fire(); }
+
+  std::unique_ptr<gu::UIManager> mgr;
+  StrongPtr<gu::SpinButtonController> spin;
+};
+
+TEST_F(Spin, StepsAndInverseSteps) {
+  // Each row starts from 3; the decrement starts from the incremented value.
+  struct Case {
+    DataPtr increment, multiplier;
+    int after_increment, after_decrement;
+  };
+  const std::vector<Case> cases = {
+      {Shared<int>(1), Shared<int>(1), 4, 3},
+      {Shared<int>(0), Shared<int>(2), 6, 3},
+      {Shared<std::string>("0.5"), Shared<double>(1), 3, 2},  // an integer value keeps 3 of 3.5
+      {nullptr, nullptr, 4, 3},                               // the defaults of 1 survive
+      {Shared<int>(1), Shared<int>(0), 0, -1},                // no division by zero
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    DataPtr value = Shared<int>(3);
+    Build(value, c.increment, c.multiplier);
+    gu::DataRef<int> v(value);
+    Click("increment_button");
+    EXPECT_EQ(v.Get(), c.after_increment);
+    Click("decrement_button");
+    EXPECT_EQ(v.Get(), c.after_decrement);
+    TearDown();
+  }
+}
+
+TEST_F(Spin, ValueBecomesTheTextOfItsField) {
+  DataPtr value = Shared<double>(2.5);
+  Build(value, nullptr, nullptr);
+  EXPECT_EQ(mgr->style.GetValueAtPath("spin_ctrl_text/text").get(), value.get());
+  Click("increment_button");
+  EXPECT_EQ(value->ToString(), "3.5");
+}
+
+TEST_F(Spin, WithoutValueButtonsDoNothing) {
+  Build(nullptr, nullptr, nullptr);
+  EXPECT_FALSE(spin->value);
+  EXPECT_FALSE(mgr->style.GetValueAtPath("spin_ctrl_text/text"));
+  Click("increment_button");
+  Click("decrement_button");
 }
 
 TEST(OneWayBridge, FollowsSourceAndUndoesForeignWrites) {
