@@ -24,6 +24,9 @@ class ContextWrapper {
   virtual void SetOrtho();
   virtual void DrawWorld();
   virtual void DrawScreen();
+  // Writes the window's colour buffer as an 8-bit RGB PNG, top row first; the name goes through the
+  // virtual folders. Reads whatever framebuffer is bound. Failures are reported on the error stream.
+  virtual void SaveScreenshot(const std::string& file_name);
 
   // Opens the window with width, height and fullscreen; a failed fullscreen falls back to a window.
   bool OpenWindow();

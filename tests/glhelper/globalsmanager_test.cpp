@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/capture.h"
@@ -125,30 +126,37 @@ Adopted* GetAdopted() {
     std::exit(1);                                       \
   }
 
+// Runs the program-wide shut-down and returns what it wrote to standard output and error.
+std::pair<std::string, std::string> CapturedShutdown() {
+  testsupport::CaptureStreams cap;
+  DestroyGlobals__();
+  std::string out = cap.Out();
+  return {out, cap.Err()};
+}
+
+// True when the access throws GlobalDestroyedError.
+template <class F>
+bool ThrowsDestroyed(F access) {
+  try {
+    access();
+  } catch (const GlobalDestroyedError&) {
+    return true;
+  }
+  return false;
+}
+
 void ShutdownWithDestructorReachingHiddenGlobal() {
   GetA();
   GetB();
   GetAdopted();
-  std::string out, err;
-  {
-    testsupport::CaptureStreams cap;
-    DestroyGlobals__();
-    out = cap.Out();
-    err = cap.Err();
-  }
+  auto [out, err] = CapturedShutdown();
   CHILD_EXPECT(out == "DestroyGlobals__() done\n");
   CHILD_EXPECT(err ==
                "GlobalsManager::DestroyAll(), runtume_error 'trying to access global during or "
                "after DestroyAll' when destroying\nGlobalsManager::DestroyAll() done\n");
   CHILD_EXPECT(GlobalsManager::Instance() == nullptr);
   CHILD_EXPECT(GetAdopted()->value == 7);
-  bool threw = false;
-  try {
-    GetA();
-  } catch (const GlobalDestroyedError&) {
-    threw = true;
-  }
-  CHILD_EXPECT(threw);
+  CHILD_EXPECT(ThrowsDestroyed(GetA));
   std::exit(0);
 }
 
@@ -165,22 +173,10 @@ Late* GetLate() {
 }
 
 void ShutdownWithoutGlobals() {
-  std::string out, err;
-  {
-    testsupport::CaptureStreams cap;
-    DestroyGlobals__();
-    out = cap.Out();
-    err = cap.Err();
-  }
+  auto [out, err] = CapturedShutdown();
   CHILD_EXPECT(out == "DestroyGlobals__() done\n");
   CHILD_EXPECT(err == "");
-  bool threw = false;
-  try {
-    GetLate();
-  } catch (const GlobalDestroyedError&) {
-    threw = true;
-  }
-  CHILD_EXPECT(threw);
+  CHILD_EXPECT(ThrowsDestroyed(GetLate));
   std::exit(0);
 }
 
