@@ -118,6 +118,8 @@ class TextNode : public UINode {
   // The numeric mode's change of the number for a mouse event; 0 for none.
   double NumericDelta(const MouseState& state, const MouseState& previous);
   void ChangeNumber(double delta, int modifiers);
+  // Backspace or Delete: the selection, else the one character before or after the caret.
+  void DeleteCharacter(bool backward);
   // Clamps the selection to the text and widens it to whole characters; true when it selects something.
   bool ClampSelection(const std::string& t);
   // The position entry of the caret.

@@ -197,32 +197,30 @@ bool TextNode::InsertText(const std::string& s) {
   return true;
 }
 
-// Both deletions write the text back even when nothing went, so the change event always follows the key.
 void TextNode::DeleteBackward() {
+  DeleteCharacter(true);
+}
+
+void TextNode::DeleteForward() {
+  DeleteCharacter(false);
+}
+
+// Writes the text back even when nothing went, so the change event always follows the key.
+void TextNode::DeleteCharacter(bool backward) {
   if (!editable) return;
   LogChange();
   if (DeleteSelection()) return;
   std::string t = text.Get();
   CursorState& c = cursor_state;
   const int n = static_cast<int>(t.size());
-  if (n > 0 && c.position != 0) {
-    const int at = CharStart(t, c.position < 0 ? n - 1 : std::min(c.position - 1, n - 1));
+  int at = -1;
+  if (backward && n > 0 && c.position != 0)
+    at = CharStart(t, c.position < 0 ? n - 1 : std::min(c.position - 1, n - 1));
+  else if (!backward && c.position >= 0 && c.position < n)
+    at = CharStart(t, c.position);
+  if (at >= 0) {
     t.erase(at, CharLength(t, at));
-    if (c.position > 0) c.position = at;
-  }
-  text.Set(t);
-}
-
-void TextNode::DeleteForward() {
-  if (!editable) return;
-  LogChange();
-  if (DeleteSelection()) return;
-  std::string t = text.Get();
-  CursorState& c = cursor_state;
-  if (c.position >= 0 && c.position < static_cast<int>(t.size())) {
-    const int at = CharStart(t, c.position);
-    t.erase(at, CharLength(t, at));
-    c.position = at;
+    if (c.position >= 0) c.position = at;
   }
   text.Set(t);
 }

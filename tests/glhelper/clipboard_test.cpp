@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -12,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/glhelper/private_display.h"
+#include "tests/glhelper/clipboard_peer.h"
 #include "tests/support/capture.h"
 // Xlib last: its macros (None, Bool, ...) clash with names declared above.
 // clang-format off
@@ -23,6 +22,8 @@
 namespace {
 
 using testsupport::CaptureStreams;
+using testsupport::XclipIn;
+using testsupport::XclipOut;
 using Lines = std::vector<std::string>;
 
 const std::set<std::string> kThreadLines = {"Starting clipboard thread", "value requested",
@@ -38,29 +39,6 @@ Lines LinesOf(const std::string& out, bool serving_thread) {
     if ((kThreadLines.count(line) != 0) == serving_thread) lines.push_back(line);
   }
   return lines;
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-// What another program pastes from the clipboard, asking for one target.
-std::string XclipOut(const std::string& target) {
-  return Shell("timeout 10 xclip -o -selection clipboard -target " + target + " 2>/dev/null");
-}
-
-// Another program copies; it stays behind as the owner until the selection is taken from it.
-void XclipIn(const std::string& text, const std::string& target = "UTF8_STRING") {
-  FILE* pipe = popen(("xclip -i -selection clipboard -target " + target + " >/dev/null 2>&1").c_str(), "w");
-  ASSERT_NE(pipe, nullptr);
-  fwrite(text.data(), 1, text.size(), pipe);
-  pclose(pipe);
 }
 
 bool WaitFor(const std::function<bool()>& done) {

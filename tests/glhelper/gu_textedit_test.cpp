@@ -1,7 +1,6 @@
 // Editing in the text node: keys and characters as the window delivers them, the editing operations,
 // copy and paste through the desktop clipboard, and undo.
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,9 +10,9 @@
 #include "glhelper/glfw27.h"
 #include "glhelper/gu_text.h"
 #include "glhelper/keyboard.h"
+#include "tests/glhelper/clipboard_peer.h"
 #include "tests/glhelper/gu_kind_fixture.h"
 #include "tests/glhelper/gu_probe_node.h"
-#include "tests/glhelper/private_display.h"
 #include "tests/support/capture.h"
 // For the GL headers and the leak-check setting of GL test programs; the context opens its own window,
 // whose callbacks carry the injected keys.
@@ -407,54 +406,35 @@ TEST_F(TextEditTest, CopyCutAndPasteKeys) {
   struct Case {
     std::vector<int> held;
     int key;
+    int selected;  // characters selected after the first
     std::string text;
     std::string clipboard;
   };
-  // The field holds "abcd" with "bc" selected; the clipboard holds "XY" before the key.
+  // The field holds "abcd" with the caret after "a"; the clipboard holds "XY" before the key.
   const std::vector<Case> cases = {
-      {{GLFW_KEY_LEFT_CONTROL}, GLFW_KEY_C, "abcd", "bc"},
-      {{GLFW_KEY_RIGHT_CONTROL}, GLFW_KEY_INSERT, "abcd", "bc"},
-      {{GLFW_KEY_LEFT_CONTROL}, GLFW_KEY_X, "ad", "bc"},
-      {{GLFW_KEY_LEFT_CONTROL}, GLFW_KEY_DELETE, "ad", "bc"},
-      {{GLFW_KEY_LEFT_CONTROL}, GLFW_KEY_V, "aXYd", "XY"},
-      {{GLFW_KEY_RIGHT_SHIFT}, GLFW_KEY_INSERT, "aXYd", "XY"},
+      {{GLFW_KEY_LEFT_CONTROL}, GLFW_KEY_C, 2, "abcd", "bc"},
+      {{GLFW_KEY_RIGHT_CONTROL}, GLFW_KEY_INSERT, 2, "abcd", "bc"},
+      {{GLFW_KEY_LEFT_CONTROL}, GLFW_KEY_X, 2, "ad", "bc"},
+      {{GLFW_KEY_LEFT_CONTROL}, GLFW_KEY_DELETE, 2, "ad", "bc"},
+      {{GLFW_KEY_LEFT_CONTROL}, GLFW_KEY_V, 2, "aXYd", "XY"},
+      {{GLFW_KEY_RIGHT_SHIFT}, GLFW_KEY_INSERT, 2, "aXYd", "XY"},
+      // Without a selection a cut deletes forward and leaves the clipboard alone; copying nothing too.
+      {{GLFW_KEY_LEFT_CONTROL}, GLFW_KEY_X, 0, "acd", "XY"},
+      {{GLFW_KEY_LEFT_CONTROL}, GLFW_KEY_C, 0, "abcd", "XY"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.key);
+    SCOPED_TRACE(std::to_string(c.key) + " " + std::to_string(c.selected));
     gu::TextNode& t = Make(kEditable, "abcd");
     Focus(t);
     CaptureStreams cap;
     GetX11Clipboard().Set("XY");
     Key(GLFW_KEY_HOME);
     Key(GLFW_KEY_RIGHT);
-    Key(GLFW_KEY_RIGHT, {GLFW_KEY_LEFT_SHIFT});
-    Key(GLFW_KEY_RIGHT, {GLFW_KEY_LEFT_SHIFT});
+    for (int i = 0; i < c.selected; ++i) Key(GLFW_KEY_RIGHT, {GLFW_KEY_LEFT_SHIFT});
     Key(c.key, c.held);
     EXPECT_EQ(t.text.Get(), c.text);
     EXPECT_EQ(GetX11Clipboard().Get(), c.clipboard);
   }
-}
-
-TEST_F(TextEditTest, CutWithoutSelectionDeletesForwardAndKeepsTheClipboard) {
-  gu::TextNode& t = Make(kEditable, "abc");
-  Focus(t);
-  CaptureStreams cap;
-  GetX11Clipboard().Set("keep");
-  Key(GLFW_KEY_HOME);
-  Key(GLFW_KEY_RIGHT);
-  Ctrl(GLFW_KEY_X);
-  EXPECT_EQ(t.text.Get(), "ac");
-  EXPECT_EQ(GetX11Clipboard().Get(), "keep");
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[256];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
 }
 
 TEST_F(TextEditTest, CopiesToAndPastesFromAnotherProgram) {
@@ -463,8 +443,8 @@ TEST_F(TextEditTest, CopiesToAndPastesFromAnotherProgram) {
   CaptureStreams cap;
   Ctrl(GLFW_KEY_A);
   Ctrl(GLFW_KEY_C);
-  EXPECT_EQ(Shell("timeout 10 xclip -o -selection clipboard 2>/dev/null"), "caf\xc3\xa9 au lait");
-  Shell("printf 'th\\303\\251' | xclip -i -selection clipboard >/dev/null 2>&1");
+  EXPECT_EQ(testsupport::XclipOut(), "caf\xc3\xa9 au lait");
+  testsupport::XclipIn("th\xc3\xa9");
   X11Clipboard& clip = dynamic_cast<X11Clipboard&>(GetX11Clipboard());
   for (int i = 0; i < 1000 && clip.Owning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_FALSE(clip.Owning());
