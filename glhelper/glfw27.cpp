@@ -268,6 +268,12 @@ void GetMousePos(int* x, int* y) {
   *y = gState.y;
 }
 
+void SetMousePos(int x, int y) {
+  if (gState.window) glfwSetCursorPos(gState.window, x, y);
+  // GLFW 3 reports no position for its own warp.
+  OnCursorPos(gState.window, x, y);
+}
+
 int GetMouseWheel() {
   return ToInt(gState.wheel);
 }

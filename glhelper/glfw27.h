@@ -121,6 +121,8 @@ void DisableMouseCursor();
 bool GetKey(int key);
 bool GetMouseButton(int button);
 void GetMousePos(int* x, int* y);
+// Puts the pointer at a window position and reports it there.
+void SetMousePos(int x, int y);
 int GetMouseWheel();
 
 // The first joystick. Odd axes are negated so positive is right, forward or up, as in 2.7.

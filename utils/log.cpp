@@ -4,12 +4,13 @@
 
 namespace utils {
 
+// One write per line, so lines of threads that log at once never mix.
 void OutLine(const std::string& text) {
-  std::cout << text << std::endl;
+  std::cout << text + '\n' << std::flush;
 }
 
 void ErrLine(const std::string& text) {
-  std::cerr << text << std::endl;
+  std::cerr << text + '\n' << std::flush;
 }
 
 }  // namespace utils
