@@ -10,25 +10,6 @@
 namespace gu {
 namespace {
 
-// Enters the sections of a widget's name and of its kind; leaves both when it goes, also when the node's
-// constructor throws.
-class WidgetSections {
- public:
-  WidgetSections(StyleManager& style, const std::string& name, const std::string& kind) : style(style) {
-    style.EnterSection(name);
-    style.EnterSection(kind);
-  }
-  ~WidgetSections() {
-    style.LeaveSection();
-    style.LeaveSection();
-  }
-  WidgetSections(const WidgetSections&) = delete;
-  WidgetSections& operator=(const WidgetSections&) = delete;
-
- private:
-  StyleManager& style;
-};
-
 // The sections are active only while the node is made, so the children declared next see the sections
 // of their own calls, not those of their container.
 template <class N, class... Args>

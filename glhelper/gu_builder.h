@@ -9,6 +9,25 @@
 
 namespace gu {
 
+// Enters the sections of a widget's name and of its kind; leaves both when it goes, also when a node's
+// constructor throws.
+class WidgetSections {
+ public:
+  WidgetSections(StyleManager& style, const std::string& name, const std::string& kind) : style(style) {
+    style.EnterSection(name);
+    style.EnterSection(kind);
+  }
+  ~WidgetSections() {
+    style.LeaveSection();
+    style.LeaveSection();
+  }
+  WidgetSections(const WidgetSections&) = delete;
+  WidgetSections& operator=(const WidgetSections&) = delete;
+
+ private:
+  StyleManager& style;
+};
+
 // columns: cells per row; 0: rows end only at GridNextRow.
 void BeginGrid(UIManager& mgr, int32_t columns, const std::string& id, const std::string& name);
 void EndGrid(UIManager& mgr);
