@@ -78,6 +78,17 @@ void AddScrollBar(UIManager& mgr, const std::string& prefix) {
   EndBox(mgr);
 }
 
+// The slider in its box; with the bridge its track maps the style's "low" to "high" range of "value".
+void AddSliderWith(UIManager& mgr, const std::string& id, const std::string& name, bool bridge) {
+  WidgetSections sections(mgr.style, name, "slider");
+  if (bridge) mgr.AddController(StrongPtr<Controller>(new SliderValueBridge(mgr)));
+  BeginBox(mgr, id, "outer_box");
+  BeginAlign(mgr, id, "");
+  mgr.AddNode(StrongPtr<UINode>(new SliderNode(mgr)));
+  EndAlign(mgr);
+  EndBox(mgr);
+}
+
 }  // namespace
 
 void BeginBox(UIManager& mgr, const std::string& id, const std::string& name) {
@@ -135,22 +146,11 @@ void AddFlowingText(UIManager& mgr, const std::string& text, const std::string& 
 }
 
 void AddSlider(UIManager& mgr, const std::string& id, const std::string& name) {
-  WidgetSections sections(mgr.style, name, "slider");
-  mgr.AddController(StrongPtr<Controller>(new SliderValueBridge(mgr)));
-  BeginBox(mgr, id, "outer_box");
-  BeginAlign(mgr, id, "");
-  mgr.AddNode(StrongPtr<UINode>(new SliderNode(mgr)));
-  EndAlign(mgr);
-  EndBox(mgr);
+  AddSliderWith(mgr, id, name, true);
 }
 
 void AddPlainSlider(UIManager& mgr, const std::string& id, const std::string& name) {
-  WidgetSections sections(mgr.style, name, "slider");
-  BeginBox(mgr, id, "outer_box");
-  BeginAlign(mgr, id, "");
-  mgr.AddNode(StrongPtr<UINode>(new SliderNode(mgr)));
-  EndAlign(mgr);
-  EndBox(mgr);
+  AddSliderWith(mgr, id, name, false);
 }
 
 void AddSpinCtrl(UIManager& mgr, const std::string& id, const std::string& name) {

@@ -12,42 +12,13 @@
 #include "glhelper/gu_pager.h"
 #include "glhelper/gu_spacer.h"
 #include "tests/glhelper/gu_kind_fixture.h"
+#include "tests/glhelper/gu_tree_shape.h"
 
 namespace {
 
 using testsupport::CaptureStreams;
 using Names = std::vector<std::string>;
-
-// The tree as text: kind words, children in brackets; grids add their column count.
-std::string Shape(gu::UINode* n) {
-  if (!n) return "-";
-  std::string s;
-  if (auto* g = dynamic_cast<gu::GridNode*>(n)) {
-    s = "grid" + std::to_string(g->max_columns);
-  } else if (dynamic_cast<gu::PagerNode*>(n)) {
-    s = "pager";
-  } else if (dynamic_cast<gu::AlignNode*>(n)) {
-    s = "align";
-  } else if (dynamic_cast<gu::OverlayNode*>(n)) {
-    s = "overlay";
-  } else if (dynamic_cast<gu::SpacerNode*>(n)) {
-    s = "spacer";
-  } else if (dynamic_cast<gu::GridNextRowNode*>(n)) {
-    s = "break";
-  } else {
-    s = "?";
-  }
-  gu::UINode* first = n->GetFirstChild();
-  if (!first) return s;
-  s += "(";
-  gu::UINode* c = first;
-  do {
-    if (c != first) s += ",";
-    s += Shape(c);
-    c = c->GetNext();
-  } while (c != first);
-  return s + ")";
-}
+using testsupport::Shape;
 
 class Builder : public testsupport::KindTest {
  protected:
