@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glhelper/gu_manager.h"
@@ -19,32 +20,44 @@ DataPtr Shared(const T& v) {
   return DataPtr(new gu::DataUncached<T>(v));
 }
 
-// A manager inside the section "slider", with the given range values when they are set.
-class Bridge : public ::testing::Test {
+// A manager inside the section the controller of kind C is built in; made holds the controller.
+template <class C>
+class InSection : public ::testing::Test {
  protected:
+  explicit InSection(const char* section) : section(section) {}
   void SetUp() override {
     testsupport::CaptureStreams cap;
     mgr = std::make_unique<gu::UIManager>();
-    mgr->style.EnterSection("slider");
+    mgr->style.EnterSection(section);
   }
   void TearDown() override {
     testsupport::CaptureStreams cap;
-    bridge = nullptr;
+    made = nullptr;
     mgr.reset();
   }
-  void Build(const DataPtr& value) {
-    if (value) mgr->style.InsertValue("value", value);
-    if (low) mgr->style.InsertValue("low", low);
-    if (high) mgr->style.InsertValue("high", high);
-    bridge = StrongPtr<gu::SliderValueBridge>(new gu::SliderValueBridge(*mgr));
+  // Stores the given values under their names, then builds the controller.
+  void Make(const std::vector<std::pair<const char*, DataPtr>>& values) {
+    for (const auto& v : values) {
+      if (v.second) mgr->style.InsertValue(v.first, v.second);
+    }
+    made = StrongPtr<C>(new C(*mgr));
   }
+
+  const char* section;
+  std::unique_ptr<gu::UIManager> mgr;
+  StrongPtr<C> made;
+};
+
+// The section "slider", with the given range values when they are set.
+class Bridge : public InSection<gu::SliderValueBridge> {
+ protected:
+  Bridge() : InSection("slider") {}
+  void Build(const DataPtr& value) { Make({{"value", value}, {"low", low}, {"high", high}}); }
   // The slider position the bridge published for the slider node.
   float Slider() { return gu::DataRef<float>(mgr->style.GetData("value")).Get(); }
-  void DragTo(float pos) { bridge->slider.Set(pos); }
+  void DragTo(float pos) { made->slider.Set(pos); }
 
-  std::unique_ptr<gu::UIManager> mgr;
   DataPtr low = Shared<float>(10), high = Shared<float>(20);
-  StrongPtr<gu::SliderValueBridge> bridge;
 };
 
 TEST_F(Bridge, MapsRangeBothWays) {
@@ -52,7 +65,7 @@ TEST_F(Bridge, MapsRangeBothWays) {
   Build(value);
   gu::DataRef<float> v(value);
   EXPECT_FLOAT_EQ(Slider(), 0.5f);
-  EXPECT_EQ(mgr->style.GetData("value").get(), bridge->slider.data.get());
+  EXPECT_EQ(mgr->style.GetData("value").get(), made->slider.data.get());
 
   DragTo(0.25f);
   EXPECT_FLOAT_EQ(v.Get(), 12.5f);
@@ -101,33 +114,18 @@ TEST_F(Bridge, WithoutValueSliderStillMoves) {
   Build(nullptr);
   EXPECT_FLOAT_EQ(Slider(), -1.0f);
   DragTo(0.5f);
-  EXPECT_FLOAT_EQ(bridge->value.Get(), 15.0f);
+  EXPECT_FLOAT_EQ(made->value.Get(), 15.0f);
 }
 
 // A spin control's controller built in the section "spin_ctrl" from the given style values.
-class Spin : public ::testing::Test {
+class Spin : public InSection<gu::SpinButtonController> {
  protected:
-  void SetUp() override {
-    testsupport::CaptureStreams cap;
-    mgr = std::make_unique<gu::UIManager>();
-    mgr->style.EnterSection("spin_ctrl");
-  }
-  void TearDown() override {
-    testsupport::CaptureStreams cap;
-    spin = nullptr;
-    mgr.reset();
-  }
+  Spin() : InSection("spin_ctrl") {}
   void Build(const DataPtr& value, const DataPtr& increment, const DataPtr& multiplier) {
-    if (value) mgr->style.InsertValue("value", value);
-    if (increment) mgr->style.InsertValue("increment", increment);
-    if (multiplier) mgr->style.InsertValue("multiplier", multiplier);
-    spin = StrongPtr<gu::SpinButtonController>(new gu::SpinButtonController(*mgr));
+    Make({{"value", value}, {"increment", increment}, {"multiplier", multiplier}});
   }
   // What the buttons built later in the control fire.
   void Click(const std::string& button) { mgr->style.InsertEvent(button + "/on_click")->Fire(); }
-
-  std::unique_ptr<gu::UIManager> mgr;
-  StrongPtr<gu::SpinButtonController> spin;
 };
 
 TEST_F(Spin, StepsAndInverseSteps) {
@@ -166,7 +164,7 @@ TEST_F(Spin, ValueBecomesTheTextOfItsField) {
 
 TEST_F(Spin, WithoutValueButtonsDoNothing) {
   Build(nullptr, nullptr, nullptr);
-  EXPECT_FALSE(spin->value);
+  EXPECT_FALSE(made->value);
   EXPECT_FALSE(mgr->style.GetValueAtPath("spin_ctrl_text/text"));
   Click("increment_button");
   Click("decrement_button");
