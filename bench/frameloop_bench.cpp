@@ -2,8 +2,8 @@
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
-#include "glhelper/baseglutils.h"
-#include "glhelper/glfw27.h"
+#include "glhelper/window/baseglutils.h"
+#include "glhelper/window/glfw27.h"
 
 namespace {
 

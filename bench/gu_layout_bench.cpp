@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "glhelper/gu_grid.h"
-#include "glhelper/gu_manager.h"
+#include "glhelper/gu/gu_grid.h"
+#include "glhelper/gu/gu_manager.h"
 
 namespace {
 

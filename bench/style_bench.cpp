@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "glhelper/stylemanager.h"
+#include "glhelper/config/stylemanager.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/baseglutils.h"
-#include "glhelper/fontmanager.h"
-#include "glhelper/glfw27.h"
-#include "glhelper/textdraw.h"
+#include "glhelper/gl/fontmanager.h"
+#include "glhelper/gl/textdraw.h"
+#include "glhelper/window/baseglutils.h"
+#include "glhelper/window/glfw27.h"
 
 namespace {
 

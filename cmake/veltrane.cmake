@@ -1,20 +1,28 @@
 # Helpers shared by the folder CMakeLists.
 
-# veltrane_library(<name> DEPS <libs...>): a static library of every .cpp in the
-# calling folder, with the repository root on the include path.
+# Warnings of our own sources; the test build turns them into errors (VELTRANE_WERROR).
+function(veltrane_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
+  if(VELTRANE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# veltrane_library(<name> [SUBDIRS <dirs...>] DEPS <libs...>): a static library of every .cpp in
+# the calling folder (or in the named subfolders of it), with the repository root on the include
+# path.
 function(veltrane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub ${ARG_SUBDIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     return()
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  veltrane_register_library(${name})
-endfunction()
-
-# Every project library, in dependency order, for tests and benchmarks.
-function(veltrane_register_library name)
-  set_property(GLOBAL APPEND PROPERTY VELTRANE_ALL_LIBS ${name})
+  veltrane_warnings(${name})
 endfunction()

@@ -54,7 +54,7 @@ template <class T>
 class EventReceiverFuncBase : public ListNodeBare {
  public:
   EventReceiverFuncBase() = default;
-  ~EventReceiverFuncBase() { Disconnect(); }
+  virtual ~EventReceiverFuncBase() { Disconnect(); }
 
   virtual void Call(T) {}
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/stylemanager.h"
+#include "glhelper/config/stylemanager.h"
 #include "tests/support/capture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/fontfiles.h"
+#include "glhelper/gl/fontfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> names;

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "glhelper/stylemanager.h"
+#include "glhelper/config/stylemanager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gu::StyleManager first;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/gu_grid.h"
-#include "glhelper/gu_manager.h"
-#include "tests/glhelper/gu_placed_node.h"
+#include "glhelper/gu/gu_grid.h"
+#include "glhelper/gu/gu_manager.h"
+#include "tests/glhelper/gu/gu_placed_node.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 

@@ -1,4 +1,5 @@
-// Test fixture with a hidden GL 2 compatibility context (GLFW 3 + GLEW); fails, never skips, without a display.
+// Test fixture with a hidden GL 2 compatibility context (GLFW 3 + GLEW); fails, never skips, without a
+// display.
 #pragma once
 
 #include <GL/glew.h>

@@ -1,0 +1,61 @@
+// Shared values: reference-counted typed values that send a change event on every write.
+#pragma once
+
+#include <string>
+
+#include "glhelper/config/textconvert.h"
+#include "utils/autopointers.h"
+#include "utils/listnode.h"
+
+namespace gu {
+
+class DataAbstract : public RefcountedContainer {
+ public:
+  ~DataAbstract() override {}
+
+  virtual std::string ToString() const = 0;
+  // Sets the value from text and always sends the change event.
+  virtual void FromString(const std::string& text) = 0;
+  virtual void ResetToDefault() {}
+  virtual bool HasDefault() const { return false; }
+
+  // Sends the change event while holding a reference, so a receiver that drops the last handle
+  // does not destroy the value in the middle of the send.
+  void NotifyChanged() {
+    StrongPtr<DataAbstract, true> self(this);
+    change_event.Send(self);
+  }
+
+  EventSender<StrongPtr<DataAbstract, true>> change_event;
+};
+
+template <class T>
+class DataUncached : public DataAbstract {
+ public:
+  explicit DataUncached(const T& v) : value(v) {}
+
+  std::string ToString() const override { return gu::ToString<T>(value); }
+  void FromString(const std::string& text) override {
+    gu::FromString<T>(value, text);
+    NotifyChanged();
+  }
+
+  T value;
+};
+
+// The shared value of every setting.
+template <class T, class Base = DataUncached<T>>
+class DataWithDefault : public Base {
+ public:
+  explicit DataWithDefault(const T& v) : Base(v), default_value(v) {}
+
+  void ResetToDefault() override {
+    this->value = default_value;
+    this->NotifyChanged();
+  }
+  bool HasDefault() const override { return true; }
+
+  const T default_value;
+};
+
+}  // namespace gu

@@ -1,0 +1,30 @@
+// Settings: typed handles whose shared values with defaults sit in the settings or command-line store.
+#pragma once
+
+#include <iostream>  // the stores log while settings are built during static initialisation
+#include <string>
+
+#include "glhelper/config/dataref.h"
+#include "glhelper/config/stylemanager.h"
+
+// The settings store and the command-line store.
+gu::StyleManager& GetOptions();
+gu::StyleManager& GetCmdOptions();
+
+// Applies "--name=value" arguments to the command-line store.
+void ParseCommandLine(int argc, char** argv);
+
+template <class T>
+class Option : public gu::DataRef<T> {
+ public:
+  Option(const T& default_value, const std::string& key, gu::StyleManager& store) {
+    this->Bind(StrongPtr<gu::DataAbstract, true>(new gu::DataWithDefault<T>(default_value)));
+    if (!key.empty()) store.InsertValue(key, this->data);
+  }
+};
+
+template <class T>
+class CmdOption : public Option<T> {
+ public:
+  using Option<T>::Option;
+};

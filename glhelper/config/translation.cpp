@@ -1,0 +1,84 @@
+#include "glhelper/config/translation.h"
+
+#include <fstream>
+
+#include "glhelper/config/vfs.h"
+#include "utils/log.h"
+
+namespace {
+
+// A carriage return before the newline is dropped, so that a file with CRLF ends reads like one
+// with LF ends.
+bool ReadLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+LanguageTables& ProgramTables() {
+  static LanguageTables tables;
+  return tables;
+}
+
+}  // namespace
+
+bool LanguageTables::LoadLanguageFile(const std::string& path) {
+  VLOG("Loading language file \"" << path << "\"");
+  std::ifstream in(GetVFS()->Translate(path), std::ios::binary);
+  if (!in) {
+    VLOG("Language file does not exist");
+    return false;
+  }
+  int count = 0;
+  std::string line;
+  for (;;) {
+    std::string source;
+    ReadLine(in, source);
+    while (ReadLine(in, line) && line != "=") source += "\n" + line;
+    std::string translation;
+    // An entry cut off before its translation is dropped.
+    if (!ReadLine(in, translation)) break;
+    while (ReadLine(in, line) && line != ";") translation += "\n" + line;
+    if (ReadLine(in, line) && !line.empty() && line[0] != '#') VLOG("Stray string in translation file! ");
+    language_[source] = translation;
+    ++count;
+    if (!in.good()) break;
+  }
+  VLOG("loaded " << count << " translation entries");
+  return true;
+}
+
+const char* LanguageTables::TranslateText(const char* text) {
+  auto it = language_.find(text);
+  if (it != language_.end()) return it->second.c_str();
+  untranslated_.insert(text);
+  return text;
+}
+
+bool LanguageTables::SaveLanguageFile(const std::string& path) const {
+  std::ofstream out(GetVFS()->Translate(path), std::ios::binary | std::ios::trunc);
+  for (const auto& entry : language_) out << entry.first << "\n=\n" << entry.second << "\n;\n\n";
+  // A text asked for before the file was loaded may have found its translation since; writing it
+  // again mapped to itself would replace that translation when the file is read back.
+  for (const std::string& text : untranslated_) {
+    if (language_.count(text) == 0) out << text << "\n=\n" << text << "\n;\n\n";
+  }
+  out.close();
+  if (!out) {
+    VLOG("Cannot write language file \"" << path << "\"");
+    return false;
+  }
+  return true;
+}
+
+bool LoadLanguageFile(const std::string& path) {
+  return ProgramTables().LoadLanguageFile(path);
+}
+
+const char* TranslateText(const char* text) {
+  return ProgramTables().TranslateText(text);
+}
+
+bool SaveLanguageFile(const std::string& path) {
+  return ProgramTables().SaveLanguageFile(path);
+}

@@ -1,0 +1,35 @@
+#include "glhelper/gu/gu_spacer.h"
+
+#include <algorithm>
+
+#include "glhelper/gu/gu_manager.h"
+
+namespace gu {
+
+SpacerNode::SpacerNode(UIManager& manager) : UINode(&manager) {
+  StyleManager& style = manager.style;
+  min_size = style.GetVec2("min_size", {1e-5, 1e-5});
+  max_size = style.GetVec2("max_size", {1e20, 1e20});
+  priority = style.GetVec2("priority", {1e-5, 1e-5});
+}
+
+math3::Vec2<double> SpacerNode::GetPriority() {
+  return priority;
+}
+
+void SpacerNode::Draw(DrawParams& params) {
+  params.used_size = {std::max(std::min(params.size.x, max_size.x), min_size.x),
+                      std::max(std::min(params.size.y, max_size.y), min_size.y)};
+}
+
+void SpacerNode::ShowRect(UINode*, double, double, double, double) {}
+
+void SpacerNode::BroadcastDown() {}
+
+bool SpacerNode::OnMouse(const math3::Vec2<double>&, int, const MouseState&, const MouseState&) {
+  return false;
+}
+
+void SpacerNode::OnChar(char) {}
+
+}  // namespace gu

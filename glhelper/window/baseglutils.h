@@ -1,0 +1,140 @@
+// The one window with its GL context, the main loop, frame timing, input state and the window events.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "glhelper/window/inputstate.h"
+#include "utils/listnode.h"
+
+class ContextWrapper {
+ public:
+  // Initialises the window layer; a failure is reported there and no window will open.
+  ContextWrapper();
+  virtual ~ContextWrapper();
+  ContextWrapper(const ContextWrapper&) = delete;
+  ContextWrapper& operator=(const ContextWrapper&) = delete;
+
+  virtual void OnResize();
+  virtual void Step();
+  virtual void Update();
+  virtual void Draw();
+  virtual void SetPerspective();
+  virtual void SetOrtho();
+  virtual void DrawWorld();
+  virtual void DrawScreen();
+  // Writes the window's colour buffer as an 8-bit RGB PNG, top row first; the name goes through the
+  // virtual folders. Reads whatever framebuffer is bound. Failures are reported on the error stream.
+  virtual void SaveScreenshot(const std::string& file_name);
+
+  // Opens the window with width, height and fullscreen; a failed fullscreen falls back to a window.
+  bool OpenWindow();
+  void MainLoop();
+
+  // Live state: keys for codes above 5, mouse buttons for 0 to 5.
+  bool IsPressed(int code) const;
+  // The key-state cache: 1 just pressed, 2 just released, 3 held, 0 up. The first read of a code in a
+  // frame decides its edge; codes outside 0..325 read 0.
+  int GetKeyState(int code) const;
+
+  bool quit = false;
+  int64_t frame_time_us = 0;
+  int64_t frame_dt_us = 0;
+  double frame_dt = 0;
+
+  EventSender<ContextWrapper*> init_event;
+  EventSender<ContextWrapper*> main_loop_end_event;
+  EventSender<ContextWrapper*> resize_event;
+  EventSender<ContextWrapper*> draw_world_event;
+  EventSender<ContextWrapper*> draw_screen_event;
+  EventSender<ContextWrapper*> update_event;
+  EventSender<ContextWrapper*> key_event;
+  EventSender<ContextWrapper*> char_event;
+  EventSender<ContextWrapper*> mouse_event;
+  EventSender<ContextWrapper*> mouse_button_event;
+  EventSender<ContextWrapper*> mouse_move_event;
+  EventSender<ContextWrapper*> mouse_wheel_event;
+  EventSender<ContextWrapper*> activate_event;
+  EventSender<ContextWrapper*> refresh_event;
+
+  int width = 800;
+  int height = 600;
+  bool fullscreen = false;
+  bool active = true;
+  double fov = 1.0471975511965976;
+  double z_near = 1.0;
+  double z_far = 1000.0;
+  bool show_fps = true;
+  // 1e10 until the first average, so the frame rate reads 0.
+  double sec_per_frame = 1e10;
+  int64_t fps_time_us = 0;
+  int fps_frames = 0;
+
+  MouseState mouse;
+  MouseState mouse_prev;
+  MouseState mouse_now;
+  MouseState mouse_sent;
+
+  // Bit 0 down now, bit 1 down in the previous frame, bit 2 stale (not read yet this frame).
+  mutable std::array<uint8_t, kInputCodeCount> key_states;
+
+  std::string last_char;
+  int last_code = 0;
+  int last_action = 0;
+
+  Joystick joystick;
+  Joystick joystick_prev;
+};
+
+// The one context, built on the first call; null once DestroyContext has begun.
+ContextWrapper* GetContextWrapper();
+// Destroys every program-wide object, then the context; the context is never built again.
+void DestroyContext();
+
+// Focus changes; the window layer reports none, so nothing calls them.
+void OnActivate();
+void OnDeactivate();
+
+// The frame-rate text for a frame time: "0.0167 sec per frame (  59 FPS)".
+std::string FrameRateText(double sec_per_frame);
+
+// Mix-ins that hook an object into the window's frame; a null context connects nothing.
+class InitEventReceiver {
+ public:
+  explicit InitEventReceiver(ContextWrapper* context);
+  virtual ~InitEventReceiver() = default;
+  virtual void OnInit(ContextWrapper* context) = 0;
+
+ private:
+  void ForwardInit(ContextWrapper* context) { OnInit(context); }
+  EventReceiverFunc<InitEventReceiver, ContextWrapper*, &InitEventReceiver::ForwardInit> mOnInit{this};
+};
+
+class UpdateEventReceiver {
+ public:
+  explicit UpdateEventReceiver(ContextWrapper* context);
+  virtual ~UpdateEventReceiver() = default;
+  virtual void Update(double dt) = 0;
+
+ private:
+  void ForwardUpdate(ContextWrapper* context) { Update(context->frame_dt); }
+  EventReceiverFunc<UpdateEventReceiver, ContextWrapper*, &UpdateEventReceiver::ForwardUpdate> mOnUpdate{
+      this};
+};
+
+class DrawEventReceiver {
+ public:
+  explicit DrawEventReceiver(ContextWrapper* context);
+  virtual ~DrawEventReceiver() = default;
+  virtual void DrawWorld(ContextWrapper* context) = 0;
+  virtual void DrawScreen(ContextWrapper* context) = 0;
+
+ private:
+  void ForwardDrawWorld(ContextWrapper* context) { DrawWorld(context); }
+  void ForwardDrawScreen(ContextWrapper* context) { DrawScreen(context); }
+  EventReceiverFunc<DrawEventReceiver, ContextWrapper*, &DrawEventReceiver::ForwardDrawWorld> mOnDrawWorld{
+      this};
+  EventReceiverFunc<DrawEventReceiver, ContextWrapper*, &DrawEventReceiver::ForwardDrawScreen> mOnDrawScreen{
+      this};
+};

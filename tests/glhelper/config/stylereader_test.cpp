@@ -1,0 +1,194 @@
+#include "glhelper/config/stylereader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "glhelper/config/stylemanager.h"
+#include "tests/support/capture.h"
+
+namespace {
+
+struct Loaded {
+  std::string saved;
+  std::string errors;
+};
+
+// Loads a text into a fresh manager and saves it back.
+Loaded LoadAndSave(const std::string& text, gu::StyleManager* keep = nullptr) {
+  Loaded r;
+  testsupport::CaptureStreams cap;
+  gu::StyleManager own;
+  gu::StyleManager& m = keep ? *keep : own;
+  std::istringstream in(text);
+  m.Load(in);
+  std::ostringstream out;
+  m.Save(out);
+  r.saved = out.str();
+  r.errors = cap.Err();
+  return r;
+}
+
+TEST(StyleFormat, WorkedExample) {
+  const std::string input =
+      "/* example */\n"
+      "display {\n"
+      "  no_vsync = 1;          // value with a leading blank\n"
+      "  current/fullscreen{ }\n"
+      "}\n"
+      "music{playlist=a.ogg\\;b.ogg;}\n";
+  Loaded r = LoadAndSave(input);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(r.saved,
+            "display{\n"
+            "  no_vsync= 1;\n"
+            "  current{\n"
+            "    fullscreen{\n"
+            "    }\n"
+            "  }\n"
+            "}\n"
+            "music{\n"
+            "  playlist=a.ogg\\;b.ogg;\n"
+            "}\n");
+}
+
+TEST(StyleFormat, RegisteredValueConvertsText) {
+  testsupport::CaptureStreams cap;
+  gu::StyleManager m;
+  m.InsertValue("display/no_vsync", StrongPtr<gu::DataAbstract, true>(new gu::DataUncached<int>(0)));
+  std::istringstream in("display{no_vsync = 1;}");
+  m.Load(in);
+  std::ostringstream out;
+  m.Save(out);
+  EXPECT_EQ(out.str(), "display{\n  no_vsync=1;\n}\n");
+}
+
+struct FormatCase {
+  const char* name;
+  std::string input;
+  std::string saved;
+  std::string errors;
+};
+
+class StyleFormatCases : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(StyleFormatCases, LoadThenSave) {
+  const FormatCase& c = GetParam();
+  Loaded r = LoadAndSave(c.input);
+  EXPECT_EQ(r.saved, c.saved);
+  EXPECT_EQ(r.errors, c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StyleFormatCases,
+    ::testing::Values(FormatCase{"OneLine", "a=1;b=2;", "a=1;\nb=2;\n", ""},
+                      FormatCase{"CommentsBetween", "a=1;\n// c\n/* d */\nb=2;", "a=1;\nb=2;\n", ""},
+                      FormatCase{"BlanksKept", "key = some text ;", "key= some text ;\n", ""},
+                      FormatCase{"Escapes", "name=a\\;b\\\\c;", "name=a\\;b\\\\c;\n", ""},
+                      FormatCase{"EscapedOtherByte", "n=\\x\\\ny;", "n=x\ny;\n", ""},
+                      FormatCase{"MultiLineValue", "text=first\nsecond;", "text=first\nsecond;\n", ""},
+                      FormatCase{"CommentMarkersInValue", "path=/home//x;", "path=/home//x;\n", ""},
+                      FormatCase{"SlashStarSlashIsComment", "/*/ a=1;", "a=1;\n", ""},
+                      FormatCase{"ValueWithPath", "game/arena=2;", "game{\n}\n",
+                                 " parsing error at line 1 , column 11 got 2 message:{ expected\n"
+                                 " parsing error at line 1 , column 13 got ; message:Identifier expected\n"},
+                      FormatCase{"DashInName", "my-key=1;", "",
+                                 " parsing error at line 1 , column 3 got -key message:{ expected\n"
+                                 " parsing error at line 1 , column 7 got 1 message:Identifier expected\n"
+                                 " parsing error at line 1 , column 9 got ; message:Identifier expected\n"},
+                      FormatCase{"DashFirst", "-key=1;", "-key=1;\n", ""},
+                      FormatCase{"PathSection", "a/b/c{x=1;}",
+                                 "a{\n  b{\n    c{\n      x=1;\n    }\n  }\n}\n", ""},
+                      FormatCase{"BraceAfterSlash", "a/{x=1;}", "a{\n}\n",
+                                 " parsing error at line 1 , column 4 got x message:{ expected\n"
+                                 " parsing error at line 1 , column 5 got 1 message:Identifier expected\n"
+                                 " parsing error at line 1 , column 7 got ; message:Identifier expected\n"},
+                      FormatCase{"CutOffValue", "x=abc", "x=abc;\n",
+                                 " parsing error at EOF got  message:Semicolon expected\n"},
+                      FormatCase{"TrailingBackslash", "x=abc\\", "x=abc;\n",
+                                 " parsing error at EOF got  message:Semicolon expected\n"},
+                      FormatCase{"Empty", "", "", ""},
+                      FormatCase{"OnlyComments", " \t// x\n/* y */\r\n", "", ""},
+                      FormatCase{"OuterCloseEndsLoad", "a=1;}b=2;", "a=1;\n",
+                                 " parsing error at line 1 , column 5 got } message:Unmatched }, the rest of "
+                                 "the input is not read\n"},
+                      FormatCase{"OuterCloseAtEndIsQuiet", "a=1;}\n", "a=1;\n", ""},
+                      FormatCase{"MissingCloseAtEnd", "s{a=1;", "s{\n  a=1;\n}\n", ""},
+                      FormatCase{"StrayOpen", "s{ { x=1; } y=2; }", "y=2;\ns{\n  x=1;\n}\n",
+                                 " parsing error at line 1 , column 4 got { message:Identifier expected\n"},
+                      FormatCase{"SectionsMerge", "s{a=1;b=1;} s{a=2;}", "s{\n  a=2;\n  b=1;\n}\n", ""}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+std::string Repeat(const std::string& text, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += text;
+  return r;
+}
+
+struct PositionCase {
+  const char* name;
+  std::string input;
+  std::string error;
+};
+
+class StylePositions : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(StylePositions, LinesAndColumns) {
+  Loaded r = LoadAndSave(GetParam().input);
+  EXPECT_EQ(r.errors, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StylePositions,
+    ::testing::Values(PositionCase{"Lf", "\n\n  ;",
+                                   " parsing error at line 3 , column 3 got ; message:Identifier expected\n"},
+                      PositionCase{"CrLf", "\r\n\r\n;",
+                                   " parsing error at line 3 , column 1 got ; message:Identifier expected\n"},
+                      PositionCase{"LfCr", "\n\r\n\r;",
+                                   " parsing error at line 3 , column 1 got ; message:Identifier expected\n"},
+                      PositionCase{"CrCr", "\r\r;",
+                                   " parsing error at line 3 , column 1 got ; message:Identifier expected\n"},
+                      PositionCase{"CrAlone", "a=1;\rb=2;\r ;",
+                                   " parsing error at line 3 , column 2 got ; message:Identifier expected\n"},
+                      PositionCase{"Utf8CountsBytes", "\xc3\xa9 ;",
+                                   " parsing error at line 1 , column 2 got \xa9 message:{ expected\n"
+                                   " parsing error at line 1 , column 4 got ; message:Identifier expected\n"},
+                      PositionCase{"LineCommentInCrFile", "// x\ry=1;\n;",
+                                   " parsing error at line 2 , column 1 got ; message:Identifier expected\n"},
+                      PositionCase{"BlockCommentCounts", "/* a\n bc */ ;",
+                                   " parsing error at line 2 , column 8 got ; message:Identifier expected\n"},
+                      // The nesting limit counts the sections that a path makes: a long a/a/a/... path
+                      // used to build a tree deep enough to overflow the stack when saved or destroyed.
+                      PositionCase{"DeepestPathAllowed", Repeat("a/", 998) + "x{}", ""},
+                      PositionCase{"PathThenBraceTooDeep", Repeat("a/", 999) + "x{}",
+                                   " parsing error at line 1 , column 2000 got { message:Sections nested too "
+                                   "deeply\n"},
+                      PositionCase{"LongPathValue", Repeat("a/", 100000) + "x=1;",
+                                   " parsing error at line 1 , column 2000 got / message:Sections nested too "
+                                   "deeply\n"},
+                      PositionCase{"PathInsideNestedBodies", Repeat("a{", 500) + Repeat("b/", 500) + "x{}",
+                                   " parsing error at line 1 , column 2000 got / message:Sections nested too "
+                                   "deeply\n"}),
+    [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
+
+TEST(StyleFormat, SaveSkipsEventsAndEmptyManagerWritesNothing) {
+  testsupport::CaptureStreams cap;
+  gu::StyleManager m;
+  std::ostringstream empty;
+  m.Save(empty);
+  EXPECT_EQ(empty.str(), "");
+  m.InsertEvent("b/on_click");
+  m.SetValueFromText("b/v", "1");
+  std::ostringstream out;
+  m.Save(out);
+  EXPECT_EQ(out.str(), "b{\n  v=1;\n}\n");
+}
+
+TEST(StyleFormat, HostileNestingStopsWithError) {
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "a{";
+  Loaded r = LoadAndSave(deep + "x=1;");
+  EXPECT_NE(r.errors.find("message:Sections nested too deeply\n"), std::string::npos);
+}
+
+}  // namespace
