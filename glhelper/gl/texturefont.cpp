@@ -77,7 +77,7 @@ int AdvancePixels(FT_GlyphSlot glyph) {
 
 }  // namespace
 
-GLMTextureFont::GLMTextureFont(const std::string& name) : name(name) {}
+GLMTextureFont::GLMTextureFont(const std::string& font_name) : name(font_name) {}
 
 GLMTextureFont::~GLMTextureFont() {
   if (texture) glDeleteTextures(1, &texture);
@@ -158,8 +158,8 @@ void GLMTextureFont::DrawAtlas() {
   EndBatch();
 }
 
-GLMTextureTTFont::GLMTextureTTFont(const std::string& name, int size)
-    : GLMTextureFont(name), size(size), nominal_size(size) {}
+GLMTextureTTFont::GLMTextureTTFont(const std::string& font_name, int px)
+    : GLMTextureFont(font_name), size(px), nominal_size(px) {}
 
 GLMTextureTTFont::~GLMTextureTTFont() {
   ReleaseFaces();

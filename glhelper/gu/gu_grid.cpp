@@ -66,8 +66,8 @@ void ForEachChild(UINode* node, F f) {
 
 }  // namespace
 
-GridNode::GridNode(UIManager& manager, int32_t max_columns) : UINode(&manager), max_columns(max_columns) {
-  StyleManager& style = manager.style;
+GridNode::GridNode(UIManager& mgr, int32_t column_limit) : UINode(&mgr), max_columns(column_limit) {
+  StyleManager& style = mgr.style;
   style.EnterSection("_grid");
   iterations = style.GetInt("iterations", 4);
   draggable_rows = style.GetInt("draggable_rows", 0) != 0;
@@ -145,8 +145,8 @@ bool GridNode::LayoutIteration(DrawParams& params) {
     const math3::Vec2<double> prio = child->GetPriority();
     col.weight = std::max(col.weight, prio.x);
     row.weight = std::max(row.weight, prio.y);
-    StrongPtr<RefcountedContainer> attached = child->GetAttachedData();
-    auto* cell = dynamic_cast<GridLayoutData*>(attached.get());
+    StrongPtr<RefcountedContainer> held = child->GetAttachedData();
+    auto* cell = dynamic_cast<GridLayoutData*>(held.get());
     if (!cell) {
       cell = new GridLayoutData();
       child->SetAttachedData(StrongPtr<RefcountedContainer>(cell));
@@ -314,7 +314,7 @@ void GridNode::MoveRow(int32_t from, int32_t to) {
   OnChildChanged(this);
 }
 
-GridNextRowNode::GridNextRowNode(UIManager& manager) : UINode(&manager) {}
+GridNextRowNode::GridNextRowNode(UIManager& mgr) : UINode(&mgr) {}
 
 math3::Vec2<double> GridNextRowNode::GetPriority() {
   return {0, 0};

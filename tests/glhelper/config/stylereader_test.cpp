@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"StrayOpen", "s{ { x=1; } y=2; }", "y=2;\ns{\n  x=1;\n}\n",
                                  " parsing error at line 1 , column 4 got { message:Identifier expected\n"},
                       FormatCase{"SectionsMerge", "s{a=1;b=1;} s{a=2;}", "s{\n  a=2;\n  b=1;\n}\n", ""}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.name); });
 
 std::string Repeat(const std::string& text, int n) {
   std::string r;
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"PathInsideNestedBodies", Repeat("a{", 500) + Repeat("b/", 500) + "x{}",
                                    " parsing error at line 1 , column 2000 got / message:Sections nested too "
                                    "deeply\n"}),
-    [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PositionCase>& p) { return std::string(p.param.name); });
 
 TEST(StyleFormat, SaveSkipsEventsAndEmptyManagerWritesNothing) {
   testsupport::CaptureStreams cap;

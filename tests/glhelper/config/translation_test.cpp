@@ -121,9 +121,7 @@ const LoadCase kLoadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadLanguage, testing::ValuesIn(kLoadCases),
-                         [](const testing::TestParamInfo<LoadCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Translation, MissingFileFailsAndLeavesTablesAlone) {
   const char* text = "Hello";
