@@ -92,7 +92,11 @@ double TimedLoad(const std::string& kind) {
     benchmark::DoNotOptimize(tree.size());
     return seconds;
   }
-  std::istringstream in(t.style);
+  // One stream for the whole run, rewound: a copy of the text made and freed per load would make
+  // the allocator hand the trees' memory back to the system between loads.
+  static std::istringstream in(t.style);
+  in.clear();
+  in.seekg(0);
   auto m = std::make_unique<gu::StyleManager>();
   const Clock::time_point start = Clock::now();
   m->Load(in);
