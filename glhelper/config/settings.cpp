@@ -132,12 +132,13 @@ Option<gu::CtrlBinding> input_controller_restart_song(gu::CtrlBinding(std::strin
 Option<gu::CtrlBinding> input_controller_pause_music(gu::CtrlBinding(std::string("")),
                                                      "input/controller/pause_music", GetOptions());
 
-// Opposite directions of one axis stay opposite; the pairs live until the process ends.
-gu::ControlPair* const control_pairs[] = {
-    new gu::ControlPair(input_controller_turn_left, input_controller_turn_right),
-    new gu::ControlPair(input_controller_turn_up, input_controller_turn_down),
-    new gu::ControlPair(input_controller_roll_left, input_controller_roll_right),
-    new gu::ControlPair(input_controller_accelerate, input_controller_decelerate),
+// Opposite directions of one axis stay opposite. Built after the options they pair, so they go first
+// at exit.
+gu::ControlPair control_pairs[] = {
+    {input_controller_turn_left, input_controller_turn_right},
+    {input_controller_turn_up, input_controller_turn_down},
+    {input_controller_roll_left, input_controller_roll_right},
+    {input_controller_accelerate, input_controller_decelerate},
 };
 
 Option<int> devel_ogl_fail(0, "devel/ogl_fail", GetOptions());

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <iostream>
+
+#include "utils/log.h"
 
 namespace gu {
 namespace {
@@ -37,9 +38,14 @@ std::string StyleToken::Position() const {
   return "line " + std::to_string(line) + " , column " + std::to_string(column);
 }
 
+StyleReader::~StyleReader() {
+  if (errors_ > kMaxErrorLines)
+    utils::ErrLine(" parsing errors not shown: " + std::to_string(errors_ - kMaxErrorLines));
+}
+
 void StyleReader::Error(const StyleToken& token, const std::string& message) {
-  std::cerr << " parsing error at " << token.Position() << " got " << token.text << " message:" << message
-            << std::endl;
+  if (++errors_ > kMaxErrorLines) return;
+  utils::ErrLine(" parsing error at " + token.Position() + " got " + token.text + " message:" + message);
 }
 
 bool StyleReader::Fill() {

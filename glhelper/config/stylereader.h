@@ -1,6 +1,7 @@
 // Tokenizer of the style file format: sections, words, "=" values, comments, line and column counting.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <utility>
@@ -21,7 +22,12 @@ struct StyleToken {
 
 class StyleReader {
  public:
+  // Error lines one load prints at most; the rest are only counted.
+  static constexpr size_t kMaxErrorLines = 100;
+
   explicit StyleReader(std::istream& in) : in_(*in.rdbuf()) {}
+  // Ends the load's error output with the number of error lines left out, if any.
+  ~StyleReader();
   StyleReader(const StyleReader&) = delete;
   StyleReader& operator=(const StyleReader&) = delete;
 
@@ -42,8 +48,9 @@ class StyleReader {
     Advance();
     return std::move(current_);
   }
-  // Prints one parse error line on the error stream.
-  static void Error(const StyleToken& token, const std::string& message);
+  // Prints one parse error line on the error stream in one write; past kMaxErrorLines in this load it
+  // only counts the error.
+  void Error(const StyleToken& token, const std::string& message);
 
  private:
   // Input is scanned in place in chunks taken from the stream, so a token is built from whole runs of
@@ -51,8 +58,8 @@ class StyleReader {
   static constexpr int kChunk = 16384;
 
   void NextToken(StyleToken& t);
-  // Keeps the unread bytes and appends what the stream has ready (waiting for one byte at least);
-  // false when nothing came.
+  // Once every byte of the chunk has been read: refills it with what the stream has ready (waiting for
+  // one byte at least); false when nothing came.
   bool Fill();
   // The next byte without reading it, or -1 at the end.
   int Peek() { return pos_ < end_ || Fill() ? static_cast<unsigned char>(*pos_) : -1; }
@@ -73,6 +80,7 @@ class StyleReader {
   bool pair_pending_ = false;
   StyleToken current_;
   bool has_current_ = false;
+  size_t errors_ = 0;
 };
 
 }  // namespace gu

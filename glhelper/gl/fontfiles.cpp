@@ -97,14 +97,14 @@ int FontFileUseCount(const std::string& path) {
   return cached == FontFiles().end() ? 0 : cached->second.use_count;
 }
 
-void GLMTextureTTFont::LoadFaces(const std::string& name) {
+void GLMTextureTTFont::LoadFaces(const std::string& list_name) {
   std::vector<std::string> open_lists;
-  LoadFaces(name, open_lists);
+  LoadFaces(list_name, open_lists);
 }
 
-void GLMTextureTTFont::LoadFaces(const std::string& name, std::vector<std::string>& open_lists) {
-  if (name.empty()) return;
-  const std::string path = GetVFS()->Translate(name);
+void GLMTextureTTFont::LoadFaces(const std::string& list_name, std::vector<std::string>& open_lists) {
+  if (list_name.empty()) return;
+  const std::string path = GetVFS()->Translate(list_name);
   utils::OutLine("Loading font " + path);
   FT_Library library = GetFreeTypeLibrary();
   if (path.empty()) throw FontError("Cannot open file");

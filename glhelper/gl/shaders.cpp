@@ -43,7 +43,7 @@ void WriteInfoLog(GLuint id, bool program) {
 
 }  // namespace
 
-ShaderObject::ShaderObject(GLenum type, const std::string& file_name) : type(type) {
+ShaderObject::ShaderObject(GLenum shader_type, const std::string& file_name) : type(shader_type) {
   if (file_name.empty()) return;
   if (!ReadSource(file_name)) {
     // Compiling the empty text instead would hide the missing file behind a compiler message.
@@ -52,7 +52,7 @@ ShaderObject::ShaderObject(GLenum type, const std::string& file_name) : type(typ
     return;
   }
   glGetError();
-  id = glCreateShader ? glCreateShader(type) : 0;
+  id = glCreateShader ? glCreateShader(shader_type) : 0;
   if (glGetError() != GL_NO_ERROR || id == 0) {
     id = 0;
     utils::OutLine("glCreateShader failed. Wow.");

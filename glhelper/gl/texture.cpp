@@ -47,8 +47,8 @@ std::string FramebufferStatusText(GLenum status) {
   }
 }
 
-Texture::Texture(int width, int height, int internal_format, int components, int type)
-    : width(width), height(height), internal_format(internal_format), components(components), type(type) {
+Texture::Texture(int w, int h, int format, int comps, int pixel_type)
+    : width(w), height(h), internal_format(format), components(comps), type(pixel_type) {
   VLOG("Texture::Texture");
   try {
     glGetError();
@@ -58,7 +58,7 @@ Texture::Texture(int width, int height, int internal_format, int components, int
     CheckGLErrorThrow("glBindTexture", true);
     filter = GL_LINEAR;
     good = true;
-    if (width != 0) {
+    if (w != 0) {
       // The test setting skips the first allocation to try the low-quality fallback.
       bool no_fbo = devel_test_no_fbo.Get() != 0;
       if (!no_fbo) Allocate(GL_UNSIGNED_BYTE);
@@ -122,9 +122,8 @@ void Texture::BindTexture() {
   if (good) glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-TextureFramebuffer::TextureFramebuffer(int width, int height, bool depth, int internal_format, int components,
-                                       int type)
-    : Texture(width, height, internal_format, components, type) {
+TextureFramebuffer::TextureFramebuffer(int w, int h, bool depth, int format, int comps, int pixel_type)
+    : Texture(w, h, format, comps, pixel_type) {
   VLOG("TextureFramebuffer::TextureFramebuffer");
   SavedBindings saved;
   try {
@@ -136,17 +135,17 @@ TextureFramebuffer::TextureFramebuffer(int width, int height, bool depth, int in
     if (depth) {
       glGenRenderbuffersEXT(1, &depthbuffer);
       CheckGLErrorThrow("glGenRenderbuffersEXT", true);
-      if (width != 0) {
+      if (w != 0) {
         glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depthbuffer);
         CheckGLErrorThrow("glBindRenderbufferEXT", true);
-        glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT32, width, height);
+        glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT32, w, h);
         CheckGLErrorThrow("glRenderbufferStorageEXT", true);
         glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
                                      depthbuffer);
         CheckGLErrorThrow("glFramebufferRenderbufferEXT", true);
       }
     }
-    if (width != 0) {
+    if (w != 0) {
       glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
       CheckGLErrorThrow("glFramebufferTexture2DEXT", true);
       if (!CheckFramebufferComplete()) {

@@ -82,7 +82,7 @@ void DrawQuads(const std::vector<float>& quads) {
   glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.size() / 4));
 }
 
-GLMTextureFont::GLMTextureFont(const std::string& name) : name(name) {}
+GLMTextureFont::GLMTextureFont(const std::string& font_name) : name(font_name) {}
 
 GLMTextureFont::~GLMTextureFont() {
   if (texture) glDeleteTextures(1, &texture);
@@ -171,8 +171,8 @@ void GLMTextureFont::DrawAtlas() {
   EndBatch();
 }
 
-GLMTextureTTFont::GLMTextureTTFont(const std::string& name, int size)
-    : GLMTextureFont(name), size(size), nominal_size(size) {}
+GLMTextureTTFont::GLMTextureTTFont(const std::string& font_name, int px)
+    : GLMTextureFont(font_name), size(px), nominal_size(px) {}
 
 GLMTextureTTFont::~GLMTextureTTFont() {
   ReleaseFaces();

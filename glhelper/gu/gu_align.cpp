@@ -41,11 +41,10 @@ bool Inside(const V& p, const V& size) {
 
 }  // namespace
 
-AlignNode::AlignNode(UIManager& manager)
-    : UINode(&manager), mOnScrollbarPosChange(this), mOnClipOffsetChange(this) {
+AlignNode::AlignNode(UIManager& mgr) : UINode(&mgr), mOnScrollbarPosChange(this), mOnClipOffsetChange(this) {
   scrollbar_pos.change_event.Connect(mOnScrollbarPosChange);
   clip_offset.change_event.Connect(mOnClipOffsetChange);
-  StyleManager& style = manager.style;
+  StyleManager& style = mgr.style;
   style.EnterSection("_align");
   force_min_size = style.GetInt("force_min_size", 0) != 0;
   proportions.Bind(style.GetData("proportions"));

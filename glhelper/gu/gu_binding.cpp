@@ -23,7 +23,7 @@ void MakeCaptureField(TextNode& node) {
 
 }  // namespace
 
-KeyBindingNode::KeyBindingNode(UIManager& manager) : TextNode(manager, "") {
+KeyBindingNode::KeyBindingNode(UIManager& mgr) : TextNode(mgr, "") {
   MakeCaptureField(*this);
 }
 
@@ -48,7 +48,7 @@ void KeyBindingNode::OnKey(int key, int action) {
   captured = true;
 }
 
-CtrlBindingNode::CtrlBindingNode(UIManager& manager) : TextNode(manager, ""), mOnUpdate(this) {
+CtrlBindingNode::CtrlBindingNode(UIManager& mgr) : TextNode(mgr, ""), mOnUpdate(this) {
   MakeCaptureField(*this);
 }
 

@@ -8,8 +8,8 @@
 
 namespace gu {
 
-BoxNode::BoxNode(UIManager& manager) : UINode(&manager) {
-  StyleManager& style = manager.style;
+BoxNode::BoxNode(UIManager& mgr) : UINode(&mgr) {
+  StyleManager& style = mgr.style;
   style.EnterSection("_box");
   hover_state.Bind(style.GetData("hover_state"));
   state.Bind(style.GetData("state"));

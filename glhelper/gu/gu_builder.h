@@ -13,9 +13,9 @@ namespace gu {
 // constructor throws.
 class WidgetSections {
  public:
-  WidgetSections(StyleManager& style, const std::string& name, const std::string& kind) : style(style) {
-    style.EnterSection(name);
-    style.EnterSection(kind);
+  WidgetSections(StyleManager& sm, const std::string& name, const std::string& kind) : style(sm) {
+    sm.EnterSection(name);
+    sm.EnterSection(kind);
   }
   ~WidgetSections() {
     style.LeaveSection();

@@ -79,8 +79,8 @@ void ForEachChild(UINode* node, F f) {
 
 }  // namespace
 
-GridNode::GridNode(UIManager& manager, int32_t max_columns) : UINode(&manager), max_columns(max_columns) {
-  StyleManager& style = manager.style;
+GridNode::GridNode(UIManager& mgr, int32_t column_limit) : UINode(&mgr), max_columns(column_limit) {
+  StyleManager& style = mgr.style;
   style.EnterSection("_grid");
   iterations = style.GetInt("iterations", 4);
   draggable_rows = style.GetInt("draggable_rows", 0) != 0;
@@ -345,7 +345,7 @@ void GridNode::MoveRow(int32_t from, int32_t to) {
   OnChildChanged(this);
 }
 
-GridNextRowNode::GridNextRowNode(UIManager& manager) : UINode(&manager) {}
+GridNextRowNode::GridNextRowNode(UIManager& mgr) : UINode(&mgr) {}
 
 math3::Vec2<double> GridNextRowNode::GetPriority() {
   return {0, 0};

@@ -6,7 +6,7 @@
 
 namespace gu {
 
-UINode::UINode(UIManager* manager) : manager(manager), prev(this), next(this) {}
+UINode::UINode(UIManager* mgr) : manager(mgr), prev(this), next(this) {}
 
 UINode::~UINode() {
   // Children still held elsewhere become a parentless ring; the rest go with this node.

@@ -8,8 +8,8 @@
 
 namespace gu {
 
-OverlayNode::OverlayNode(UIManager& manager) : UINode(&manager) {
-  StyleManager& style = manager.style;
+OverlayNode::OverlayNode(UIManager& mgr) : UINode(&mgr) {
+  StyleManager& style = mgr.style;
   style.EnterSection("_overlay");
   event_target.Bind(style.GetData("event_target"));
   single_receiver.Bind(style.GetData("single_receiver"));

@@ -8,8 +8,8 @@
 
 namespace gu {
 
-PagerNode::PagerNode(UIManager& manager) : UINode(&manager), mOnSelectedChanged(this) {
-  StyleManager& style = manager.style;
+PagerNode::PagerNode(UIManager& mgr) : UINode(&mgr), mOnSelectedChanged(this) {
+  StyleManager& style = mgr.style;
   style.EnterSection("_pager");
   selected.Bind(style.GetData("selected"));
   calculate_max_size = style.GetInt("calculate_max_size", 0) != 0;

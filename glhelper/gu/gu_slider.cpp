@@ -9,8 +9,8 @@
 
 namespace gu {
 
-SliderNode::SliderNode(UIManager& manager) : UINode(&manager) {
-  StyleManager& style = manager.style;
+SliderNode::SliderNode(UIManager& mgr) : UINode(&mgr) {
+  StyleManager& style = mgr.style;
   style.EnterSection("_slider");
   hover_state.Bind(style.GetData("hover_state"));
   state.Bind(style.GetData("state"));

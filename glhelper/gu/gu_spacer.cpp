@@ -6,8 +6,8 @@
 
 namespace gu {
 
-SpacerNode::SpacerNode(UIManager& manager) : UINode(&manager) {
-  StyleManager& style = manager.style;
+SpacerNode::SpacerNode(UIManager& mgr) : UINode(&mgr) {
+  StyleManager& style = mgr.style;
   min_size = style.GetVec2("min_size", {1e-5, 1e-5});
   max_size = style.GetVec2("max_size", {1e20, 1e20});
   priority = style.GetVec2("priority", {1e-5, 1e-5});

@@ -21,9 +21,9 @@ void GradientQuad(const math3::Vec2<double> (&corners)[4]) {
 
 }  // namespace
 
-TestNode::TestNode(UIManager& manager, const math3::Vec2<double>& min_size,
-                   const math3::Vec2<double>& max_size, const math3::Vec2<double>& priority)
-    : UINode(&manager), min_size(min_size), max_size(max_size), priority(priority) {}
+TestNode::TestNode(UIManager& mgr, const math3::Vec2<double>& min, const math3::Vec2<double>& max,
+                   const math3::Vec2<double>& prio)
+    : UINode(&mgr), min_size(min), max_size(max), priority(prio) {}
 
 math3::Vec2<double> TestNode::GetPriority() {
   return priority;

@@ -43,9 +43,8 @@ float Contrast(float c) {
 
 }  // namespace
 
-TextNode::TextNode(UIManager& manager, const std::string& default_text)
-    : UINode(&manager), mOnTextChanged(this) {
-  StyleManager& style = manager.style;
+TextNode::TextNode(UIManager& mgr, const std::string& default_text) : UINode(&mgr), mOnTextChanged(this) {
+  StyleManager& style = mgr.style;
   style.EnterSection("_text");
   text_color.Bind(style.GetData("text_color"));
   if (!text_color.data) text_color.CreateData({1, 1, 1});
@@ -191,10 +190,10 @@ int32_t TextNode::NearestCharIndex(math3::Vec2<double> position) {
 }
 
 void TextNode::ShowCaret() {
-  UINode* parent = GetParent();
-  if (!parent) return;
+  UINode* up = GetParent();
+  if (!up) return;
   const auto& p = char_positions[CaretEntry()];
-  parent->ShowRect(this, p.x - 1, p.y, p.x + 3, p.y + min_size.y);
+  up->ShowRect(this, p.x - 1, p.y, p.x + 3, p.y + min_size.y);
 }
 
 int32_t TextNode::GetCaret() {

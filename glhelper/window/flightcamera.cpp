@@ -28,8 +28,8 @@ bool Down(int key) {
 
 }  // namespace
 
-InteractiveFlightCamera::InteractiveFlightCamera(ContextWrapper* context)
-    : UpdateEventReceiver(context), context(context) {}
+InteractiveFlightCamera::InteractiveFlightCamera(ContextWrapper* ctx)
+    : UpdateEventReceiver(ctx), context(ctx) {}
 
 void InteractiveFlightCamera::Update(double dt) {
   using namespace glfw27;

@@ -9,7 +9,7 @@
 namespace {
 
 struct Tracked : WeakStrongContainer {
-  explicit Tracked(int* alive) : alive(alive) { ++*alive; }
+  explicit Tracked(int* counter) : alive(counter) { ++*alive; }
   ~Tracked() override { --*alive; }
   int* alive;
 };
@@ -20,7 +20,7 @@ struct Other {
   int x = 0;
 };
 struct SecondBase : Other, RefcountedContainer {
-  explicit SecondBase(int* alive) : alive(alive) { ++*alive; }
+  explicit SecondBase(int* counter) : alive(counter) { ++*alive; }
   ~SecondBase() override { --*alive; }
   int* alive;
 };

@@ -192,6 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Trajectory{"asymmetric_down", {-1, 3, -0.5f, 2, -2, 4}, -5, 0.02f, 3000, 0.1f, true},
                       Trajectory{"game_step", {-4, 4, -3, 3, -10, 10}, 20, 0.014285f, 5000, 0.25f, true},
                       Trajectory{"stiff_jerk", {-1, 1, -2, 2, -50, 50}, 3, 0.01f, 3000, 0.05f, true}),
-    [](const ::testing::TestParamInfo<Trajectory>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Trajectory>& p) { return std::string(p.param.name); });
 
 }  // namespace

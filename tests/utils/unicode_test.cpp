@@ -171,9 +171,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Unicode, Conversion, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 // Every scalar value goes round through all six converters unchanged, and each of its UTF-8 forms
 // is legal.

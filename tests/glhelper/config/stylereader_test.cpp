@@ -1,8 +1,12 @@
 #include "glhelper/config/stylereader.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "glhelper/config/stylemanager.h"
 #include "tests/support/capture.h"
@@ -111,7 +115,7 @@ std::string Repeat(const std::string& text, int n) {
 
 // Far longer than one chunk of the reader, with CR LF line ends, escapes, comments and a value
 // running over many lines, then an error whose position counts all of it.
-const std::string kLongText = Repeat("s{ a=x\\y\;z;\r\n /* c\r\n */ b = 1 2 ;\r\n}\r\n", 900) +
+const std::string kLongText = Repeat("s{ a=x\\\\y\\;z;\r\n /* c\r\n */ b = 1 2 ;\r\n}\r\n", 900) +
                               "t=" + Repeat("line\r\n", 3000) + ";\n\r ;";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"LongerThanAChunk", kLongText,
                    "t=" + Repeat("line\r\n", 3000) + ";\ns{\n  a=x\\\\y\\;z;\n  b= 1 2 ;\n}\n",
                    " parsing error at line 6602 , column 2 got ; message:Identifier expected\n"}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.name); });
 
 struct PositionCase {
   const char* name;
@@ -200,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"PathInsideNestedBodies", Repeat("a{", 500) + Repeat("b/", 500) + "x{}",
                                    " parsing error at line 1 , column 2000 got / message:Sections nested too "
                                    "deeply\n"}),
-    [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PositionCase>& p) { return std::string(p.param.name); });
 
 TEST(StyleFormat, SaveSkipsEventsAndEmptyManagerWritesNothing) {
   testsupport::CaptureStreams cap;
@@ -213,6 +217,48 @@ TEST(StyleFormat, SaveSkipsEventsAndEmptyManagerWritesNothing) {
   std::ostringstream out;
   m.Save(out);
   EXPECT_EQ(out.str(), "b{\n  v=1;\n}\n");
+}
+
+// After the first 100 error lines of a load the rest are only counted; parsing goes on, so the values
+// around the errors load all the same. The next load counts afresh.
+TEST(StyleFormat, ErrorLinesStopAtTheCapAndParsingGoesOn) {
+  const std::string errors = Repeat(";", 150);
+  gu::StyleManager m;
+  Loaded r = LoadAndSave("a=1;" + errors + "b=2;" + errors + "c{d=3;}", &m);
+  EXPECT_EQ(r.saved, "a=1;\nb=2;\nc{\n  d=3;\n}\n");
+  std::string expected;
+  for (int column = 5; column < 105; ++column) {
+    expected += " parsing error at line 1 , column " + std::to_string(column) +
+                " got ; message:Identifier expected\n";
+  }
+  expected += " parsing errors not shown: 200\n";
+  EXPECT_EQ(r.errors, expected);
+  EXPECT_EQ(LoadAndSave(";", &m).errors,
+            " parsing error at line 1 , column 1 got ; message:Identifier expected\n");
+}
+
+// Lines of threads that log at once never mix, and a flood of errors costs one write each.
+TEST(StyleFormat, EachErrorLineIsOneWrite) {
+  int packets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, packets), 0);
+  const int saved = dup(2);
+  dup2(packets[0], 2);
+  {
+    gu::StyleManager m;
+    std::istringstream in("x=1;;\n;}");
+    m.Load(in);
+  }
+  dup2(saved, 2);
+  close(saved);
+  close(packets[0]);
+  std::vector<std::string> writes;
+  char buffer[4096];
+  for (ssize_t n; (n = recv(packets[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+    writes.emplace_back(buffer, n);
+  close(packets[1]);
+  EXPECT_EQ(writes, (std::vector<std::string>{
+                        " parsing error at line 1 , column 5 got ; message:Identifier expected\n",
+                        " parsing error at line 2 , column 1 got ; message:Identifier expected\n"}));
 }
 
 TEST(StyleFormat, HostileNestingStopsWithError) {

@@ -194,7 +194,7 @@ TEST_P(PngColourTypes, UploadsEveryMipmapLevelWithTheFormatOfItsColourType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Png, PngColourTypes, testing::ValuesIn(kColourCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PngLoad, InterlacedImageLoadsLikeItsPlainTwin) {
   PngSpec spec{8, 8, PNG_COLOR_TYPE_RGB, 8, Bytes(8 * 8 * 3)};
@@ -265,7 +265,7 @@ TEST_P(PngRefused, ReportsWhyAndLeavesTheTextureAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Png, PngRefused, testing::ValuesIn(kRefusedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PngLoad, MissingFileCannotBeOpened) {
   std::string path = dir.File("missing.png");

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Compiled("good_f.glsl"), false, "Shader '$$shaders/missing_v.glsl' could not be read\n"},
         ProgramCase{"UnreadableFileReported", "good_v.glsl", "folder_f.glsl", "", false, -1, 1,
                     Compiled("good_v.glsl"), false, "Shader '$$shaders/folder_f.glsl' could not be read\n"}),
-    [](const ::testing::TestParamInfo<ProgramCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ProgramCase>& p) { return p.param.name; });
 
 TEST_F(ShaderTest, LinkedProgramDraws) {
   testsupport::CaptureStreams cap;

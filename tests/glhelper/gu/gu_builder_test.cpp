@@ -237,8 +237,8 @@ TEST_F(Builder, RadioGroupsCountPressedValuesAndForgetThemWhenLeft) {
 
 class Receiver {
  public:
-  explicit Receiver(std::vector<std::string>* log, std::string name)
-      : log(log), name(std::move(name)), mOnEvent(this) {}
+  explicit Receiver(std::vector<std::string>* sink, std::string label)
+      : log(sink), name(std::move(label)), mOnEvent(this) {}
   void OnEvent(gu::GUIEvent&) { log->push_back(name); }
 
   std::vector<std::string>* log;

@@ -24,7 +24,7 @@ DataPtr Shared(const T& v) {
 template <class C>
 class InSection : public ::testing::Test {
  protected:
-  explicit InSection(const char* section) : section(section) {}
+  explicit InSection(const char* name) : section(name) {}
   void SetUp() override {
     testsupport::CaptureStreams cap;
     mgr = std::make_unique<gu::UIManager>();

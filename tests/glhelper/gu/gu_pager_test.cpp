@@ -15,11 +15,11 @@ using Names = std::vector<std::string>;
 class Pager : public testsupport::KindTest {
  protected:
   // A pager bound to a shared selection, with pages p0, p1, ... of sizes (10 + i, 20 - i).
-  void Build(int pages, const std::string& style = "") {
+  void Build(int count, const std::string& style = "") {
     NewManager(style);
     selected = Shared<int>(0, "_pager/selected");
     pager = StrongPtr<gu::PagerNode>(new gu::PagerNode(*mgr));
-    for (int i = 0; i < pages; ++i) AddPage(nullptr);
+    for (int i = 0; i < count; ++i) AddPage(nullptr);
   }
   ProbeNode* AddPage(gu::UINode* before) {
     const double i = static_cast<double>(pages.size());

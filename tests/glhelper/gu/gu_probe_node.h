@@ -13,9 +13,9 @@ namespace testsupport {
 
 class ProbeNode : public gu::UINode {
  public:
-  ProbeNode(std::string name, std::vector<std::string>* log, math3::Vec2<double> min_size = {},
-            math3::Vec2<double> priority = {}, gu::UIManager* manager = nullptr)
-      : gu::UINode(manager), name(std::move(name)), log(log), min_size(min_size), priority(priority) {}
+  ProbeNode(std::string label, std::vector<std::string>* sink, math3::Vec2<double> min = {},
+            math3::Vec2<double> prio = {}, gu::UIManager* mgr = nullptr)
+      : gu::UINode(mgr), name(std::move(label)), log(sink), min_size(min), priority(prio) {}
   ~ProbeNode() override { Log("~" + name); }
 
   math3::Vec2<double> GetPriority() override { return priority; }

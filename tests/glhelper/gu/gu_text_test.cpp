@@ -26,7 +26,7 @@ constexpr int kLineHeight = 14;
 // Holds GLFW 3 keys down in the live key state for its lifetime.
 class Held {
  public:
-  explicit Held(std::vector<int> keys) : keys(std::move(keys)) {
+  explicit Held(std::vector<int> codes) : keys(std::move(codes)) {
     for (int k : this->keys) glfw27::OnKey(nullptr, k, 0, GLFW_PRESS, 0);
   }
   ~Held() {

@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirectoryTest,
                                            DirectoryCase{"DanglingLink", "dangling_link", false},
                                            DirectoryCase{"BelowAFile", "file/below", false},
                                            DirectoryCase{"EmptyPath", "", false}),
-                         [](const ::testing::TestParamInfo<DirectoryCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<DirectoryCase>& p) { return p.param.name; });
 
 TEST(Execv, ReplacesTheProcessWithTheProgramAndItsArguments) {
   std::string path = VELTRANE_EXEC_HELPER;
