@@ -1,10 +1,17 @@
 // Cost of measuring a paragraph and laying it out character by character (caret and selection positions),
-// which widgets and the HUD do every frame, in the built-in font and in a TrueType font.
+// which widgets and the HUD do every frame, in the built-in font and in a TrueType font; measuring beside
+// FreeType asked for each advance; and drawing a frame of 1,000 labels beside drawing the same glyphs one
+// draw call each.
+#include <GL/glew.h>
 #include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "glhelper/gl/fontfiles.h"
 #include "glhelper/gl/fontmanager.h"
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/window/baseglutils.h"
@@ -65,6 +72,92 @@ void BM_MeasureTextPositions(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_MeasureTextPositions)->ArgNames({"ttf", "missing"})->Args({0, 0})->Args({1, 0})->Args({1, 1});
+
+// The reference: the same advances summed from FreeType, glyph index and glyph loaded for every character.
+void BM_FreeTypeMeasure(benchmark::State& state) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(GetFreeTypeLibrary(), kSans, 0, &face) || FT_Set_Pixel_Sizes(face, 0, 16))
+    return state.SkipWithError("cannot open the DejaVu font");
+  const std::wstring codes = Utf8ToWide(MixedParagraph());
+  for (auto _ : state) {
+    long width = 0, x = 0;
+    for (wchar_t c : codes) {
+      if (c == L'\n') {
+        x = 0;
+        continue;
+      }
+      if (!FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(c)), FT_LOAD_DEFAULT))
+        x += face->glyph->advance.x >> 6;
+      width = std::max(width, x);
+    }
+    benchmark::DoNotOptimize(width);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(MixedParagraph().size()));
+  FT_Done_Face(face);
+}
+BENCHMARK(BM_FreeTypeMeasure);
+
+constexpr int kLabels = 1000;
+
+// A HUD-like label: a word and a number, about 12 characters.
+std::string Label(int i) {
+  static const char* const kWords[] = {"Score ", "Speed ", "Fuel ", "Chaser ", "Ammo "};
+  return kWords[i % 5] + std::to_string(i * 37 % 100000);
+}
+
+// One frame of 1,000 labels spread over the window, finished so the drawing itself is timed too.
+template <class Draw>
+void DrawLabelFrames(benchmark::State& state, Draw draw) {
+  if (!SelectFont(FontName(state.range(0)))) return state.SkipWithError("no window: run under xvfb-run");
+  std::vector<std::string> labels;
+  for (int i = 0; i < kLabels; ++i) labels.push_back(Label(i));
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 800, 600, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    BeginText(FontName(state.range(0)), 16, 0);
+    for (int i = 0; i < kLabels; ++i) {
+      glPushMatrix();
+      glTranslated(i % 8 * 100, i / 8 % 40 * 15, 0);
+      draw(labels[i]);
+      glPopMatrix();
+    }
+    EndText();
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * kLabels);
+}
+
+void BM_DrawLabels(benchmark::State& state) {
+  DrawLabelFrames(state, [](const std::string& label) { DrawText(label, true); });
+}
+BENCHMARK(BM_DrawLabels)->ArgNames({"ttf"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: every glyph its own draw call at a pushed and translated matrix.
+void BM_DrawLabelsGlyphByGlyph(benchmark::State& state) {
+  DrawLabelFrames(state, [](const std::string& label) {
+    GLMTextureFont* font = GetCurrentFont();
+    int x = 0;
+    for (wchar_t c : Utf8ToWide(label)) {
+      glPushMatrix();
+      glTranslated(x, 0, 0);
+      int advance = 0;
+      font->DrawChar(static_cast<unsigned>(c), &advance);
+      glPopMatrix();
+      x += advance;
+    }
+  });
+}
+BENCHMARK(BM_DrawLabelsGlyphByGlyph)
+    ->ArgNames({"ttf"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Utf8ToWide(benchmark::State& state) {
   const std::string text = MixedParagraph();

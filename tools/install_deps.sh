@@ -4,9 +4,10 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ccache clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  liblua5.1-0-dev libtolua++5.1-dev tolua++
+  nlohmann-json3-dev libglm-dev
+  liblua5.1-0-dev libtolua++5.1-dev
   libglfw3-dev libglew-dev libglu1-mesa-dev
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
   libpng-dev libfreetype-dev fonts-dejavu-core
@@ -16,11 +17,14 @@ packages=(
   python3
 )
 
+# One query for all of them; a package dpkg does not know is simply missing from its answer.
+declare -A installed=()
+while read -r name status; do
+  if [ "$status" = installed ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  if [ -z "${installed[$p]:-}" ]; then missing+=("$p"); fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "glhelper/config/textconvert.h"
 #include "utils/autopointers.h"
@@ -33,6 +34,7 @@ template <class T>
 class DataUncached : public DataAbstract {
  public:
   explicit DataUncached(const T& v) : value(v) {}
+  explicit DataUncached(T&& v) : value(std::move(v)) {}
 
   std::string ToString() const override { return gu::ToString<T>(value); }
   void FromString(const std::string& text) override {

@@ -53,6 +53,10 @@ bool HasSectionAtDepth(StyleEntry& root, size_t limit) {
 StrongPtr<DataAbstract, true> StyleSlot::GetValue() {
   if (kind == kEmpty) kind = kValue;
   if (kind != kValue) return nullptr;
+  if (text_.Held()) {
+    object = new DataUncached<std::string>(text_.Text());
+    text_.Reset();
+  }
   return StrongPtr<DataAbstract, true>(dynamic_cast<DataAbstract*>(object.get()));
 }
 
@@ -63,7 +67,9 @@ void StyleSlot::SetFromText(const std::string& text) {
     value->FromString(text);
     return;
   }
-  object = new DataUncached<std::string>(text);
+  // Held as text until asked for: the same as a new text value that nobody has seen yet.
+  object = nullptr;
+  text_ = PackedText(text);
 }
 
 StrongPtr<GUIEventSender, true> StyleSlot::GetEvent() {
@@ -76,6 +82,7 @@ StrongPtr<GUIEventSender, true> StyleSlot::GetEvent() {
 void StyleSlot::PutValue(const StrongPtr<DataAbstract, true>& value) {
   kind = kValue;
   object = static_cast<RefcountedContainer*>(value.get());
+  text_.Reset();
 }
 
 void StyleEntry::CollectValues(std::vector<StrongPtr<DataAbstract, true>>& out) {
@@ -178,12 +185,11 @@ bool StyleManager::ReplaceValue(const std::string& name, const StrongPtr<DataAbs
 
 StrongPtr<StyleEntry, true> StyleManager::GetChildSection(const StrongPtr<StyleEntry, true>& section,
                                                           const std::string& name, bool create) {
-  auto it = section->children.find(name);
-  if (it != section->children.end()) return it->second;
+  auto& children = section->children;
+  auto it = children.lower_bound(name);
+  if (it != children.end() && it->first == name) return it->second;
   if (!create) return nullptr;
-  StrongPtr<StyleEntry, true> child(new StyleEntry());
-  section->children[name] = child;
-  return child;
+  return children.emplace_hint(it, name, new StyleEntry())->second;
 }
 
 StyleSlot& StyleManager::CreateSlotAtPath(const std::string& path) {

@@ -9,6 +9,7 @@
 
 #include "glhelper/config/dataref.h"
 #include "glhelper/config/guievent.h"
+#include "glhelper/config/packedtext.h"
 #include "utils/autopointers.h"
 #include "utils/paths.h"
 
@@ -32,6 +33,11 @@ struct StyleSlot {
 
   StrongPtr<RefcountedContainer, true> object;
   int32_t kind = kEmpty;
+
+ private:
+  // A text value as loaded, made a shared value when first asked for: most loaded values never are,
+  // and a file's load then costs a fraction of the memory.
+  PackedText text_;
 };
 
 class StyleEntry : public RefcountedContainer {

@@ -43,7 +43,7 @@ void StyleManager::Load(std::istream& in) {
       const StyleToken& v = reader.Current();
       if (v.kind != StyleToken::kSemicolon) reader.Error(v, "Semicolon expected");
       reader.Advance();
-      bodies.back().section->slots[name].SetFromText(u.text);
+      bodies.back().section->slots[std::move(name)].SetFromText(u.text);
       continue;
     }
     StrongPtr<StyleEntry, true> section = bodies.back().section;

@@ -34,7 +34,7 @@ class StyleReader {
   // The current token; at the end of the input the end token, every time.
   const StyleToken& Current() {
     if (!has_current_) {
-      current_ = NextToken();
+      NextToken(current_);
       has_current_ = true;
     }
     return current_;
@@ -53,11 +53,28 @@ class StyleReader {
   void Error(const StyleToken& token, const std::string& message);
 
  private:
-  StyleToken NextToken();
-  int ReadByte();
-  int PeekByte() { return in_.sgetc(); }
+  // Input is scanned in place in chunks taken from the stream, so a token is built from whole runs of
+  // bytes. The stream may be read past the closing brace that ends a load.
+  static constexpr int kChunk = 16384;
+
+  void NextToken(StyleToken& t);
+  // Once every byte of the chunk has been read: refills it with what the stream has ready (waiting for
+  // one byte at least); false when nothing came.
+  bool Fill();
+  // The next byte without reading it, or -1 at the end.
+  int Peek() { return pos_ < end_ || Fill() ? static_cast<unsigned char>(*pos_) : -1; }
+  // Reads the byte at pos_ with the line and column rules.
+  void ReadCounted();
+  // Reads bytes while table[byte] is set, appending them to text (when given); columns count.
+  void ReadRun(const bool* table, std::string* text);
+  void ReadValue(std::string& text);
+  void SkipLineComment();
+  void SkipBlockComment();
 
   std::streambuf& in_;
+  char buffer_[kChunk];
+  const char* pos_ = buffer_;
+  const char* end_ = buffer_;
   int line_ = 1;
   int column_ = 1;
   bool pair_pending_ = false;

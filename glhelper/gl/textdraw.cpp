@@ -23,6 +23,26 @@ void PadPositions(std::vector<math3::Vec2<float>>& positions, size_t length, dou
   while (positions.size() < length) positions.emplace_back(static_cast<float>(x), static_cast<float>(y));
 }
 
+// Calls f(code) for each character of the text, decoded as Utf8ToWide decodes it, without allocating.
+template <class F>
+void ForEachCode(const std::string& text, F f) {
+  constexpr int kBatch = 64;
+  std::uint32_t codes[kBatch];
+  const auto* source = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::uint8_t* source_end = source + text.size();
+  while (source < source_end) {
+    std::uint32_t* target = codes;
+    const ConversionResult result = ConvertUtf8ToUtf32(source, source_end, target, codes + kBatch, Lenient);
+    for (const std::uint32_t* c = codes; c < target; ++c) f(*c);
+    if (result == InputIllegal || result == InputTruncated) {
+      f(kReplacement);
+      ++source;
+    } else if (result != OutputFull) {
+      return;
+    }
+  }
+}
+
 // Draws the character at the pen (x, y) and returns its advance.
 int DrawCharAt(GLMTextureFont* font, unsigned code, int x, int y) {
   glPushMatrix();
@@ -41,24 +61,29 @@ math3::Vec2<Pen> LayOut(const std::string& text, bool newlines, std::vector<math
                         Step step) {
   const double line_height = GetCurrentFont()->CharSize('\n').y;
   Pen x = 0, y = 0;
-  for (wchar_t c : Utf8ToWide(text)) {
-    if (newlines && c == L'\n') {
+  ForEachCode(text, [&](std::uint32_t c) {
+    if (newlines && c == '\n') {
       x = 0;
       y = static_cast<Pen>(y + line_height);
-      continue;
+      return;
     }
-    x += step(static_cast<unsigned>(c), x, y);
+    x += step(c, x, y);
     if (positions) positions->emplace_back(static_cast<float>(x), static_cast<float>(y));
-  }
+  });
   if (positions) PadPositions(*positions, text.size(), x, y);
   return {x, y};
 }
 
+// All the text's quads go to GL in one batch.
 void DrawCodes(const std::string& text, bool newlines, std::vector<math3::Vec2<float>>* positions) {
   GLMTextureFont* font = GetCurrentFont();
+  // Kept from call to call: drawing allocates nothing once the batch has grown.
+  static std::vector<float> quads;
+  quads.clear();
   const math3::Vec2<int> pen = LayOut<int>(text, newlines, positions, [font](unsigned code, int x, int y) {
-    return DrawCharAt(font, code, x, y);
+    return font->AppendChar(code, x, y, quads);
   });
+  DrawQuads(quads);
   glTranslated(pen.x, pen.y, 0);
 }
 
@@ -86,15 +111,15 @@ math3::Vec2<double> MeasureText(const std::string& text) {
   GLMTextureFont* font = GetCurrentFont();
   const double line_height = font->CharSize('\n').y;
   double x = 0, y = 0, width = 0;
-  for (wchar_t c : Utf8ToWide(text)) {
-    if (c == L'\n') {
+  ForEachCode(text, [&](std::uint32_t c) {
+    if (c == '\n') {
       x = 0;
       y += line_height;
     } else {
-      x += font->Advance(static_cast<unsigned>(c)).x;
+      x += font->Advance(c).x;
       width = std::max(width, x);
     }
-  }
+  });
   return {width, y + line_height};
 }
 

@@ -36,12 +36,10 @@ void BuildAlphaTexture(unsigned texture, int width, int height, const unsigned c
   SetColorBias(0);
 }
 
-// Corners in the order top left, bottom left, bottom right, top right, from client arrays.
-void DrawTexturedQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1) {
-  const float vertices[] = {x0, y0, s0, t0, x0, y1, s0, t1, x1, y1, s1, t1, x1, y0, s1, t0};
-  glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), vertices);
-  glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), vertices + 2);
-  glDrawArrays(GL_QUADS, 0, 4);
+// Corners in the order top left, bottom left, bottom right, top right.
+void AppendQuad(std::vector<float>& quads, float x0, float y0, float x1, float y1, float s0, float t0,
+                float s1, float t1) {
+  quads.insert(quads.end(), {x0, y0, s0, t0, x0, y1, s0, t1, x1, y1, s1, t1, x1, y0, s1, t0});
 }
 
 void DrawWholeTexture(float width, float height) {
@@ -76,6 +74,13 @@ int AdvancePixels(FT_GlyphSlot glyph) {
 }
 
 }  // namespace
+
+void DrawQuads(const std::vector<float>& quads) {
+  if (quads.empty()) return;
+  glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), quads.data());
+  glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), quads.data() + 2);
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.size() / 4));
+}
 
 GLMTextureFont::GLMTextureFont(const std::string& font_name) : name(font_name) {}
 
@@ -129,13 +134,21 @@ void GLMTextureFont::BeginBatch() {
 }
 
 void GLMTextureFont::DrawChar(unsigned code, int* advance) {
+  // Kept from call to call: drawing a character allocates nothing once it has grown.
+  static std::vector<float> quad;
+  quad.clear();
+  *advance = AppendChar(code, 0, 0, quad);
+  DrawQuads(quad);
+}
+
+int GLMTextureFont::AppendChar(unsigned code, int x, int y, std::vector<float>& quads) {
   // Codes past the table land outside the atlas and sample its clamped edge.
   const float s0 = ((code % kCellsPerRow) * kCellWidth - 0.5f) / kAtlasSize;
   const float t0 = ((code / kCellsPerRow) * kCellHeight - 0.5f) / kAtlasSize;
-  DrawTexturedQuad(-0.5f, -0.5f, kGlyphWidth + 0.5f, kGlyphHeight + 0.5f, s0, t0,
-                   s0 + static_cast<float>(kCellWidth) / kAtlasSize,
-                   t0 + static_cast<float>(kCellHeight) / kAtlasSize);
-  *advance = kGlyphWidth;
+  AppendQuad(quads, x - 0.5f, y - 0.5f, x + kGlyphWidth + 0.5f, y + kGlyphHeight + 0.5f, s0, t0,
+             s0 + static_cast<float>(kCellWidth) / kAtlasSize,
+             t0 + static_cast<float>(kCellHeight) / kAtlasSize);
+  return kGlyphWidth;
 }
 
 void GLMTextureFont::EndBatch() {
@@ -305,6 +318,11 @@ GLMTextureTTFont::TextureGlyphMetrics* GLMTextureTTFont::CharMetrics(int code) {
     cell = cache_used++;
   } else {
     VCHECK(lru_loop.prev != &lru_loop, "lru_loop.prev!=&lru_loop");
+    // Quads batched so far may show the glyph this cell holds now.
+    if (pending_quads_) {
+      DrawQuads(*pending_quads_);
+      pending_quads_->clear();
+    }
     auto* oldest = static_cast<TextureGlyphMetrics*>(lru_loop.prev);
     CacheIndexEntry(oldest->code) = 0;
     oldest->Disconnect();
@@ -362,33 +380,25 @@ void GLMTextureTTFont::BeginBatch() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void GLMTextureTTFont::DrawChar(unsigned code, int* advance) {
-  if (code < kFirstAscii) {
-    *advance = ascii_metrics[0].advance;
-    return;
-  }
+int GLMTextureTTFont::AppendChar(unsigned code, int x, int y, std::vector<float>& quads) {
+  if (code < kFirstAscii) return ascii_metrics[0].advance;
+  pending_quads_ = &quads;
   const TextureGlyphMetrics* m = code > kLastCached ? nullptr : CharMetrics(static_cast<int>(code));
+  pending_quads_ = nullptr;
   if (!m) {
-    *advance = size / 2;
+    // A box sampling the half-transparent texel (0, 0).
+    const int advance = size / 2;
     const float s = 0.25f / texture_width, t = 0.25f / texture_height;
-    glBegin(GL_QUADS);
-    glTexCoord2f(s, t);
-    glVertex2f(1, 1);
-    glTexCoord2f(s, t);
-    glVertex2f(1, size - 1);
-    glTexCoord2f(s, t);
-    glVertex2f(*advance - 1, size - 1);
-    glTexCoord2f(s, t);
-    glVertex2f(*advance - 1, 1);
-    glEnd();
-    return;
+    AppendQuad(quads, x + 1, y + 1, x + advance - 1, y + size - 1, s, t, s, t);
+    return advance;
   }
   if (m->width > 0 && m->height > 0) {
     const float w = static_cast<float>(texture_width), h = static_cast<float>(texture_height);
-    DrawTexturedQuad(m->left, m->top, m->left + m->width, m->top + m->height, m->x / w, m->y / h,
-                     (m->x + m->width) / w, (m->y + m->height) / h);
+    const int left = x + m->left, top = y + m->top;
+    AppendQuad(quads, left, top, left + m->width, top + m->height, m->x / w, m->y / h, (m->x + m->width) / w,
+               (m->y + m->height) / h);
   }
-  *advance = m->advance;
+  return m->advance;
 }
 
 void GLMTextureTTFont::DrawAtlas() {

@@ -1,4 +1,5 @@
-// Texture fonts: glyphs in one alpha texture, drawn as one textured quad per character.
+// Texture fonts: glyphs in one alpha texture, drawn as one textured quad per character; a text's quads
+// go to GL in one batch.
 #pragma once
 
 #include <ft2build.h>
@@ -43,6 +44,10 @@ class GLMTextureFont : public GLMFont {
   math3::Vec2<double> Advance(unsigned code) override;
   // Draws the whole texture at the origin, for looking at it.
   virtual void DrawAtlas();
+  // Appends what DrawChar draws, moved to the pen (x, y), to a batch of quads (see DrawQuads) and
+  // returns the advance. Between BeginBatch and EndBatch only: a TrueType font draws the batch early
+  // when a cache cell that the batch may use is about to be recycled.
+  virtual int AppendChar(unsigned code, int x, int y, std::vector<float>& quads);
 
   bool loaded = false;
   unsigned texture = 0;
@@ -77,10 +82,10 @@ class GLMTextureTTFont : public GLMTextureFont {
   // Throws FontError.
   void DoLoadFont() override;
   void BeginBatch() override;
-  void DrawChar(unsigned code, int* advance) override;
   math3::Vec2<double> CharSize(unsigned code) override;
   math3::Vec2<double> Advance(unsigned code) override;
   void DrawAtlas() override;
+  int AppendChar(unsigned code, int x, int y, std::vector<float>& quads) override;
 
   // The metrics of a code point from 32 on, loading it into the cache on a miss; null when no face has
   // it, above 65535, or without cache cells.
@@ -124,4 +129,11 @@ class GLMTextureTTFont : public GLMTextureFont {
   FT_GlyphSlot RenderGlyph(int code);
   int& CacheIndexEntry(int code);
   void UploadCell(const TextureGlyphMetrics& m, const FT_Bitmap& bitmap);
+
+  // The batch AppendChar is filling, drawn before a cell is recycled; null outside AppendChar.
+  std::vector<float>* pending_quads_ = nullptr;
 };
+
+// Draws a batch of textured quads from client memory, 16 floats a quad: x, y, s, t for the corners top
+// left, bottom left, bottom right, top right.
+void DrawQuads(const std::vector<float>& quads);

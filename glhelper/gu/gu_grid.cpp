@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 
 #include "glhelper/gu/gu_children.h"
 #include "glhelper/gu/gu_manager.h"
@@ -15,10 +16,16 @@ namespace gu {
 
 namespace {
 
+// Appends new records up to index i; out of line, as it is rarely needed.
+[[gnu::noinline]] void GrowTracks(std::vector<GridNode::Track>& tracks, size_t i) {
+  tracks.resize(i + 1);
+}
+
 // The track at index i, growing the array when a child's call dropped the layout meanwhile.
-GridNode::Track& TrackAt(std::vector<GridNode::Track>& tracks, int32_t i) {
-  if (static_cast<size_t>(i) >= tracks.size()) tracks.resize(static_cast<size_t>(i) + 1);
-  return tracks[static_cast<size_t>(i)];
+inline GridNode::Track& TrackAt(std::vector<GridNode::Track>& tracks, int32_t i) {
+  const size_t n = static_cast<size_t>(i);
+  if (n >= tracks.size()) GrowTracks(tracks, n);
+  return tracks[n];
 }
 
 // Sets the positions and returns the total extent and the weight sum of the tracks that grew.
@@ -45,8 +52,14 @@ bool ShareExtra(std::vector<GridNode::Track>& tracks, double extra, double weigh
   return changed;
 }
 
+// Exact type tests: both classes are final, so these answer as dynamic_cast would, at a fraction of
+// its cost.
 bool IsRowBreak(UINode* node) {
-  return dynamic_cast<GridNextRowNode*>(node) != nullptr;
+  return typeid(*node) == typeid(GridNextRowNode);
+}
+GridNode::GridLayoutData* AsCellRecord(RefcountedContainer* object) {
+  if (!object || typeid(*object) != typeid(GridNode::GridLayoutData)) return nullptr;
+  return static_cast<GridNode::GridLayoutData*>(object);
 }
 
 // Calls f(child) for every child in sibling order until f returns false. Each child is held during
@@ -84,7 +97,7 @@ math3::Vec2<double> GridNode::GetPriority() {
 
 GridNode::GridLayoutData* GridNode::CellOf(UINode* child) const {
   if (IsRowBreak(child)) return nullptr;
-  auto* cell = dynamic_cast<GridLayoutData*>(child->GetAttachedData().get());
+  GridLayoutData* cell = AsCellRecord(child->AttachedObject());
   // A record from an older layout, or from another grid, may name tracks that no longer exist.
   if (!cell || cell->column < 0 || cell->row < 0 || static_cast<size_t>(cell->column) >= columns.size() ||
       static_cast<size_t>(cell->row) >= rows.size())
@@ -104,14 +117,29 @@ void GridNode::ForEachCell(F f) {
   });
 }
 
-bool GridNode::LayoutIteration(DrawParams& params) {
+GridNode::GridLayoutData* GridNode::CellRecord(UINode* child) {
+  if (GridLayoutData* cell = AsCellRecord(child->AttachedObject())) return cell;
+  auto* cell = new GridLayoutData();
+  child->SetAttachedData(StrongPtr<RefcountedContainer>(cell));
+  return cell;
+}
+
+bool GridNode::LayoutIteration(DrawParams& params, bool first) {
   if (!GetFirstChild()) return false;
   for (Track& t : columns) t.grew = false;
   for (Track& t : rows) t.grew = false;
+  if (first) {
+    children_.clear();
+    UINode* child = GetFirstChild();
+    do {
+      children_.push_back({child, IsRowBreak(child), nullptr, {}});
+      child = child->GetNext();
+    } while (child != GetFirstChild());
+  }
   int32_t c = 0;
   int32_t r = 0;
   bool row_start = false;
-  ForEachChild(this, [&](UINode* child) {
+  for (Child& child : children_) {
     if (max_columns > 0 && c >= max_columns) {
       ++r;
       c = 0;
@@ -119,19 +147,19 @@ bool GridNode::LayoutIteration(DrawParams& params) {
     }
     TrackAt(rows, r);
     TrackAt(columns, c);
-    if (IsRowBreak(child)) {
+    if (child.row_break) {
       if (!row_start) {
         ++r;
         c = 0;
         row_start = true;
       }
-      return true;
+      continue;
     }
     DrawParams cp = params;
     cp.draw_flag = 0;
     cp.used_size = {0, 0};
-    cp.size = {TrackAt(columns, c).offered, TrackAt(rows, r).offered};
-    child->Draw(cp);
+    cp.size = {columns[c].offered, rows[r].offered};
+    child.node->Draw(cp);
     Track& col = TrackAt(columns, c);
     Track& row = TrackAt(rows, r);
     if (cp.used_size.x > col.measured) {
@@ -142,21 +170,18 @@ bool GridNode::LayoutIteration(DrawParams& params) {
       row.measured = cp.used_size.y;
       row.grew = true;
     }
-    const math3::Vec2<double> prio = child->GetPriority();
-    col.weight = std::max(col.weight, prio.x);
-    row.weight = std::max(row.weight, prio.y);
-    StrongPtr<RefcountedContainer> held = child->GetAttachedData();
-    auto* cell = dynamic_cast<GridLayoutData*>(held.get());
-    if (!cell) {
-      cell = new GridLayoutData();
-      child->SetAttachedData(StrongPtr<RefcountedContainer>(cell));
+    // Priorities and cell records stay the same through one relayout: asked once, in its first pass.
+    if (first) {
+      child.priority = child.node->GetPriority();
+      child.cell = CellRecord(child.node);
     }
-    cell->column = c;
-    cell->row = r;
+    col.weight = std::max(col.weight, child.priority.x);
+    row.weight = std::max(row.weight, child.priority.y);
+    child.cell->column = c;
+    child.cell->row = r;
     ++c;
     row_start = false;
-    return true;
-  });
+  }
   double width, column_weights, height, row_weights;
   SumTracks(columns, width, column_weights);
   SumTracks(rows, height, row_weights);
@@ -169,33 +194,39 @@ bool GridNode::LayoutIteration(DrawParams& params) {
 }
 
 void GridNode::Draw(DrawParams& params) {
-  if (!GetFirstChild()) return;
+  UINode* first = GetFirstChild();
+  if (!first) return;
   if (rows.empty()) {
     DrawParams lp = params;
     lp.draw_flag = 0;
     const int32_t passes = std::max(iterations, 1);
     for (int32_t i = 0; i < passes; ++i)
-      if (!LayoutIteration(lp)) break;
+      if (!LayoutIteration(lp, i == 0)) break;
+    children_.clear();
     size = lp.used_size;
   }
   params.used_size = size;
   if (!params.draw_flag) return;
-  ForEachCell([this, &params](UINode* child, const GridLayoutData& cell) {
-    const math3::Vec2<double> at = CellCorner(cell);
-    const double w = columns[cell.column].measured;
-    const double h = rows[cell.row].measured;
-    if (params.clip_low.x > at.x + w || params.clip_low.y > at.y + h || at.x > params.clip_high.x ||
-        at.y > params.clip_high.y)
-      return true;
-    glPushMatrix();
-    glTranslated(at.x, at.y, 0);
-    DrawParams cp = params;
-    cp.Translate(at);
-    cp.size = {w, h};
-    child->Draw(cp);
-    glPopMatrix();
-    return true;
-  });
+  UINode* child = first;
+  do {
+    if (const GridLayoutData* cell = CellOf(child)) {
+      const math3::Vec2<double> at = CellCorner(*cell);
+      const double w = columns[cell->column].measured;
+      const double h = rows[cell->row].measured;
+      const bool outside = params.clip_low.x > at.x + w || params.clip_low.y > at.y + h ||
+                           at.x > params.clip_high.x || at.y > params.clip_high.y;
+      if (!outside) {
+        glPushMatrix();
+        glTranslated(at.x, at.y, 0);
+        DrawParams cp = params;
+        cp.Translate(at);
+        cp.size = {w, h};
+        child->Draw(cp);
+        glPopMatrix();
+      }
+    }
+    child = child->GetNext();
+  } while (child != first);
 }
 
 void GridNode::OnChildChanged(UINode*) {

@@ -11,7 +11,7 @@ namespace gu {
 class GridNode : public UINode {
  public:
   // The cell the last layout gave a child, kept on the child as its attached object.
-  class GridLayoutData : public RefcountedContainer {
+  class GridLayoutData final : public RefcountedContainer {
    public:
     int32_t column = 0;
     int32_t row = 0;
@@ -35,7 +35,8 @@ class GridNode : public UINode {
 
   bool AcceptsChildren() override;
   math3::Vec2<double> GetPriority() override;
-  // Lays out when the layout was dropped and reuses it for any size offered later.
+  // Lays out when the layout was dropped and reuses it for any size offered later. Measuring and
+  // drawing walk the children unheld: a child's Draw must not take nodes out of the tree.
   void Draw(DrawParams& params) override;
   // Drops the layout before passing the notice up.
   void OnChildChanged(UINode* child) override;
@@ -60,8 +61,19 @@ class GridNode : public UINode {
   math3::Vec2<double> drag_offset;
 
  private:
-  // One measuring pass with the offered size of params; reports whether an offered size moved.
-  bool LayoutIteration(DrawParams& params);
+  // What the first pass of a relayout learns of a child, for the passes after it.
+  struct Child {
+    UINode* node;
+    bool row_break;
+    GridLayoutData* cell;
+    math3::Vec2<double> priority;
+  };
+
+  // One measuring pass with the offered size of params; reports whether an offered size moved. The
+  // first pass of a relayout walks the children and fills children_, the later ones reuse it.
+  bool LayoutIteration(DrawParams& params, bool first);
+  // The child's cell record, made and attached when it has none.
+  static GridLayoutData* CellRecord(UINode* child);
   // The child's cell when the current layout placed it; null for row breaks and unplaced children.
   GridLayoutData* CellOf(UINode* child) const;
   // Top left corner of a cell, on whole pixels.
@@ -71,10 +83,12 @@ class GridNode : public UINode {
   template <class F>
   void ForEachCell(F f);
   void DragRows(const math3::Vec2<double>& position, const MouseState& state, const MouseState& previous);
+
+  std::vector<Child> children_;
 };
 
 // An empty node that ends the current row of its grid.
-class GridNextRowNode : public UINode {
+class GridNextRowNode final : public UINode {
  public:
   explicit GridNextRowNode(UIManager& manager);
 

@@ -80,6 +80,8 @@ class UINode : public UIBase {
   bool IsFocused() const { return focused; }
 
   StrongPtr<RefcountedContainer> GetAttachedData() const { return attached; }
+  // The attached object without taking a reference, for walks over many children.
+  RefcountedContainer* AttachedObject() const { return attached.get(); }
   void SetAttachedData(const StrongPtr<RefcountedContainer>& data) { attached = data; }
 
   // Asks the keyboard focus manager to focus this node directly.

@@ -220,7 +220,11 @@ void ContextWrapper::Draw() {
     GLMTextureFont* font = GetCurrentFont();
     font->BeginBatch();
     glColor3f(1, 1, 1);
-    DrawText(FrameRateText(sec_per_frame), true);
+    if (fps_text_.empty() || fps_text_time_ != sec_per_frame) {
+      fps_text_ = FrameRateText(sec_per_frame);
+      fps_text_time_ = sec_per_frame;
+    }
+    DrawText(fps_text_, true);
     font->EndBatch();
   }
   glMatrixMode(GL_MODELVIEW);

@@ -85,6 +85,11 @@ class ContextWrapper {
 
   Joystick joystick;
   Joystick joystick_prev;
+
+ private:
+  // The frame-rate text of fps_text_time_: rebuilt only when sec_per_frame changes.
+  std::string fps_text_;
+  double fps_text_time_ = 0;
 };
 
 // The one context, built on the first call; null once DestroyContext has begun.

@@ -106,6 +106,9 @@ struct State {
   // Indexed by GLFW 3 key; 2.7 codes map back through the key table when polled.
   bool keys[GLFW_KEY_LAST + 1] = {};
   bool buttons[GLFW_MOUSE_BUTTON_LAST + 1] = {};
+  // The window size as the window layer last reported it: reading it costs no server round trip.
+  int width = 0;
+  int height = 0;
   int x = 0;
   int y = 0;
   double wheel = 0;
@@ -181,6 +184,7 @@ bool OpenWindow(int width, int height, int depth_bits, bool fullscreen) {
   if (!window) return false;
   gState.window = window;
   glfwMakeContextCurrent(window);
+  glfwGetWindowSize(window, &gState.width, &gState.height);
   double x = 0, y = 0;
   glfwGetCursorPos(window, &x, &y);
   gState.x = ToInt(x);
@@ -192,6 +196,7 @@ bool OpenWindow(int width, int height, int depth_bits, bool fullscreen) {
   glfwSetScrollCallback(window, OnScroll);
   glfwSetWindowRefreshCallback(window, OnRefresh);
   glfwSetWindowIconifyCallback(window, OnIconify);
+  glfwSetWindowSizeCallback(window, OnSize);
   return true;
 }
 
@@ -208,9 +213,8 @@ bool WindowIconified() {
 }
 
 void GetWindowSize(int* width, int* height) {
-  *width = 0;
-  *height = 0;
-  if (gState.window) glfwGetWindowSize(gState.window, width, height);
+  *width = gState.width;
+  *height = gState.height;
 }
 
 void GetDesktopMode(int* width, int* height) {
@@ -367,6 +371,11 @@ void OnRefresh(GLFWwindow*) {
 
 void OnIconify(GLFWwindow*, int iconified) {
   gState.iconified = iconified != 0;
+}
+
+void OnSize(GLFWwindow*, int width, int height) {
+  gState.width = width;
+  gState.height = height;
 }
 
 }  // namespace glfw27

@@ -103,6 +103,8 @@ void SetHiddenWindows(bool hidden);
 // A window asked to close counts as closed, as 2.7 closed it at once.
 bool WindowOpened();
 bool WindowIconified();
+// The size as the window's events last reported it (as 2.7 kept it): a resize shows once its event has
+// been polled. 0 x 0 without a window.
 void GetWindowSize(int* width, int* height);
 // The desktop's size; 0 x 0 without GLFW.
 void GetDesktopMode(int* width, int* height);
@@ -153,5 +155,6 @@ void OnCursorPos(GLFWwindow* window, double x, double y);
 void OnScroll(GLFWwindow* window, double dx, double dy);
 void OnRefresh(GLFWwindow* window);
 void OnIconify(GLFWwindow* window, int iconified);
+void OnSize(GLFWwindow* window, int width, int height);
 
 }  // namespace glfw27

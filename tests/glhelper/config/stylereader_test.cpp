@@ -18,13 +18,34 @@ struct Loaded {
   std::string errors;
 };
 
-// Loads a text into a fresh manager and saves it back.
-Loaded LoadAndSave(const std::string& text, gu::StyleManager* keep = nullptr) {
+// Hands out one byte per read, so every byte of the input ends a chunk of the reader.
+class TrickleBuf : public std::streambuf {
+ public:
+  explicit TrickleBuf(std::string text) : text_(std::move(text)) {}
+
+ protected:
+  int_type underflow() override {
+    if (eback()) next_ = static_cast<size_t>(gptr() - text_.data());
+    if (next_ >= text_.size()) return traits_type::eof();
+    char* p = &text_[next_];
+    setg(p, p, p + 1);
+    return traits_type::to_int_type(*p);
+  }
+
+ private:
+  std::string text_;
+  size_t next_ = 0;
+};
+
+// Loads a text into a fresh manager and saves it back; trickle feeds the text one byte at a time.
+Loaded LoadAndSave(const std::string& text, gu::StyleManager* keep = nullptr, bool trickle = false) {
   Loaded r;
   testsupport::CaptureStreams cap;
   gu::StyleManager own;
   gu::StyleManager& m = keep ? *keep : own;
-  std::istringstream in(text);
+  TrickleBuf trickled(text);
+  std::istringstream whole(text);
+  std::istream in(trickle ? static_cast<std::streambuf*>(&trickled) : whole.rdbuf());
   m.Load(in);
   std::ostringstream out;
   m.Save(out);
@@ -76,58 +97,68 @@ struct FormatCase {
 
 class StyleFormatCases : public ::testing::TestWithParam<FormatCase> {};
 
+// Also fed byte by byte: a token split across the reader's chunks reads the same.
 TEST_P(StyleFormatCases, LoadThenSave) {
   const FormatCase& c = GetParam();
-  Loaded r = LoadAndSave(c.input);
-  EXPECT_EQ(r.saved, c.saved);
-  EXPECT_EQ(r.errors, c.errors);
+  for (bool trickle : {false, true}) {
+    Loaded r = LoadAndSave(c.input, nullptr, trickle);
+    EXPECT_EQ(r.saved, c.saved) << trickle;
+    EXPECT_EQ(r.errors, c.errors) << trickle;
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StyleFormatCases,
-    ::testing::Values(FormatCase{"OneLine", "a=1;b=2;", "a=1;\nb=2;\n", ""},
-                      FormatCase{"CommentsBetween", "a=1;\n// c\n/* d */\nb=2;", "a=1;\nb=2;\n", ""},
-                      FormatCase{"BlanksKept", "key = some text ;", "key= some text ;\n", ""},
-                      FormatCase{"Escapes", "name=a\\;b\\\\c;", "name=a\\;b\\\\c;\n", ""},
-                      FormatCase{"EscapedOtherByte", "n=\\x\\\ny;", "n=x\ny;\n", ""},
-                      FormatCase{"MultiLineValue", "text=first\nsecond;", "text=first\nsecond;\n", ""},
-                      FormatCase{"CommentMarkersInValue", "path=/home//x;", "path=/home//x;\n", ""},
-                      FormatCase{"SlashStarSlashIsComment", "/*/ a=1;", "a=1;\n", ""},
-                      FormatCase{"ValueWithPath", "game/arena=2;", "game{\n}\n",
-                                 " parsing error at line 1 , column 11 got 2 message:{ expected\n"
-                                 " parsing error at line 1 , column 13 got ; message:Identifier expected\n"},
-                      FormatCase{"DashInName", "my-key=1;", "",
-                                 " parsing error at line 1 , column 3 got -key message:{ expected\n"
-                                 " parsing error at line 1 , column 7 got 1 message:Identifier expected\n"
-                                 " parsing error at line 1 , column 9 got ; message:Identifier expected\n"},
-                      FormatCase{"DashFirst", "-key=1;", "-key=1;\n", ""},
-                      FormatCase{"PathSection", "a/b/c{x=1;}",
-                                 "a{\n  b{\n    c{\n      x=1;\n    }\n  }\n}\n", ""},
-                      FormatCase{"BraceAfterSlash", "a/{x=1;}", "a{\n}\n",
-                                 " parsing error at line 1 , column 4 got x message:{ expected\n"
-                                 " parsing error at line 1 , column 5 got 1 message:Identifier expected\n"
-                                 " parsing error at line 1 , column 7 got ; message:Identifier expected\n"},
-                      FormatCase{"CutOffValue", "x=abc", "x=abc;\n",
-                                 " parsing error at EOF got  message:Semicolon expected\n"},
-                      FormatCase{"TrailingBackslash", "x=abc\\", "x=abc;\n",
-                                 " parsing error at EOF got  message:Semicolon expected\n"},
-                      FormatCase{"Empty", "", "", ""},
-                      FormatCase{"OnlyComments", " \t// x\n/* y */\r\n", "", ""},
-                      FormatCase{"OuterCloseEndsLoad", "a=1;}b=2;", "a=1;\n",
-                                 " parsing error at line 1 , column 5 got } message:Unmatched }, the rest of "
-                                 "the input is not read\n"},
-                      FormatCase{"OuterCloseAtEndIsQuiet", "a=1;}\n", "a=1;\n", ""},
-                      FormatCase{"MissingCloseAtEnd", "s{a=1;", "s{\n  a=1;\n}\n", ""},
-                      FormatCase{"StrayOpen", "s{ { x=1; } y=2; }", "y=2;\ns{\n  x=1;\n}\n",
-                                 " parsing error at line 1 , column 4 got { message:Identifier expected\n"},
-                      FormatCase{"SectionsMerge", "s{a=1;b=1;} s{a=2;}", "s{\n  a=2;\n  b=1;\n}\n", ""}),
-    [](const ::testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.name); });
 
 std::string Repeat(const std::string& text, int n) {
   std::string r;
   for (int i = 0; i < n; ++i) r += text;
   return r;
 }
+
+// Far longer than one chunk of the reader, with CR LF line ends, escapes, comments and a value
+// running over many lines, then an error whose position counts all of it.
+const std::string kLongText = Repeat("s{ a=x\\\\y\\;z;\r\n /* c\r\n */ b = 1 2 ;\r\n}\r\n", 900) +
+                              "t=" + Repeat("line\r\n", 3000) + ";\n\r ;";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StyleFormatCases,
+    ::testing::Values(
+        FormatCase{"OneLine", "a=1;b=2;", "a=1;\nb=2;\n", ""},
+        FormatCase{"CommentsBetween", "a=1;\n// c\n/* d */\nb=2;", "a=1;\nb=2;\n", ""},
+        FormatCase{"BlanksKept", "key = some text ;", "key= some text ;\n", ""},
+        FormatCase{"Escapes", "name=a\\;b\\\\c;", "name=a\\;b\\\\c;\n", ""},
+        FormatCase{"EscapedOtherByte", "n=\\x\\\ny;", "n=x\ny;\n", ""},
+        FormatCase{"MultiLineValue", "text=first\nsecond;", "text=first\nsecond;\n", ""},
+        FormatCase{"CommentMarkersInValue", "path=/home//x;", "path=/home//x;\n", ""},
+        FormatCase{"SlashStarSlashIsComment", "/*/ a=1;", "a=1;\n", ""},
+        FormatCase{"ValueWithPath", "game/arena=2;", "game{\n}\n",
+                   " parsing error at line 1 , column 11 got 2 message:{ expected\n"
+                   " parsing error at line 1 , column 13 got ; message:Identifier expected\n"},
+        FormatCase{"DashInName", "my-key=1;", "",
+                   " parsing error at line 1 , column 3 got -key message:{ expected\n"
+                   " parsing error at line 1 , column 7 got 1 message:Identifier expected\n"
+                   " parsing error at line 1 , column 9 got ; message:Identifier expected\n"},
+        FormatCase{"DashFirst", "-key=1;", "-key=1;\n", ""},
+        FormatCase{"PathSection", "a/b/c{x=1;}", "a{\n  b{\n    c{\n      x=1;\n    }\n  }\n}\n", ""},
+        FormatCase{"BraceAfterSlash", "a/{x=1;}", "a{\n}\n",
+                   " parsing error at line 1 , column 4 got x message:{ expected\n"
+                   " parsing error at line 1 , column 5 got 1 message:Identifier expected\n"
+                   " parsing error at line 1 , column 7 got ; message:Identifier expected\n"},
+        FormatCase{"CutOffValue", "x=abc", "x=abc;\n",
+                   " parsing error at EOF got  message:Semicolon expected\n"},
+        FormatCase{"TrailingBackslash", "x=abc\\", "x=abc;\n",
+                   " parsing error at EOF got  message:Semicolon expected\n"},
+        FormatCase{"Empty", "", "", ""}, FormatCase{"OnlyComments", " \t// x\n/* y */\r\n", "", ""},
+        FormatCase{"OuterCloseEndsLoad", "a=1;}b=2;", "a=1;\n",
+                   " parsing error at line 1 , column 5 got } message:Unmatched }, the rest of "
+                   "the input is not read\n"},
+        FormatCase{"OuterCloseAtEndIsQuiet", "a=1;}\n", "a=1;\n", ""},
+        FormatCase{"MissingCloseAtEnd", "s{a=1;", "s{\n  a=1;\n}\n", ""},
+        FormatCase{"StrayOpen", "s{ { x=1; } y=2; }", "y=2;\ns{\n  x=1;\n}\n",
+                   " parsing error at line 1 , column 4 got { message:Identifier expected\n"},
+        FormatCase{"SectionsMerge", "s{a=1;b=1;} s{a=2;}", "s{\n  a=2;\n  b=1;\n}\n", ""},
+        FormatCase{"LongerThanAChunk", kLongText,
+                   "t=" + Repeat("line\r\n", 3000) + ";\ns{\n  a=x\\\\y\\;z;\n  b= 1 2 ;\n}\n",
+                   " parsing error at line 6602 , column 2 got ; message:Identifier expected\n"}),
+    [](const ::testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.name); });
 
 struct PositionCase {
   const char* name;
@@ -138,8 +169,8 @@ struct PositionCase {
 class StylePositions : public ::testing::TestWithParam<PositionCase> {};
 
 TEST_P(StylePositions, LinesAndColumns) {
-  Loaded r = LoadAndSave(GetParam().input);
-  EXPECT_EQ(r.errors, GetParam().error);
+  for (bool trickle : {false, true})
+    EXPECT_EQ(LoadAndSave(GetParam().input, nullptr, trickle).errors, GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -178,6 +178,27 @@ TEST_F(Text, DrawnTextShowsItsCharacters) {
   EXPECT_NE(drawn, blank);
 }
 
+// A text's quads go to GL together; glyphs that recycle the cache's cells meanwhile still show, each
+// the glyph it was drawn with, as when every character is drawn on its own.
+TEST_F(Text, BatchedGlyphsSurviveTheCacheRecyclingTheirCells) {
+  auto* font = dynamic_cast<GLMTextureTTFont*>(Select(kSans, 16));
+  ASSERT_NE(font, nullptr);
+  font->cache_slots = 2;
+  const std::vector<unsigned> codes = {0x416, 0xE9, 0xF6, 0x3A9, 0x416};
+  std::vector<Placed> placed;
+  int x = 0;
+  for (unsigned code : codes) {
+    placed.push_back({code, x, 0});
+    x += static_cast<int>(font->Advance(code).x);
+  }
+  const auto drawn = Render([&] {
+    BeginText(kSans, 16, 0);
+    DrawText("\xd0\x96\xc3\xa9\xc3\xb6\xce\xa9\xd0\x96", true);
+    EndText();
+  });
+  EXPECT_EQ(drawn, RenderPlaced(placed, 0, 0));
+}
+
 // A bad byte becomes U+FFFD and the rest of the text still draws.
 TEST_F(Text, InvalidUtf8IsReplacedAndTheRestDraws) {
   const std::vector<std::pair<std::string, std::wstring>> cases = {

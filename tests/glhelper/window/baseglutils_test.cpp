@@ -149,8 +149,8 @@ TEST_F(Context, StepRunsItsWorkInOrderAndReceiversInConnectionOrder) {
   motion.xmotion.y = ctx->mouse_now.y + 3;
   motion.xmotion.same_screen = True;
   XSendEvent(display, window, False, PointerMotionMask, &motion);
-  XSync(display, False);
   glfwSetWindowSize(glfw27::Window(), ctx->width + 10, ctx->height + 10);
+  XSync(display, False);
 
   log.ListenAll(ctx);
   int key_code = 0;
@@ -170,9 +170,12 @@ TEST_F(Context, StepRunsItsWorkInOrderAndReceiversInConnectionOrder) {
   Key(GLFW_KEY_A, GLFW_RELEASE);
 }
 
+// The size comes with the window's events, as in 2.7: once the server has sent the resize, the next
+// step applies it.
 TEST_F(Context, ResizeIsAppliedOnceAtTheNextStep) {
   int w = ctx->width + 24, h = ctx->height + 8;
   glfwSetWindowSize(glfw27::Window(), w, h);
+  XSync(glfwGetX11Display(), False);
   log.Listen(ctx->resize_event, "resize");
   testsupport::CaptureStreams cap;
   ctx->Step();
@@ -556,6 +559,20 @@ TEST_F(Context, DrawWritesTheFrameRateText) {
   DrawText("0.0167 sec per frame (  59 FPS)", true);
   EndText();
   EXPECT_EQ(shown, WindowPixels(ctx));
+
+  // The text is kept between frames, and made again when the frame time changes.
+  ctx->sec_per_frame = 0.25;
+  ctx->Draw();
+  const std::vector<uint8_t> changed = WindowPixels(ctx);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ctx->SetOrtho();
+  glTranslated(2, ctx->height / 2, 0);
+  BeginText("", 14, 0);
+  glColor3f(1, 1, 1);
+  DrawText("0.2500 sec per frame (   4 FPS)", true);
+  EndText();
+  EXPECT_EQ(changed, WindowPixels(ctx));
+  EXPECT_NE(changed, shown);
 
   ctx->show_fps = false;
   ctx->Draw();
