@@ -22,11 +22,6 @@ class Leaf : public gu::UINode {
     p.used_size = {prio_.x > 0 ? std::max(min_.x, p.size.x) : min_.x,
                    prio_.y > 0 ? std::max(min_.y, p.size.y) : min_.y};
   }
-  void ShowRect(gu::UINode*, double, double, double, double) override {}
-  void BroadcastDown() override {}
-  bool OnMouse(const math3::Vec2<double>&, int, const MouseState&, const MouseState&) override {
-    return false;
-  }
 
  private:
   math3::Vec2<double> min_;

@@ -99,7 +99,7 @@ void AlignNode::Draw(DrawParams& params) {
   }
   if (hidden.Get() != 0) return;
   StrongPtr<UINode> child(GetFirstChild());
-  if (params.draw_flag == 1)
+  if (params.draw_flag == DrawParams::kDraw)
     ++GetManager()->align_draw_calls;
   else
     ++GetManager()->align_size_calls;
@@ -110,7 +110,7 @@ void AlignNode::Draw(DrawParams& params) {
   DrawParams q = params;
   q.size = force_min_size ? V(0, 0) : available;
   q.used_size = {0, 0};
-  q.draw_flag = 0;
+  q.draw_flag = DrawParams::kMeasure;
   child->Draw(q);
   child_size = q.used_size;
 
@@ -126,7 +126,7 @@ void AlignNode::Draw(DrawParams& params) {
   // The scroll position follows a new overflow.
   if ((can_clip_x || can_clip_y) && overflow != previous_overflow) OnClipOffsetChange(clip_offset);
 
-  if (params.draw_flag != 0) {
+  if (params.draw_flag != DrawParams::kMeasure) {
     const bool clips_x = can_clip_x && overflow.x > 0;
     const bool clips_y = can_clip_y && overflow.y > 0;
     clip.x = clips_x ? Clamp(clip.x, -overflow.x, 0) : 0;
@@ -230,7 +230,7 @@ bool AlignNode::OnMouse(const math3::Vec2<double>& position, int event, const Mo
   const bool inside_both = inside_self && inside_child;
   bool result = false;
   if (child->IsHovered() || inside_self)
-    result = child->DispatchMouse(local, inside_both ? event : 1, state, previous);
+    result = child->DispatchMouse(local, inside_both ? event : kMouseOutside, state, previous);
 
   if (!inside_both && state.buttons != 0 && previous.buttons == 0) {
     if (hide_on_click_outside) hidden.Set(1);
@@ -266,7 +266,5 @@ bool AlignNode::OnMouse(const math3::Vec2<double>& position, int event, const Mo
   }
   return result;
 }
-
-void AlignNode::OnChar(char) {}
 
 }  // namespace gu

@@ -31,7 +31,6 @@ class AlignNode : public UINode {
   // child and scrolls by the wheel.
   bool OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                const MouseState& previous) override;
-  void OnChar(char c) override;
 
   // The two scroll handlers keep clip_offset and scrollbar_pos in step; the guard stops their echo.
   void OnClipOffsetChange(Vec2Ref& ref);

@@ -2,7 +2,6 @@
 
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/glstate.h"
-#include "glhelper/gu/gu_button.h"
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/inputstate.h"
 
@@ -11,26 +10,12 @@ namespace gu {
 BoxNode::BoxNode(UIManager& mgr) : UINode(&mgr) {
   StyleManager& style = mgr.style;
   style.EnterSection("_box");
-  hover_state.Bind(style.GetData("hover_state"));
-  state.Bind(style.GetData("state"));
-  BindPressedValue(style, state_pressed_value);
-  button_mode.Bind(style.GetData("button_mode"));
-  AutoIncrement(style, button_mode.Get(), state_pressed_value.Get());
+  ReadLookKeys(style);
   button_state.Bind(style.GetData("button_state"));
-  draw = style.GetInt("draw", 1) != 0;
   draw_to_screen_fb.Bind(style.GetData("draw_to_screen_fb"));
   if (!draw_to_screen_fb.data) draw_to_screen_fb.CreateData(0);
-  min_size = style.GetVec2("min_size", {0, 0});
-  max_size = style.GetVec2("max_size", {1e20, 1e20});
-  priority = style.GetVec2("priority", {0, 0});
-  color0 = style.GetColor("color0", {0, 0, 1});
-  color1 = style.GetColor("color1", {0, 0.5f, 1});
-  color2 = style.GetColor("color2", {1, 0, 0});
-  const std::array<std::string, 3> names = TextureNames(style);
   blend_mode = style.GetInt("blend_mode", 0);
   on_click = style.GetEvent("on_click");
-  texture_size = LoadLookTextures(names, textures);
-  min_size = {std::max(min_size.x, texture_size.x), std::max(min_size.y, texture_size.y)};
   style.LeaveSection();
 }
 
@@ -39,18 +24,16 @@ math3::Vec2<double> BoxNode::GetPriority() {
 }
 
 void BoxNode::Draw(DrawParams& params) {
-  params.used_size = ClampedSize(params.size, min_size, max_size);
-  drawn_size = params.used_size;
-  if (params.draw_flag != 1 || !draw) return;
+  if (!TakeSize(params)) return;
   const bool to_screen = draw_to_screen_fb.Get() != 0;
   GLint bound = 0;
   if (to_screen) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
     BindCurrentFramebuffer();
   }
-  const int look = LookIndex(hover_state.Get(), IsPressed());
+  const int look = Look();
   if (button_state.Get() != look) button_state.Set(look);
-  SetLookColor(look, color0, color1, color2);
+  SetLookColor(look);
   if (texture_size.x > 0) {
     DrawFrame(look);
   } else {
@@ -81,36 +64,21 @@ void BoxNode::DrawFrame(int look) {
   EndLookImage();
 }
 
-void BoxNode::ShowRect(UINode*, double, double, double, double) {}
-
-void BoxNode::BroadcastDown() {}
-
-void BoxNode::OnChar(char) {}
-
-void BoxNode::Press() {
-  const int pressed = state_pressed_value.Get();
-  if (state.Get() != pressed) state.Set(pressed);
-}
-
 void BoxNode::TrackHover(int event) {
-  if (event == 1) {
+  if (event == kMouseOutside) {
     hover_state.Set(0);
-  } else if (event == 0) {
+  } else if (event == kMouseOver) {
     hover_state.Set(1);
     SetHovered(true);
   }
-}
-
-void BoxNode::Release() {
-  if (IsPressed()) state.Set(OffValue(state_pressed_value.Get()));
 }
 
 bool BoxNode::OnMouse(const math3::Vec2<double>&, int event, const MouseState& now,
                       const MouseState& before) {
   // A click handler may take the box out of the tree; the steps after it still run on it.
   StrongPtr<UINode> hold(this);
-  const bool over = event == 0;
-  const bool left = event == 1;
+  const bool over = event == kMouseOver;
+  const bool left = event == kMouseOutside;
   // Down is the left button alone; up is no button at all.
   const bool down = now.buttons == 1;
   const bool up = now.buttons == 0;
@@ -122,9 +90,9 @@ bool BoxNode::OnMouse(const math3::Vec2<double>&, int event, const MouseState& n
       if (left) state.Set(OffValue(state_pressed_value.Get()));
       if (was_down && up && IsPressed()) OnClick();
       if (down) {
-        if (was_up) Press();
+        if (was_up) SetPressed();
       } else {
-        Release();
+        ClearPressed();
       }
       break;
     case 1:
@@ -141,15 +109,15 @@ bool BoxNode::OnMouse(const math3::Vec2<double>&, int event, const MouseState& n
       } else if (over) {
         hover_state.Set(1);
         if (was_down && up) OnClick();
-        if (down && was_up) Press();
+        if (down && was_up) SetPressed();
         SetHovered(true);
       }
       break;
     case 3:
       if (down && was_up) {
-        Press();
+        SetPressed();
       } else if (!down) {
-        Release();
+        ClearPressed();
       }
       TrackHover(event);
       // Pressed, it keeps the mouse until the button goes up.

@@ -10,6 +10,10 @@ namespace gu {
 constexpr double kUnboundedClip = 5e19;
 
 struct DrawParams {
+  // Values of draw_flag.
+  static constexpr int kMeasure = 0;
+  static constexpr int kDraw = 1;
+
   // Moves the parameters into a child placed at offset; the caller translates the GL modelview alike.
   void Translate(const math3::Vec2<double>& offset);
   // Narrows the clip rectangle to the node's own area, (0, 0) to size.
@@ -22,8 +26,8 @@ struct DrawParams {
   math3::Vec2<double> used_size;
   math3::Vec2<double> clip_low;
   math3::Vec2<double> clip_high;
-  // 1 draws; 0 only measures (used_size is written, nothing drawn).
-  int draw_flag = 0;
+  // kDraw draws; kMeasure only measures (used_size is written, nothing drawn).
+  int draw_flag = kMeasure;
 };
 
 // The size a leaf takes of the offered one: clamped to max_size, then raised to min_size.

@@ -260,7 +260,7 @@ bool GridNode::OnMouse(const math3::Vec2<double>& position, int event, const Mou
     const bool inside = local.x >= 0 && local.x < columns[cell.column].measured && local.y >= 0 &&
                         local.y < rows[cell.row].measured;
     if (child->IsHovered())
-      handled |= child->DispatchMouse(local, inside ? event : 1, state, previous);
+      handled |= child->DispatchMouse(local, inside ? event : kMouseOutside, state, previous);
     else if (inside)
       handled |= child->DispatchMouse(local, event, state, previous);
     return true;
@@ -296,8 +296,6 @@ void GridNode::DragRows(const math3::Vec2<double>& position, const MouseState& s
   MoveRow(drag_row, target);
   drag_row = target;
 }
-
-void GridNode::OnChar(char) {}
 
 int32_t GridNode::RowAt(float y) {
   if (rows.empty()) return y < 0 ? -1 : 0;
@@ -352,15 +350,5 @@ math3::Vec2<double> GridNextRowNode::GetPriority() {
 }
 
 void GridNextRowNode::Draw(DrawParams&) {}
-
-void GridNextRowNode::ShowRect(UINode*, double, double, double, double) {}
-
-void GridNextRowNode::BroadcastDown() {}
-
-bool GridNextRowNode::OnMouse(const math3::Vec2<double>&, int, const MouseState&, const MouseState&) {
-  return false;
-}
-
-void GridNextRowNode::OnChar(char) {}
 
 }  // namespace gu

@@ -44,7 +44,6 @@ class GridNode : public UINode {
   void BroadcastDown() override;
   bool OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                const MouseState& previous) override;
-  void OnChar(char c) override;
   // The row at y in grid coordinates: -1 above the first row, the row count below the last.
   virtual int32_t RowAt(float y);
   // Moves the cells of row from so that they become row to.
@@ -94,11 +93,6 @@ class GridNextRowNode final : public UINode {
 
   math3::Vec2<double> GetPriority() override;
   void Draw(DrawParams& params) override;
-  void ShowRect(UINode* child, double x0, double y0, double x1, double y1) override;
-  void BroadcastDown() override;
-  bool OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
-               const MouseState& previous) override;
-  void OnChar(char c) override;
 };
 
 }  // namespace gu

@@ -40,7 +40,7 @@ void UIManager::OnDrawScreen(ContextWrapper* context) {
   p.used_size = {0, 0};
   p.clip_low = {-1e20, -1e20};
   p.clip_high = {1e20, 1e20};
-  p.draw_flag = 1;
+  p.draw_flag = DrawParams::kDraw;
   r->Draw(p);
   if (align_draw_calls != prev_draw) utils::OutLine("align_draw_calls=" + std::to_string(align_draw_calls));
   if (align_size_calls != prev_size) utils::OutLine("align_size_calls=" + std::to_string(align_size_calls));
@@ -50,7 +50,7 @@ void UIManager::OnMouse(ContextWrapper* context) {
   StrongPtr<UINode> r = root;
   if (!r) return;
   const math3::Vec2<double> at(context->mouse_now.x, context->mouse_now.y);
-  r->DispatchMouse(at, 0, context->mouse_now, context->mouse_sent);
+  r->DispatchMouse(at, kMouseOver, context->mouse_now, context->mouse_sent);
 }
 
 void UIManager::OnChar(ContextWrapper*) {}

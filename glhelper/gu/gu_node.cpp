@@ -70,13 +70,21 @@ void UINode::OnChildChanged(UINode*) {
   NotifyParent();
 }
 
+void UINode::ShowRect(UINode*, double, double, double, double) {}
+
+void UINode::BroadcastDown() {}
+
 bool UINode::DispatchMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                            const MouseState& previous) {
-  if (event == 0) hovered = true;
-  if (event == 1) hovered = false;
+  if (event == kMouseOver) hovered = true;
+  if (event == kMouseOutside) hovered = false;
   const bool pressed = state.buttons != 0 && state.buttons != previous.buttons;
   if (TakesFocus() && (pressed || state.wheel != previous.wheel)) SetFocus();
   return OnMouse(position, event, state, previous);
+}
+
+bool UINode::OnMouse(const math3::Vec2<double>&, int, const MouseState&, const MouseState&) {
+  return false;
 }
 
 bool UINode::IsHovered() {
@@ -127,11 +135,11 @@ UINode* UINode::PrevPreOrder() {
 }
 
 void UINode::FocusNext() {
-  FocusAlong(&UINode::NextPreOrder, 1);
+  FocusAlong(&UINode::NextPreOrder, kFocusForward);
 }
 
 void UINode::FocusPrev() {
-  FocusAlong(&UINode::PrevPreOrder, 2);
+  FocusAlong(&UINode::PrevPreOrder, kFocusBackward);
 }
 
 void UINode::FocusAlong(UINode* (UINode::*step)(), int how) {
@@ -151,7 +159,7 @@ void UINode::NotifyParent() {
 }
 
 void UINode::SetFocus() {
-  GetKeyboardManager()->SetFocus(StrongPtr<UINode>(this), 0);
+  GetKeyboardManager()->SetFocus(StrongPtr<UINode>(this), kFocusDirect);
 }
 
 void UINode::RebaseAllSiblings(UINode* new_parent, UINode* before) {

@@ -11,6 +11,16 @@ namespace gu {
 
 class UIManager;
 
+// The event argument of DispatchMouse and OnMouse.
+constexpr int kMouseOver = 0;
+// The pointer is not over the node: a container sends it to a child that still holds the hover.
+constexpr int kMouseOutside = 1;
+
+// How a node got the keyboard focus (the argument of SetFocused and OnGotFocus).
+constexpr int kFocusDirect = 0;
+constexpr int kFocusForward = 1;
+constexpr int kFocusBackward = 2;
+
 // Common base of the nodes and the controllers; weak pointers to either clear when it goes.
 class UIBase : public WeakStrongContainer {};
 
@@ -40,22 +50,25 @@ class UINode : public UIBase {
   virtual void RemoveAllChildren();
   // The stretch weight per axis with which layouts share leftover space.
   virtual math3::Vec2<double> GetPriority() = 0;
-  // Measures (draw flag 0) or draws (1); writes params.used_size either way.
+  // Measures (draw flag DrawParams::kMeasure) or draws (kDraw); writes params.used_size either way.
   virtual void Draw(DrawParams& params) = 0;
   virtual void OnChildChanged(UINode* child);
-  // Asks the parent to make the rectangle (x0, y0)-(x1, y1), in child coordinates, visible.
-  virtual void ShowRect(UINode* child, double x0, double y0, double x1, double y1) = 0;
-  virtual void BroadcastDown() = 0;
-  // Entry of a mouse event: hover, focus on a new press or a wheel step, then OnMouse. Event 0 means
-  // the pointer is over the node, 1 that it is not; position is in the node's coordinates.
+  // Asks the parent to make the rectangle (x0, y0)-(x1, y1), in child coordinates, visible. Containers
+  // pass it on translated; a leaf does nothing.
+  virtual void ShowRect(UINode* child, double x0, double y0, double x1, double y1);
+  // A downward notice; containers pass it to their children, a leaf does nothing.
+  virtual void BroadcastDown();
+  // Entry of a mouse event: hover, focus on a new press or a wheel step, then OnMouse. The event is
+  // kMouseOver or kMouseOutside; position is in the node's coordinates.
   virtual bool DispatchMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                              const MouseState& previous);
+  // The node's own mouse handling; true when handled. A node that ignores the mouse leaves it unhandled.
   virtual bool OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
-                       const MouseState& previous) = 0;
+                       const MouseState& previous);
   virtual bool IsHovered();
   // True marks this node and every ancestor; false clears this node only.
   virtual void SetHovered(bool hovered);
-  // how: 0 direct, 1 reached forward, 2 reached backward.
+  // how: kFocusDirect, kFocusForward or kFocusBackward.
   virtual void SetFocused(int how);
   virtual void ClearFocused();
   virtual void OnGotFocus(int how);

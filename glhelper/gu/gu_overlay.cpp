@@ -72,6 +72,4 @@ bool OverlayNode::OnMouse(const math3::Vec2<double>& position, int event, const 
   return result;
 }
 
-void OverlayNode::OnChar(char) {}
-
 }  // namespace gu

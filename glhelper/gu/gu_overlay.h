@@ -22,7 +22,6 @@ class OverlayNode : public UINode {
   // > 0 from the top until one handles it, < 0 from the bottom, 0 every child from the top.
   bool OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                const MouseState& previous) override;
-  void OnChar(char c) override;
 
   DataRef<int> event_target;
   DataRef<int> single_receiver;

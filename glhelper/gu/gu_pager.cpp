@@ -75,7 +75,7 @@ math3::Vec2<double> PagerNode::GetPriority() {
 }
 
 void PagerNode::Draw(DrawParams& params) {
-  if (params.draw_flag != 0 || !calculate_max_size) {
+  if (params.draw_flag != DrawParams::kMeasure || !calculate_max_size) {
     StrongPtr<UINode> current(GetCurrentPage());
     if (current) current->Draw(params);
     return;
@@ -86,7 +86,7 @@ void PagerNode::Draw(DrawParams& params) {
   do {
     DrawParams cp = params;
     cp.used_size = {0, 0};
-    cp.draw_flag = 0;
+    cp.draw_flag = DrawParams::kMeasure;
     child->Draw(cp);
     params.used_size = {std::max(params.used_size.x, cp.used_size.x),
                         std::max(params.used_size.y, cp.used_size.y)};
@@ -109,7 +109,5 @@ bool PagerNode::OnMouse(const math3::Vec2<double>& position, int event, const Mo
   StrongPtr<UINode> current(GetCurrentPage());
   return current && current->DispatchMouse(position, event, state, previous);
 }
-
-void PagerNode::OnChar(char) {}
 
 }  // namespace gu

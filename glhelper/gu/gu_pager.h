@@ -23,7 +23,6 @@ class PagerNode : public UINode {
   void BroadcastDown() override;
   bool OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                const MouseState& previous) override;
-  void OnChar(char c) override;
   virtual void OnSelectedChanged(DataRef<int>& ref);
   // The child that selected names, counted around the sibling ring from the first; null when selected
   // is negative or there are no children.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "glhelper/gl/glmath.h"
-#include "glhelper/gu/gu_button.h"
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/inputstate.h"
 
@@ -12,21 +11,8 @@ namespace gu {
 SliderNode::SliderNode(UIManager& mgr) : UINode(&mgr) {
   StyleManager& style = mgr.style;
   style.EnterSection("_slider");
-  hover_state.Bind(style.GetData("hover_state"));
-  state.Bind(style.GetData("state"));
-  BindPressedValue(style, state_pressed_value);
+  ReadLookKeys(style);
   value.Bind(style.GetData("value"));
-  button_mode.Bind(style.GetData("button_mode"));
-  AutoIncrement(style, button_mode.Get(), state_pressed_value.Get());
-  draw = style.GetInt("draw", 1) != 0;
-  min_size = style.GetVec2("min_size", {0, 0});
-  max_size = style.GetVec2("max_size", {1e20, 1e20});
-  priority = style.GetVec2("priority", {0, 0});
-  color0 = style.GetColor("color0", {0, 0, 1});
-  color1 = style.GetColor("color1", {0, 0.5f, 1});
-  color2 = style.GetColor("color2", {1, 0, 0});
-  texture_size = LoadLookTextures(TextureNames(style), textures);
-  min_size = {std::max(min_size.x, texture_size.x), std::max(min_size.y, texture_size.y)};
   max_size.y = min_size.y;
   on_click = style.GetEvent("on_click");
   style.LeaveSection();
@@ -37,11 +23,9 @@ math3::Vec2<double> SliderNode::GetPriority() {
 }
 
 void SliderNode::Draw(DrawParams& params) {
-  params.used_size = ClampedSize(params.size, min_size, max_size);
-  drawn_size = params.used_size;
-  if (params.draw_flag != 1 || !draw) return;
-  const int look = LookIndex(hover_state.Get(), IsPressed());
-  SetLookColor(look, color0, color1, color2);
+  if (!TakeSize(params)) return;
+  const int look = Look();
+  SetLookColor(look);
   const float travel = std::max(0.f, static_cast<float>(drawn_size.x - texture_size.x));
   const float v = std::min(std::max(value.Get(), 0.f), 1.f);
   const math3::Vec2<double> low(travel * v, 0);
@@ -55,12 +39,6 @@ void SliderNode::Draw(DrawParams& params) {
   }
 }
 
-void SliderNode::ShowRect(UINode*, double, double, double, double) {}
-
-void SliderNode::BroadcastDown() {}
-
-void SliderNode::OnChar(char) {}
-
 bool SliderNode::OnMouse(const math3::Vec2<double>& position, int event, const MouseState& now,
                          const MouseState& before) {
   // A click handler may take the slider out of the tree; the steps after it still run on it.
@@ -68,7 +46,7 @@ bool SliderNode::OnMouse(const math3::Vec2<double>& position, int event, const M
   const bool down = (now.buttons & 1) != 0;
   const bool was_down = (before.buttons & 1) != 0;
   const double handle = texture_size.x;
-  hover_state.Set(event == 1 ? 0 : 1);
+  hover_state.Set(event == kMouseOutside ? 0 : 1);
   if (was_down && !down && IsPressed()) {
     OnClick();
     dragging = false;
@@ -76,7 +54,7 @@ bool SliderNode::OnMouse(const math3::Vec2<double>& position, int event, const M
   if (down) {
     if (!was_down && !IsPressed()) {
       dragging = true;
-      state.Set(state_pressed_value.Get());
+      SetPressed();
       const double travel = std::max(0.0, drawn_size.x - handle);
       grab_offset = static_cast<float>(position.x - value.Get() * travel);
       if (grab_offset < 0 || grab_offset > handle) grab_offset = static_cast<float>(handle / 2);
@@ -90,7 +68,7 @@ bool SliderNode::OnMouse(const math3::Vec2<double>& position, int event, const M
     return true;
   }
   if (IsPressed()) {
-    state.Set(OffValue(state_pressed_value.Get()));
+    ClearPressed();
     dragging = false;
   } else if (dragging) {
     SetHovered(true);

@@ -1,7 +1,5 @@
 #include "glhelper/gu/gu_spacer.h"
 
-#include <algorithm>
-
 #include "glhelper/gu/gu_manager.h"
 
 namespace gu {
@@ -18,18 +16,7 @@ math3::Vec2<double> SpacerNode::GetPriority() {
 }
 
 void SpacerNode::Draw(DrawParams& params) {
-  params.used_size = {std::max(std::min(params.size.x, max_size.x), min_size.x),
-                      std::max(std::min(params.size.y, max_size.y), min_size.y)};
+  params.used_size = ClampedSize(params.size, min_size, max_size);
 }
-
-void SpacerNode::ShowRect(UINode*, double, double, double, double) {}
-
-void SpacerNode::BroadcastDown() {}
-
-bool SpacerNode::OnMouse(const math3::Vec2<double>&, int, const MouseState&, const MouseState&) {
-  return false;
-}
-
-void SpacerNode::OnChar(char) {}
 
 }  // namespace gu

@@ -13,11 +13,6 @@ class SpacerNode : public UINode {
   math3::Vec2<double> GetPriority() override;
   // Takes the offered size clamped to [min_size, max_size]; draws nothing.
   void Draw(DrawParams& params) override;
-  void ShowRect(UINode* child, double x0, double y0, double x1, double y1) override;
-  void BroadcastDown() override;
-  bool OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
-               const MouseState& previous) override;
-  void OnChar(char c) override;
 
   math3::Vec2<double> min_size;
   math3::Vec2<double> max_size;

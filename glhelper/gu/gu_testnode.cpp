@@ -32,7 +32,7 @@ math3::Vec2<double> TestNode::GetPriority() {
 void TestNode::Draw(DrawParams& params) {
   params.used_size = ClampedSize(params.size, min_size, max_size);
   drawn_size = params.used_size;
-  if (params.draw_flag != 1) return;
+  if (params.draw_flag != DrawParams::kDraw) return;
   const double w = drawn_size.x;
   const double h = drawn_size.y;
   GradientQuad({{0, 0}, {0, h}, {w, h}, {w, 0}});
@@ -55,15 +55,9 @@ std::string TestNode::SizeLabel() const {
   return ToString<double>(drawn_size.x) + "x" + ToString<double>(drawn_size.y);
 }
 
-void TestNode::ShowRect(UINode*, double, double, double, double) {}
-
-void TestNode::BroadcastDown() {}
-
 bool TestNode::OnMouse(const math3::Vec2<double>& position, int event, const MouseState&, const MouseState&) {
-  marker = event == 1 ? math3::Vec2<double>(-100, -100) : position;
+  marker = event == kMouseOutside ? math3::Vec2<double>(-100, -100) : position;
   return true;
 }
-
-void TestNode::OnChar(char) {}
 
 }  // namespace gu

@@ -17,11 +17,8 @@ class TestNode : public UINode {
   // Takes the offered size within its limits; draws a gradient, the pointer's diamond and the size label
   // in the built-in font.
   void Draw(DrawParams& params) override;
-  void ShowRect(UINode* child, double x0, double y0, double x1, double y1) override;
-  void BroadcastDown() override;
   bool OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                const MouseState& previous) override;
-  void OnChar(char c) override;
 
   // The size of the last draw as text, width "x" height.
   std::string SizeLabel() const;

@@ -85,10 +85,6 @@ math3::Vec2<double> TextNode::GetPriority() {
   return priority;
 }
 
-void TextNode::ShowRect(UINode*, double, double, double, double) {}
-
-void TextNode::BroadcastDown() {}
-
 bool TextNode::TakesFocus() {
   return true;
 }
@@ -100,9 +96,9 @@ bool TextNode::IsTraversable() {
 int TextNode::Modifiers() {
   using namespace glfw27;
   int m = 0;
-  if (GetKey(kKeyLShift) || GetKey(kKeyRShift)) m |= 1;
-  if (GetKey(kKeyLAlt) || GetKey(kKeyRAlt)) m |= 2;
-  if (GetKey(kKeyLCtrl) || GetKey(kKeyRCtrl)) m |= 4;
+  if (GetKey(kKeyLShift) || GetKey(kKeyRShift)) m |= kShift;
+  if (GetKey(kKeyLAlt) || GetKey(kKeyRAlt)) m |= kAlt;
+  if (GetKey(kKeyLCtrl) || GetKey(kKeyRCtrl)) m |= kControl;
   return m;
 }
 
@@ -130,10 +126,9 @@ size_t TextNode::CaretEntry() {
 }
 
 void TextNode::Draw(DrawParams& params) {
-  params.used_size = {std::max(std::min(params.size.x, max_size.x), min_size.x),
-                      std::max(std::min(params.size.y, max_size.y), min_size.y)};
+  params.used_size = ClampedSize(params.size, min_size, max_size);
   drawn_size = params.used_size;
-  if (params.draw_flag != 1) return;
+  if (params.draw_flag != DrawParams::kDraw) return;
   const double line_height = min_size.y;
   const math3::Color<float> colour = text_color.Get();
   CursorState& c = cursor_state;
@@ -201,10 +196,10 @@ int32_t TextNode::GetCaret() {
 }
 
 void TextNode::OnGotFocus(int how) {
-  if (how == 1) {
+  if (how == kFocusForward) {
     cursor_state.position = 0;
     cursor_state.anchor = 0;
-  } else if (how == 2) {
+  } else if (how == kFocusBackward) {
     const std::string t = text.Get();
     cursor_state.position = -1;
     cursor_state.anchor = t.empty() ? -1 : CharStart(t, static_cast<int>(t.size()) - 1);
@@ -228,7 +223,7 @@ bool TextNode::OnMouse(const math3::Vec2<double>& position, int, const MouseStat
   if (caret && (state.buttons & 1) && IsFocused()) {
     SetHovered(true);
     const int entry = NearestCharIndex(position);
-    const int mode = (m == 1 || (previous.buttons & 1)) ? 1 : 0;
+    const int mode = (m == kShift || (previous.buttons & 1)) ? kExtendSelection : kClearSelection;
     MoveCaret(ByteOfEntry(text.Get(), entry, positions_break_lines), mode);
     SetFocus();
   }
@@ -272,11 +267,11 @@ void TextNode::ChangeNumber(double d, int m) {
   // A text that does not begin with a number reads as 0.
   double v = 0;
   in >> v;
-  if (m >= 4) {
+  if ((m & kControl) != 0) {
     const double s = v > 0 ? 1 : -1;
     v *= std::pow(numeric_scroll_delta_rel + 1, s * d);
   } else {
-    const double f = m == 1 ? 0.1 : m == 2 ? 10 : m == 3 ? 100 : 1;
+    const double f = m == kShift ? 0.1 : m == kAlt ? 10 : m == (kShift | kAlt) ? 100 : 1;
     v += f * d * numeric_scroll_delta_abs;
   }
   std::ostringstream out;

@@ -31,6 +31,15 @@ class TextNode : public UINode {
     std::string text;
   };
 
+  // Bits of the modifier mask, read from the live key state.
+  static constexpr int kShift = 1;
+  static constexpr int kAlt = 2;
+  static constexpr int kControl = 4;
+
+  // Modes of MoveCaret; other values leave the selection.
+  static constexpr int kClearSelection = 0;
+  static constexpr int kExtendSelection = 1;
+
   // Reads its style from the section "_text" below the active sections.
   TextNode(UIManager& manager, const std::string& default_text);
   ~TextNode() override;
@@ -38,8 +47,6 @@ class TextNode : public UINode {
   math3::Vec2<double> GetPriority() override;
   // Takes the measured size of its text; draws selection, text and caret.
   void Draw(DrawParams& params) override;
-  void ShowRect(UINode* child, double x0, double y0, double x1, double y1) override;
-  void BroadcastDown() override;
   // Places the caret with the left button; changes the number with the wheel or a right-button drag.
   bool OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                const MouseState& previous) override;
@@ -66,7 +73,7 @@ class TextNode : public UINode {
   int32_t NearestCharIndex(math3::Vec2<double> position);
   void ShowCaret();
   int32_t GetCaret();
-  // Mode 0 clears the selection, mode 1 extends it from the anchor, other modes leave it.
+  // kClearSelection clears the selection, kExtendSelection extends it from the anchor.
   void MoveCaret(int index, int mode);
   // Records the text with the cursor unless the current entry holds that text already.
   bool LogChange();
@@ -111,7 +118,7 @@ class TextNode : public UINode {
   EventReceiverFunc<TextNode, DataRefCached<std::string>&, &TextNode::OnTextChanged> mOnTextChanged;
 
  protected:
-  // Shift 1, Alt 2, Control 4, from the live key state.
+  // The held modifiers as kShift, kAlt and kControl bits.
   static int Modifiers();
 
  private:

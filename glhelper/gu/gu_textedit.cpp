@@ -15,9 +15,6 @@
 namespace gu {
 namespace {
 
-constexpr int kShift = 1;
-constexpr int kControl = 4;
-
 // The UTF-8 text of a typed character. The character event carries only the low byte of the code point;
 // the window context still holds the whole code point of the event being delivered. A byte beyond 127
 // without it is taken as Latin-1, so the text never receives a lone byte that is no UTF-8.
@@ -39,15 +36,15 @@ void TextNode::OnKey(int key, int action) {
   const int m = Modifiers();
   const std::string t = text.Get();
   const int length = static_cast<int>(t.size());
-  const int e = m == kShift ? 1 : 0;
+  const int e = m == kShift ? kExtendSelection : kClearSelection;
   const int p = cursor_state.position;
   if (m == kShift && key == glfw27::kKeyInsert) {
     Paste();
   } else if (m == kControl) {
     switch (key) {
       case 'A':
-        MoveCaret(0, 0);
-        MoveCaret(length, 1);
+        MoveCaret(0, kClearSelection);
+        MoveCaret(length, kExtendSelection);
         break;
       case 'C':
       case glfw27::kKeyInsert:
@@ -75,7 +72,7 @@ void TextNode::OnKey(int key, int action) {
   } else if (m == 0 || m == kShift) {
     switch (key) {
       case glfw27::kKeyEsc:
-        GetKeyboardManager()->SetFocus(nullptr, 0);
+        GetKeyboardManager()->SetFocus(nullptr, kFocusDirect);
         break;
       case glfw27::kKeyLeft:
         if (p > 0) {
@@ -134,9 +131,9 @@ void TextNode::MoveCaret(int index, int mode) {
   } else if (index < 0) {
     d = length;
   }
-  if (mode == 0) {
+  if (mode == kClearSelection) {
     c.selection_begin = c.selection_end = c.anchor = -1;
-  } else if (mode == 1) {
+  } else if (mode == kExtendSelection) {
     if (c.anchor < 0) c.anchor = old;
     c.selection_begin = std::min(c.anchor, d);
     c.selection_end = std::max(c.anchor, d);
