@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "utils/check.h"
 #include "utils/log.h"
+#include "utils/safefile.h"
 
 namespace gu {
 namespace {
@@ -25,18 +27,25 @@ std::vector<std::string> SplitPath(const std::string& path) {
   }
 }
 
-void SaveSection(StyleEntry& section, std::ostream& out, int indent) {
-  const std::string pad(indent, ' ');
+// The section's own values, in name order.
+void SaveValues(StyleEntry& section, std::ostream& out, const std::string& pad) {
   for (auto& [name, slot] : section.slots) {
     StrongPtr<DataAbstract, true> value = slot.GetValue();
     if (!value) continue;
     out << pad << name << "=" << EscapeValue(value->ToString()) << ";\n";
   }
-  for (auto& [name, child] : section.children) {
-    out << pad << name << "{\n";
-    SaveSection(*child, out, indent + 2);
-    out << pad << "}\n";
+}
+
+// Whether a section lies limit or more levels below root, whose children are one level below it.
+bool HasSectionAtDepth(StyleEntry& root, size_t limit) {
+  std::vector<std::pair<StyleEntry*, size_t>> pending{{&root, 0}};
+  while (!pending.empty()) {
+    auto [section, depth] = pending.back();
+    pending.pop_back();
+    if (depth >= limit) return true;
+    for (auto& entry : section->children) pending.push_back({entry.second.get(), depth + 1});
   }
+  return false;
 }
 
 }  // namespace
@@ -239,8 +248,38 @@ void StyleManager::ParseCommandLine(int argc, char** argv) {
   }
 }
 
-void StyleManager::Save(std::ostream& out) {
-  SaveSection(*CurrentSection(), out, 0);
+bool StyleManager::Save(std::ostream& out) {
+  StrongPtr<StyleEntry, true> root = CurrentSection();
+  if (HasSectionAtDepth(*root, kMaxDepth)) {
+    utils::ErrLine("Style not saved: sections nested " + std::to_string(kMaxDepth) + " deep or more");
+    return false;
+  }
+  SaveValues(*root, out, "");
+  // Each open section with the child to write next; the depth of the tree is not the stack's.
+  struct Open {
+    StyleEntry* section;
+    std::map<std::string, StrongPtr<StyleEntry, true>>::iterator next;
+  };
+  std::vector<Open> open{{root.get(), root->children.begin()}};
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.section->children.end()) {
+      open.pop_back();
+      if (!open.empty()) out << std::string(2 * (open.size() - 1), ' ') << "}\n";
+      continue;
+    }
+    const std::string pad(2 * (open.size() - 1), ' ');
+    auto& [name, child] = *top.next++;
+    out << pad << name << "{\n";
+    SaveValues(*child, out, pad + "  ");
+    open.push_back({child.get(), child->children.begin()});
+  }
+  return true;
+}
+
+bool StyleManager::SaveToFile(const std::string& path) {
+  std::ostringstream out;
+  return Save(out) && utils::WriteFileSafely(path, out.str());
 }
 
 }  // namespace gu

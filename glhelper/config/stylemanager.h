@@ -48,6 +48,10 @@ class StyleEntry : public RefcountedContainer {
 
 class StyleManager {
  public:
+  // Far deeper than any real file. No section lies this many levels below the loaded one after Load,
+  // and Save writes no tree that holds one: its indentation alone grows with the square of the depth.
+  static constexpr size_t kMaxDepth = 1000;
+
   StyleManager();
   virtual ~StyleManager() {}
   StyleManager(const StyleManager&) = delete;
@@ -80,8 +84,12 @@ class StyleManager {
 
   // Reads a style text into the current section; errors go to the error stream.
   void Load(std::istream& in);
-  // Writes the current section.
-  void Save(std::ostream& out);
+  // Writes the current section; false, with an error line and nothing written, when a section lies
+  // kMaxDepth or more levels below it.
+  bool Save(std::ostream& out);
+  // Saves the current section into the file at a real path, which is replaced only once everything
+  // was written; false, with the reason logged and the old file kept, when anything failed.
+  bool SaveToFile(const std::string& path);
   // Sets a value from every "--name=value" argument after the program name.
   void ParseCommandLine(int argc, char** argv);
 

@@ -8,10 +8,8 @@
 namespace gu {
 namespace {
 
-// Far deeper than any real file; keeps a hostile file from building a tree whose recursive
-// destruction and saving would exhaust the stack. Counts every section below the loaded one,
-// those that a path such as a/b/c creates included.
-constexpr size_t kMaxDepth = 1000;
+// Counts every section below the loaded one, those that a path such as a/b/c creates included.
+constexpr size_t kMaxDepth = StyleManager::kMaxDepth;
 
 struct Body {
   StrongPtr<StyleEntry, true> section;
@@ -32,18 +30,18 @@ void StyleManager::Load(std::istream& in) {
       if (!bodies.empty()) continue;
       // A closing brace at the outermost level ends the load; say so when input is left unread.
       if (reader.Current().kind != StyleToken::kEnd)
-        StyleReader::Error(t, "Unmatched }, the rest of the input is not read");
+        reader.Error(t, "Unmatched }, the rest of the input is not read");
       return;
     }
     if (t.kind != StyleToken::kWord) {
-      StyleReader::Error(t, "Identifier expected");
+      reader.Error(t, "Identifier expected");
       continue;
     }
     std::string name = std::move(t.text);
     StyleToken u = reader.Take();
     if (u.kind == StyleToken::kValue) {
       const StyleToken& v = reader.Current();
-      if (v.kind != StyleToken::kSemicolon) StyleReader::Error(v, "Semicolon expected");
+      if (v.kind != StyleToken::kSemicolon) reader.Error(v, "Semicolon expected");
       reader.Advance();
       bodies.back().section->slots[name].SetFromText(u.text);
       continue;
@@ -52,7 +50,7 @@ void StyleManager::Load(std::istream& in) {
     size_t depth = bodies.back().depth;
     while (u.kind == StyleToken::kSlash) {
       if (++depth >= kMaxDepth) {
-        StyleReader::Error(u, "Sections nested too deeply");
+        reader.Error(u, "Sections nested too deeply");
         return;
       }
       section = GetChildSection(section, name, true);
@@ -60,11 +58,11 @@ void StyleManager::Load(std::istream& in) {
       u = reader.Take();
     }
     if (u.kind != StyleToken::kOpen) {
-      StyleReader::Error(u, "{ expected");
+      reader.Error(u, "{ expected");
       continue;
     }
     if (depth + 1 >= kMaxDepth) {
-      StyleReader::Error(u, "Sections nested too deeply");
+      reader.Error(u, "Sections nested too deeply");
       return;
     }
     bodies.push_back({GetChildSection(section, name, true), depth + 1});

@@ -1,6 +1,6 @@
 #include "glhelper/config/stylereader.h"
 
-#include <iostream>
+#include "utils/log.h"
 
 namespace gu {
 namespace {
@@ -24,9 +24,14 @@ std::string StyleToken::Position() const {
   return "line " + std::to_string(line) + " , column " + std::to_string(column);
 }
 
+StyleReader::~StyleReader() {
+  if (errors_ > kMaxErrorLines)
+    utils::ErrLine(" parsing errors not shown: " + std::to_string(errors_ - kMaxErrorLines));
+}
+
 void StyleReader::Error(const StyleToken& token, const std::string& message) {
-  std::cerr << " parsing error at " << token.Position() << " got " << token.text << " message:" << message
-            << std::endl;
+  if (++errors_ > kMaxErrorLines) return;
+  utils::ErrLine(" parsing error at " + token.Position() + " got " + token.text + " message:" + message);
 }
 
 // CR LF and LF CR count as one line break; CR CR and LF LF as two. Inline: it runs once per input byte.

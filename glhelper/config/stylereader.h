@@ -1,6 +1,7 @@
 // Tokenizer of the style file format: sections, words, "=" values, comments, line and column counting.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <utility>
@@ -21,7 +22,14 @@ struct StyleToken {
 
 class StyleReader {
  public:
+  // Error lines one load prints at most; the rest are only counted.
+  static constexpr size_t kMaxErrorLines = 100;
+
   explicit StyleReader(std::istream& in) : in_(*in.rdbuf()) {}
+  // Ends the load's error output with the number of error lines left out, if any.
+  ~StyleReader();
+  StyleReader(const StyleReader&) = delete;
+  StyleReader& operator=(const StyleReader&) = delete;
 
   // The current token; at the end of the input the end token, every time.
   const StyleToken& Current() {
@@ -40,8 +48,9 @@ class StyleReader {
     Advance();
     return std::move(current_);
   }
-  // Prints one parse error line on the error stream.
-  static void Error(const StyleToken& token, const std::string& message);
+  // Prints one parse error line on the error stream in one write; past kMaxErrorLines in this load it
+  // only counts the error.
+  void Error(const StyleToken& token, const std::string& message);
 
  private:
   StyleToken NextToken();
@@ -54,6 +63,7 @@ class StyleReader {
   bool pair_pending_ = false;
   StyleToken current_;
   bool has_current_ = false;
+  size_t errors_ = 0;
 };
 
 }  // namespace gu

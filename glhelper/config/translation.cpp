@@ -4,6 +4,7 @@
 
 #include "glhelper/config/vfs.h"
 #include "utils/log.h"
+#include "utils/safefile.h"
 
 namespace {
 
@@ -56,15 +57,14 @@ const char* LanguageTables::TranslateText(const char* text) {
 }
 
 bool LanguageTables::SaveLanguageFile(const std::string& path) const {
-  std::ofstream out(GetVFS()->Translate(path), std::ios::binary | std::ios::trunc);
-  for (const auto& entry : language_) out << entry.first << "\n=\n" << entry.second << "\n;\n\n";
+  std::string text;
+  for (const auto& entry : language_) text += entry.first + "\n=\n" + entry.second + "\n;\n\n";
   // A text asked for before the file was loaded may have found its translation since; writing it
   // again mapped to itself would replace that translation when the file is read back.
-  for (const std::string& text : untranslated_) {
-    if (language_.count(text) == 0) out << text << "\n=\n" << text << "\n;\n\n";
+  for (const std::string& entry : untranslated_) {
+    if (language_.count(entry) == 0) text += entry + "\n=\n" + entry + "\n;\n\n";
   }
-  out.close();
-  if (!out) {
+  if (!utils::WriteFileSafely(GetVFS()->Translate(path), text)) {
     VLOG("Cannot write language file \"" << path << "\"");
     return false;
   }

@@ -14,7 +14,7 @@ class LanguageTables {
   // stays valid until the table changes.
   const char* TranslateText(const char* text);
   // Writes the language table, then every untranslated text mapped to itself, in the format that
-  // LoadLanguageFile reads; false when the file cannot be written.
+  // LoadLanguageFile reads; false, with the old file kept whole, when it cannot be written.
   bool SaveLanguageFile(const std::string& path) const;
 
  private:

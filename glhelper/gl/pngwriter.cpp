@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "utils/log.h"
+#include "utils/safefile.h"
 
 namespace {
 
@@ -32,23 +33,27 @@ const char* WriteSteps(png_structp png, png_infop info, FILE* file, int width, i
 
 }  // namespace
 
-void WriteRgbPng(const std::string& path, int width, int height, unsigned char** rows) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
+bool WriteRgbPng(const std::string& path, int width, int height, unsigned char** rows) {
+  utils::SafeFileWriter file(path);
+  if (!file.File()) {
     utils::ErrLine("SaveScreenshot: cannot open file" + path + "for writing.");
-    return;
+    return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool written = false;
   if (!png) {
     utils::ErrLine("SaveScreenshot: png_create_write_struct failed");
   } else if (!info) {
     utils::ErrLine("SaveScreenshot: png_create_info_struct failed");
-  } else if (const char* failed = WriteSteps(png, info, file, width, height, rows)) {
+  } else if (const char* failed = WriteSteps(png, info, file.File(), width, height, rows)) {
     utils::ErrLine(std::string("SaveScreenshot: ") + failed + " longjumped");
+  } else {
+    written = true;
   }
   png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+  // Without a commit the new file is dropped and an older one of the name stays as it was.
+  return written && file.Commit();
 }
 
 void SavePixelsAsPng(const std::string& path, int width, int height) {

@@ -2,12 +2,15 @@
 // it.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
-// Xlib's own declaration, so this header does not pull in Xlib's macros.
+// Xlib's own declarations, so this header does not pull in Xlib's macros.
 typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
 
 // The neutral clipboard: reads "default clipboard" and ignores writes.
 class Clipboard {
@@ -29,14 +32,16 @@ class X11Clipboard : public Clipboard {
   X11Clipboard(const X11Clipboard&) = delete;
   X11Clipboard& operator=(const X11Clipboard&) = delete;
 
-  // The program's own text while it owns the selection, else the owner's text; empty when there is no
-  // owner, no text form, or no answer within reply_timeout_ms.
+  // The program's own text while it owns the selection, else the owner's text, taken in parts when the
+  // owner hands it over incrementally; empty when there is no owner, no text form, no answer within
+  // reply_timeout_ms to any step, or more than max_paste_bytes of text.
   std::string Get() override;
   // Non-empty text takes the selection; empty text gives it up.
   void Set(const std::string& text) override;
   bool Owning();
 
   int reply_timeout_ms = 1000;
+  size_t max_paste_bytes = size_t{32} << 20;
 
  private:
   // What a serving thread works with; it closes the connection when it ends.
@@ -52,8 +57,15 @@ class X11Clipboard : public Clipboard {
   bool HandleOwnerEvent(Owner& owner);
   void GiveUp(Owner& owner);
   void Wake();
-  // The converted owner's text for one target; false when the owner refused it.
-  bool Convert(unsigned long target, std::string& result, bool& timed_out);
+  // The converted owner's text for one target; false when the owner refused it, or when the failure was
+  // reported already (reported set: no answer, or too long).
+  bool Convert(unsigned long target, std::string& result, bool& reported);
+  // The rest of an incremental transfer: each part is asked for by deleting the one before.
+  bool ReceiveInParts(std::string& result, bool& reported);
+  void ReportTooLong();
+  // Waits up to reply_timeout_ms for an event on the calling thread's connection that wanted accepts;
+  // the others are dropped. Reports a timeout.
+  bool Await(const std::function<bool(const XEvent&)>& wanted, XEvent& event);
   void JoinThread();
 
   Display* display = nullptr;
@@ -65,6 +77,7 @@ class X11Clipboard : public Clipboard {
   unsigned long utf8_atom = 0;
   unsigned long text_atom = 0;
   unsigned long plain_atom = 0;
+  unsigned long incr_atom = 0;
   // Guards text and owning, which the serving thread reads and writes too.
   std::mutex mutex;
   std::string text;

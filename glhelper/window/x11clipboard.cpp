@@ -123,6 +123,9 @@ X11Clipboard::X11Clipboard() {
   utf8_atom = XInternAtom(display, "UTF8_STRING", False);
   text_atom = XInternAtom(display, "TEXT", False);
   plain_atom = XInternAtom(display, "text/plain", False);
+  incr_atom = XInternAtom(display, "INCR", False);
+  // Parts of an incremental transfer are announced as changes of the window's property.
+  XSelectInput(display, window, PropertyChangeMask);
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     utils::ErrLine("clipboard: cannot make the wake-up pipe");
     wake[0] = wake[1] = -1;
@@ -300,16 +303,34 @@ std::string X11Clipboard::Get() {
     if (owning || !display) return text;
   }
   std::string result;
-  bool timed_out = false;
-  if (Convert(utf8_atom, result, timed_out) || (!timed_out && Convert(XA_STRING, result, timed_out))) {
+  bool reported = false;
+  if (Convert(utf8_atom, result, reported) || (!reported && Convert(XA_STRING, result, reported))) {
     utils::OutLine("clipboard :" + result);
     return result;
   }
-  if (!timed_out) utils::OutLine("clipboard is empty or incompatible format ");
+  if (!reported) utils::OutLine("clipboard is empty or incompatible format ");
   return {};
 }
 
-bool X11Clipboard::Convert(unsigned long target, std::string& result, bool& timed_out) {
+bool X11Clipboard::Await(const std::function<bool(const XEvent&)>& wanted, XEvent& event) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply_timeout_ms);
+  for (;;) {
+    while (XPending(display) > 0) {
+      XNextEvent(display, &event);
+      if (wanted(event)) return true;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      utils::ErrLine("clipboard: the selection owner did not answer");
+      return false;
+    }
+    pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left.count()) + 1);
+  }
+}
+
+bool X11Clipboard::Convert(unsigned long target, std::string& result, bool& reported) {
   InstallErrorHandler();
   XEvent event;
   // Answers that came too late for an earlier request.
@@ -317,35 +338,88 @@ bool X11Clipboard::Convert(unsigned long target, std::string& result, bool& time
   }
   XConvertSelection(display, clipboard_atom, target, clipboard_atom, window, CurrentTime);
   XFlush(display);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply_timeout_ms);
+  const auto answer = [&](const XEvent& e) {
+    return e.type == SelectionNotify && e.xselection.requestor == window &&
+           (e.xselection.property == None || e.xselection.target == target);
+  };
+  if (!Await(answer, event)) {
+    reported = true;
+    return false;
+  }
+  if (event.xselection.property == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const long units = static_cast<long>(max_paste_bytes / 4 + 1);
+  const int status = XGetWindowProperty(display, window, clipboard_atom, 0, units, False, AnyPropertyType,
+                                        &type, &format, &count, &after, &data);
+  const bool is_text = status == Success && format == 8 && (type == utf8_atom || type == XA_STRING);
+  const bool in_parts = status == Success && type == incr_atom;
+  // The size an owner may announce is a lower bound of the whole.
+  const size_t size =
+      in_parts
+          ? (format == 32 && count > 0 ? static_cast<size_t>(*reinterpret_cast<unsigned long*>(data)) : 0)
+          : count;
+  if (is_text && count <= max_paste_bytes && after == 0) {
+    result.assign(reinterpret_cast<const char*>(data), count);
+    if (type == XA_STRING) result = Latin1ToUtf8(result);
+  }
+  if (data) XFree(data);
+  if ((is_text || in_parts) && (size > max_paste_bytes || after != 0)) {
+    ReportTooLong();
+    reported = true;
+    return false;
+  }
+  if (in_parts) return ReceiveInParts(result, reported);
+  return is_text;
+}
+
+void X11Clipboard::ReportTooLong() {
+  utils::ErrLine("clipboard: the text is longer than " + std::to_string(max_paste_bytes) +
+                 " bytes and is not pasted");
+}
+
+bool X11Clipboard::ReceiveInParts(std::string& result, bool& reported) {
+  const auto new_part = [&](const XEvent& e) {
+    return e.type == PropertyNotify && e.xproperty.window == window && e.xproperty.atom == clipboard_atom &&
+           e.xproperty.state == PropertyNewValue;
+  };
+  std::string whole;
+  Atom whole_type = None;
+  XDeleteProperty(display, window, clipboard_atom);
+  XFlush(display);
   for (;;) {
-    while (XPending(display) > 0) {
-      XNextEvent(display, &event);
-      if (event.type != SelectionNotify || event.xselection.requestor != window) continue;
-      if (event.xselection.property == None) return false;
-      if (event.xselection.target != target) continue;
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
-      const int status = XGetWindowProperty(display, window, clipboard_atom, 0, 10000000, False,
-                                            AnyPropertyType, &type, &format, &count, &after, &data);
-      const bool ok = status == Success && format == 8 && (type == utf8_atom || type == XA_STRING);
-      if (ok) {
-        result.assign(reinterpret_cast<const char*>(data), count);
-        if (type == XA_STRING) result = Latin1ToUtf8(result);
-      }
-      if (data) XFree(data);
-      return ok;
-    }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      utils::ErrLine("clipboard: the selection owner did not answer");
-      timed_out = true;
+    XEvent event;
+    if (!Await(new_part, event)) {
+      reported = true;
       return false;
     }
-    pollfd fd = {ConnectionNumber(display), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(left.count()) + 1);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const long units = static_cast<long>((max_paste_bytes - whole.size()) / 4 + 1);
+    // Reading with delete asks for the next part.
+    const int status = XGetWindowProperty(display, window, clipboard_atom, 0, units, True, AnyPropertyType,
+                                          &type, &format, &count, &after, &data);
+    const bool is_text = status == Success && format == 8 && (type == utf8_atom || type == XA_STRING);
+    const bool fits = count <= max_paste_bytes - whole.size() && after == 0;
+    if (is_text && fits) {
+      whole.append(reinterpret_cast<const char*>(data), count);
+      whole_type = type;
+    }
+    if (data) XFree(data);
+    // An empty part ends the transfer.
+    if (status == Success && count == 0 && after == 0) break;
+    if (!is_text) return false;
+    if (!fits) {
+      ReportTooLong();
+      reported = true;
+      return false;
+    }
   }
+  if (whole_type == None) return false;
+  result = whole_type == XA_STRING ? Latin1ToUtf8(whole) : whole;
+  return true;
 }

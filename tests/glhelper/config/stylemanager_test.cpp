@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tests/support/capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -198,6 +201,51 @@ TEST_F(Style, StrayLeaveAtBaseLevelKeepsTheTree) {
   Load("x=1;");
   m->LeaveSection();
   EXPECT_EQ(m->GetString("x"), "1");
+}
+
+// Paths of the command line make sections as deep as they like. Save refuses a tree deeper than the
+// parser builds (its indentation alone would run to gigabytes) instead of overflowing the stack.
+TEST_F(Style, SaveRefusesATreeDeeperThanTheParserBuilds) {
+  std::string path;
+  for (int i = 0; i < 40000; ++i) path += "a/";
+  std::string arg = "--" + path + "x=1";
+  char* argv[] = {const_cast<char*>("program"), arg.data()};
+  m->ParseCommandLine(2, argv);
+  testsupport::CaptureStreams cap;
+  std::ostringstream out;
+  EXPECT_FALSE(m->Save(out));
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(cap.Err(), "Style not saved: sections nested 1000 deep or more\n");
+}
+
+TEST_F(Style, DeepestTreeTheParserBuildsSavesAndReadsBack) {
+  std::string path;
+  for (size_t i = 1; i + 1 < StyleManager::kMaxDepth; ++i) path += "s/";
+  Load(path + "x{v=1;}");
+  const std::string saved = Save();
+  EXPECT_NE(saved.find(std::string(2 * (StyleManager::kMaxDepth - 1), ' ') + "v=1;\n"), std::string::npos);
+  testsupport::CaptureStreams cap;
+  StyleManager again;
+  std::istringstream in(saved);
+  again.Load(in);
+  std::ostringstream out;
+  EXPECT_TRUE(again.Save(out));
+  EXPECT_EQ(out.str(), saved);
+  EXPECT_EQ(cap.Err(), "");
+}
+
+TEST_F(Style, SaveToFileReplacesTheFileOrKeepsIt) {
+  testsupport::TempDir dir;
+  const std::string path = dir.Write("settings.txt", "old=1;\n");
+  Load("display{no_vsync=1;}");
+  ASSERT_TRUE(m->SaveToFile(path));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "display{\n  no_vsync=1;\n}\n");
+
+  testsupport::CaptureStreams cap;
+  const std::string unwritable = path + "/settings.txt";
+  EXPECT_FALSE(m->SaveToFile(unwritable));
+  EXPECT_EQ(cap.Err(), "Cannot save \"" + unwritable + "\": creating the new file failed: Not a directory\n");
 }
 
 TEST(StyleManagerDeath, LeaveWithoutAnyLevelStops) {

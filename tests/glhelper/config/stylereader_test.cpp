@@ -1,8 +1,12 @@
 #include "glhelper/config/stylereader.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "glhelper/config/stylemanager.h"
 #include "tests/support/capture.h"
@@ -182,6 +186,48 @@ TEST(StyleFormat, SaveSkipsEventsAndEmptyManagerWritesNothing) {
   std::ostringstream out;
   m.Save(out);
   EXPECT_EQ(out.str(), "b{\n  v=1;\n}\n");
+}
+
+// After the first 100 error lines of a load the rest are only counted; parsing goes on, so the values
+// around the errors load all the same. The next load counts afresh.
+TEST(StyleFormat, ErrorLinesStopAtTheCapAndParsingGoesOn) {
+  const std::string errors = Repeat(";", 150);
+  gu::StyleManager m;
+  Loaded r = LoadAndSave("a=1;" + errors + "b=2;" + errors + "c{d=3;}", &m);
+  EXPECT_EQ(r.saved, "a=1;\nb=2;\nc{\n  d=3;\n}\n");
+  std::string expected;
+  for (int column = 5; column < 105; ++column) {
+    expected += " parsing error at line 1 , column " + std::to_string(column) +
+                " got ; message:Identifier expected\n";
+  }
+  expected += " parsing errors not shown: 200\n";
+  EXPECT_EQ(r.errors, expected);
+  EXPECT_EQ(LoadAndSave(";", &m).errors,
+            " parsing error at line 1 , column 1 got ; message:Identifier expected\n");
+}
+
+// Lines of threads that log at once never mix, and a flood of errors costs one write each.
+TEST(StyleFormat, EachErrorLineIsOneWrite) {
+  int packets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, packets), 0);
+  const int saved = dup(2);
+  dup2(packets[0], 2);
+  {
+    gu::StyleManager m;
+    std::istringstream in("x=1;;\n;}");
+    m.Load(in);
+  }
+  dup2(saved, 2);
+  close(saved);
+  close(packets[0]);
+  std::vector<std::string> writes;
+  char buffer[4096];
+  for (ssize_t n; (n = recv(packets[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+    writes.emplace_back(buffer, n);
+  close(packets[1]);
+  EXPECT_EQ(writes, (std::vector<std::string>{
+                        " parsing error at line 1 , column 5 got ; message:Identifier expected\n",
+                        " parsing error at line 2 , column 1 got ; message:Identifier expected\n"}));
 }
 
 TEST(StyleFormat, HostileNestingStopsWithError) {

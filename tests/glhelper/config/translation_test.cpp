@@ -10,6 +10,7 @@
 
 #include "glhelper/config/vfs.h"
 #include "tests/support/capture.h"
+#include "tests/support/fs_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -192,6 +193,21 @@ TEST_F(Translation, SaveThatCannotWriteReportsFailure) {
     EXPECT_NE(cap.Out().find("Cannot write language file \"" + t.path + "\""), std::string::npos)
         << cap.Out();
   }
+}
+
+// A save that fails part-way, here at the final flush of a full disk, keeps the old file whole.
+TEST_F(Translation, FailedSaveKeepsTheOldFile) {
+  const std::string old = "Old\n=\nVieux\n;\n\n";
+  const std::string path = dir.Write("kept.lang", old);
+  for (int i = 0; i < 100; ++i) tables.TranslateText(("Missing text " + std::to_string(i)).c_str());
+  testsupport::CaptureStreams cap;
+  {
+    testsupport::FileSizeLimit full(1000);
+    EXPECT_FALSE(tables.SaveLanguageFile("$$lang/kept.lang"));
+  }
+  EXPECT_EQ(Logged(cap.Out(), "SaveLanguageFile"), Lines{"Cannot write language file \"$$lang/kept.lang\""});
+  EXPECT_EQ(cap.Err(), "Cannot save \"" + path + "\": writing failed: File too large\n");
+  EXPECT_EQ(ReadFile(path), old);
 }
 
 // The program-wide functions share one pair of tables.

@@ -378,8 +378,11 @@ TEST_F(TextureTest, SaveImageReportsAFileThatCannotBeOpened) {
   TextureFramebuffer fb(2, 2, false, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE);
   testsupport::CaptureStreams cap;
   fb.SaveImage("$$data/no_such_folder/image.png");
-  EXPECT_EQ(cap.Err(),
-            "SaveScreenshot: cannot open file" + dir.File("no_such_folder/image.png") + "for writing.\n");
+  const std::string path = dir.File("no_such_folder/image.png");
+  EXPECT_EQ(cap.Err(), "Cannot save \"" + path +
+                           "\": creating the new file failed: No such file or directory\n"
+                           "SaveScreenshot: cannot open file" +
+                           path + "for writing.\n");
 }
 
 // A framebuffer that is not good binds nothing and saves nothing.

@@ -175,6 +175,43 @@ TEST_F(X11ClipboardTest, PastesWhatAnotherProgramCopied) {
   }
 }
 
+// Texts too long for one property (xclip's limit lies near 4 MB) come over in parts.
+TEST_F(X11ClipboardTest, PastesALargeTextHandedOverInParts) {
+  std::string text(10 << 20, ' ');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i % 79 == 78 ? '\n' : 'a' + i % 26);
+  X11Clipboard clip;
+  const Window before = Owner();
+  XclipIn(text);
+  ASSERT_TRUE(WaitForAnotherOwner(before));
+  CaptureStreams cap;
+  const std::string pasted = clip.Get();
+  EXPECT_EQ(pasted.size(), text.size());
+  EXPECT_TRUE(pasted == text);
+  EXPECT_EQ(cap.Err(), "");
+}
+
+TEST_F(X11ClipboardTest, RefusesATextAboveTheLimit) {
+  struct Case {
+    const char* name;
+    size_t size;
+    size_t limit;
+  };
+  const Case cases[] = {{"in parts", 5 << 20, 1 << 20}, {"in one piece", 1000, 100}};
+  X11Clipboard clip;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clip.max_paste_bytes = c.limit;
+    const Window before = Owner();
+    XclipIn(std::string(c.size, 'x'));
+    ASSERT_TRUE(WaitForAnotherOwner(before));
+    CaptureStreams cap;
+    EXPECT_EQ(clip.Get(), "");
+    EXPECT_EQ(cap.Out(), "");
+    EXPECT_EQ(cap.Err(),
+              "clipboard: the text is longer than " + std::to_string(c.limit) + " bytes and is not pasted\n");
+  }
+}
+
 TEST_F(X11ClipboardTest, CopyingNothingGivesTheSelectionUp) {
   CaptureStreams cap;
   {

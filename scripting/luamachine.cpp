@@ -1,0 +1,145 @@
+#include "scripting/luamachine.h"
+
+#include <cstdlib>
+#include <lua.hpp>
+
+#include "glhelper/config/settings.h"
+#include "glhelper/config/vfs.h"
+#include "scripting/luacall.h"
+#include "scripting/luasandbox.h"
+#include "scripting/luastackhelpers.h"
+#include "scripting/scriptlibs.h"
+#include "utils/log.h"
+
+void LuaArg::Push(lua_State* L) const {
+  switch (kind_) {
+    case Kind::Integer:
+      lua_pushinteger(L, int_);
+      break;
+    case Kind::Number:
+      lua_pushnumber(L, number_);
+      break;
+    case Kind::Boolean:
+      lua_pushboolean(L, bool_);
+      break;
+    case Kind::Text:
+      lua_pushstring(L, text_);
+      break;
+    case Kind::Vector:
+      LuaPushDouble3(L, vector_->x, vector_->y, vector_->z);
+      break;
+  }
+}
+
+LuaMachine::LuaMachine(lua_State* borrowed) : L_(borrowed) {}
+
+LuaMachine::LuaMachine() {
+  Build();
+}
+
+LuaMachine::~LuaMachine() {
+  Close();
+}
+
+void LuaMachine::Close() {
+  if (owns_state_ && L_) lua_close(L_);
+  L_ = nullptr;
+}
+
+void LuaMachine::Reinit() {
+  Close();
+  Build();
+}
+
+// Leaves the gl table and above it the globals table on the stack for the life of the state.
+void LuaMachine::Build() {
+  owns_state_ = true;
+  script_ran_ = false;
+  L_ = luaL_newstate();
+  luaL_openlibs(L_);
+  LuaCSearchers searchers = FindCSearchers(L_);
+  OpenGlTable(L_);
+  RegisterScriptApi(L_);
+  OpenScriptPackages(L_);
+
+  DoFile(GetVFS()->Translate("$$data/init.lua"));
+  RemoveFileAccess(L_, searchers);
+
+  lua_pushstring(L_, "package");
+  lua_rawget(L_, LUA_GLOBALSINDEX);
+  if (lua_istable(L_, -1)) {
+    std::string path = GetVFS()->Translate("$$data/?.lua");
+    lua_pushstring(L_, "path");
+    lua_pushstring(L_, path.c_str());
+    lua_rawset(L_, -3);
+    path = GetVFS()->Translate("$$data/?.so");
+    lua_pushstring(L_, "cpath");
+    lua_pushstring(L_, path.c_str());
+    lua_rawset(L_, -3);
+  }
+  lua_pop(L_, 1);
+}
+
+void LuaMachine::AbortIfDebug() {
+  if (debug.Get() != 0) abort();
+}
+
+bool LuaMachine::DoFile(const std::string& path) {
+  std::string real = GetVFS()->Translate(path);
+  int status = luaL_loadfile(L_, real.c_str());
+  if (status != 0) {
+    VLOG("Error " << status << " loading lua file '" << real << "' : " << LuaErrorText(L_));
+  } else {
+    script_ran_ = true;
+    status = lua_pcall(L_, 0, 0, 0);
+    if (status == 0) return true;
+    VLOG("Error " << status << " running lua file '" << real << "' : " << LuaErrorText(L_));
+  }
+  AbortIfDebug();
+  lua_pop(L_, 1);
+  return false;
+}
+
+bool LuaMachine::DoString(const std::string& code, const std::string& name) {
+  int status = luaL_loadbuffer(L_, code.data(), code.size(), name.c_str());
+  if (status != 0) {
+    VLOG("Error " << status << " loading lua string '" << name << "' : " << LuaErrorText(L_));
+  } else {
+    script_ran_ = true;
+    status = lua_pcall(L_, 0, 0, 0);
+    if (status == 0) return true;
+    VLOG("Error " << status << " running lua string '" << name << "' : " << LuaErrorText(L_));
+  }
+  AbortIfDebug();
+  lua_pop(L_, 1);
+  return false;
+}
+
+int LuaMachine::CallByName(int table_index, const std::string& name, std::initializer_list<LuaArg> args) {
+  int count = static_cast<int>(args.size());
+  PushCallByName(L_, table_index, name.c_str(), count);
+  for (const LuaArg& a : args) a.Push(L_);
+  return lua_pcall(L_, kCallByNameSlots + count, LUA_MULTRET, 0);
+}
+
+LuaStackStream LuaMachine::CallGlobal(const std::string& name, std::initializer_list<LuaArg> args) {
+  int base = lua_gettop(L_);
+  int status = CallByName(LUA_GLOBALSINDEX, name, args);
+  if (status != 0) {
+    VLOG("Error " << status << " running lua function '" << name << "' : " << LuaErrorText(L_));
+    lua_pop(L_, 1);
+    AbortIfDebug();
+  }
+  return LuaStackStream(L_, base);
+}
+
+LuaStackStream LuaMachine::Call(const std::string& name, std::initializer_list<LuaArg> args) {
+  int base = lua_gettop(L_);
+  int status = CallByName(-1, name, args);
+  if (status != 0) {
+    VLOG("Error " << status << " running lua function '" << name << "' : " << LuaErrorText(L_));
+    lua_pop(L_, 1);
+    AbortIfDebug();
+  }
+  return LuaStackStream(L_, base);
+}

@@ -1,0 +1,18 @@
+// Takes file and process access away from a state, once the start-up script has run: levels are
+// shared between players and name their own scripts.
+#pragma once
+
+#include <lua.hpp>
+
+// The C searchers that Lua's package library installs (entries 3 and 4 of package.loaders); taken
+// right after the libraries are opened, before any script can change the list.
+struct LuaCSearchers {
+  lua_CFunction c = nullptr;
+  lua_CFunction all_in_one = nullptr;
+};
+LuaCSearchers FindCSearchers(lua_State* L);
+
+// Removes io (also from the modules require has loaded), os.execute, os.remove, os.rename, os.exit,
+// os.getenv, os.tmpname, package.loadlib, loadfile, dofile and the C searchers from package.loaders; Lua
+// modules still load through require. The stack is left as it was.
+void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers);

@@ -1,0 +1,26 @@
+#include "scripting/corelua.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/scripting/lua_fixture.h"
+
+namespace {
+
+using luatest::Eval;
+
+class CoreLuaTest : public luatest::LuaTest {};
+
+TEST_F(CoreLuaTest, OneStateBuiltOnFirstAccessAndRebuiltInPlace) {
+  Write("init.lua", "first_build = true");
+  CoreLua* lua = GetCoreLua();
+  EXPECT_EQ(GetCoreLua(), lua);
+  EXPECT_EQ(Eval(lua->State(), "first_build"), "true");
+  EXPECT_EQ(lua_gettop(lua->State()), 2);
+  ASSERT_TRUE(lua->DoString("level_global = 1", "level"));
+  Write("init.lua", "second_build = true");
+  lua->Reinit();
+  EXPECT_EQ(GetCoreLua(), lua);
+  EXPECT_EQ(Eval(lua->State(), "tostring(level_global) .. ' ' .. tostring(second_build)"), "nil true");
+}
+
+}  // namespace

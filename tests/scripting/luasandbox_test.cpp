@@ -1,0 +1,104 @@
+#include "scripting/luasandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "scripting/luamachine.h"
+#include "tests/scripting/lua_fixture.h"
+#include "tests/support/capture.h"
+
+namespace {
+
+using luatest::Eval;
+using luatest::WithoutLineNumbers;
+
+struct ForbiddenCase {
+  const char* name;
+  const char* code;     // a level script line; "@D" stands for the data folder
+  const char* message;  // Lua's error after "<script>:1: "
+};
+
+std::string InData(std::string text, const std::string& data) {
+  for (size_t at = text.find("@D"); at != std::string::npos; at = text.find("@D", at + data.size()))
+    text.replace(at, 2, data);
+  return text;
+}
+
+class LuaSandboxTest : public luatest::LuaTest, public ::testing::WithParamInterface<ForbiddenCase> {};
+
+TEST_P(LuaSandboxTest, ALevelScriptCannotReachFilesOrProcesses) {
+  const ForbiddenCase& c = GetParam();
+  std::string keep = Write("keep.txt", "return 'read'");
+  Write("cmod.so", "not a library");
+  std::string level = Write("levels/01_try.lua", InData(c.code, Data()));
+  LuaMachine m;
+  testsupport::CaptureStreams cap;
+  EXPECT_FALSE(m.DoFile("$$data/levels/01_try.lua"));
+  EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:DoFile) Error 2 running lua file '" + level + "' : " + level +
+                                               ":1: " + InData(c.message, Data()) + "\n");
+  // The program goes on, and nothing was touched.
+  EXPECT_TRUE(m.DoString("after = 1", "next"));
+  EXPECT_EQ(lua_gettop(m.State()), 2);
+  EXPECT_TRUE(std::filesystem::exists(keep));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("made.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LuaSandboxTest,
+    ::testing::Values(
+        ForbiddenCase{"IoOpen", "io.open('@D/made.txt', 'w')", "attempt to index global 'io' (a nil value)"},
+        ForbiddenCase{"OsExecute", "os.execute('touch @D/made.txt')",
+                      "attempt to call field 'execute' (a nil value)"},
+        ForbiddenCase{"OsRemove", "os.remove('@D/keep.txt')", "attempt to call field 'remove' (a nil value)"},
+        ForbiddenCase{"OsRename", "os.rename('@D/keep.txt', '@D/made.txt')",
+                      "attempt to call field 'rename' (a nil value)"},
+        ForbiddenCase{"OsExit", "os.exit(3)", "attempt to call field 'exit' (a nil value)"},
+        ForbiddenCase{"OsGetenv", "os.getenv('HOME')", "attempt to call field 'getenv' (a nil value)"},
+        ForbiddenCase{"OsTmpname", "os.tmpname()", "attempt to call field 'tmpname' (a nil value)"},
+        ForbiddenCase{"Loadlib", "package.loadlib('libc.so.6', 'puts')",
+                      "attempt to call field 'loadlib' (a nil value)"},
+        ForbiddenCase{"Loadfile", "loadfile('@D/keep.txt')",
+                      "attempt to call global 'loadfile' (a nil value)"},
+        ForbiddenCase{"Dofile", "dofile('@D/keep.txt')", "attempt to call global 'dofile' (a nil value)"},
+        ForbiddenCase{"RequireIo", "require('io')",
+                      "module 'io' not found:\n\tno field package.preload['io']\n\tno file '@D/io.lua'"},
+        ForbiddenCase{
+            "CModule", "require('cmod')",
+            "module 'cmod' not found:\n\tno field package.preload['cmod']\n\tno file '@D/cmod.lua'"}),
+    luatest::CaseName());
+
+class LuaSandboxKeptTest : public luatest::LuaTest {};
+
+TEST_F(LuaSandboxKeptTest, LuaModulesStillLoadAndHarmlessFunctionsStay) {
+  Write("cmod.so", "not a library");
+  Write("mymod.lua", "return {answer = 42}");
+  Write("init.lua",
+        "table.insert(package.loaders, function(name)\n"
+        "  if name == 'made_by_init' then return function() return 'from init' end end\n"
+        "end)\n");
+  LuaMachine m;
+  lua_State* L = m.State();
+  EXPECT_EQ(Eval(L, "require('mymod').answer"), "42");
+  EXPECT_EQ(Eval(L, "require('made_by_init')"), "from init");
+  EXPECT_EQ(Eval(L, "#package.loaders"), "3");
+  for (const char* kept :
+       {"os.time", "os.clock", "os.date", "os.difftime", "loadstring", "require", "print"}) {
+    EXPECT_EQ(Eval(L, std::string("type(") + kept + ")"), "function") << kept;
+  }
+}
+
+TEST_F(LuaSandboxKeptTest, RemovalKeepsTheStack) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  LuaCSearchers searchers = FindCSearchers(L);
+  EXPECT_NE(searchers.c, nullptr);
+  EXPECT_NE(searchers.all_in_one, nullptr);
+  lua_pushnumber(L, 1);
+  RemoveFileAccess(L, searchers);
+  EXPECT_EQ(lua_gettop(L), 1);
+  EXPECT_EQ(Eval(L, "#package.loaders .. ' ' .. type(io) .. ' ' .. type(package.loaded.io)"), "2 nil nil");
+  lua_close(L);
+}
+
+}  // namespace

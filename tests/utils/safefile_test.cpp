@@ -1,0 +1,232 @@
+#include "utils/safefile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/capture.h"
+#include "tests/support/fs_faults.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testsupport::CaptureStreams;
+using testsupport::TempDir;
+using Names = std::vector<std::string>;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Names NamesIn(const std::string& folder) {
+  Names names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  lstat(path.c_str(), &st);
+  return st.st_mode;
+}
+
+TEST(SafeFileTest, CreatesAndReplacesLeavingNothingElse) {
+  TempDir dir;
+  const std::string path = dir.File("settings.txt");
+  CaptureStreams cap;
+  ASSERT_TRUE(utils::WriteFileSafely(path, "first"));
+  EXPECT_EQ(ReadFile(path), "first");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(utils::WriteFileSafely(path, "second, longer"));
+  ASSERT_TRUE(utils::WriteFileSafely(path, ""));
+  EXPECT_EQ(ReadFile(path), "");
+  EXPECT_EQ(ModeOf(path) & 07777, 0640u) << "the permissions of the file replaced";
+  EXPECT_EQ(NamesIn(dir.Path()), Names{"settings.txt"});
+  EXPECT_EQ(cap.Err(), "");
+}
+
+TEST(SafeFileTest, SavesThroughALinkAndKeepsTheLink) {
+  TempDir dir;
+  const std::string real = dir.Write("real.txt", "old");
+  const std::string link = dir.File("link.txt");
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(utils::WriteFileSafely(link, "new"));
+  EXPECT_TRUE(S_ISLNK(ModeOf(link)));
+  EXPECT_EQ(ReadFile(real), "new");
+  EXPECT_EQ(NamesIn(dir.Path()), (Names{"link.txt", "real.txt"}));
+}
+
+// A device cannot be replaced by a file: it takes the data in place and its own failures are reported.
+TEST(SafeFileTest, WritesDevicesInPlace) {
+  CaptureStreams cap;
+  EXPECT_TRUE(utils::WriteFileSafely("/dev/null", "gone"));
+  EXPECT_FALSE(utils::WriteFileSafely("/dev/full", "no room"));
+  EXPECT_TRUE(S_ISCHR(ModeOf("/dev/full")));
+  EXPECT_EQ(cap.Err(), "Cannot save \"/dev/full\": writing failed: No space left on device\n");
+}
+
+TEST(SafeFileTest, WriterWithoutCommitLeavesTheOldFile) {
+  TempDir dir;
+  const std::string path = dir.Write("level.txt", "old");
+  {
+    utils::SafeFileWriter writer(path);
+    ASSERT_NE(writer.File(), nullptr);
+    EXPECT_TRUE(writer.Write("half of a new"));
+  }
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(NamesIn(dir.Path()), Names{"level.txt"});
+}
+
+// Every way a save can fail leaves the old file byte for byte, reports the reason and leaves no new
+// file behind. Root passes every permission check, so the folders that refuse writing are a read-only
+// mount and a "folder" that is a regular file.
+enum class Fault { kFileSizeLimit, kFullFilesystem, kReadOnlyFilesystem, kParentIsAFile };
+
+struct FailureCase {
+  const char* name;
+  Fault fault;
+  size_t new_size;
+  std::string reason;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SafeFileFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(SafeFileFailureTest, OldFileSurvives) {
+  const FailureCase& c = GetParam();
+  const std::string old(500, 'o');
+  std::unique_ptr<TempDir> dir;
+  std::unique_ptr<testsupport::ScratchMount> mount;
+  std::string folder;
+  if (c.fault == Fault::kFullFilesystem || c.fault == Fault::kReadOnlyFilesystem) {
+    mount = std::make_unique<testsupport::ScratchMount>("64k");
+    if (!mount->Mounted()) GTEST_SKIP() << "mounting is not allowed here; the file size limit stands in";
+    folder = mount->Dir().Path();
+  } else {
+    dir = std::make_unique<TempDir>();
+    folder = dir->Path();
+  }
+  std::string path = folder + "/saved.txt";
+  std::ofstream(path, std::ios::binary) << old;
+  if (c.fault == Fault::kFullFilesystem) {
+    ASSERT_TRUE(mount->Fill());
+  }
+  if (c.fault == Fault::kReadOnlyFilesystem) {
+    ASSERT_TRUE(mount->MakeReadOnly());
+  }
+  if (c.fault == Fault::kParentIsAFile) path += "/inside.txt";
+  const Names before = NamesIn(folder);
+
+  CaptureStreams cap;
+  bool saved = true;
+  {
+    std::unique_ptr<testsupport::FileSizeLimit> limit;
+    if (c.fault == Fault::kFileSizeLimit) limit = std::make_unique<testsupport::FileSizeLimit>(1000);
+    saved = utils::WriteFileSafely(path, std::string(c.new_size, 'n'));
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(cap.Err(), "Cannot save \"" + path + "\": " + c.reason + "\n");
+  EXPECT_EQ(ReadFile(folder + "/saved.txt"), old);
+  EXPECT_EQ(NamesIn(folder), before);
+}
+
+const FailureCase kFailureCases[] = {
+    // Smaller than the stream's buffer: nothing fails before the final flush.
+    {"small_save_past_the_file_size_limit", Fault::kFileSizeLimit, 2000, "writing failed: File too large"},
+    {"large_save_past_the_file_size_limit", Fault::kFileSizeLimit, 1 << 20, "writing failed: File too large"},
+    {"small_save_on_a_full_filesystem", Fault::kFullFilesystem, 100,
+     "writing failed: No space left on device"},
+    {"large_save_on_a_full_filesystem", Fault::kFullFilesystem, 1 << 20,
+     "writing failed: No space left on device"},
+    {"read_only_filesystem", Fault::kReadOnlyFilesystem, 100,
+     "creating the new file failed: Read-only file system"},
+    {"parent_is_a_regular_file", Fault::kParentIsAFile, 100, "creating the new file failed: Not a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, SafeFileFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const ::testing::TestParamInfo<FailureCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// A child process that saves while the test kills it. It dies with the test, and saves a bounded
+// number of times should the kill never come.
+template <class Save>
+pid_t StartSaver(Save save) {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);
+  save();
+  _exit(0);
+}
+
+void KillAndWait(pid_t pid) {
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+TEST(SafeFileKillTest, KilledInTheMiddleOfAWriteLeavesTheOldFile) {
+  TempDir dir;
+  const std::string old(1 << 20, 'o');
+  const std::string path = dir.Write("big.dat", old);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = StartSaver([&] {
+    utils::SafeFileWriter writer(path);
+    writer.Write(std::string(6 << 20, 'n'));
+    std::fflush(writer.File());
+    const char byte = 1;
+    if (write(ready[1], &byte, 1) == 1) pause();
+  });
+  ASSERT_GT(pid, 0);
+  close(ready[1]);
+  char byte = 0;
+  EXPECT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  KillAndWait(pid);
+  EXPECT_EQ(ReadFile(path), old);
+}
+
+// Killed at any moment of saving a large file over and over, the file is always one whole version.
+TEST(SafeFileKillTest, KilledDuringRepeatedLargeSavesLeavesAWholeFile) {
+  TempDir dir;
+  const std::string old(1 << 20, 'o');
+  const std::string versions[2] = {std::string(12 << 20, 'a'), std::string(12 << 20, 'b')};
+  const std::string path = dir.Write("big.dat", old);
+  for (int delay_ms : {1, 4, 10, 25, 60}) {
+    SCOPED_TRACE(delay_ms);
+    const pid_t pid = StartSaver([&] {
+      for (int i = 0; i < 20; ++i) utils::WriteFileSafely(path, versions[i % 2]);
+    });
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    KillAndWait(pid);
+    const std::string now = ReadFile(path);
+    EXPECT_TRUE(now == old || now == versions[0] || now == versions[1]) << "size " << now.size();
+  }
+}
+
+}  // namespace

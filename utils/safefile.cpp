@@ -1,0 +1,130 @@
+#include "utils/safefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "utils/log.h"
+
+namespace utils {
+namespace {
+
+// Saving through a link replaces the file it names, not the link. A dangling link is replaced.
+std::string ResolveLink(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string resolved = real;
+  std::free(real);
+  return resolved;
+}
+
+// The folder part of a path with its "/", or empty for a name in the working folder.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Makes the rename itself durable. The file is already in place, so a folder that cannot be synced
+// (some filesystems refuse) changes nothing about the result.
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path), target_(ResolveLink(path)) {
+  struct stat st;
+  const bool exists = stat(target_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    file_ = std::fopen(target_.c_str(), "wb");
+    if (!file_) Fail("opening", errno);
+    return;
+  }
+  const std::string folder = FolderOf(target_);
+  // Hidden, and with no extension of the target's, so that folder listings pass it over. The name is
+  // cut so that the suffix still fits the longest name a folder takes.
+  const std::string base = "." + target_.substr(folder.size()).substr(0, 200) + ".saving-";
+  static std::atomic<unsigned> counter{0};
+  int fd = -1;
+  int error = 0;
+  // A name taken by a file that a killed process left behind is skipped.
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp_ = folder + base + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    error = errno;
+    if (fd < 0 && error != EEXIST) break;
+  }
+  if (fd < 0) {
+    temp_.clear();
+    Fail("creating the new file", error);
+    return;
+  }
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
+    error = errno;
+    close(fd);
+    Fail("opening the new file", error);
+    return;
+  }
+  // The new file keeps the permissions of the one it replaces.
+  if (exists && fchmod(fd, st.st_mode & 07777) != 0) Fail("copying the permissions", errno);
+}
+
+SafeFileWriter::~SafeFileWriter() {
+  Discard();
+}
+
+bool SafeFileWriter::Write(const std::string& data) {
+  if (!file_) return false;
+  if (std::fwrite(data.data(), 1, data.size(), file_) == data.size()) return true;
+  if (write_error_ == 0) write_error_ = errno;
+  return false;
+}
+
+bool SafeFileWriter::Commit() {
+  if (!file_) return false;
+  if (write_error_ != 0 || std::ferror(file_)) return Fail("writing", write_error_);
+  if (std::fflush(file_) != 0) return Fail("writing", errno);
+  if (!temp_.empty() && fsync(fileno(file_)) != 0) return Fail("flushing to disk", errno);
+  FILE* file = file_;
+  file_ = nullptr;
+  if (std::fclose(file) != 0) return Fail("closing", errno);
+  if (temp_.empty()) return true;
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("replacing the old file", errno);
+  temp_.clear();
+  SyncFolder(FolderOf(target_));
+  return true;
+}
+
+bool SafeFileWriter::Fail(const std::string& step, int error) {
+  std::string line = "Cannot save \"" + path_ + "\": " + step + " failed";
+  if (error != 0) line += ": " + std::error_code(error, std::generic_category()).message();
+  ErrLine(line);
+  Discard();
+  return false;
+}
+
+void SafeFileWriter::Discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+}
+
+bool WriteFileSafely(const std::string& path, const std::string& contents) {
+  SafeFileWriter writer(path);
+  writer.Write(contents);
+  return writer.Commit();
+}
+
+}  // namespace utils
