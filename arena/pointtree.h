@@ -1,0 +1,44 @@
+// The bisection tree over the arena's points: built once a cloud is complete (on its build thread), it
+// answers whether any point lies within a distance of a position, for the player's track test.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "arena/arenapoint.h"
+#include "utils/vec.h"
+
+// A node's box is not stored: it follows from the root box by halving along SplitAxis. A node with no
+// children is a leaf and stands for its point `first` alone.
+struct ArenaTreeNode {
+  int32_t left;   // child over the lower half, -1 when none
+  int32_t right;  // child over the upper half, -1 when none
+  int32_t first;  // first point of the node's range
+};
+
+// Thrown by SearchPointTree at the first point found; unwinds the search.
+struct PointFinder {};
+
+// The axis a box is halved on (0 x, 1 y, 2 z): z when its extent exceeds both others, else x when its
+// extent is at least y's, else y. Shared by the build, the search and the cloud's fitting into the
+// world.
+int SplitAxis(const math3::Vec3d& lo, const math3::Vec3d& hi);
+
+// Appends the subtree over points[a..b] in the box lo-hi, reordering those points, and returns the
+// index of its node. Once abort_requested is set every pending call returns 0 without a node.
+int BuildTree(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>& nodes,
+              const std::atomic<bool>& abort_requested, int a, int b, math3::Vec3d lo, math3::Vec3d hi,
+              int depth);
+
+// The build thread's whole tree: nodes over all points in the root box bounds_min-bounds_max. Sets
+// tree_ready (release) and writes "Total tree build time:" with the seconds taken to standard output,
+// unless the build was aborted, in which case nodes is left empty.
+void BuildTreeTimed(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>& nodes,
+                    const math3::Vec3d& bounds_min, const math3::Vec3d& bounds_max,
+                    const std::atomic<bool>& abort_requested, std::atomic<bool>& tree_ready);
+
+// Throws PointFinder when a tested point lies strictly within r of p, searching from `node` whose box is
+// lo-hi; returns normally otherwise. Positions are in generator coordinates.
+void SearchPointTree(const std::vector<ArenaPoint>& points, const std::vector<ArenaTreeNode>& nodes, int node,
+                     math3::Vec3d lo, math3::Vec3d hi, const math3::Vec3d& p, double r);

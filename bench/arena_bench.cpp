@@ -1,0 +1,108 @@
+// Arena generation speed: points of the generator map per second through GeneratorParams::Step, against
+// a bare chaos-game loop that steps the same map with local variables and no box.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "arena/arenapoint.h"
+#include "arena/generatorparams.h"
+#include "utils/rgbe.h"
+
+namespace {
+
+constexpr int kPoints = 100000;
+
+// The arena's map: the defaults, which the acceptance test takes.
+GeneratorParams ArenaMap() {
+  GeneratorParams p;
+  p.SetDefaults();
+  p.Restart();
+  p.ResetBox();
+  for (int i = 0; i < 1000; ++i) p.Step();
+  return p;
+}
+
+void BM_GeneratorStep(benchmark::State& state) {
+  GeneratorParams p = ArenaMap();
+  std::vector<ArenaPoint> out(kPoints);
+  for (auto _ : state) {
+    for (ArenaPoint& q : out) {
+      p.Step();
+      q.x = static_cast<float>(p.point.x);
+      q.y = static_cast<float>(p.point.y);
+      q.z = static_cast<float>(p.point.z);
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_GeneratorStep);
+
+// The same arithmetic in the same order, written out by hand.
+void BM_BareChaosLoop(benchmark::State& state) {
+  const GeneratorParams start = ArenaMap();
+  double k[30];
+  for (int i = 0; i < 30; ++i) k[i] = start.coefficients[i];
+  const double step = start.step_length;
+  double x = start.point.x, y = start.point.y, z = start.point.z;
+  std::vector<ArenaPoint> out(kPoints);
+  for (auto _ : state) {
+    for (ArenaPoint& q : out) {
+      double o[3];
+      for (int c = 0; c < 3; ++c) {
+        const double* a = k + 10 * c;
+        double s = 0;
+        s += (x * a[0]) * x;
+        s += (y * a[1]) * x;
+        s += (z * a[2]) * x;
+        s += a[3] * x;
+        s += (y * a[4]) * y;
+        s += (z * a[5]) * y;
+        s += a[6] * y;
+        s += (z * a[7]) * z;
+        s += a[8] * z;
+        s += a[9];
+        o[c] = s;
+      }
+      const double length = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
+      if (length > 0) {
+        const double f = step / length;
+        x = o[0] * f + x;
+        y = o[1] * f + y;
+        z = o[2] * f + z;
+      }
+      q.x = static_cast<float>(x);
+      q.y = static_cast<float>(y);
+      q.z = static_cast<float>(z);
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_BareChaosLoop);
+
+// A whole arena point as the build thread writes it: step, position and packed colour.
+void BM_GeneratorArenaPoint(benchmark::State& state) {
+  GeneratorParams p = ArenaMap();
+  std::vector<ArenaPoint> out(kPoints);
+  for (auto _ : state) {
+    for (ArenaPoint& q : out) {
+      p.Step();
+      q.x = static_cast<float>(p.point.x);
+      q.y = static_cast<float>(p.point.y);
+      q.z = static_cast<float>(p.point.z);
+      const math3::Vec3d n = p.NormalizedPoint();
+      q.colour = PackColorRGBE({static_cast<float>(n.x + 0.005), static_cast<float>(n.y + 0.005),
+                                static_cast<float>(n.z + 0.005)});
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_GeneratorArenaPoint);
+
+}  // namespace

@@ -1,0 +1,14 @@
+// The program's Mersenne Twister and its two program-wide generators.
+#pragma once
+
+#include <random>
+
+// The published 32-bit MT19937: seeded by one 32-bit value; a draw is one 32-bit output that callers
+// scale themselves.
+using MT19937 = std::mt19937;
+
+// The first and the second program-wide generator, built on first use (a static initialiser may be
+// first). The shell seeds them at start-up and the world reseeds them every fixed step so that replays
+// repeat. Main thread only.
+MT19937& FirstRandomGenerator();
+MT19937& SecondRandomGenerator();
