@@ -156,7 +156,7 @@ bool GridNode::LayoutIteration(DrawParams& params, bool first) {
       continue;
     }
     DrawParams cp = params;
-    cp.draw_flag = 0;
+    cp.draw_flag = DrawParams::kMeasure;
     cp.used_size = {0, 0};
     cp.size = {columns[c].offered, rows[r].offered};
     child.node->Draw(cp);
@@ -198,7 +198,7 @@ void GridNode::Draw(DrawParams& params) {
   if (!first) return;
   if (rows.empty()) {
     DrawParams lp = params;
-    lp.draw_flag = 0;
+    lp.draw_flag = DrawParams::kMeasure;
     const int32_t passes = std::max(iterations, 1);
     for (int32_t i = 0; i < passes; ++i)
       if (!LayoutIteration(lp, i == 0)) break;
@@ -206,7 +206,7 @@ void GridNode::Draw(DrawParams& params) {
     size = lp.used_size;
   }
   params.used_size = size;
-  if (!params.draw_flag) return;
+  if (params.draw_flag == DrawParams::kMeasure) return;
   UINode* child = first;
   do {
     if (const GridLayoutData* cell = CellOf(child)) {
