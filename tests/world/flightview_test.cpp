@@ -79,6 +79,15 @@ TEST_F(Flight, AStepLongerThanHalfASecondCountsAsHalf) {
   }
 }
 
+TEST_F(Flight, AStepOfNoTimeChangesNothing) {
+  Steer(0.5f, 0.5f, 0, 0, 1);
+  view.Update(true, true, 0, 30, 10);
+  view.Update(true, false, 0, 30, 10);
+  ExpectPose(view.current, {1, 0, 0, 0}, {0, 0, 2}, "after two empty steps");
+  EXPECT_EQ(view.velocity, Vec3d());
+  EXPECT_EQ(view.angular_velocity, Vec3d());
+}
+
 struct SpeedCase {
   float throttle;
   bool inertial;
