@@ -47,6 +47,22 @@ class PlaylistNode : public GridNode {
 
   DataRef<std::string> current_file;
   WeakPtr<PlaylistLineStart> current_line;
+
+ private:
+  // Queues a file or expands a playlist; the public operations then save the queue.
+  void AddEntry(const std::string& path);
+  void AddEntries(const std::vector<std::string>& paths);
+  void RemoveAllRows();
+  void StepTrack(bool forward);
+  // Makes the row the current track.
+  void Select(PlaylistLineStart* line);
+  // The current row while it is still in the queue.
+  StrongPtr<PlaylistLineStart> CurrentRow() const;
+  void DragRow(const math3::Vec2<double>& position, const MouseState& state, const MouseState& previous);
+  // The cell record a layout attached to the node; null for row breaks.
+  static const GridLayoutData* CellData(UINode* node);
+  // The cell record when it names tracks of the current layout.
+  const GridLayoutData* PlacedCell(UINode* node) const;
 };
 
 }  // namespace gu
