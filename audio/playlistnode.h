@@ -13,6 +13,7 @@ namespace gu {
 
 // Five cells per row: play-status button, spacer, title label, spacer, delete button. The current track
 // is written to `current_file`, which the music stream follows; the queue is kept in "music/playlist".
+// Hold it by a StrongPtr: adding rows takes and drops references on it.
 class PlaylistNode : public GridNode {
  public:
   // Build inside the queue's style sections; binds `current_file` to the value "current_file" that the
