@@ -222,6 +222,10 @@ void GlFreeArray(const GlArray& array, GlStorage storage) {
 
 void GlPushTable(lua_State* L, const void* data, size_t count, GlElement type) {
   lua_createtable(L, static_cast<int>(count), 0);
+  GlFillTable(L, data, count, type);
+}
+
+void GlFillTable(lua_State* L, const void* data, size_t count, GlElement type) {
   for (size_t i = 0; i < count; ++i) {
     lua_pushnumber(L, Load(data, i, type));
     lua_rawseti(L, -2, static_cast<int>(i + 1));

@@ -54,6 +54,9 @@ void GlFreeArray(const GlArray& array, GlStorage storage);
 
 // Pushes a new table of `count` elements.
 void GlPushTable(lua_State* L, const void* data, size_t count, GlElement type);
+// Fills entries 1 to `count` of the table at the top, made with room for them, without allocating:
+// safe while a temporary array is held.
+void GlFillTable(lua_State* L, const void* data, size_t count, GlElement type);
 
 // The last argument of the parameter setters (TexParameter, Fog, Light, ...): a table for the
 // vector variant, a number for the float variant, a string for the integer variant with the

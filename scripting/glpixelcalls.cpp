@@ -2,6 +2,7 @@
 // the polygon stipple.
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <lua.hpp>
 
 #include "scripting/glargs.h"
@@ -137,13 +138,15 @@ int GlReadPixels(lua_State* L) {
   int components = GlFormatComponents(format);
   if (!components) return GlError(L, "incorrect format argument", "ReadPixels");
   size_t count = PixelCount(width, height, components);
+  if (count > INT32_MAX) return GlArgError(L, "ReadPixels");
+  lua_createtable(L, static_cast<int>(count), 0);
   void* pixels = TakeGlTemporary(count * sizeof(GLfloat));
   if (!pixels) return GlError(L, "out of memory in argument", "ReadPixels");
   GlPackedPixels packed;
   BeginPackedPixels(&packed);
   if (count) glReadPixels(x, y, width, height, format, GL_FLOAT, pixels);
   EndPackedPixels(&packed);
-  GlPushTable(L, pixels, count, GlElement::kFloat);
+  GlFillTable(L, pixels, count, GlElement::kFloat);
   ReleaseGlTemporary(pixels);
   return 1;
 }

@@ -1,6 +1,7 @@
 // gl calls of texture objects, texture images and texture parameters.
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <lua.hpp>
 
 #include "scripting/glargs.h"
@@ -32,9 +33,10 @@ Image ReadImage(lua_State* L, int index, GLint components, GLenum format, const 
 }  // namespace
 
 int GlAreTexturesResident(lua_State* L) {
-  GlArray names = GlReadArray(L, 1, GlElement::kUint, GlStorage::kTemporary, "AreTexturesResident");
-  size_t count = names.count();
+  if (!lua_istable(L, 1)) return GlArgError(L, "AreTexturesResident");
+  size_t count = lua_objlen(L, 1);
   auto* flags = static_cast<GLboolean*>(lua_newuserdata(L, count ? count : 1));
+  GlArray names = GlReadArray(L, 1, GlElement::kUint, GlStorage::kTemporary, "AreTexturesResident");
   for (size_t i = 0; i < count; ++i) flags[i] = GL_TRUE;
   glAreTexturesResident(static_cast<GLsizei>(count), static_cast<const GLuint*>(names.data), flags);
   GlFreeArray(names, GlStorage::kTemporary);
@@ -107,13 +109,15 @@ int GlGetTexImage(lua_State* L) {
   size_t count = 1;
   for (GLint s : size) count *= s > 1 ? s : 1;
   count = size[0] > 0 ? count * components : 0;
+  if (count > INT32_MAX) return GlArgError(L, "GetTexImage");
+  lua_createtable(L, static_cast<int>(count), 0);
   void* pixels = TakeGlTemporary(count * sizeof(GLfloat));
   if (!pixels) return GlError(L, "out of memory in argument", "GetTexImage");
   GlPackedPixels packed;
   BeginPackedPixels(&packed);
   if (count) glGetTexImage(target, level, format, GL_FLOAT, pixels);
   EndPackedPixels(&packed);
-  GlPushTable(L, pixels, count, GlElement::kFloat);
+  GlFillTable(L, pixels, count, GlElement::kFloat);
   ReleaseGlTemporary(pixels);
   return 1;
 }
