@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "utils/colorramp.h"
 #include "utils/log.h"
@@ -106,29 +107,33 @@ void AudioAnalyzer::Update() {
   last_position = stream->write_position;
 }
 
-// Bands in groups whose state stays in registers while the samples run through them.
+// Bands in groups of 16, four side by side in each of four vectors (a GCC vector extension), whose
+// state stays in registers while the samples run through them. Each lane computes exactly what the
+// scalar formula does.
 void AudioAnalyzer::Resonate(const float* x, int n) {
-  constexpr int kGroup = 16;
-  for (int g0 = 0; g0 < kBands; g0 += kGroup) {
-    float gre[kGroup], gim[kGroup], gc[kGroup], gs[kGroup];
-    for (int i = 0; i < kGroup; ++i) {
-      gre[i] = re[g0 + i];
-      gim[i] = im[g0 + i];
-      gc[i] = c[g0 + i];
-      gs[i] = s[g0 + i];
+  typedef float Lanes __attribute__((vector_size(16)));
+  constexpr int kWidth = 4, kVectors = 4;
+  for (int g0 = 0; g0 < kBands; g0 += kWidth * kVectors) {
+    Lanes vre[kVectors], vim[kVectors], vc[kVectors], vs[kVectors];
+    for (int j = 0; j < kVectors; ++j) {
+      std::memcpy(&vre[j], re + g0 + j * kWidth, sizeof(Lanes));
+      std::memcpy(&vim[j], im + g0 + j * kWidth, sizeof(Lanes));
+      std::memcpy(&vc[j], c + g0 + j * kWidth, sizeof(Lanes));
+      std::memcpy(&vs[j], s + g0 + j * kWidth, sizeof(Lanes));
     }
     for (int k = 0; k < n; ++k) {
       float v = x[k];
-      for (int i = 0; i < kGroup; ++i) {
-        float nre = gre[i] * gc[i] - gim[i] * gs[i] + v;
-        float nim = gim[i] * gc[i] + gre[i] * gs[i];
-        gre[i] = nre;
-        gim[i] = nim;
+#pragma GCC unroll 4
+      for (int j = 0; j < kVectors; ++j) {
+        Lanes nre = vre[j] * vc[j] - vim[j] * vs[j] + v;
+        Lanes nim = vim[j] * vc[j] + vre[j] * vs[j];
+        vre[j] = nre;
+        vim[j] = nim;
       }
     }
-    for (int i = 0; i < kGroup; ++i) {
-      re[g0 + i] = gre[i];
-      im[g0 + i] = gim[i];
+    for (int j = 0; j < kVectors; ++j) {
+      std::memcpy(re + g0 + j * kWidth, &vre[j], sizeof(Lanes));
+      std::memcpy(im + g0 + j * kWidth, &vim[j], sizeof(Lanes));
     }
   }
 }

@@ -91,6 +91,27 @@ TEST(AudioAnalyzerTest, APureTonePeaksInTheBandOfItsFrequency) {
   }
 }
 
+// Every band runs the resonator formula on its own, sample by sample, in single precision.
+TEST(AudioAnalyzerTest, EachBandFollowsTheResonatorFormulaExactly) {
+  auto stream = ToneStream(44100, {440}, 3000);
+  auto a = NewAnalyzer();
+  a->SetStream(stream);
+  Play(*a, *stream, 2);
+  for (int band : {0, 1, 7, 240, 333, 511}) {
+    SCOPED_TRACE(band);
+    float re = 0, im = 0;
+    for (int k = 0; k < 3000; ++k) {
+      float x = stream->Sample(k) * (1.0f / 32768.0f);
+      float next_re = re * a->c[band] - im * a->s[band] + x;
+      float next_im = im * a->c[band] + re * a->s[band];
+      re = next_re;
+      im = next_im;
+    }
+    EXPECT_EQ(a->re[band], re);
+    EXPECT_EQ(a->im[band], im);
+  }
+}
+
 TEST(AudioAnalyzerTest, OfInterleavedStereoOnlyTheFirstChannelIsAnalysed) {
   auto stream = ToneStream(44100, {440, 1760}, 22050);
   auto a = NewAnalyzer();
