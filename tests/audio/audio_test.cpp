@@ -350,6 +350,20 @@ TEST_F(AudioManagerTest, ShutDownDeletesEveryObjectBeforeTheContextAndTheDevice)
   EXPECT_EQ(player->source, 0u);
 }
 
+// OpenAL reads its configuration once per process, so the manager is built in a child process of
+// its own, on a device that allows ten sources: the music source and nine effect sources.
+TEST(AudioManagerSourcesTest, AFailingSourceIsReportedAndThePoolKeepsTheSourcesMadeBefore) {
+  testsupport::TempDir dir;
+  std::string config = dir.Write("alsoft.conf", "[general]\nsources = 10\n");
+  auto build = [&config] {
+    setenv("ALSOFT_CONF", config.c_str(), 1);
+    auto manager = std::make_unique<AudioManager>();
+    return manager->effect_sources.size() == 9 && alIsSource(manager->effect_sources[8].id);
+  };
+  EXPECT_EXIT(std::exit(build() ? 0 : 1), ::testing::ExitedWithCode(0),
+              "(^|\n)OpenAL error 40965 making source #9\n");
+}
+
 TEST(AudioManagerGlobalTest, IsBuiltOnceAndGoesWithTheOtherGlobals) {
   EXPECT_EXIT(
       {
