@@ -90,6 +90,14 @@ class AudioManagerTest : public ::testing::Test {
   }
   ~AudioManagerTest() override { current_music_file.Set(""); }
 
+  // Updates every 20 ms until the music has played past a position, for five seconds at most.
+  void PlayUntilPast(int64_t position) {
+    for (int i = 0; i < 250 && manager->GetCurrentStream()->write_position <= position; ++i) {
+      Sleep(20);
+      manager->Update(0.02);
+    }
+  }
+
   // Builds the manager and returns what it logged on standard output; OpenAL's own warnings on the
   // error stream are kept in al_warnings.
   std::string Build() {
@@ -306,8 +314,7 @@ TEST_F(AudioManagerTest, TheMusicPauseValueHoldsTheMusicAndItsAnalysis) {
   current_music_file.Set(path);
   StrongPtr<AudioPlayerStream> player = manager->GetCurrentStream();
   manager->Update(0.01);
-  Sleep(150);
-  manager->Update(0.01);
+  PlayUntilPast(0);
   EXPECT_GT(player->write_position, 0);
   EXPECT_GT(manager->analyzer.GetEnergy(), 0.0f);
 
@@ -326,8 +333,7 @@ TEST_F(AudioManagerTest, TheMusicPauseValueHoldsTheMusicAndItsAnalysis) {
   manager->Update(0.01);
   EXPECT_FALSE(manager->music_paused);
   EXPECT_EQ(SourceInt(manager->music_source, AL_SOURCE_STATE), AL_PLAYING);
-  Sleep(150);
-  manager->Update(0.01);
+  PlayUntilPast(held);
   EXPECT_GT(player->write_position, held);
   EXPECT_LT(player->write_position, held + 2 * 44100);
 }
