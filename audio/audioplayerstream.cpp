@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "utils/log.h"
@@ -80,7 +81,7 @@ void AudioPlayerStream::Update(double) {
     OpenCurrent(current);
   }
   if (at_end && QueuedBuffers() == 0 && state != AL_PLAYING) {
-    // Stand-in: the play queue moves to its next track here once it exists.
+    if (gu::PlaylistNode* queue = GetPlaylistNode()) queue->NextTrack();
     OpenCurrent(current_music_file.Get());
   }
   UpdateBuffers();
@@ -89,7 +90,7 @@ void AudioPlayerStream::Update(double) {
 void AudioPlayerStream::OpenCurrent(const std::string& name) {
   if (Open(name)) return;
   VLOG("Cannot play " << name);
-  // Stand-in: the play queue shows the load error here once it exists.
+  if (gu::PlaylistNode* queue = GetPlaylistNode()) queue->ShowLoadError();
 }
 
 void AudioPlayerStream::Reset() {

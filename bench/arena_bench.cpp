@@ -23,7 +23,9 @@ GeneratorParams ArenaMap() {
   return p;
 }
 
-void BM_GeneratorStep(benchmark::State& state) {
+// Steps the arena's map into a buffer of points; fill writes each point from the stepped map.
+template <class Fill>
+void TimeGenerator(benchmark::State& state, Fill fill) {
   GeneratorParams p = ArenaMap();
   std::vector<ArenaPoint> out(kPoints);
   for (auto _ : state) {
@@ -32,11 +34,16 @@ void BM_GeneratorStep(benchmark::State& state) {
       q.x = static_cast<float>(p.point.x);
       q.y = static_cast<float>(p.point.y);
       q.z = static_cast<float>(p.point.z);
+      fill(p, q);
     }
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void BM_GeneratorStep(benchmark::State& state) {
+  TimeGenerator(state, [](const GeneratorParams&, ArenaPoint&) {});
 }
 BENCHMARK(BM_GeneratorStep);
 
@@ -86,22 +93,11 @@ BENCHMARK(BM_BareChaosLoop);
 
 // A whole arena point as the build thread writes it: step, position and packed colour.
 void BM_GeneratorArenaPoint(benchmark::State& state) {
-  GeneratorParams p = ArenaMap();
-  std::vector<ArenaPoint> out(kPoints);
-  for (auto _ : state) {
-    for (ArenaPoint& q : out) {
-      p.Step();
-      q.x = static_cast<float>(p.point.x);
-      q.y = static_cast<float>(p.point.y);
-      q.z = static_cast<float>(p.point.z);
-      const math3::Vec3d n = p.NormalizedPoint();
-      q.colour = PackColorRGBE({static_cast<float>(n.x + 0.005), static_cast<float>(n.y + 0.005),
-                                static_cast<float>(n.z + 0.005)});
-    }
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
+  TimeGenerator(state, [](const GeneratorParams& p, ArenaPoint& q) {
+    const math3::Vec3d n = p.NormalizedPoint();
+    q.colour = PackColorRGBE(
+        {static_cast<float>(n.x + 0.005), static_cast<float>(n.y + 0.005), static_cast<float>(n.z + 0.005)});
+  });
 }
 BENCHMARK(BM_GeneratorArenaPoint);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "network/flavour.h"
+#include "network/ringfill.h"
 #include "utils/check.h"
 
 namespace {
@@ -52,32 +53,11 @@ void Connection::SendMsg(const StrongPtr<NetMessage>& msg) {
 }
 
 int Connection::do_ReadIntoBuffer() {
-  if (!m_stream.Ok()) return 0;
-  std::size_t n = m_buffer.write_size();
-  if (n == 0) {
-    VCHECK(m_buffer.size() == m_buffer.capacity(), "m_buffer.size()==m_buffer.capacity()");
-    return 0;
-  }
-  m_buffer.ensure_free(n);
-  int got = m_stream.Read(m_buffer.write_begin(), n);
-  m_buffer.after_write(static_cast<std::size_t>(got));
-  return got;
+  return ReadStreamIntoRing(m_stream, m_buffer);
 }
 
 int Connection::ReadIntoBuffer() {
-  int total = 0;
-  for (;;) {
-    std::size_t run = m_buffer.write_size();
-    if (run == 0) break;
-    VCHECK(m_buffer.is_consistent(), "m_buffer.is_consistent()");
-    int got = do_ReadIntoBuffer();
-    VCHECK(m_buffer.is_consistent(), "m_buffer.is_consistent()");
-    if (got <= 0) break;
-    total += got;
-    // A run that ended at the end of the storage is followed by a read into the front.
-    if (static_cast<std::size_t>(got) != run) break;
-  }
-  return total;
+  return DrainStreamIntoRing(m_stream, m_buffer);
 }
 
 bool Connection::ParseHeader() {

@@ -1,5 +1,6 @@
 #include "network/inputbuffer.h"
 
+#include "network/ringfill.h"
 #include "utils/check.h"
 #include "utils/log.h"
 
@@ -36,32 +37,11 @@ std::size_t InputBuffer::BlockSize() {
 }
 
 int InputBuffer::do_ReadIntoBuffer() {
-  if (!m_stream || !m_stream->Ok()) return 0;
-  std::size_t n = m_buffer.write_size();
-  if (n == 0) {
-    VCHECK(m_buffer.size() == m_buffer.capacity(), "m_buffer.size()==m_buffer.capacity()");
-    return 0;
-  }
-  int got = m_stream->Read(m_buffer.write_begin(), n);
-  if (got <= 0) return 0;
-  m_buffer.after_write(static_cast<std::size_t>(got));
-  return got;
+  return m_stream ? ReadStreamIntoRing(*m_stream, m_buffer) : 0;
 }
 
 int InputBuffer::ReadIntoBuffer() {
-  if (!m_stream) return 0;
-  int total = 0;
-  for (;;) {
-    std::size_t run = m_buffer.write_size();
-    if (run == 0) break;
-    VCHECK(m_buffer.is_consistent(), "m_buffer.is_consistent()");
-    int got = do_ReadIntoBuffer();
-    VCHECK(m_buffer.is_consistent(), "m_buffer.is_consistent()");
-    if (got <= 0) break;
-    total += got;
-    if (static_cast<std::size_t>(got) != run) break;
-  }
-  return total;
+  return m_stream ? DrainStreamIntoRing(*m_stream, m_buffer) : 0;
 }
 
 int InputBuffer::ReadSize() {

@@ -1,6 +1,9 @@
 #include "scripting/luasandbox.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -46,6 +49,127 @@ void RemoveFromList(lua_State* L, const LuaCSearchers& searchers) {
   }
 }
 
+// Precompiled chunks skip the compiler's checks, and a crafted one reads and writes any memory.
+constexpr char kBinaryRefused[] = "binary chunks are refused";
+
+bool IsBinary(const char* text, size_t size) {
+  return size > 0 && text[0] == LUA_SIGNATURE[0];
+}
+
+// loadstring with the original as upvalue 1.
+int GuardedLoadString(lua_State* L) {
+  size_t size = 0;
+  const char* text = lua_tolstring(L, 1, &size);
+  if (text && IsBinary(text, size)) {
+    lua_pushnil(L);
+    lua_pushstring(L, kBinaryRefused);
+    return 2;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// The reader handed to the original load: calls the script's reader (upvalue 1) and refuses a
+// chunk whose first piece is binary (upvalue 2 tells whether a piece came already).
+int GuardedPiece(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_call(L, 0, 1);
+  size_t size = 0;
+  const char* piece = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &size) : nullptr;
+  if (size > 0 && !lua_toboolean(L, lua_upvalueindex(2))) {
+    if (IsBinary(piece, size)) return luaL_error(L, kBinaryRefused);
+    lua_pushboolean(L, 1);
+    lua_replace(L, lua_upvalueindex(2));
+  }
+  return 1;
+}
+
+// load with the original as upvalue 1.
+int GuardedLoad(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  lua_pushvalue(L, 1);
+  lua_pushboolean(L, 0);
+  lua_pushcclosure(L, GuardedPiece, 2);
+  lua_replace(L, 1);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// Replaces the global function name with a C closure over the original.
+void WrapGlobal(lua_State* L, const char* name, lua_CFunction guard) {
+  lua_pushstring(L, name);
+  lua_pushstring(L, name);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 2);
+    return;
+  }
+  lua_pushcclosure(L, guard, 1);
+  lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+// Looks for the module along package.path. Pushes the loaded chunk and gives true, or pushes the
+// reason it was not found or could not load and gives false; raises nothing, so that its strings
+// are freed before the searcher raises.
+bool FindLuaModule(lua_State* L, const char* name, bool* failed) {
+  std::string path;
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_getfield(L, -1, "package");
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "path");
+    if (lua_isstring(L, -1)) path = lua_tostring(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 2);
+  std::string module = name;
+  std::replace(module.begin(), module.end(), '.', '/');
+  std::string tried;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = std::min(path.find(';', start), path.size());
+    std::string file = path.substr(start, end - start);
+    start = end + 1;
+    if (file.empty()) continue;
+    for (size_t at = file.find('?'); at != std::string::npos; at = file.find('?', at + module.size()))
+      file.replace(at, 1, module);
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+      tried += "\n\tno file '" + file + "'";
+      continue;
+    }
+    std::string text;
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) text.append(block, n);
+    std::fclose(f);
+    // A first line starting with '#' is skipped, its line ending kept for the line numbers.
+    if (!text.empty() && text[0] == '#') text.erase(0, std::min(text.find('\n'), text.size()));
+    std::string why;
+    if (IsBinary(text.data(), text.size())) {
+      why = kBinaryRefused;
+    } else if (luaL_loadbuffer(L, text.data(), text.size(), ("@" + file).c_str()) != 0) {
+      why = lua_tostring(L, -1);
+      lua_pop(L, 1);
+    } else {
+      return true;
+    }
+    *failed = true;
+    why = "error loading module '" + std::string(name) + "' from file '" + file + "':\n\t" + why;
+    lua_pushlstring(L, why.data(), why.size());
+    return false;
+  }
+  lua_pushlstring(L, tried.data(), tried.size());
+  return false;
+}
+
+// The searcher of Lua modules along package.path, refusing precompiled files.
+int LuaFileSearcher(lua_State* L) {
+  bool failed = false;
+  if (FindLuaModule(L, luaL_checkstring(L, 1), &failed) || !failed) return 1;
+  return lua_error(L);
+}
 }  // namespace
 
 LuaCSearchers FindCSearchers(lua_State* L) {
@@ -75,7 +199,31 @@ void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers) {
   RawClear(L, "loadlib");
   RawField(L, -1, "loaders");
   RemoveFromList(L, searchers);
-  lua_pop(L, 3);
+  if (lua_istable(L, -1)) {
+    lua_pushcfunction(L, LuaFileSearcher);
+    lua_rawseti(L, -2, 2);
+  }
+  lua_pop(L, 2);
+
+  // debug reaches the registry and every upvalue; only its traceback stays.
+  RawField(L, -1, "debug");
+  if (lua_istable(L, -1)) {
+    lua_newtable(L);
+    lua_getfield(L, -2, "traceback");
+    lua_setfield(L, -2, "traceback");
+    lua_pushstring(L, "debug");
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -5);
+    RawField(L, LUA_REGISTRYINDEX, "_LOADED");
+    lua_pushstring(L, "debug");
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+  }
+  lua_pop(L, 2);
+
+  WrapGlobal(L, "loadstring", GuardedLoadString);
+  WrapGlobal(L, "load", GuardedLoad);
 
   // require answers from the registry's list of loaded modules, which still holds io.
   RawField(L, LUA_REGISTRYINDEX, "_LOADED");

@@ -14,5 +14,6 @@ LuaCSearchers FindCSearchers(lua_State* L);
 
 // Removes io (also from the modules require has loaded), os.execute, os.remove, os.rename, os.exit,
 // os.getenv, os.tmpname, package.loadlib, loadfile, dofile and the C searchers from package.loaders; Lua
-// modules still load through require. The stack is left as it was.
+// modules still load through require. Precompiled chunks are refused by load, loadstring and require,
+// and debug keeps only traceback. The stack is left as it was.
 void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers);

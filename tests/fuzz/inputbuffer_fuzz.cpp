@@ -11,22 +11,9 @@
 
 #include "custom_crypto/ciphers.h"
 #include "network/inputbuffer.h"
+#include "tests/network/fedstream.h"
 
 namespace {
-
-class FedStream : public SimpleIStream {
- public:
-  int Read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min(size, pending.size());
-    std::copy(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n), buffer);
-    pending.erase(0, n);
-    return static_cast<int>(n);
-  }
-  bool Ok() override { return ok; }
-
-  std::string pending;
-  bool ok = true;
-};
 
 void Expect(bool condition) {
   if (!condition) __builtin_trap();

@@ -7,27 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/network/fedstream.h"
 #include "tests/network/loopback.h"
 #include "tests/support/capture.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// An input stream that hands out what the test fed it, and is OK until told otherwise.
-class FedStream : public SimpleIStream {
- public:
-  int Read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min(size, pending.size());
-    std::copy(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n), buffer);
-    pending.erase(0, n);
-    return static_cast<int>(n);
-  }
-  bool Ok() override { return ok; }
-
-  std::string pending;
-  bool ok = true;
-};
 
 const std::vector<unsigned int> kWords = {9, 8, 7, 6, 5, 4, 3, 2};
 

@@ -115,17 +115,22 @@ TEST_F(LuaMachineTest, ReinitLeavesNothingOfTheOldState) {
   Write("init.lua", "builds = (builds or 0) + 1\n");
   Write("mod.lua", "return {}\n");
   LuaMachine m;
-  ASSERT_TRUE(m.DoString(
-      "level_global = 1; string.extra = 2; gl.extra = 3; require('mod'); debug.getregistry().mark = 4\n"
-      "setmetatable(_G, {__index = function() return 'from the old state' end})",
-      "level"));
+  ASSERT_TRUE(
+      m.DoString("level_global = 1; string.extra = 2; gl.extra = 3; require('mod')\n"
+                 "setmetatable(_G, {__index = function() return 'from the old state' end})",
+                 "level"));
+  lua_pushnumber(m.State(), 4);
+  lua_setfield(m.State(), LUA_REGISTRYINDEX, "mark");
   m.Reinit();
   lua_State* L = m.State();
   EXPECT_EQ(lua_gettop(L), 2);
-  for (const char* gone : {"level_global", "string.extra", "gl.extra", "package.loaded.mod",
-                           "debug.getregistry().mark", "getmetatable(_G)"}) {
+  for (const char* gone :
+       {"level_global", "string.extra", "gl.extra", "package.loaded.mod", "getmetatable(_G)"}) {
     EXPECT_EQ(Eval(L, gone), "nil") << gone;
   }
+  lua_getfield(L, LUA_REGISTRYINDEX, "mark");
+  EXPECT_TRUE(lua_isnil(L, -1));
+  lua_pop(L, 1);
   EXPECT_EQ(Eval(L, "builds"), "1");
   EXPECT_EQ(Eval(L, "io"), "nil");
   EXPECT_EQ(Eval(L, "package.path"), Data() + "/?.lua");

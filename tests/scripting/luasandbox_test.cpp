@@ -63,6 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
         ForbiddenCase{"Dofile", "dofile('@D/keep.txt')", "attempt to call global 'dofile' (a nil value)"},
         ForbiddenCase{"RequireIo", "require('io')",
                       "module 'io' not found:\n\tno field package.preload['io']\n\tno file '@D/io.lua'"},
+        ForbiddenCase{"BinaryLoadstring", "error(select(2, loadstring(string.dump(function() end))))",
+                      "binary chunks are refused"},
+        ForbiddenCase{"BinaryLoad",
+                      "local s = string.dump(function() end); "
+                      "error(select(2, load(function() local p = s; s = nil; return p end)))",
+                      "binary chunks are refused"},
+        ForbiddenCase{"DebugRegistry", "debug.getregistry()",
+                      "attempt to call field 'getregistry' (a nil value)"},
+        ForbiddenCase{"DebugFromRequire", "require('debug').getupvalue(require, 1)",
+                      "attempt to call field 'getupvalue' (a nil value)"},
         ForbiddenCase{
             "CModule", "require('cmod')",
             "module 'cmod' not found:\n\tno field package.preload['cmod']\n\tno file '@D/cmod.lua'"}),
@@ -86,6 +96,46 @@ TEST_F(LuaSandboxKeptTest, LuaModulesStillLoadAndHarmlessFunctionsStay) {
        {"os.time", "os.clock", "os.date", "os.difftime", "loadstring", "require", "print"}) {
     EXPECT_EQ(Eval(L, std::string("type(") + kept + ")"), "function") << kept;
   }
+}
+
+// A module file holding a precompiled chunk, as lua_dump writes it.
+std::string Precompiled(const char* source) {
+  lua_State* L = luaL_newstate();
+  luaL_loadstring(L, source);
+  std::string out;
+  lua_dump(
+      L,
+      [](lua_State*, const void* p, size_t n, void* ud) {
+        static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+        return 0;
+      },
+      &out);
+  lua_close(L);
+  return out;
+}
+
+TEST_F(LuaSandboxKeptTest, RequireRefusesPrecompiledModules) {
+  std::string file = Write("binmod.lua", Precompiled("return 1"));
+  LuaMachine m;
+  lua_State* L = m.State();
+  EXPECT_EQ(Eval(L, "select(2, pcall(require, 'binmod'))"),
+            "error loading module 'binmod' from file '" + file + "':\n\tbinary chunks are refused");
+}
+
+TEST_F(LuaSandboxKeptTest, TextChunksStillLoad) {
+  std::string shebang = Write("shebang.lua", "#!/usr/bin/lua\nerror('on line two')\n");
+  std::string broken = Write("broken.lua", "return (");
+  LuaMachine m;
+  lua_State* L = m.State();
+  EXPECT_EQ(Eval(L, "loadstring('return 1 + 1')()"), "2");
+  EXPECT_EQ(Eval(L, "load(coroutine.wrap(function() coroutine.yield('return ') coroutine.yield('3') end))()"),
+            "3");
+  EXPECT_EQ(Eval(L, "type(debug.traceback)"), "function");
+  // The skipped first line still counts.
+  EXPECT_EQ(Eval(L, "select(2, pcall(require, 'shebang'))"), shebang + ":2: on line two");
+  EXPECT_EQ(Eval(L, "select(2, pcall(require, 'broken'))"), "error loading module 'broken' from file '" +
+                                                                broken + "':\n\t" + broken +
+                                                                ":1: unexpected symbol near '<eof>'");
 }
 
 TEST_F(LuaSandboxKeptTest, RemovalKeepsTheStack) {

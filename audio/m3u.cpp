@@ -1,0 +1,40 @@
+#include "audio/m3u.h"
+
+#include "glhelper/config/vfs.h"
+#include "utils/log.h"
+#include "utils/paths.h"
+#include "utils/safefile.h"
+
+std::string ReadM3ULine(FILE* file) {
+  std::string line;
+  for (int c = std::fgetc(file); c != EOF && c != '\r' && c != '\n'; c = std::fgetc(file))
+    line += static_cast<char>(c);
+  return line;
+}
+
+void LoadM3U(const std::string& path, std::vector<std::string>& entries) {
+  std::string folder = GetDirectory(path);
+  // A playlist named without a folder lies in the working folder.
+  if (folder.empty()) folder = ".";
+  FILE* file = std::fopen(GetVFS()->Translate(path).c_str(), "r");
+  if (!file) return;
+  // A read error (a folder opened as a file) would never reach the end of the file.
+  while (!std::feof(file) && !std::ferror(file)) {
+    std::string line = ReadM3ULine(file);
+    if (line.empty() || line[0] == '#') continue;
+    VLOG("M3U entry " << line);
+    if (IsRelativePath(line)) {
+      line = folder + "/" + line;
+      VLOG("rel, abs=" << line);
+    }
+    entries.push_back(line);
+  }
+  std::fclose(file);
+}
+
+bool SaveM3U(const std::string& path, const std::vector<std::string>& files) {
+  const std::string target = GetExtensionLower(path) == "m3u" ? path : path + ".m3u";
+  std::string text;
+  for (const std::string& f : files) text += GetVFS()->Translate(f) + "\n";
+  return utils::WriteFileSafely(GetVFS()->Translate(target), text);
+}

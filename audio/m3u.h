@@ -1,0 +1,14 @@
+// M3U playlists: one path per line, "#" lines and blank lines ignored, relative paths from the list's folder.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Appends the entries of the playlist at a virtual or real path; nothing when it cannot be opened.
+void LoadM3U(const std::string& path, std::vector<std::string>& entries);
+// One line ended by CR, LF or the end of the file, without its terminator.
+std::string ReadM3ULine(FILE* file);
+// Writes the files' real paths one per line; ".m3u" is appended to path unless it has that extension.
+// False, with the reason logged and an existing file kept, when the file could not be written whole.
+bool SaveM3U(const std::string& path, const std::vector<std::string>& files);

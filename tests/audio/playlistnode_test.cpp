@@ -1,0 +1,249 @@
+// The play queue (its labels need a GL context): the setting, the current track, playlists inside playlists,
+// folders.
+#include "audio/playlistnode.h"
+
+#include <string>
+#include <vector>
+
+#include "glhelper/config/settings.h"
+#include "glhelper/config/vfs.h"
+#include "tests/audio/playlist_fixture.h"
+#include "tests/support/capture.h"
+#include "tests/support/display_harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Files = std::vector<std::string>;
+
+class Playlist : public testsupport::PlaylistFixture<testsupport::KindFixture<testsupport::DisplayTest>> {};
+
+TEST_F(Playlist, QueueSurvivesTheSetting) {
+  struct Case {
+    Files files;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{}, "-"},
+      {{"a.ogg"}, "a.ogg;"},
+      {{"a.ogg", "b;c.ogg"}, "a.ogg;b\\;c.ogg;"},
+      {{"C:\\music\\x.ogg", "$$data/y;.ogg"}, "C:\\\\music\\\\x.ogg;$$data/y\\;.ogg;"},
+      {{"/m/a.ogg", "/m/a.ogg"}, "/m/a.ogg;/m/a.ogg;"},
+  };
+  for (const Case& c : cases) {
+    Build();
+    Add(c.files);
+    EXPECT_EQ(music_playlist.Get(), c.text);
+    Build();
+    {
+      testsupport::CaptureStreams cap;
+      queue->LoadFromSettings();
+    }
+    EXPECT_EQ(QueuedFiles(), c.files) << c.text;
+    EXPECT_EQ(current->value, c.files.empty() ? "" : c.files[0]) << c.text;
+    EXPECT_EQ(Playing(), c.files.empty() ? std::vector<int>{} : std::vector<int>{0}) << c.text;
+  }
+}
+
+TEST_F(Playlist, EmptySettingLoadsTheDefaultPlaylist) {
+  testsupport::TempDir data;
+  data.Write("music_playlists/default_playlist.m3u", "#EXTM3U\r\none.ogg\r\nsub/two.ogg\n/abs/three.ogg");
+  GetVFS()->SetFolder("data", data.Path());
+  Add({"old.ogg"});
+  music_playlist.Set("");
+  {
+    testsupport::CaptureStreams cap;
+    queue->LoadFromSettings();
+  }
+  EXPECT_EQ(QueuedFiles(), (Files{"$$data/music_playlists/one.ogg", "$$data/music_playlists/sub/two.ogg",
+                                  "/abs/three.ogg"}));
+  EXPECT_EQ(current->value, "$$data/music_playlists/one.ogg");
+  // Loading is no change of the queue: the setting still asks for the default playlist.
+  EXPECT_EQ(music_playlist.Get(), "");
+}
+
+TEST_F(Playlist, EveryChangeWritesTheSetting) {
+  testsupport::TempDir folder;
+  folder.Write("x.ogg", "");
+  struct Case {
+    const char* name;
+    void (*change)(gu::PlaylistNode&, const std::string& folder);
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"add", [](gu::PlaylistNode& q, const std::string&) { q.AddFile("c.ogg"); }, "a.ogg;b.ogg;c.ogg;"},
+      {"add several",
+       [](gu::PlaylistNode& q, const std::string&) {
+         q.AddFiles({"c.ogg", "d.ogg"});
+       },
+       "a.ogg;b.ogg;c.ogg;d.ogg;"},
+      {"set", [](gu::PlaylistNode& q, const std::string&) { q.SetFiles({"d.ogg"}); }, "d.ogg;"},
+      {"clear", [](gu::PlaylistNode& q, const std::string&) { q.Clear(); }, "-"},
+      {"folder", [](gu::PlaylistNode& q, const std::string& f) { q.AddFolder(f); }, "a.ogg;b.ogg;"},
+  };
+  for (const Case& c : cases) {
+    Build();
+    Add({"a.ogg", "b.ogg"});
+    music_playlist.Set("stale");
+    const std::string path = folder.Path() + "/";
+    {
+      testsupport::CaptureStreams cap;
+      c.change(*queue, path);
+    }
+    const std::string expected = std::string(c.name) == "folder" ? c.text + path + "x.ogg;" : c.text;
+    EXPECT_EQ(music_playlist.Get(), expected) << c.name;
+  }
+}
+
+TEST_F(Playlist, NextAndPreviousTrackWrapAround) {
+  struct Case {
+    size_t rows;
+    int current;  // -1: no current row
+    bool next;
+    int expected;  // -1: no row, current_file empty
+  };
+  const std::vector<Case> cases = {
+      {3, -1, true, 0}, {3, -1, false, 0}, {3, 0, true, 1},   {3, 1, true, 2},
+      {3, 2, true, 0},  {3, 0, false, 2},  {3, 2, false, 1},  {1, 0, true, 0},
+      {1, 0, false, 0}, {1, -1, false, 0}, {0, -1, true, -1}, {0, -1, false, -1},
+  };
+  const Files all = {"$$m/a.ogg", "$$m/b.ogg", "$$m/c.ogg"};
+  for (const Case& c : cases) {
+    Build();
+    Add(Files(all.begin(), all.begin() + static_cast<long>(c.rows)));
+    auto lines = Lines();
+    if (c.current < 0) {
+      queue->current_line = nullptr;
+    } else {
+      queue->PrevTrack();
+      queue->NextTrack();
+      for (int i = 0; i < c.current; ++i) queue->NextTrack();
+    }
+    Write(current, std::string("playing before"));
+    if (c.next)
+      queue->NextTrack();
+    else
+      queue->PrevTrack();
+    const std::string where = std::to_string(c.rows) + " rows from " + std::to_string(c.current);
+    EXPECT_EQ(current->value, c.expected < 0 ? "" : all[static_cast<size_t>(c.expected)]) << where;
+    if (c.expected >= 0) {
+      EXPECT_EQ(Playing(), std::vector<int>{c.expected}) << where;
+      EXPECT_EQ(queue->current_line.Get().get(), lines[static_cast<size_t>(c.expected)]) << where;
+    }
+  }
+}
+
+TEST_F(Playlist, AddedFileBecomesCurrentOnlyWhenNoneIs) {
+  Add({"a.ogg", "b.ogg"});
+  EXPECT_EQ(current->value, "a.ogg");
+  EXPECT_EQ(Playing(), std::vector<int>{0});
+  Write(current, std::string());
+  Add({"c.ogg"});
+  EXPECT_EQ(current->value, "c.ogg");
+  // The row that was current before no longer shows as playing.
+  EXPECT_EQ(Playing(), std::vector<int>{2});
+  EXPECT_EQ(queue->current_line.Get().get(), Lines()[2]);
+}
+
+TEST_F(Playlist, ClearEmptiesTheQueueAndTheCurrentFile) {
+  Add({"a.ogg", "b.ogg"});
+  {
+    testsupport::CaptureStreams cap;
+    queue->Clear();
+  }
+  EXPECT_EQ(queue->GetFirstChild(), nullptr);
+  EXPECT_EQ(current->value, "");
+  EXPECT_EQ(queue->current_line.Get().get(), nullptr);
+  Add({"c.ogg"});
+  EXPECT_EQ(current->value, "c.ogg");
+}
+
+TEST_F(Playlist, LoadErrorShowsOnTheCurrentRow) {
+  Add({"$$m/a.ogg", "$$m/Intro.Theme.ogg"});
+  auto lines = Lines();
+  EXPECT_EQ(lines[1]->text.Get(), "Intro.Theme");
+  queue->NextTrack();
+  queue->ShowLoadError();
+  EXPECT_EQ(lines[1]->text.Get(), "Error loading $$m/Intro.Theme.ogg");
+  EXPECT_EQ(lines[0]->text.Get(), "a");
+  queue->current_line = nullptr;
+  queue->ShowLoadError();
+  EXPECT_EQ(lines[0]->text.Get(), "a");
+}
+
+TEST_F(Playlist, PlaylistsExpandAtMostThreeLevelsDeep) {
+  testsupport::TempDir dir;
+  dir.Write("self.m3u", "a.ogg\nself.m3u\n");
+  dir.Write("one.M3U", "1.ogg\ntwo.m3u\n");
+  dir.Write("two.m3u", "2.ogg\nthree.m3u\n");
+  dir.Write("three.m3u", "3.ogg\nfour.m3u\n");
+  dir.Write("four.m3u", "4.ogg\n");
+  const std::string d = dir.Path() + "/";
+  struct Case {
+    std::string playlist;
+    Files files;
+  };
+  const std::vector<Case> cases = {
+      {"self.m3u", {d + "a.ogg", d + "a.ogg", d + "a.ogg"}},
+      {"one.M3U", {d + "1.ogg", d + "2.ogg", d + "3.ogg"}},
+      {"three.m3u", {d + "3.ogg", d + "4.ogg"}},
+      {"missing.m3u", {}},
+  };
+  for (const Case& c : cases) {
+    Build();
+    Add({d + c.playlist});
+    EXPECT_EQ(QueuedFiles(), c.files) << c.playlist;
+  }
+  // The depth count is back at zero: the next playlist expands fully again.
+  Build();
+  Add({d + "self.m3u"});
+  EXPECT_EQ(QueuedFiles().size(), 3u);
+}
+
+TEST_F(Playlist, FolderAddsItsMusicFilesInByteOrder) {
+  testsupport::TempDir dir;
+  for (const char* name : {"b.OGG", "a.ogg", "c.mp3", "d.wav", "e", "B.ogg", "list.m3u"}) dir.Write(name, "");
+  const std::string d = dir.Path() + "/";
+  {
+    testsupport::CaptureStreams cap;
+    queue->AddFolder(d);
+    queue->AddFolder(d + "missing/");
+  }
+  EXPECT_EQ(QueuedFiles(), (Files{d + "B.ogg", d + "a.ogg", d + "b.OGG", d + "c.mp3"}));
+}
+
+TEST_F(Playlist, TrackTitleIsTheFileNameWithoutItsExtension) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"$$data/music/Intro.Theme.ogg", "Intro.Theme"},
+      {"C:\\music\\song.ogg", "song"},
+      {"plain", "plain"},
+      {"dir.v2/plain", "plain"},
+      {"/m/.ogg", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetTrackTitle(c.first), c.second) << c.first;
+}
+
+TEST_F(Playlist, QueueWithoutCurrentFileValueMakesItsOwn) {
+  gu::UIManager& m = NewManager("_grid{draggable_rows=0;}");
+  StrongPtr<gu::PlaylistNode> own(new gu::PlaylistNode(m));
+  EXPECT_TRUE(own->draggable_rows);
+  EXPECT_EQ(own->current_file.data, nullptr);
+  {
+    testsupport::CaptureStreams cap;
+    own->AddFile("a.ogg");
+  }
+  EXPECT_EQ(own->current_file.Get(), "a.ogg");
+}
+
+TEST_F(Playlist, HandleHoldsTheQueue) {
+  EXPECT_EQ(GetPlaylistNode(), nullptr);
+  const int refs = queue->RefCount();
+  SetPlaylistNode(queue.get());
+  EXPECT_EQ(GetPlaylistNode(), queue.get());
+  EXPECT_EQ(queue->RefCount(), refs + 1);
+  SetPlaylistNode(nullptr);
+  EXPECT_EQ(queue->RefCount(), refs);
+}
+
+}  // namespace
