@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/alcdatastream.h"
 #include "audio/efx.h"
 #include "audio/mpg123loader.h"
+#include "audio/soundbuffers.h"
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/config/settings.h"
 #include "scripting/corelua.h"
@@ -104,7 +106,7 @@ void AudioManager::Open() {
   player_stream->source = music_source;
   analyzer.SetStream(player_stream);
   alSpeedOfSound(40.0f);
-  // Stand-in: the capture devices are listed here once live capture input exists.
+  GetCaptureDevicesList();
 }
 
 void AudioManager::CreateReverb() {
@@ -150,6 +152,7 @@ AudioManager::~AudioManager() {
   if (context) {
     for (const EffectSource& e : effect_sources) alDeleteSources(1, &e.id);
     if (player_stream) player_stream->DeleteBuffers();
+    DeleteSoundBuffers();
     if (music_source) alDeleteSources(1, &music_source);
     if (reverb_slot) efx::alDeleteAuxiliaryEffectSlots(1, &reverb_slot);
     if (reverb_effect) efx::alDeleteEffects(1, &reverb_effect);
@@ -159,7 +162,43 @@ AudioManager::~AudioManager() {
   if (device) alcCloseDevice(device);
   audio_enabled = false;
   analyzer.SetStream(nullptr);
+  capture_stream = nullptr;
   player_stream = nullptr;
+}
+
+void AudioManager::GetCaptureDevicesList() {
+  capture_device_names.push_back("None");
+  const ALCchar* devices = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
+  if (!devices) VLOG("[null pointer from alcGetString]");
+  VLOG("OpenAL capture devices : { ");
+  for (const ALCchar* d = devices; d && *d; d += std::strlen(d) + 1) {
+    capture_device_names.push_back(d);
+    VLOG(" " << d);
+  }
+  VLOG("}");
+  const ALCchar* default_device = alcGetString(nullptr, ALC_CAPTURE_DEFAULT_DEVICE_SPECIFIER);
+  VLOG("OpenAL default capture device: " << (default_device ? default_device : ""));
+}
+
+void AudioManager::SetCaptureDevice(std::string name) {
+  if (name == capture_device_name) return;
+  VLOG("SetCaptureDevice " << name);
+  if (!name.empty() && name != "None") {
+    if (!capture_stream) capture_stream = new AudioCaptureStream();
+    capture_stream->data_stream.reset();
+    capture_stream->data_stream = NewCaptureDataStream();
+    bool opened = capture_stream->data_stream->OpenFile(name);
+    capture_stream->sample_rate = capture_stream->data_stream->GetSampleRate();
+    capture_stream->channel_count = 1;
+    if (opened) {
+      capture_device_name = name;
+      analyzer.SetStream(capture_stream);
+      return;
+    }
+  }
+  capture_device_name.clear();
+  analyzer.SetStream(player_stream);
+  capture_stream = nullptr;
 }
 
 float AudioManager::MusicGain(float volume, float fade) {
@@ -181,8 +220,7 @@ void AudioManager::Update(double dt) {
     player_stream->Update(dt);
     alSourcef(music_source, AL_GAIN, MusicGain(sound_music_volume.Get(), music_fade));
   }
-  // Stand-in: the capture stream's samples are read into its ring here once live capture
-  // input exists.
+  if (capture_stream) capture_stream->Drain();
   analyzer.Update();
   CoreLua* lua = GetCoreLua();
   {

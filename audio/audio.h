@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/audioanalyzer.h"
+#include "audio/audiocapturestream.h"
 #include "audio/audioplayerstream.h"
 #include "glhelper/config/option.h"
 
@@ -36,6 +37,11 @@ class AudioManager {
   void ResumeAll();
   void PauseMusic();
 
+  // Lists the capture devices; once, at construction.
+  void GetCaptureDevicesList();
+  // A listed device name; "None" or empty returns the analysis to the file player.
+  void SetCaptureDevice(std::string name);
+
   StrongPtr<AudioPlayerStream> GetCurrentStream() const { return player_stream; }
   bool HasMusicStream() const { return analyzer.stream != nullptr; }
   // The music source's gain for the music volume setting and the fade-in level.
@@ -48,6 +54,8 @@ class AudioManager {
   std::vector<std::string> capture_device_names;
   // Empty while the music input is the file player.
   std::string capture_device_name;
+  // Null unless capture is on.
+  StrongPtr<AudioCaptureStream> capture_stream;
   StrongPtr<AudioPlayerStream> player_stream;
   AudioAnalyzer analyzer;
   // The auxiliary effect slot of the reverb, 0 for none.
