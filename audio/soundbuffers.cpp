@@ -23,7 +23,8 @@ BuffersStore* live_store = nullptr;
 const ALenum kWavFormats[] = {AL_FORMAT_MONO8, AL_FORMAT_MONO16, AL_FORMAT_STEREO8, AL_FORMAT_STEREO16};
 
 void Fill(unsigned buffer, const std::vector<int16_t>& samples) {
-  alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2), kEffectRate);
+  alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2),
+               kEffectRate);
 }
 
 }  // namespace
@@ -116,7 +117,8 @@ bool LoadToOpenALBuffer(const char* path, unsigned buffer) {
     if (got <= 0) break;
     total += static_cast<size_t>(got);
   }
-  alBufferData(buffer, stream->GetALFormat(), data.data(), static_cast<ALsizei>(total), stream->GetSampleRate());
+  alBufferData(buffer, stream->GetALFormat(), data.data(), static_cast<ALsizei>(total),
+               stream->GetSampleRate());
   return true;
 }
 
@@ -131,8 +133,8 @@ bool LoadWavToOpenALBuffer(const char* path, unsigned buffer) {
   }
   VLOG("fmt:" << sound.format_index << " size:" << sound.data.size());
   alGetError();
-  alBufferData(buffer, kWavFormats[sound.format_index], sound.data.data(), static_cast<ALsizei>(sound.data.size()),
-               sound.sample_rate);
+  alBufferData(buffer, kWavFormats[sound.format_index], sound.data.data(),
+               static_cast<ALsizei>(sound.data.size()), sound.sample_rate);
   ALenum code = alGetError();
   VLOG("al error= " << code);
   // A buffer OpenAL refused is no loaded sound.

@@ -1,13 +1,15 @@
 // Live capture input on OpenAL Soft's null device, which has no capture backend: the device list and
 // the real device path's failure, and a fake capture stream injected through the factory for the rest.
+#include "tests/support/capture.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -22,7 +24,6 @@
 #include "scripting/corelua.h"
 #include "tests/audio/log_lines.h"
 #include "tests/audio/ogg_writer.h"
-#include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -151,7 +152,8 @@ TEST_F(CaptureTest, NoSoundListsNoDevices) {
 TEST_F(CaptureTest, ADeviceThatDoesNotOpenReturnsToThePlayer) {
   Build(false);
   EXPECT_EQ(Choose("No Such Mic"),
-            "SetCaptureDevice) SetCaptureDevice No Such Mic\nOpenFile) Failed to open capture device No Such Mic !\n");
+            "SetCaptureDevice) SetCaptureDevice No Such Mic\nOpenFile) Failed to open capture device No Such "
+            "Mic !\n");
   EXPECT_EQ(manager->capture_device_name, "");
   EXPECT_EQ(manager->capture_stream.get(), nullptr);
   EXPECT_EQ(manager->analyzer.stream.get(), manager->player_stream.get());

@@ -132,9 +132,9 @@ TEST_F(SoundBuffersTest, ReadsGoodWavFilesAndRefusesBrokenOnes) {
     if (c.error.empty()) {
       EXPECT_TRUE(ok);
       EXPECT_EQ(err, "");
-      EXPECT_EQ(out, "LoadWavToOpenALBuffer) loading wav file " + path + "\nLoadWavToOpenALBuffer) fmt:" +
-                         std::to_string(c.format_index) + " size:" + std::to_string(c.size) +
-                         "\nLoadWavToOpenALBuffer) al error= 0\n");
+      EXPECT_EQ(out, "LoadWavToOpenALBuffer) loading wav file " + path +
+                         "\nLoadWavToOpenALBuffer) fmt:" + std::to_string(c.format_index) +
+                         " size:" + std::to_string(c.size) + "\nLoadWavToOpenALBuffer) al error= 0\n");
       EXPECT_EQ(BufferInt(buffer, AL_SIZE), c.size);
     } else {
       EXPECT_FALSE(ok);
@@ -164,7 +164,8 @@ TEST_F(SoundBuffersTest, OpenALErrorAfterFillingIsAFailedLoad) {
   std::string path = dir.Write("s.wav", Wav(8, 1, 8000, "abcd"));
   testsupport::CaptureStreams capture;
   EXPECT_FALSE(LoadWavToOpenALBuffer(path.c_str(), 0x7fff0000u));
-  EXPECT_EQ(capture.Err(), "error loading '" + path + "': OpenAL error " + std::to_string(AL_INVALID_NAME) + "\n");
+  EXPECT_EQ(capture.Err(),
+            "error loading '" + path + "': OpenAL error " + std::to_string(AL_INVALID_NAME) + "\n");
   EXPECT_NE(testsupport::WithoutLineNumbers(capture.Out())
                 .find("LoadWavToOpenALBuffer) al error= " + std::to_string(AL_INVALID_NAME) + "\n"),
             std::string::npos);
@@ -217,7 +218,8 @@ TEST_F(SoundBuffersTest, CachesBuffersByNameAndNeverRetriesAFailure) {
   EXPECT_NE(hit, broken);
   EXPECT_EQ(BufferInt(hit, AL_SIZE), 20);
   EXPECT_EQ(BufferInt(broken, AL_SIZE), 0);
-  EXPECT_EQ(out.find("loading wav file " + dir.File("hit.wav")), out.rfind("loading wav file " + dir.File("hit.wav")));
+  EXPECT_EQ(out.find("loading wav file " + dir.File("hit.wav")),
+            out.rfind("loading wav file " + dir.File("hit.wav")));
   EXPECT_EQ(err, "error loading '" + dir.File("broken.wav") + "': file too small\n");
   EXPECT_EQ(GetBuffersStore()->buffers.at("$$fx/hit.wav"), hit);
 }
