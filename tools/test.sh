@@ -17,6 +17,9 @@ bash "$root/tools/install_deps.sh"
 phase "install"
 
 bash "$root/tools/check_format.sh"
+# The gl script table's constants are generated from the installed OpenGL headers.
+python3 "$root/tools/make_gl_constants.py" | cmp -s - "$root/scripting/glconstants.cpp" ||
+  { echo "scripting/glconstants.cpp differs from what tools/make_gl_constants.py writes"; exit 1; }
 phase "format check"
 
 bash "$root/tools/build.sh" "$build" -DVELTRANE_SANITIZE=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=ON

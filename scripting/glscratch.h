@@ -1,0 +1,16 @@
+// Temporary arrays of the gl script calls: small ones share one static buffer, the rest come from
+// the heap. Every array taken is tracked, so a Lua error can release them all before it unwinds.
+#pragma once
+
+#include <cstddef>
+
+constexpr size_t kGlScratchSize = 1024;
+
+// Null only when the heap is exhausted.
+void* TakeGlTemporary(size_t bytes);
+void ReleaseGlTemporary(void* array);
+// Releases every array still held; called before raising a Lua error.
+void ReleaseGlTemporaries();
+
+bool GlScratchInUse();
+size_t HeldGlTemporaries();

@@ -1,0 +1,78 @@
+// Shared by the gl table tests: a GL context and a Lua state with the gl table, with GL state
+// restored after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+
+#include "scripting/scriptlibs.h"
+#include "tests/support/display_harness.h"
+
+namespace gltest {
+
+class GlScriptTest : public testsupport::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    L = luaL_newstate();
+    luaL_openlibs(L);
+    OpenGlTable(L);
+    lua_settop(L, 0);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+      glMatrixMode(mode);
+      glPushMatrix();
+      glLoadIdentity();
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
+
+  void TearDown() override {
+    if (!L) return;
+    glUseProgram(0);
+    for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+      glMatrixMode(mode);
+      glPopMatrix();
+    }
+    glPopClientAttrib();
+    glPopAttrib();
+    lua_close(L);
+  }
+
+  // Runs Lua code as the chunk "script"; "" on success, else the error message (its position is
+  // "script:1: " for one line of code).
+  std::string Run(const std::string& code) {
+    int top = lua_gettop(L);
+    std::string error;
+    if (luaL_loadbuffer(L, code.data(), code.size(), "=script") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+      error = lua_tostring(L, -1);
+    }
+    lua_settop(L, top);
+    return error;
+  }
+
+  // The results of a Lua expression list, each through tostring, joined by " ".
+  std::string Eval(const std::string& expressions) {
+    int top = lua_gettop(L);
+    std::string code =
+        "local function pack(...) return {n = select('#', ...), ...} end local r = pack(" + expressions +
+        ") local t = {} for i = 1, r.n do t[i] = tostring(r[i]) end return table.concat(t, ' ')";
+    std::string out;
+    if (luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0) {
+      out = lua_tostring(L, -1);
+    } else {
+      out = "<error: " + std::string(lua_tostring(L, -1)) + ">";
+    }
+    lua_settop(L, top);
+    return out;
+  }
+
+  lua_State* L = nullptr;
+};
+
+}  // namespace gltest

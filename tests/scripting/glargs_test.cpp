@@ -1,0 +1,187 @@
+// The argument kinds shared by the gl calls, their error texts, and recovery after an error.
+#include "scripting/glargs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scripting/glscratch.h"
+#include "tests/scripting/gl_fixture.h"
+#include "tests/scripting/lua_fixture.h"
+
+namespace {
+
+using gltest::GlScriptTest;
+
+class GlArgs : public GlScriptTest {};
+
+TEST_F(GlArgs, EnumStringsAreOredAtCommas) {
+  EXPECT_EQ(Run("gl.Enable('DEPTH_TEST')"), "");
+  EXPECT_EQ(Eval("gl.IsEnabled('DEPTH_TEST'), gl.IsEnabled(gl.DEPTH_TEST), gl.IsEnabled('BLEND')"),
+            "true true false");
+  EXPECT_EQ(Run("gl.PushAttrib('ENABLE_BIT,COLOR_BUFFER_BIT') gl.Disable('DEPTH_TEST') gl.PopAttrib()"), "");
+  EXPECT_EQ(Eval("gl.IsEnabled('DEPTH_TEST')"), "true");
+  // A string Lua reads as a number is that number.
+  EXPECT_EQ(Run("gl.Disable('DEPTH_TEST') gl.Enable('2929')"), "");
+  EXPECT_EQ(Eval("gl.IsEnabled('DEPTH_TEST')"), "true");
+  EXPECT_EQ(Run("gl.MatrixMode(5889)"), "");
+  EXPECT_EQ(Eval("gl.GetConst('MATRIX_MODE')"), "PROJECTION");
+}
+
+struct ErrorCase {
+  std::string name;
+  std::string code;
+  std::string message;
+};
+
+class GlArgErrors : public GlScriptTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(GlArgErrors, RaiseTheirTextAndLeaveNothingHeld) {
+  const ErrorCase& c = GetParam();
+  EXPECT_EQ(Run(c.code), "script:1: " + c.message);
+  EXPECT_FALSE(GlScratchInUse());
+  EXPECT_EQ(HeldGlTemporaries(), 0u);
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlArgErrors,
+    ::testing::Values(
+        ErrorCase{"MissingNumber", "gl.LineWidth()", "incorrect argument to function 'gl.LineWidth'"},
+        ErrorCase{"WrongKind", "gl.Enable({})", "incorrect argument to function 'gl.Enable'"},
+        ErrorCase{"UnknownName", "gl.Clear('COLOR_BUFFER')",
+                  "incorrect string argument to function 'gl.Clear'"},
+        ErrorCase{"RawUnknownName", "gl.DrawPixelsRaw(1, 1, 'RGB', 'NOPE', nil)",
+                  "incorrect enum argument to function 'gl.DrawPixelsRaw'"},
+        ErrorCase{"RawNoPointer", "gl.DrawPixelsRaw(1, 1, 'RGB', 'FLOAT', 5)",
+                  "incorrect argument to function 'gl.DrawPixelsRaw'"},
+        ErrorCase{"TextureImageName", "gl.TexImage(0, 3, 'RGBX', {1, 2, 3})",
+                  "incorrect enum argument to function 'gl.TexImage'"},
+        ErrorCase{"VertexCount", "gl.Vertex(1)", "incorrect argument to function 'gl.Vertex'"},
+        ErrorCase{"VertexEntry", "gl.Vertex({1, 'x'})", "incorrect argument to function 'gl.Vertex'"},
+        ErrorCase{"ColorCount", "gl.Color(1, 2)", "incorrect argument to function 'gl.Color'"},
+        ErrorCase{"MaskCharacter", "gl.StencilMask('012')",
+                  "incorrect argument to function 'gl.StencilMask'"},
+        ErrorCase{"ArrayEntry", "gl.DrawElements('POINTS', {0, 1, {}})",
+                  "incorrect argument to function 'gl.DrawElements'"},
+        ErrorCase{"RaggedRows", "gl.PolygonStipple({{1, 2, 3, 4}, {1, 2}})",
+                  "incorrect argument to function 'gl.PolygonStipple'"},
+        ErrorCase{"StippleSize", "gl.PolygonStipple({1, 2, 3})",
+                  "incorrect argument to function 'gl.PolygonStipple'"},
+        ErrorCase{"ReadPixelsFormat", "gl.ReadPixels(0, 0, 1, 1, 'DEPTH_TEST')",
+                  "incorrect format argument to function 'gl.ReadPixels'"},
+        ErrorCase{"GetTexImageFormat", "gl.GetTexImage('TEXTURE_2D', 0, 'DEPTH_TEST')",
+                  "incorrect format argument to function 'gl.GetTexImage'"},
+        ErrorCase{"ShortPixels", "gl.DrawPixels(2, 2, 'RGB', {1, 2, 3})",
+                  "incorrect argument to function 'gl.DrawPixels'"},
+        ErrorCase{"ImageNarrowerThanFormat", "gl.TexImage(0, 1, 'RGBA', {{1, 2, 3, 4}, {5, 6, 7, 8}})",
+                  "incorrect argument to function 'gl.TexImage'"},
+        ErrorCase{"PriorityCount", "gl.PrioritizeTextures({1, 2}, {1})",
+                  "incorrect argument to function 'gl.PrioritizeTextures'"},
+        ErrorCase{"ParameterKind", "gl.Light('LIGHT0', 'AMBIENT', 'ONE')",
+                  "incorrect argument to function 'gl.Light'"},
+        ErrorCase{"UniformNothing", "gl.Uniform(0)", "no parameters to function 'gl.Uniform'"},
+        ErrorCase{"UniformNonNumber", "gl.Uniform(0, 1, 'x')", "nonnumber argument to function 'gl.Uniform'"},
+        ErrorCase{
+            "UniformFive", "gl.Uniform(0, 1, 2, 3, 4, 5)",
+            "incorrect argument to function 'gl.Uniform' (if you pass matrix in table, it must be either "
+            "3x3 or 4x4)"},
+        ErrorCase{
+            "UniformTableOfFive", "gl.Uniform(0, {1, 2, 3, 4, 5})",
+            "incorrect argument to function 'gl.Uniform' (if you pass matrix in table, it must be either "
+            "3x3 or 4x4)"}),
+    luatest::CaseName());
+
+TEST_F(GlArgs, ClearTakesBothBitsOnlyWithoutSpaces) {
+  auto depth_after = [&](const std::string& mask) {
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(1, 0, 0, 1);
+    glClearDepth(0.25);
+    EXPECT_EQ(Run("gl.Clear('" + mask + "')"), "");
+    float depth = 0;
+    glReadPixels(3, 3, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_EQ(ReadPixels(3, 3, 1, 1)[0], 255) << mask;
+    return depth;
+  };
+  EXPECT_NEAR(depth_after("COLOR_BUFFER_BIT,DEPTH_BUFFER_BIT"), 0.25f, 1e-3);
+  EXPECT_NEAR(depth_after("COLOR_BUFFER_BIT, DEPTH_BUFFER_BIT"), 1.0f, 1e-3);
+}
+
+TEST_F(GlArgs, MaskStringsAreReadMostSignificantBitFirst) {
+  EXPECT_EQ(Run("gl.LineStipple(2, '1010000000001111')"), "");
+  EXPECT_EQ(Eval("gl.Get('LINE_STIPPLE_PATTERN'), gl.Get('LINE_STIPPLE_REPEAT')"), "1010000000001111 2");
+  EXPECT_EQ(Run("gl.StencilMask('101')"), "");
+  GLint mask = 0;
+  glGetIntegerv(GL_STENCIL_WRITEMASK, &mask);
+  EXPECT_EQ(mask, 5);
+  EXPECT_EQ(Run("gl.StencilMask(6)"), "");
+  EXPECT_EQ(Eval("gl.Get('STENCIL_WRITEMASK')"), "0000000000000110");
+}
+
+TEST_F(GlArgs, NumberListsComeAsArgumentsOrOneTable) {
+  EXPECT_EQ(Run("gl.Color(0.5, 0.25, 1)"), "");
+  EXPECT_EQ(Eval("gl.Get('CURRENT_COLOR')"), "0.5 0.25 1 1");
+  EXPECT_EQ(Run("gl.Color({1, 0, 0.5, 0.75})"), "");
+  EXPECT_EQ(Eval("gl.Get('CURRENT_COLOR')"), "1 0 0.5 0.75");
+  EXPECT_EQ(Run("gl.TexCoord(0.5)"), "");
+  EXPECT_EQ(Eval("gl.Get('CURRENT_TEXTURE_COORDS')"), "0.5 0 0 1");
+  EXPECT_EQ(Run("gl.Normal({0, 1, 0})"), "");
+  EXPECT_EQ(Eval("gl.Get('CURRENT_NORMAL')"), "0 1 0");
+  EXPECT_EQ(Run("gl.LoadMatrix({2,0,0,0, 0,3,0,0, 0,0,4,0, 5,6,7,1})"), "");
+  EXPECT_EQ(Eval("gl.Get('MODELVIEW_MATRIX')"), "2 0 0 0 0 3 0 0 0 0 4 0 5 6 7 1");
+  EXPECT_EQ(Run("gl.Translate(1, 2, 3) gl.Scale(2, 2, 2)"), "");
+  EXPECT_EQ(Eval("gl.Get('MODELVIEW_MATRIX')"), "4 0 0 0 0 6 0 0 0 0 8 0 7 12 19 1");
+}
+
+TEST_F(GlArgs, IntegersAreTruncatedTowardZeroAndHeldToTheirRange) {
+  GLint dims[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+  EXPECT_EQ(Run("gl.Viewport(1.9, -2.9, 10.5, 1e12)"), "");
+  EXPECT_EQ(Eval("gl.Get('VIEWPORT')"), "1 -2 10 " + std::to_string(dims[1]));
+}
+
+TEST_F(GlArgs, TwoDimensionalTablesAreReadRowByRow) {
+  std::string rows = "{";
+  for (int r = 0; r < 32; ++r) rows += "{" + std::to_string(r) + ", 255, 0, 170},";
+  rows += "}";
+  EXPECT_EQ(Run("gl.PolygonStipple(" + rows + ")"), "");
+  EXPECT_EQ(Eval("#gl.GetPolygonStipple()"), "128");
+  EXPECT_EQ(Eval("unpack(gl.GetPolygonStipple(), 1, 8)"), "0 255 0 170 1 255 0 170");
+  // A flat table of the 128 bytes is the same pattern.
+  EXPECT_EQ(Run("local t = {} for i = 1, 128 do t[i] = i - 1 end gl.PolygonStipple(t)"), "");
+  EXPECT_EQ(Eval("unpack(gl.GetPolygonStipple(), 125, 128)"), "124 125 126 127");
+}
+
+TEST_F(GlArgs, RawCallsTakeLightAndFullUserdata) {
+  float pixel[4] = {-1, -1, -1, -1};
+  lua_pushlightuserdata(L, pixel);
+  lua_setglobal(L, "light");
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_EQ(Run("gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'FLOAT', light)"), "");
+  EXPECT_FLOAT_EQ(pixel[0], 0);
+  EXPECT_FLOAT_EQ(pixel[1], 1);
+  auto* full = static_cast<unsigned char*>(lua_newuserdata(L, 4));
+  full[0] = full[1] = full[2] = full[3] = 0;
+  lua_setglobal(L, "full");
+  EXPECT_EQ(Run("gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'UNSIGNED_BYTE', full)"), "");
+  EXPECT_EQ(full[1], 255);
+}
+
+TEST_F(GlArgs, AnErrorWhileAnArrayIsHeldLeavesTheNextCallWorking) {
+  // The first array takes the static buffer and the second the heap when the second fails.
+  EXPECT_EQ(Run("gl.PrioritizeTextures({1, 2}, {0.5, 'x'})"),
+            "script:1: incorrect argument to function 'gl.PrioritizeTextures'");
+  EXPECT_FALSE(GlScratchInUse());
+  EXPECT_EQ(HeldGlTemporaries(), 0u);
+  EXPECT_EQ(lua_gettop(L), 0);
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+  EXPECT_EQ(Run("gl.Color(1, 1, 1) gl.Begin('POINTS') gl.Vertex(0, 0) gl.End()"), "");
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+  EXPECT_EQ(Run("local t = gl.GenTextures(2) gl.PrioritizeTextures(t, {0.5, 1}) gl.DeleteTextures(t)"), "");
+  EXPECT_FALSE(GlScratchInUse());
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Arrays OpenGL keeps after the call: client vertex arrays, selection and feedback buffers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/scripting/gl_fixture.h"
+
+namespace {
+
+using gltest::GlScriptTest;
+
+class GlArrays : public GlScriptTest {
+ protected:
+  static constexpr const char* kOrtho =
+      "gl.ClearColor(0, 0, 0, 1) gl.Clear('COLOR_BUFFER_BIT') gl.MatrixMode('PROJECTION') gl.LoadIdentity() "
+      "gl.Ortho(0, 2, 0, 2, -1, 1) gl.MatrixMode('MODELVIEW') gl.LoadIdentity() ";
+  void TearDown() override {
+    Run("gl.VertexPointer(nil) gl.ColorPointer(nil)");
+    GlScriptTest::TearDown();
+  }
+};
+
+TEST_F(GlArrays, VertexAndColorPointersDraw) {
+  EXPECT_EQ(Run(std::string(kOrtho) +
+                "gl.VertexPointer({{0, 0}, {1, 0}, {1, 1}, {0, 1}}) "
+                "gl.ColorPointer({0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1}, 3) "
+                "gl.EnableClientState('VERTEX_ARRAY') gl.EnableClientState('COLOR_ARRAY') "
+                "gl.DrawArrays('QUADS', 0, 4) gl.Translate(1, 1, 0) gl.DrawElements('QUADS', {0, 1, 2, 3})"),
+            "");
+  std::vector<uint8_t> low = ReadPixels(10, 10, 1, 1);
+  std::vector<uint8_t> high = ReadPixels(50, 50, 1, 1);
+  std::vector<uint8_t> other = ReadPixels(50, 10, 1, 1);
+  EXPECT_EQ(low[1], 255);
+  EXPECT_EQ(low[0], 0);
+  EXPECT_EQ(high[2], 255);
+  EXPECT_EQ(other[1], 0);
+  EXPECT_EQ(Eval("gl.Get('VERTEX_ARRAY_SIZE'), gl.Get('COLOR_ARRAY_SIZE'), gl.GetConst('VERTEX_ARRAY_TYPE')"),
+            "2 3 DOUBLE");
+}
+
+TEST_F(GlArrays, GetPointerReadsOnlyTheKeptArray) {
+  EXPECT_EQ(Eval("gl.GetPointer('VERTEX_ARRAY_POINTER', 4)"), "");
+  EXPECT_EQ(Run("gl.VertexPointer({1, 2, 3, 4, 5, 6}, 3)"), "");
+  EXPECT_EQ(Eval("unpack(gl.GetPointer('VERTEX_ARRAY_POINTER', 4))"), "1 2 3 4");
+  EXPECT_EQ(Eval("#gl.GetPointer('VERTEX_ARRAY_POINTER', 100)"), "6");
+  // The next call replaces the array; a failed read keeps the last one.
+  EXPECT_EQ(Run("gl.VertexPointer({{7, 8}})"), "");
+  EXPECT_EQ(Eval("unpack(gl.GetPointer('VERTEX_ARRAY_POINTER', 9))"), "7 8");
+  EXPECT_EQ(Run("gl.VertexPointer({{1, 2}, {3}})"),
+            "script:1: incorrect argument to function 'gl.VertexPointer'");
+  EXPECT_EQ(Eval("unpack(gl.GetPointer('VERTEX_ARRAY_POINTER', 9))"), "7 8");
+  EXPECT_EQ(Run("gl.VertexPointer(nil)"), "");
+  EXPECT_EQ(Eval("gl.GetPointer('VERTEX_ARRAY_POINTER', 4)"), "");
+  EXPECT_EQ(Run("gl.EdgeFlagPointer({true, false, 1})"), "");
+  EXPECT_EQ(Eval("unpack(gl.GetPointer('EDGE_FLAG_ARRAY_POINTER', 3))"), "1 0 1");
+  EXPECT_EQ(Run("gl.EdgeFlagPointer(nil)"), "");
+}
+
+// GL writes selection hits into the buffer after SelectBuffer returned, until RenderMode ends it.
+TEST_F(GlArrays, SelectionBufferOutlivesTheCall) {
+  EXPECT_EQ(Run(std::string(kOrtho) +
+                "local t = gl.SelectBuffer(16) assert(#t == 16) "
+                "gl.RenderMode('SELECT') gl.InitNames() gl.PushName(7) gl.Rect(0, 0, 1, 1) gl.LoadName(9) "
+                "gl.Rect(3, 3, 4, 4) gl.PopName() hits = gl.RenderMode('RENDER')"),
+            "");
+  EXPECT_EQ(Eval("hits"), "1");
+  EXPECT_EQ(
+      Eval("(function() local b = gl.GetPointer('SELECTION_BUFFER_POINTER', 16) return b[1], b[4] end)()"),
+      "1 7");
+  // Another buffer during selection is refused by GL and the one GL holds stays.
+  EXPECT_EQ(Run("gl.SelectBuffer(4) gl.RenderMode('SELECT') gl.SelectBuffer(8) gl.RenderMode('RENDER')"), "");
+  EXPECT_EQ(Eval("#gl.GetPointer('SELECTION_BUFFER_POINTER', 100)"), "4");
+}
+
+TEST_F(GlArrays, FeedbackBufferReceivesTheVertices) {
+  EXPECT_EQ(Run(std::string(kOrtho) +
+                "gl.FeedbackBuffer(32, '2D') gl.RenderMode('FEEDBACK') gl.Begin('POINTS') gl.Vertex(1, 1) "
+                "gl.End() gl.PassThrough(5) count = gl.RenderMode('RENDER')"),
+            "");
+  EXPECT_EQ(Eval("count"), "5");
+  EXPECT_EQ(Eval("(function() local b = gl.GetPointer('FEEDBACK_BUFFER_POINTER', 5) "
+                 "return b[1] == gl.POINT_TOKEN, b[2], b[3], b[4] == gl.PASS_THROUGH_TOKEN, b[5] end)()"),
+            "true 32 32 true 5");
+}
+
+}  // namespace
