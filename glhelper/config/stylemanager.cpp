@@ -264,7 +264,7 @@ bool StyleManager::Save(std::ostream& out) {
   // Each open section with the child to write next; the depth of the tree is not the stack's.
   struct Open {
     StyleEntry* section;
-    std::map<std::string, StrongPtr<StyleEntry, true>>::iterator next;
+    StyleEntry::Sections::iterator next;
   };
   std::vector<Open> open{{root.get(), root->children.begin()}};
   while (!open.empty()) {

@@ -10,6 +10,7 @@
 #include "glhelper/config/dataref.h"
 #include "glhelper/config/guievent.h"
 #include "glhelper/config/packedtext.h"
+#include "glhelper/config/stylememory.h"
 #include "utils/autopointers.h"
 #include "utils/paths.h"
 
@@ -42,13 +43,20 @@ struct StyleSlot {
 
 class StyleEntry : public RefcountedContainer {
  public:
+  using Sections = std::map<std::string, StrongPtr<StyleEntry, true>, std::less<std::string>,
+                            StyleAllocator<std::pair<const std::string, StrongPtr<StyleEntry, true>>>>;
+  using Slots = std::map<std::string, StyleSlot, std::less<std::string>,
+                         StyleAllocator<std::pair<const std::string, StyleSlot>>>;
+
   ~StyleEntry() override {}
+  static void* operator new(size_t bytes) { return StyleAllocate(bytes); }
+  static void operator delete(void* block, size_t bytes) { StyleDeallocate(block, bytes); }
 
   // Appends the section's own values in name order, then those of its children, recursively.
   void CollectValues(std::vector<StrongPtr<DataAbstract, true>>& out);
 
-  std::map<std::string, StrongPtr<StyleEntry, true>> children;
-  std::map<std::string, StyleSlot> slots;
+  Sections children;
+  Slots slots;
   bool in_cascade = false;
 };
 

@@ -1,6 +1,7 @@
 #include "glhelper/window/baseglutils.h"
 
 #include <GL/gl.h>
+#include <malloc.h>
 #include <sys/time.h>
 
 #include <chrono>
@@ -25,6 +26,16 @@ bool gRefreshing = false;
 
 constexpr char kTitle[] = "veltrane_game";
 constexpr int kDepthBits = 16;
+constexpr int kKeptFreeBytes = 64 << 20;
+constexpr int kLargestHeapBlock = 32 << 20;
+
+// Mesa's software renderer allocates and frees large buffers every frame. By default the C library
+// hands freed memory back to the system and the next frame faults it in again page by page, which
+// costs more than drawing a frame of text; freed memory is kept for reuse instead.
+void KeepFreedMemory() {
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+}
 
 // Microseconds since the wall-clock time of the first reading.
 int64_t ProgramClockUs() {
@@ -116,6 +127,7 @@ bool ContextWrapper::OpenWindow() {
   // Without GLFW no window can open; the caller ends start-up as for any window that fails.
   if (!glfw27::Initialised()) return false;
   if (fullscreen && (width < 1 || height < 1)) glfw27::GetDesktopMode(&width, &height);
+  KeepFreedMemory();
   bool opened = glfw27::OpenWindow(width, height, kDepthBits, fullscreen);
   if (!opened && fullscreen) {
     utils::OutLine("Fullscreen failed!");
