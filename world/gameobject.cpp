@@ -1,9 +1,11 @@
 #include "world/gameobject.h"
 
+#include <AL/al.h>
 #include <GL/glew.h>
 
 #include <cmath>
 
+#include "audio/audio.h"
 #include "glhelper/gl/glmath.h"
 #include "render/drawer3d.h"
 #include "render/globepoints.h"
@@ -43,11 +45,28 @@ const bool registered = [] {
   return true;
 }();
 
+// Stops the source of the effect-source record and frees the record. Scripts can write any number
+// into al_source, so a value that indexes no record names no source.
+void ReleaseEffectSource(int32_t index) {
+  AudioManager* audio;
+  try {
+    audio = GetAudioManager();
+  } catch (const GlobalDestroyedError&) {
+    return;  // shut down: the sources are gone with it
+  }
+  if (index < 0 || index >= static_cast<int32_t>(audio->effect_sources.size())) return;
+  EffectSource& record = audio->effect_sources[static_cast<size_t>(index)];
+  alSourceStop(record.id);
+  record.in_use = false;
+}
+
 }  // namespace
 
-GameObject::GameObject() {}
+GameObject::GameObject() : al_sound_filter_id(GetAudioManager()->reverb_slot) {}
 
-GameObject::~GameObject() {}
+GameObject::~GameObject() {
+  if (al_source >= 0) ReleaseEffectSource(al_source);
+}
 
 bool GameObject::SetDataMembers(LuaMachine* table) {
   PGameObject hold(this);

@@ -1,8 +1,10 @@
 // The base game objects: defaults, the default answers of the virtual operations, the draw pose.
 #include "world/gameobject.h"
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include "audio/audio.h"
 #include "render/drawer3d.h"
 
 namespace {
@@ -24,6 +26,47 @@ TEST(GameObject, StartsWithItsDefaults) {
   EXPECT_EQ(o->sound_flags, 0);
   EXPECT_EQ(o->sound_gain, 1.0f);
   EXPECT_EQ(o->sound_pitch, 1.0f);
+  EXPECT_EQ(o->al_sound_filter_id, GetAudioManager()->reverb_slot);
+}
+
+class EffectSourceRelease : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    audio = GetAudioManager();
+    ASSERT_EQ(audio->effect_sources.size(), static_cast<size_t>(AudioManager::kEffectSources));
+    for (EffectSource& e : audio->effect_sources) e.in_use = true;
+  }
+  void TearDown() override {
+    for (EffectSource& e : audio->effect_sources) e.in_use = false;
+  }
+
+  AudioManager* audio = nullptr;
+};
+
+TEST_F(EffectSourceRelease, DestructionStopsAndFreesItsRecordOnly) {
+  EffectSource& record = audio->effect_sources[5];
+  alSourcef(record.id, AL_GAIN, 0.0f);
+  alSourcei(record.id, AL_LOOPING, AL_TRUE);
+  alSourcePlay(record.id);
+  PGameObject o = new GameObject();
+  o->al_source = 5;
+  o = nullptr;
+  EXPECT_FALSE(record.in_use);
+  ALint state = 0;
+  alGetSourcei(record.id, AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_STOPPED);
+  for (int i = 0; i < AudioManager::kEffectSources; ++i) {
+    EXPECT_EQ(audio->effect_sources[static_cast<size_t>(i)].in_use, i != 5) << i;
+  }
+}
+
+TEST_F(EffectSourceRelease, NumberThatIndexesNoRecordTouchesNoSource) {
+  for (int32_t source : {-1, -7, AudioManager::kEffectSources, 1 << 30}) {
+    PGameObject o = new RotatableObject();
+    o->al_source = source;
+    o = nullptr;
+    for (const EffectSource& e : audio->effect_sources) EXPECT_TRUE(e.in_use) << source;
+  }
 }
 
 TEST(GameObject, VirtualOperationsGiveTheirDefaultAnswers) {
