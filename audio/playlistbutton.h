@@ -13,7 +13,8 @@ class PlaylistButton : public BoxNode {
  public:
   explicit PlaylistButton(UIManager& manager);
 
-  void Draw(DrawParams& params) override;
+ protected:
+  void DrawLookImage(int look) override;
 };
 
 // The first cell of a queue row: shows as pressed while its file is the current track.

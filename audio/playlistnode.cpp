@@ -22,8 +22,13 @@ constexpr int32_t kColumns = 5;
 // Playlists are expanded this many levels deep; deeper ones add nothing.
 constexpr int kMaxPlaylistDepth = 3;
 
-// Playlists being expanded at the moment, over all queues.
+// Playlists read in one expansion at most: one that names itself many times would otherwise be read
+// hundreds of thousands of times and queue millions of rows.
+constexpr int kMaxPlaylistsRead = 100;
+
+// Playlists being expanded at the moment, over all queues, and those read since the outermost began.
 int playlist_depth = 0;
+int playlists_read = 0;
 gu::PlaylistNode* playlist_node = nullptr;
 
 // One style section, active while the scope lasts.
@@ -262,6 +267,12 @@ void PlaylistNode::DragRow(const math3::Vec2<double>& position, const MouseState
 void PlaylistNode::AddEntry(const std::string& path) {
   if (GetExtensionLower(path) == "m3u") {
     if (playlist_depth >= kMaxPlaylistDepth) return;
+    if (playlist_depth == 0) playlists_read = 0;
+    if (++playlists_read > kMaxPlaylistsRead) {
+      if (playlists_read == kMaxPlaylistsRead + 1)
+        utils::ErrLine("Too many nested playlists; skipping the rest from " + path);
+      return;
+    }
     DepthScope depth;
     std::vector<std::string> entries;
     LoadM3U(path, entries);

@@ -35,14 +35,14 @@ void BoxNode::Draw(DrawParams& params) {
   if (button_state.Get() != look) button_state.Set(look);
   SetLookColor(look);
   if (texture_size.x > 0) {
-    DrawFrame(look);
+    DrawLookImage(look);
   } else {
     DrawFlatRect({0, 0}, drawn_size);
   }
   if (to_screen) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(bound));
 }
 
-void BoxNode::DrawFrame(int look) {
+void BoxNode::DrawLookImage(int look) {
   using V = math3::Vec2<double>;
   // Piece edges: the image's half size in from each side.
   const double xs[4] = {0, texture_size.x / 2, drawn_size.x - texture_size.x / 2, drawn_size.x};

@@ -31,9 +31,12 @@ class BoxNode : public UINode, public ButtonLook {
   // Last, so it is released before the values.
   StrongPtr<GUIEventSender> on_click;
 
+ protected:
+  // The look's image (there is one): a frame whose corners keep the image's size while edges and
+  // centre stretch.
+  virtual void DrawLookImage(int look);
+
  private:
-  // The look's image as a frame whose corners keep the image's size while edges and centre stretch.
-  void DrawFrame(int look);
   // Over: hovered, and the parents keep routing the mouse here; outside: not hovered.
   void TrackHover(int event);
 };

@@ -200,6 +200,21 @@ TEST_F(Playlist, PlaylistsExpandAtMostThreeLevelsDeep) {
   EXPECT_EQ(QueuedFiles().size(), 3u);
 }
 
+TEST_F(Playlist, APlaylistNamingItselfOftenIsReadAHundredTimesAtMost) {
+  testsupport::TempDir dir;
+  std::string wide = "a.ogg\n";
+  for (int i = 0; i < 50; ++i) wide += "wide.m3u\n";
+  dir.Write("wide.m3u", wide);
+  const std::string d = dir.Path() + "/";
+  for (int round = 0; round < 2; ++round) {
+    Build();
+    testsupport::CaptureStreams cap;
+    queue->AddFiles({d + "wide.m3u"});
+    EXPECT_EQ(QueuedFiles(), Files(100, d + "a.ogg"));
+    EXPECT_EQ(cap.Err(), "Too many nested playlists; skipping the rest from " + d + "wide.m3u\n");
+  }
+}
+
 TEST_F(Playlist, FolderAddsItsMusicFilesInByteOrder) {
   testsupport::TempDir dir;
   for (const char* name : {"b.OGG", "a.ogg", "c.mp3", "d.wav", "e", "B.ogg", "list.m3u"}) dir.Write(name, "");
