@@ -30,7 +30,10 @@ class PackedText {
   bool Held() const { return block_ != nullptr; }
   std::string Text() const { return std::string(block_ + sizeof(size_t), Size()); }
   void Reset() {
-    if (block_) StyleDeallocate(std::exchange(block_, nullptr), sizeof(size_t) + Size());
+    if (!block_) return;
+    // The size is read before the block is let go: argument order is unspecified.
+    const size_t bytes = sizeof(size_t) + Size();
+    StyleDeallocate(std::exchange(block_, nullptr), bytes);
   }
 
  private:
