@@ -78,14 +78,14 @@ void* StyleAllocate(size_t bytes) {
   if (bytes > kStylePooledBytes) return ::operator new(bytes);
   Pools& p = ThePools();
   std::lock_guard<std::mutex> hold(p.lock);
-  return p.pools.allocate(bytes);
+  return p.pools.allocate(bytes, kStyleAlignment);
 }
 
 void StyleDeallocate(void* block, size_t bytes) {
   if (bytes > kStylePooledBytes) return ::operator delete(block);
   Pools& p = ThePools();
   std::lock_guard<std::mutex> hold(p.lock);
-  p.pools.deallocate(block, bytes);
+  p.pools.deallocate(block, bytes, kStyleAlignment);
 }
 
 }  // namespace gu

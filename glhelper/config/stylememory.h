@@ -10,6 +10,8 @@ namespace gu {
 // Thread-safe. Blocks of up to kStylePooledBytes are pooled and reused, never handed back to the
 // system; larger ones are plain heap blocks.
 constexpr size_t kStylePooledBytes = 256;
+// Pooled blocks are aligned for pointers and sizes, which is all style trees hold.
+constexpr size_t kStyleAlignment = alignof(void*);
 void* StyleAllocate(size_t bytes);
 // Takes the size the block was allocated with.
 void StyleDeallocate(void* block, size_t bytes);
@@ -24,6 +26,7 @@ struct StyleAllocator {
   StyleAllocator(const StyleAllocator<U>&) {}
 
   T* allocate(size_t n) {
+    static_assert(alignof(T) <= kStyleAlignment, "style blocks are aligned for pointers only");
     if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
     return static_cast<T*>(StyleAllocate(n * sizeof(T)));
   }
