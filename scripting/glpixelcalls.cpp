@@ -137,18 +137,8 @@ int GlReadPixels(lua_State* L) {
   GLenum format = GlEnum(L, 5, "ReadPixels");
   int components = GlFormatComponents(format);
   if (!components) return GlError(L, "incorrect format argument", "ReadPixels");
-  size_t count = PixelCount(width, height, components);
-  if (count > INT32_MAX) return GlArgError(L, "ReadPixels");
-  lua_createtable(L, static_cast<int>(count), 0);
-  void* pixels = TakeGlTemporary(count * sizeof(GLfloat));
-  if (!pixels) return GlError(L, "out of memory in argument", "ReadPixels");
-  GlPackedPixels packed;
-  BeginPackedPixels(&packed);
-  if (count) glReadPixels(x, y, width, height, format, GL_FLOAT, pixels);
-  EndPackedPixels(&packed);
-  GlFillTable(L, pixels, count, GlElement::kFloat);
-  ReleaseGlTemporary(pixels);
-  return 1;
+  return PushPackedFloats(L, PixelCount(width, height, components), "ReadPixels",
+                          [&](void* pixels) { glReadPixels(x, y, width, height, format, GL_FLOAT, pixels); });
 }
 
 int GlReadPixelsRaw(lua_State* L) {

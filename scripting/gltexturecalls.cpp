@@ -109,17 +109,8 @@ int GlGetTexImage(lua_State* L) {
   size_t count = 1;
   for (GLint s : size) count *= s > 1 ? s : 1;
   count = size[0] > 0 ? count * components : 0;
-  if (count > INT32_MAX) return GlArgError(L, "GetTexImage");
-  lua_createtable(L, static_cast<int>(count), 0);
-  void* pixels = TakeGlTemporary(count * sizeof(GLfloat));
-  if (!pixels) return GlError(L, "out of memory in argument", "GetTexImage");
-  GlPackedPixels packed;
-  BeginPackedPixels(&packed);
-  if (count) glGetTexImage(target, level, format, GL_FLOAT, pixels);
-  EndPackedPixels(&packed);
-  GlFillTable(L, pixels, count, GlElement::kFloat);
-  ReleaseGlTemporary(pixels);
-  return 1;
+  return PushPackedFloats(L, count, "GetTexImage",
+                          [&](void* pixels) { glGetTexImage(target, level, format, GL_FLOAT, pixels); });
 }
 
 int GlGetTexImageRaw(lua_State* L) {
