@@ -31,20 +31,6 @@ int playlist_depth = 0;
 int playlists_read = 0;
 gu::PlaylistNode* playlist_node = nullptr;
 
-// One style section, active while the scope lasts.
-class SectionScope {
- public:
-  SectionScope(gu::StyleManager& style, const std::string& name) : style_(style) {
-    style_.EnterSection(name);
-  }
-  ~SectionScope() { style_.LeaveSection(); }
-  SectionScope(const SectionScope&) = delete;
-  SectionScope& operator=(const SectionScope&) = delete;
-
- private:
-  gu::StyleManager& style_;
-};
-
 // The node receives what the builder adds while the scope lasts.
 class BuilderScope {
  public:
@@ -94,7 +80,7 @@ std::string GetTrackTitle(const std::string& path) {
 namespace gu {
 
 PlaylistNode::PlaylistNode(UIManager& mgr) : GridNode(mgr, kColumns) {
-  SectionScope section(mgr.style, "_playlist");
+  StyleSectionScope section(mgr.style, "_playlist");
   current_file.Bind(mgr.style.GetData("current_file"));
   draggable_rows = true;
 }
@@ -282,17 +268,17 @@ void PlaylistNode::AddEntry(const std::string& path) {
   UIManager& mgr = *GetManager();
   const bool first_row = GetFirstChild() == nullptr;
   BuilderScope builder(mgr, this);
-  SectionScope line_section(mgr.style, "playlist_line");
+  StyleSectionScope line_section(mgr.style, "playlist_line");
   StrongPtr<PlaylistLineStart> line;
   {
-    SectionScope section(mgr.style, "play_status_button");
+    StyleSectionScope section(mgr.style, "play_status_button");
     line = StrongPtr<PlaylistLineStart>(new PlaylistLineStart(mgr));
     mgr.AddNode(line);
   }
   AddSpacer(mgr, "play_status_spacer", "play_status_spacer");
   line->file = path;
   {
-    SectionScope section(mgr.style, "line_text");
+    StyleSectionScope section(mgr.style, "line_text");
     const std::string title = GetTrackTitle(path);
     StrongPtr<DataAbstract, true> value(new DataUncached<std::string>(title));
     line->text.Bind(value);
@@ -301,7 +287,7 @@ void PlaylistNode::AddEntry(const std::string& path) {
   }
   if (first_row || current_file.Get().empty()) Select(line.get());
   AddSpacer(mgr, "delete_spacer", "delete_spacer");
-  SectionScope section(mgr.style, "delete_button");
+  StyleSectionScope section(mgr.style, "delete_button");
   mgr.AddNode(StrongPtr<UINode>(new PlaylistButton(mgr)));
 }
 

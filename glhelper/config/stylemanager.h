@@ -126,4 +126,18 @@ class StyleManager {
   StrongPtr<StyleEntry, true> FindSectionOfPath(const std::string& path, std::string& last);
 };
 
+// One style section, active while the scope lasts.
+class StyleSectionScope {
+ public:
+  StyleSectionScope(StyleManager& style, const std::string& name) : style_(style) {
+    style_.EnterSection(name);
+  }
+  ~StyleSectionScope() { style_.LeaveSection(); }
+  StyleSectionScope(const StyleSectionScope&) = delete;
+  StyleSectionScope& operator=(const StyleSectionScope&) = delete;
+
+ private:
+  StyleManager& style_;
+};
+
 }  // namespace gu
