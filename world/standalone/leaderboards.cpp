@@ -1,0 +1,26 @@
+// The standalone program's leaderboard layer: no online service, so nothing is available and an
+// achievement only reaches the log.
+#include "world/leaderboards.h"
+
+#include "utils/log.h"
+
+bool StatsAvailable() {
+  return false;
+}
+
+void SetAchievement(const std::string& name) {
+  VLOG(name);
+}
+
+namespace Leaderboards {
+
+void Connect() {}
+void UploadScores(ScoreKeeper&) {}
+void RefreshAll() {}
+void SetViewMode(int) {}
+bool NeedsRebuild() {
+  return false;
+}
+void BuildView(gu::UIManager&, const std::string&) {}
+
+}  // namespace Leaderboards
