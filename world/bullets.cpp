@@ -17,7 +17,7 @@
 #include "utils/log.h"
 #include "utils/rgbe.h"
 #include "world/collisiondetector.h"
-#include "world/playerposition.h"
+#include "world/world.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ ProgramObject* GetBulletStreakShader() {
 }  // namespace
 
 void Bullets::Update(World* world, double dt) {
-  Advance(dt, PlayerPosition(world));
+  Advance(dt, world->player->pos);
 }
 
 void Bullets::Advance(double dt, const math3::Vec3<double>& player_pos) {

@@ -10,41 +10,9 @@
 #include "render/drawer3d.h"
 #include "render/globepoints.h"
 #include "world/collisiondetector.h"
-
-GameObjectFactoryAbstract* GameObject::class_factory = nullptr;
-int GameObject::class_type_id = 0;
-GameObjectFactoryAbstract* RotatableObject::class_factory = nullptr;
-int RotatableObject::class_type_id = 0;
+#include "world/world.h"
 
 namespace {
-
-// The world's classes register in this fixed order before main runs.
-const bool registered = [] {
-  GameObjectFactoryList* list = GlobGameObjectFactory();
-  GameObjectFactoryAbstract* f = RegisterGameObjectClass<GameObject>(list, "GameObject", "");
-  ADD_DATA_MEMBER(f, GameObject, faction, "faction");
-  ADD_DATA_MEMBER(f, GameObject, pos, "pos");
-  ADD_DATA_MEMBER(f, GameObject, old_pos, "old_pos");
-  ADD_DATA_MEMBER(f, GameObject, collision_radius, "collision_radius");
-  ADD_DATA_MEMBER(f, GameObject, vel, "vel");
-  ADD_DATA_MEMBER(f, GameObject, alive, "alive");
-  ADD_DATA_MEMBER(f, GameObject, radar_visible, "radar_visible");
-  ADD_DATA_MEMBER(f, GameObject, no_hud, "no_hud");
-  ADD_DATA_MEMBER(f, GameObject, hud_label, "hud_label");
-  ADD_DATA_MEMBER(f, GameObject, al_buffer, "al_buffer");
-  ADD_DATA_MEMBER(f, GameObject, al_source, "al_source");
-  ADD_DATA_MEMBER(f, GameObject, playback_start, "playback_start");
-  ADD_DATA_MEMBER(f, GameObject, sound_priority, "sound_priority");
-  ADD_DATA_MEMBER(f, GameObject, sound_flags, "sound_flags");
-  ADD_DATA_MEMBER(f, GameObject, sound_gain, "sound_gain");
-  ADD_DATA_MEMBER(f, GameObject, sound_pitch, "sound_pitch");
-  ADD_DATA_MEMBER(f, GameObject, al_sound_filter_id, "al_sound_filter_id");
-
-  f = RegisterGameObjectClass<RotatableObject>(list, "RotatableObject", "GameObject");
-  ADD_DATA_MEMBER(f, RotatableObject, orientation, "orientation");
-  ADD_DATA_MEMBER(f, RotatableObject, old_orientation, "old_orientation");
-  return true;
-}();
 
 // Stops the source of the effect-source record and frees the record. Scripts can write any number
 // into al_source, so a value that indexes no record names no source.
@@ -95,9 +63,18 @@ void GameObject::DrawHUD(Drawer3D* drawer, bool flag) {
   drawer->DrawHUDText(pos, GetHUDLabel(), IconName(), {0, 0, 0}, false, 20.0, 32, true, {1, 1, 1}, false);
 }
 
-// The world's step (its bullets and explosions) is not built yet; until it is, the default object
-// stays as the scripts set it.
-void GameObject::Update(World*, double) {}
+// The default object does not move; a player bullet that comes within 1.0 blows it up.
+void GameObject::Update(World* world, double) {
+  if (!alive) return;
+  const math3::Vec3<float> here(pos);
+  for (const Bullets::Bullet& b : world->player_bullets->bullets) {
+    if ((b.pos - here).Length() < 1.0f) {
+      alive = false;
+      world->Explosion(here, 1000, 1.0f, 1.0f);
+      return;
+    }
+  }
+}
 
 void GameObject::AddToCollisionDetector(World*, CollisionDetector* detector) {
   if (collision_radius > 0)

@@ -7,33 +7,21 @@
 #include <vector>
 
 #include "glhelper/config/settings.h"
-#include "glhelper/config/vfs.h"
 #include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
 #include "tests/support/capture.h"
-#include "tests/support/display_harness.h"
+#include "tests/world/draw_fixture.h"
 #include "utils/rgbe.h"
 #include "world/bullets.h"
 #include "world/collisiondetector.h"
 
 namespace {
 
-class RecordDrawing : public testsupport::DisplayTest {
+class RecordDrawing : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
-    DisplayTest::SetUp();
-    GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
-    glViewport(0, 0, kWidth, kHeight);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_BLEND);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-4, 4, -4, 4, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glUseProgram(0);
+    SceneDrawTest::SetUp();
     // Built once here: building logs its success lines on the error stream.
     testsupport::CaptureStreams cap;
     GetBulletShader();
@@ -48,12 +36,7 @@ class RecordDrawing : public testsupport::DisplayTest {
   }
 
   // Lit pixels in a band of rows around the middle, between two columns.
-  static int LitInRow(int x0, int x1) {
-    std::vector<uint8_t> px = ReadPixels(x0, kHeight / 2 - 2, x1 - x0, 4);
-    int lit = 0;
-    for (size_t i = 0; i < px.size(); i += 4) lit += (px[i] | px[i + 1] | px[i + 2]) != 0;
-    return lit;
-  }
+  static int LitInRow(int x0, int x1) { return LitPixels(x0, kHeight / 2 - 2, x1 - x0, 4); }
 
   // A white bullet that moved from x = -2 to x = 2 in the last step.
   static Bullets::Bullet Moving() {

@@ -12,6 +12,7 @@
 #include "tests/support/capture.h"
 #include "utils/rgbe.h"
 #include "world/collisiondetector.h"
+#include "world/world.h"
 
 namespace {
 
@@ -88,11 +89,13 @@ TEST_F(AcidPoints, ExpiringBulletsLeaveTheirPlaceRelativeToThePlayerWhileTheBack
   list.Advance(kStep, {0.5, 4, -1});
   ASSERT_EQ(GetAcidEffect()->points.size(), 1u);
   EXPECT_EQ(GetAcidEffect()->points[0], (math3::Vec3<float>{0.5f, -2, 4}));
-  // Until the world is there its player stands at the origin.
+  // The world's step takes its player's position.
+  World w;
+  w.player->pos = {1, 1, 1};
   list.bullets[0].lifetime = 0;
-  list.Update(nullptr, kStep);
+  list.Update(&w, kStep);
   ASSERT_EQ(GetAcidEffect()->points.size(), 2u);
-  EXPECT_EQ(GetAcidEffect()->points[1], (math3::Vec3<float>{2, 0, 0}));
+  EXPECT_EQ(GetAcidEffect()->points[1], (math3::Vec3<float>{1, -1, -1}));
 }
 
 TEST(Bullets, RecordsEnterTheDetectorAsSegmentsUnderTheirIds) {

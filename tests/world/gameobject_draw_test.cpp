@@ -6,33 +6,12 @@
 #include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
 #include "tests/support/capture.h"
-#include "tests/support/display_harness.h"
+#include "tests/world/draw_fixture.h"
 #include "world/gameobject.h"
 
 namespace {
 
-class ObjectDrawing : public testsupport::DisplayTest {
- protected:
-  void SetUp() override {
-    DisplayTest::SetUp();
-    glViewport(0, 0, kWidth, kHeight);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-4, 4, -4, 4, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glUseProgram(0);
-  }
-
-  static int LitPixels() {
-    std::vector<uint8_t> px = ReadPixels(0, 0, kWidth, kHeight);
-    int lit = 0;
-    for (size_t i = 0; i < px.size(); i += 4) lit += (px[i] | px[i + 1] | px[i + 2]) != 0;
-    return lit;
-  }
-};
+using ObjectDrawing = worldtest::SceneDrawTest;
 
 TEST_F(ObjectDrawing, GlobeDrawsAroundThePosition) {
   PGameObject o = new RotatableObject();

@@ -1,0 +1,50 @@
+// The current game world: the game objects and the record containers, the collision detectors and
+// the player, with the services the objects call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "utils/autopointers.h"
+#include "utils/vec.h"
+#include "world/bullets.h"
+#include "world/collisiondetector.h"
+#include "world/gameobjectlist.h"
+#include "world/gameobjects.h"
+#include "world/player.h"
+
+class World {
+ public:
+  World();
+  virtual ~World() = default;
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // One explosion record and `count` sparks flying out from it.
+  virtual void Explosion(const math3::Vec3<float>& pos, int count, float speed, float size);
+
+  double dt = 0;
+  // Game clock in seconds at the start of the current step.
+  double time = 0;
+  int32_t frame_in_level = 0;
+  // Seeds the random generators; never reset by entering a level.
+  int32_t frame_counter = 0;
+  bool started = false;
+  std::string script_file;
+  StrongPtr<Player> player;
+  PGameObjects objects;
+  StrongPtr<Explosions> explosions;
+  StrongPtr<Bullets> enemy_bullets;
+  StrongPtr<Bullets> player_bullets;
+  StrongPtr<Sparks> sparks;
+  // Objects, enemy bullets, player bullets, sparks, explosions: every pass runs in this order.
+  StrongPtr<GameObjectListList> all_lists;
+  CollisionDetector object_detector;
+  CollisionDetector bullet_detector;
+  CollisionPairs collision_pairs;
+  std::vector<math3::Vec3<double>> waypoints;
+  int32_t next_waypoint = 0;
+  // Folded from the objects' state each step, for replays.
+  uint32_t check_value = 0;
+};

@@ -1,0 +1,51 @@
+// The world's own classes: their class-wide values, and their registration in one fixed order before
+// main runs (the bots register from their own files).
+#include "world/fireworkfragment.h"
+#include "world/gameobject.h"
+#include "world/soundobject.h"
+
+GameObjectFactoryAbstract* GameObject::class_factory = nullptr;
+int GameObject::class_type_id = 0;
+GameObjectFactoryAbstract* RotatableObject::class_factory = nullptr;
+int RotatableObject::class_type_id = 0;
+GameObjectFactoryAbstract* SoundObject::class_factory = nullptr;
+int SoundObject::class_type_id = 0;
+GameObjectFactoryAbstract* FireworkFragment::class_factory = nullptr;
+int FireworkFragment::class_type_id = 0;
+
+namespace {
+
+const bool registered = [] {
+  GameObjectFactoryList* list = GlobGameObjectFactory();
+  GameObjectFactoryAbstract* f = RegisterGameObjectClass<GameObject>(list, "GameObject", "");
+  ADD_DATA_MEMBER(f, GameObject, faction, "faction");
+  ADD_DATA_MEMBER(f, GameObject, pos, "pos");
+  ADD_DATA_MEMBER(f, GameObject, old_pos, "old_pos");
+  ADD_DATA_MEMBER(f, GameObject, collision_radius, "collision_radius");
+  ADD_DATA_MEMBER(f, GameObject, vel, "vel");
+  ADD_DATA_MEMBER(f, GameObject, alive, "alive");
+  ADD_DATA_MEMBER(f, GameObject, radar_visible, "radar_visible");
+  ADD_DATA_MEMBER(f, GameObject, no_hud, "no_hud");
+  ADD_DATA_MEMBER(f, GameObject, hud_label, "hud_label");
+  ADD_DATA_MEMBER(f, GameObject, al_buffer, "al_buffer");
+  ADD_DATA_MEMBER(f, GameObject, al_source, "al_source");
+  ADD_DATA_MEMBER(f, GameObject, playback_start, "playback_start");
+  ADD_DATA_MEMBER(f, GameObject, sound_priority, "sound_priority");
+  ADD_DATA_MEMBER(f, GameObject, sound_flags, "sound_flags");
+  ADD_DATA_MEMBER(f, GameObject, sound_gain, "sound_gain");
+  ADD_DATA_MEMBER(f, GameObject, sound_pitch, "sound_pitch");
+  ADD_DATA_MEMBER(f, GameObject, al_sound_filter_id, "al_sound_filter_id");
+
+  f = RegisterGameObjectClass<RotatableObject>(list, "RotatableObject", "GameObject");
+  ADD_DATA_MEMBER(f, RotatableObject, orientation, "orientation");
+  ADD_DATA_MEMBER(f, RotatableObject, old_orientation, "old_orientation");
+
+  f = RegisterGameObjectClass<SoundObject>(list, "SoundObject", "GameObject");
+  ADD_DATA_MEMBER(f, SoundObject, lifetime, "lifetime");
+
+  f = RegisterGameObjectClass<FireworkFragment>(list, "FireworkFragment", "GameObject");
+  ADD_DATA_MEMBER(f, FireworkFragment, lifetime, "lifetime");
+  return true;
+}();
+
+}  // namespace

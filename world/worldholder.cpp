@@ -1,0 +1,8 @@
+#include "world/worldholder.h"
+
+#include "world/world.h"
+
+World* GetWorld() {
+  static World* world = new World();
+  return world;
+}

@@ -1,0 +1,11 @@
+// Random draws of the world's services from the program-wide generators.
+#pragma once
+
+#include "utils/mt19937.h"
+#include "utils/vec.h"
+
+// One draw scaled into [0, 1).
+double UniformDraw(MT19937& generator);
+
+// A direction uniform on the unit sphere, from two draws.
+math3::Vec3<float> RandomUnitVector(MT19937& generator);
