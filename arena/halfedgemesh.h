@@ -68,8 +68,29 @@ class HalfEdgeMesh {
   // Appends one frame per half-edge, face by face in loop order.
   void GetFaceTransforms(std::vector<FaceFrame>& out) const;
 
+  // Tools for shaping sphere meshes by hand; each face counts as the triangle of its first three
+  // corners.
+  // Splits the edge of half-edge a, whose two faces must be triangles, at its midpoint moved onto
+  // the unit sphere; returns the index of the last face appended.
+  int SplitEdge(int a);
+  // One step towards triangles of equal area on the unit sphere.
+  void RelaxFaceAreas();
+  // Moves every vertex, in index order, to the normalised sum of its neighbours.
+  void SmoothVertices();
+  // Logs the ratio of the largest to the smallest face area.
+  void DumpFaceAreasRatio() const;
+  // One triangle batch with the current GL state: per face its normal, then its corners.
+  void DrawTriangles() const;
+  // Writes the mesh as C arrays to "dump_<faces>.txt" in the working folder; nothing when the file
+  // cannot be made.
+  void DumpAsArrays() const;
+
  private:
   int Twin(int e) const { return e ^ 1; }
   int EndVertex(int e) const { return half_edges.at(e ^ 1).origin; }
+  int Next(int e) const { return half_edges.at(e).next; }
+  // The first three corners of a face's loop.
+  void Corners(const Face& f, math3::Vec3f corner[3]) const;
+  double Area(const Face& f) const;
   void CopyFrom(const HalfEdgeMesh& other);
 };
