@@ -73,7 +73,7 @@ void TrailsBuffer::Draw(const Drawer3D& view) {
   CheckGLErrorThrow("glUseProgram", false);
   glUniform1f(glGetUniformLocation(program->id, "brightness"),
               brightness * static_cast<float>(view.brightness));
-  glUniform1f(glGetUniformLocation(program->id, "t"), static_cast<float>(view.frame_time_us * 0.000001));
+  glUniform1f(glGetUniformLocation(program->id, "t"), static_cast<float>(view.frame_time * 0.000001));
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   CheckGLErrorThrow("glEnableClientState", false);

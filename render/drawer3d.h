@@ -30,8 +30,8 @@ class Drawer3D {
   // Set by the game view before it draws the world.
   double interpolation = 1.0;
   int64_t step_clock = 0;
-  // The time the fixed steps catch up with, in microseconds.
-  int64_t frame_time_us = 0;
+  // Microseconds; the time the steps catch up with.
+  int64_t frame_time = 0;
   double brightness = 1.0;
   int width = 0;
   int height = 0;

@@ -9,6 +9,7 @@
 #include "glhelper/gl/glmath.h"
 #include "render/drawer3d.h"
 #include "render/globepoints.h"
+#include "world/collisiondetector.h"
 
 GameObjectFactoryAbstract* GameObject::class_factory = nullptr;
 int GameObject::class_type_id = 0;
@@ -94,11 +95,14 @@ void GameObject::DrawHUD(Drawer3D* drawer, bool flag) {
   drawer->DrawHUDText(pos, GetHUDLabel(), IconName(), {0, 0, 0}, false, 20.0, 32, true, {1, 1, 1}, false);
 }
 
-// The world's step (bullets, explosions) and its collision detector are not built yet; until they
-// are, the default object stays as the scripts set it and takes part in no collision.
+// The world's step (its bullets and explosions) is not built yet; until it is, the default object
+// stays as the scripts set it.
 void GameObject::Update(World*, double) {}
 
-void GameObject::AddToCollisionDetector(World*, CollisionDetector*) {}
+void GameObject::AddToCollisionDetector(World*, CollisionDetector* detector) {
+  if (collision_radius > 0)
+    detector->AddSweptSphere(id, math3::Vec3<float>(pos), math3::Vec3<float>(old_pos), collision_radius);
+}
 
 math3::Pose<float> RotatableObject::GetDrawPose(const Drawer3D* drawer) const {
   math3::Pose<float> pose;

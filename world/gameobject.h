@@ -8,6 +8,7 @@
 #include "utils/pose.h"
 #include "utils/quaternion.h"
 #include "utils/vec.h"
+#include "world/bullets.h"
 #include "world/gameobjectfactory.h"
 
 class CollisionDetector;
@@ -15,9 +16,6 @@ class Drawer3D;
 class LuaMachine;
 class Player;
 class World;
-namespace Bullets {
-struct Bullet;
-}
 
 // The class-wide values and the three operations every game-object class implements the same way.
 #define GAME_OBJECT_CLASS(T)                         \

@@ -205,7 +205,7 @@ TEST_F(DumpAsArrays, WritesVerticesFacesAndNeighboursOfTheTetrahedron) {
   ASSERT_TRUE(in);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 19u);
+  ASSERT_EQ(lines.size(), 20u);
   EXPECT_EQ(lines[0], "const int teapot_vertices_size=12;");
   EXPECT_EQ(lines[1], "const float teapot_vertices[mesh_vertices_size]={");
   for (int i = 0; i < 4; ++i) {
@@ -218,7 +218,7 @@ TEST_F(DumpAsArrays, WritesVerticesFacesAndNeighboursOfTheTetrahedron) {
   EXPECT_EQ(lines[8], "const int teapot_faces[teapot_faces_size]={");
   EXPECT_EQ(lines[13], "};");
   EXPECT_EQ(lines[14], "const int teapot_face_neighbours[teapot_faces_size]={");
-  EXPECT_EQ(lines[19 - 1], "};");
+  EXPECT_EQ(lines[19], "};");
   for (int f = 0; f < 4; ++f) {
     std::ostringstream corners, neighbours;
     int e = m.faces[f].edge;
@@ -241,14 +241,16 @@ TEST_F(DumpAsArrays, ReplacesAnOldDumpAndIsSilentWhenItCannotWrite) {
   std::getline(in, first);
   EXPECT_EQ(first, "const int teapot_vertices_size=18;");
 
-  ASSERT_EQ(chmod(dir_.Path().c_str(), 0500), 0);
+  // A folder in the file's place cannot be opened for writing, not even by root.
+  ASSERT_EQ(mkdir(dir_.File("dump_4.txt").c_str(), 0700), 0);
   testsupport::CaptureStreams cap;
   HalfEdgeMesh tetra;
   tetra.MakeTetrahedron();
   tetra.DumpAsArrays();
   EXPECT_EQ(cap.Out() + cap.Err(), "");
-  EXPECT_EQ(access("dump_4.txt", F_OK), -1);
-  chmod(dir_.Path().c_str(), 0700);
+  struct stat st;
+  ASSERT_EQ(stat(dir_.File("dump_4.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(TrailsBufferTest, DrawsFreshSegmentsAndFadesOldOnes) {
   };
   Drawer3D view;
   view.brightness = 1;
-  view.frame_time_us = 10000000;  // 10 s
+  view.frame_time = 10000000;  // 10 s
   TrailsBuffer ring(16);
 
   // Nothing appended: nothing drawn.
@@ -136,7 +136,7 @@ TEST_F(TrailsBufferTest, DrawsFreshSegmentsAndFadesOldOnes) {
   EXPECT_GE(lit(), 2 * kWidth - 4);
 
   // Ten seconds later both have faded out.
-  view.frame_time_us = 20000000;
+  view.frame_time = 20000000;
   glClear(GL_COLOR_BUFFER_BIT);
   ring.Draw(view);
   EXPECT_EQ(lit(), 0);

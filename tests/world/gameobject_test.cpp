@@ -6,6 +6,7 @@
 
 #include "audio/audio.h"
 #include "render/drawer3d.h"
+#include "world/collisiondetector.h"
 
 namespace {
 
@@ -111,6 +112,28 @@ TEST(RotatableObject, DrawPoseInterpolatesAndNormalises) {
   pose = o->GetDrawPose(nullptr);
   EXPECT_EQ(pose.position.y, 4);
   EXPECT_EQ(pose.orientation.x, 1);
+}
+
+TEST(GameObject, EntersTheDetectorAsASweptSphereOnlyWithARadius) {
+  PGameObject o = new GameObject();
+  o->id = 7;
+  o->old_pos = {0, 0, 0};
+  o->pos = {0.5, 0, 0};
+  CollisionDetector d;
+  o->AddToCollisionDetector(nullptr, &d);
+  EXPECT_TRUE(d.entries.empty());
+
+  o->collision_radius = 0.1f;
+  o->AddToCollisionDetector(nullptr, &d);
+  CollisionDetector expected;
+  expected.AddSweptSphere(7, {0.5f, 0, 0}, {0, 0, 0}, 0.1f);
+  ASSERT_EQ(d.entries.size(), expected.entries.size());
+  for (size_t i = 0; i < d.entries.size(); ++i) {
+    EXPECT_EQ(d.entries[i].code, expected.entries[i].code);
+    EXPECT_EQ(d.entries[i].level, expected.entries[i].level);
+    EXPECT_EQ(d.entries[i].id, 7);
+  }
+  EXPECT_EQ(d.entries[0].level, 7u);  // 70 x 20 x 20 cells
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+// Bullets, sparks and explosions drawn into a real GL context with the data folder's shaders, with
+// geometry shaders off and on; and the collision cells outlined for debugging.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "glhelper/config/settings.h"
+#include "glhelper/config/vfs.h"
+#include "glhelper/gl/glerror.h"
+#include "render/drawer3d.h"
+#include "render/shaderprograms.h"
+#include "tests/support/capture.h"
+#include "tests/support/display_harness.h"
+#include "utils/rgbe.h"
+#include "world/bullets.h"
+#include "world/collisiondetector.h"
+
+namespace {
+
+class RecordDrawing : public testsupport::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-4, 4, -4, 4, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glUseProgram(0);
+    // Built once here: building logs its success lines on the error stream.
+    testsupport::CaptureStreams cap;
+    GetBulletShader();
+    GetTestShader();
+    StreakProgram();
+  }
+  void TearDown() override { visual_geometry_shader_enabled.Set(1); }
+
+  static ProgramObject* StreakProgram() {
+    return GetShaderProgram("$$data/bullet_streak_v.glsl", "$$data/bullet_streak_f.glsl",
+                            "$$data/bullet_streak_g.glsl");
+  }
+
+  // Lit pixels in a band of rows around the middle, between two columns.
+  static int LitInRow(int x0, int x1) {
+    std::vector<uint8_t> px = ReadPixels(x0, kHeight / 2 - 2, x1 - x0, 4);
+    int lit = 0;
+    for (size_t i = 0; i < px.size(); i += 4) lit += (px[i] | px[i + 1] | px[i + 2]) != 0;
+    return lit;
+  }
+
+  // A white bullet that moved from x = -2 to x = 2 in the last step.
+  static Bullets::Bullet Moving() {
+    Bullets::Bullet b;
+    b.pos = {2, 0, 0};
+    b.old_pos = {-2, 0, 0};
+    b.color = PackColorRGBE({1, 1, 1});
+    b.lifetime = 10;
+    return b;
+  }
+};
+
+struct PassCase {
+  const char* name;
+  int geometry_shader;
+  int enemy;
+  bool streak;
+};
+
+class BulletPasses : public RecordDrawing, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(BulletPasses, StreaksOnlyForEnemyBulletsWithGeometryShaders) {
+  visual_geometry_shader_enabled.Set(GetParam().geometry_shader);
+  Bullets list;
+  list.enemy = GetParam().enemy;
+  list.bullets = {Moving()};
+  Drawer3D drawer;
+  drawer.interpolation = 1.0;
+  testsupport::CaptureStreams cap;
+  list.Draw3D(&drawer);
+  EXPECT_EQ(CheckGLError("bullets", false), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_EQ(cap.Err(), "");
+  EXPECT_EQ(cap.Out(), "");
+  EXPECT_GT(LitInRow(44, 52), 0);  // the point at x = 2
+  EXPECT_EQ(LitInRow(24, 40) > 0, GetParam().streak);
+  // The records' arrays are not left bound for the next client-array draw.
+  EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+  EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bullets, BulletPasses,
+                         ::testing::Values(PassCase{"PlayerWithGeometryShaders", 1, 0, false},
+                                           PassCase{"EnemyWithGeometryShaders", 1, 1, true},
+                                           PassCase{"EnemyWithoutGeometryShaders", 0, 1, false}),
+                         [](const ::testing::TestParamInfo<PassCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+TEST_F(RecordDrawing, PointsAreDrawnBetweenTheLastTwoPositions) {
+  Bullets list;
+  list.bullets = {Moving()};
+  Drawer3D drawer;
+  drawer.interpolation = 0.5;
+  testsupport::CaptureStreams cap;
+  list.Draw3D(&drawer);
+  EXPECT_EQ(cap.Err(), "");
+  EXPECT_GT(LitInRow(28, 36), 0);
+  EXPECT_EQ(LitInRow(44, 52), 0);
+}
+
+TEST_F(RecordDrawing, EmptyContainerDrawsNothing) {
+  Sparks sparks;
+  Drawer3D drawer;
+  testsupport::CaptureStreams cap;
+  sparks.Draw3D(&drawer);
+  EXPECT_EQ(cap.Err(), "");
+  EXPECT_EQ(LitInRow(0, kWidth), 0);
+}
+
+TEST_F(RecordDrawing, StreakProgramBuildsWithItsNames) {
+  testsupport::CaptureStreams cap;
+  ProgramObject* p = GetShaderProgram("$$data/bullet_streak_v.glsl", "$$data/bullet_streak_f.glsl",
+                                      "$$data/bullet_streak_g.glsl");
+  ASSERT_TRUE(p->IsOk()) << cap.Err();
+  ProgramObject* b = GetBulletShader();
+  ASSERT_TRUE(b->IsOk()) << cap.Err();
+  for (ProgramObject* q : {p, b}) {
+    EXPECT_GE(glGetUniformLocation(q->id, "interp_t"), 0);
+    EXPECT_GE(glGetUniformLocation(q->id, "brightness"), 0);
+    EXPECT_GE(glGetAttribLocation(q->id, "old_vertex"), 0);
+    EXPECT_GE(glGetAttribLocation(q->id, "lifetime"), 0);
+  }
+}
+
+TEST_F(RecordDrawing, ExplosionsGlowAdditivelyAtTheirDrawnRadius) {
+  Sparks sparks;  // drawn first in the world, as before every explosion
+  sparks.Add({-3, -3, 0}, {}, {0.05f, 0.05f, 0.05f}, 10);
+  Explosions list;
+  Explosions::Explosion x;
+  x.pos = {0, 0, 0};
+  x.radius = 1;
+  x.growth = 2;
+  x.energy = 30000;
+  x.min_energy = 4000;
+  x.decay = 3;
+  ASSERT_TRUE(list.Add(x));
+  Drawer3D drawer;
+  // Half a second after the last step the ball is drawn at radius 2.
+  drawer.step_clock = 1000000;
+  drawer.frame_time = 1500000;
+  testsupport::CaptureStreams cap;
+  sparks.Draw3D(&drawer);
+  list.Draw3D(&drawer);
+  EXPECT_EQ(CheckGLError("explosions", false), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_EQ(cap.Err(), "");
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  GLint program = -1;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  EXPECT_EQ(program, 0);
+  // The globe reaches x = 2 (pixel 48), not x = 1.
+  std::vector<uint8_t> px = ReadPixels(0, 0, kWidth, kHeight);
+  int right = 0, hot = 0;
+  for (size_t i = 0; i < px.size(); i += 4) {
+    if (px[i] | px[i + 1] | px[i + 2]) right = std::max(right, static_cast<int>(i / 4 % kWidth));
+    hot += px[i] == 255 && px[i + 1] == 255 && px[i + 2] == 255;  // 30000 K times ten saturates
+  }
+  EXPECT_GE(right, 44);
+  EXPECT_LE(right, 48);
+  EXPECT_GT(hot, 20);
+}
+
+TEST_F(RecordDrawing, CellsAreOutlinedExceptTheSkippedId) {
+  CollisionDetector d;
+  d.AddBoxCells(1, 1048576 - 100, 1048576 - 100, 1048576, 199, 199, 0);  // a cell of 256 around the middle
+  d.AddBoxCells(2, 1048576 + 1000, 1048576, 1048576, 0, 0, 0);           // off screen
+  glColor3f(1, 1, 1);
+  testsupport::CaptureStreams cap;
+  d.DrawCells(1);
+  EXPECT_EQ(CheckGLError("cells", false), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_EQ(LitInRow(0, kWidth), 0);
+  d.DrawCells(2);
+  EXPECT_EQ(CheckGLError("cells", false), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_EQ(cap.Err(), "");
+  EXPECT_GT(LitInRow(0, kWidth), 0);
+  EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+}
+
+}  // namespace
