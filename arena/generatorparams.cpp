@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <sstream>
 
 #include "utils/log.h"
 
@@ -221,4 +222,15 @@ bool IsGoodIFS(GeneratorParams& p) {
   if (hi.x + lo.x > 0.1 * hi.x) return false;
   if (hi.x - lo.x < 0.5 * (hi.y - lo.y)) return false;
   return hi.x - lo.x >= 0.5 * (hi.z - lo.z);
+}
+
+bool ReadGeneratorText(const std::string& text, GeneratorParams& params) {
+  std::istringstream in(text);
+  for (double& c : params.coefficients) in >> c;
+  in >> params.step_length >> params.start_point.x >> params.start_point.y >> params.start_point.z;
+  const bool ok = !in.fail();
+  params.normalized_steps = 1;
+  int flag;
+  if (ok && in >> flag) params.normalized_steps = flag;
+  return ok;
 }

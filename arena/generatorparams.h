@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "utils/mt19937.h"
 #include "utils/vec.h"
@@ -46,3 +47,9 @@ bool IsFinitePoint(const math3::Vec3d& p);
 // Does the map grow into a cloud worth showing: bounded, neither growing nor point-like, chaotic, and
 // for the mirror family spread evenly about x = 0. Runs the orbit, leaving point and box changed.
 bool IsGoodIFS(GeneratorParams& params);
+
+// Reads the text form of a map (levels' and shape files' generator_params): the 30 coefficients, the
+// step length, the start point x y z, then optionally normalized_steps as an integer (1 when absent).
+// False when the numbers before the optional one cannot all be read; the fields read so far keep their
+// new values and normalized_steps is 1.
+bool ReadGeneratorText(const std::string& text, GeneratorParams& params);

@@ -1,12 +1,16 @@
 // Arena generation speed: points of the generator map per second through GeneratorParams::Step, against
-// a bare chaos-game loop that steps the same map with local variables and no box.
+// a bare chaos-game loop that steps the same map with local variables and no box; and the arena's whole
+// build of the same number of points on its build thread (production, then the point tree).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "arena/arenapoint.h"
 #include "arena/generatorparams.h"
+#include "arena/scenefractal.h"
+#include "glhelper/config/settings.h"
 #include "utils/rgbe.h"
 
 namespace {
@@ -100,5 +104,20 @@ void BM_GeneratorArenaPoint(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_GeneratorArenaPoint);
+
+// The build thread's work for kPoints points, timed from the start to the finished tree. The uploads are
+// the main thread's and need a GL context, so the hand-over they would give is given directly.
+void BM_ArenaFullBuild(benchmark::State& state) {
+  visual_max_scene_stars.Set(kPoints);
+  SceneFractal arena;
+  for (auto _ : state) {
+    arena.StartAsyncUpdate(0);
+    arena.finish_requested.store(true);
+    while (!arena.tree_ready.load(std::memory_order_acquire)) std::this_thread::yield();
+    arena.Stop();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_ArenaFullBuild)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,10 +2,13 @@
 # Installs what is missing, checks the formatting, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer (warnings as errors), runs every fuzz target for 20 seconds
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
-# OpenAL Soft's null driver. Prints the time each phase took.
+# OpenAL Soft's null driver; last the arena tests (the cloud's build thread) again in a ThreadSanitizer
+# build of their own. Prints the time each phase took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_TEST_BUILD:-$root/build-test}
+tsan_build=${VELTRANE_TSAN_BUILD:-$root/build-tsan}
+tsan_targets="arena_tests arena_gl_tests"
 
 phase_start=$SECONDS
 phase() {
@@ -25,6 +28,11 @@ phase "format check"
 bash "$root/tools/build.sh" "$build" -DVELTRANE_SANITIZE=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=ON
 phase "sanitizer build"
 
+# ThreadSanitizer excludes the other sanitizers: its own folder, and only the arena tests.
+VELTRANE_TARGETS=$tsan_targets bash "$root/tools/build.sh" "$tsan_build" \
+  -DVELTRANE_TSAN=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
+phase "thread sanitizer build"
+
 # Every file parser's fuzz target, for a bounded time; its failure is reported after the tests.
 fuzz_status=0
 bash "$root/tools/fuzz.sh" 20 || fuzz_status=$?
@@ -38,5 +46,14 @@ test_status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure -j "$(nproc)" --timeout 600 || test_status=$?
 phase "tests"
+
+tsan_status=0
+# shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
+env -u ASAN_OPTIONS TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
+  'set -e; for t in '"$tsan_targets"'; do "$0/tests/arena/$t" --gtest_brief=1; done' "$tsan_build" ||
+  tsan_status=$?
+phase "thread sanitizer tests"
 if [ "$test_status" -ne 0 ]; then exit "$test_status"; fi
+if [ "$tsan_status" -ne 0 ]; then exit "$tsan_status"; fi
 exit "$fuzz_status"

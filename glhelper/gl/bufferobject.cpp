@@ -2,15 +2,19 @@
 
 #include "glhelper/gl/glerror.h"
 
-BufferObject::BufferObject() {
+GLuint BufferObject::Id() {
+  if (id_ != 0) return id_;
   // Discards an older pending error so the check below reports only this call.
   glGetError();
-  glGenBuffers(1, &id);
-  if (CheckGLError("glGenBuffers", true) != GL_NO_ERROR) id = 0;
+  glGenBuffers(1, &id_);
+  if (CheckGLError("glGenBuffers", true) != GL_NO_ERROR) id_ = 0;
+  return id_;
 }
 
 BufferObject::~BufferObject() {
+  // A buffer never used has no name and needs no context to go away.
+  if (id_ == 0) return;
   glGetError();
-  glDeleteBuffers(1, &id);
+  glDeleteBuffers(1, &id_);
   CheckGLError("glDeleteBuffers", true);
 }

@@ -13,7 +13,7 @@ namespace {
 class FloatBuffer : public BufferObject {
  public:
   explicit FloatBuffer(const std::vector<float>& values) {
-    glBindBuffer(GL_ARRAY_BUFFER, id);
+    glBindBuffer(GL_ARRAY_BUFFER, Id());
     glBufferData(GL_ARRAY_BUFFER, values.size() * sizeof(float), values.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
@@ -27,7 +27,7 @@ TEST_F(BufferObjectTest, CreateFillBindDeleteWithLogLines) {
   testsupport::CaptureStreams cap;
   {
     FloatBuffer buffer(values);
-    id = buffer.id;
+    id = buffer.Id();
     ASSERT_NE(id, 0u);
     glBindBuffer(GL_ARRAY_BUFFER, id);
     std::vector<float> read(values.size());
@@ -45,8 +45,18 @@ TEST_F(BufferObjectTest, OlderPendingErrorIsDiscardedNotBlamedOnTheBuffer) {
   glEnable(0xFFFF);
   testsupport::CaptureStreams cap;
   BufferObject buffer;
-  EXPECT_NE(buffer.id, 0u);
+  EXPECT_NE(buffer.Id(), 0u);
   EXPECT_EQ(cap.Err(), "glGenBuffers: success\n");
+}
+
+// Building and destroying an unused buffer makes no GL call, so it needs no context.
+TEST(BufferObjectWithoutContext, UnusedBufferMakesNoGLCall) {
+  testsupport::CaptureStreams cap;
+  {
+    BufferObject buffer;
+    EXPECT_FALSE(buffer.HasName());
+  }
+  EXPECT_EQ(cap.Err(), "");
 }
 
 }  // namespace

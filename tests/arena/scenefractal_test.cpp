@@ -1,0 +1,327 @@
+// The arena cloud: its build thread, the per-frame uploads, the hand-over to the tree, restarts and
+// drawing through the script hook.
+#include "arena/scenefractal.h"
+
+#include <dirent.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <lua.hpp>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "glhelper/config/settings.h"
+#include "glhelper/config/vfs.h"
+#include "glhelper/gl/glerror.h"
+#include "render/drawer3d.h"
+#include "render/shaderprograms.h"
+#include "scripting/corelua.h"
+#include "tests/support/capture.h"
+#include "tests/support/display_harness.h"
+
+namespace {
+
+using math3::Vec3d;
+using ::testing::HasSubstr;
+
+constexpr int kStars = 10000;
+
+int ThreadCount() {
+  int n = 0;
+  DIR* dir = opendir("/proc/self/task");
+  while (dirent* e = readdir(dir)) n += e->d_name[0] != '.';
+  closedir(dir);
+  return n;
+}
+
+class SceneFractalTest : public testsupport::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
+    visual_max_scene_stars.Set(kStars);
+    gl_failed = false;
+    ctx = GetContextWrapper();
+    ASSERT_NE(ctx, nullptr);
+    ctx->frame_dt = 0.02;
+    view.brightness = 1.0;
+  }
+  void TearDown() override {
+    visual_max_scene_stars.ResetToDefault();
+    param_abf.Set(30);
+    EXPECT_FALSE(gl_failed);
+  }
+
+  // Waits until the thread has produced the whole cloud (it then waits for the uploads).
+  static void WaitProduced(const SceneFractal& f) {
+    while (f.produced.load() < static_cast<int>(f.points.size())) std::this_thread::yield();
+  }
+
+  // The cloud's GL buffer as GL holds it.
+  static std::vector<ArenaPoint> BufferContents(SceneFractal& f, int count) {
+    std::vector<ArenaPoint> out(count);
+    glBindBuffer(GL_ARRAY_BUFFER, f.buffer.Id());
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, count * sizeof(ArenaPoint), out.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return out;
+  }
+
+  ContextWrapper* ctx = nullptr;
+  Drawer3D view;
+};
+
+TEST_F(SceneFractalTest, BuildPublishesARisingCountAndFinishMakesTheTreeUsable) {
+  testsupport::CaptureStreams cap;
+  SceneFractal f;
+  f.StartAsyncUpdate(0);
+  EXPECT_EQ(f.ReadyPointCount(), 0);
+  // Uploads with no limit follow the published count, which only rises.
+  int last = 0;
+  while (f.uploaded < kStars) {
+    const int seen = f.produced.load(std::memory_order_acquire);
+    EXPECT_GE(seen, last);
+    last = seen;
+    f.UploadPoints(1000000000);
+    EXPECT_LE(f.uploaded, kStars);
+  }
+  f.FinishAsyncUpdate();
+  EXPECT_FALSE(f.thread.joinable());
+  EXPECT_TRUE(f.finished);
+  EXPECT_TRUE(f.tree_ready.load());
+  EXPECT_EQ(f.ReadyPointCount(), kStars);
+  ASSERT_FALSE(f.nodes.empty());
+  // The buffer holds the reordered points, and every point lies in the published box.
+  const std::vector<ArenaPoint> gl = BufferContents(f, kStars);
+  for (int i = 0; i < kStars; i += 997) {
+    EXPECT_EQ(gl[i].x, f.points[i].x);
+    EXPECT_EQ(gl[i].colour, f.points[i].colour);
+  }
+  for (const ArenaPoint& q : f.points) {
+    ASSERT_TRUE(q.x >= f.bounds_min.x && q.x <= f.bounds_max.x) << q.x;
+    ASSERT_TRUE(q.z >= f.bounds_min.z && q.z <= f.bounds_max.z) << q.z;
+  }
+  // The tree finds a point at its own place and nothing far outside the box.
+  const ArenaPoint& q = f.points[1234];
+  EXPECT_THROW(f.SearchPointTree(0, f.bounds_min, f.bounds_max, Vec3d(q.x, q.y, q.z), 1e-3), PointFinder);
+  EXPECT_NO_THROW(f.SearchPointTree(0, f.bounds_min, f.bounds_max, f.bounds_max + Vec3d(10, 10, 10), 1));
+  const std::string out = cap.Out();
+  EXPECT_THAT(out, HasSubstr(":FinishAsyncUpdate) \n"));
+  EXPECT_THAT(out, HasSubstr("Total tree build time:"));
+}
+
+TEST_F(SceneFractalTest, FinishBeforeAnythingIsProducedCompletesAndASecondFinishAddsNothing) {
+  testsupport::CaptureStreams cap;
+  SceneFractal f;
+  f.StartAsyncUpdate(5);
+  f.FinishAsyncUpdate();
+  EXPECT_EQ(f.growth_time, 0);
+  EXPECT_EQ(f.ReadyPointCount(), kStars);
+  EXPECT_TRUE(f.reupload_started);
+  const std::vector<ArenaTreeNode> nodes = f.nodes;
+  f.FinishAsyncUpdate();
+  EXPECT_EQ(f.ReadyPointCount(), kStars);
+  EXPECT_EQ(f.nodes.size(), nodes.size());
+  cap.Out();
+}
+
+TEST_F(SceneFractalTest, UploadsPerFrameFollowTheGrowthTime) {
+  testsupport::CaptureStreams cap;
+  SceneFractal f;
+  // A hook that only records its arguments.
+  ASSERT_TRUE(GetCoreLua()->DoString(
+      "function load_scenefractal_shader(b, t, lo, hi, off, s) shader_args = {b, t, lo, hi, off, s} end",
+      "hook"));
+  param_abf.Set(30);
+  view.brightness = 0.5;
+  f.StartAsyncUpdate(2);
+  WaitProduced(f);
+  // 2 seconds at 50 frames per second: 1/100 of the cloud per frame.
+  f.Draw(view);
+  EXPECT_EQ(f.uploaded, kStars / 100);
+  f.Draw(view);
+  EXPECT_EQ(f.uploaded, 2 * kStars / 100);
+  // A frame longer than the growth time uploads everything produced.
+  ctx->frame_dt = 3;
+  f.Draw(view);
+  EXPECT_EQ(f.uploaded, kStars);
+
+  lua_State* L = GetCoreLua()->State();
+  ASSERT_EQ(luaL_dostring(L,
+                          "return shader_args[1], shader_args[3][1], shader_args[4][3], shader_args[5][2], "
+                          "shader_args[6]"),
+            0);
+  EXPECT_FLOAT_EQ(lua_tonumber(L, -5), 30 * (1000000.f / kStars) * 0.5);
+  EXPECT_DOUBLE_EQ(lua_tonumber(L, -4), f.bounds_min.x);
+  EXPECT_DOUBLE_EQ(lua_tonumber(L, -3), f.bounds_max.z);
+  EXPECT_DOUBLE_EQ(lua_tonumber(L, -2), 1.0);
+  EXPECT_DOUBLE_EQ(lua_tonumber(L, -1), 1.0);
+  lua_settop(L, 0);
+  f.Stop();
+  cap.Out();
+}
+
+TEST_F(SceneFractalTest, RestartDuringABuildAndStopLeaveNoThread) {
+  testsupport::CaptureStreams cap;
+  const int before = ThreadCount();
+  {
+    SceneFractal f;
+    f.StartAsyncUpdate(0);
+    f.StartAsyncUpdate(0);
+    EXPECT_EQ(ThreadCount(), before + 1);
+    f.StartAsyncUpdate(0);
+    f.Stop();
+    EXPECT_FALSE(f.thread.joinable());
+    EXPECT_EQ(ThreadCount(), before);
+    // A build left running is stopped by the destructor.
+    f.StartAsyncUpdate(0);
+  }
+  EXPECT_EQ(ThreadCount(), before);
+  cap.Out();
+}
+
+TEST_F(SceneFractalTest, AThreadThatCannotStartBuildsOnTheCallingThread) {
+  testsupport::CaptureStreams cap;
+  auto* const saved = start_arena_thread;
+  start_arena_thread = [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  SceneFractal f;
+  f.StartAsyncUpdate(0);
+  start_arena_thread = saved;
+  EXPECT_FALSE(f.thread.joinable());
+  EXPECT_TRUE(f.tree_ready.load());
+  f.FinishAsyncUpdate();
+  EXPECT_EQ(f.ReadyPointCount(), kStars);
+  EXPECT_THAT(cap.Out(), HasSubstr(":StartThread) cannot start the arena build thread ("));
+}
+
+TEST_F(SceneFractalTest, PointCountBelowOneIsOneAndAGrowingCountReallocatesTheBuffer) {
+  testsupport::CaptureStreams cap;
+  SceneFractal f;
+  for (int stars : {0, -5, 100, kStars}) {
+    SCOPED_TRACE(stars);
+    visual_max_scene_stars.Set(stars);
+    f.StartAsyncUpdate(0);
+    f.FinishAsyncUpdate();
+    const int expected = stars < 1 ? 1 : stars;
+    EXPECT_EQ(f.ReadyPointCount(), expected);
+    GLint size = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, f.buffer.Id());
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_GE(size, expected * 16);
+    EXPECT_EQ(BufferContents(f, expected).back().x, f.points.back().x);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  cap.Out();
+}
+
+TEST_F(SceneFractalTest, AutoTransformFitsTheCloudInto300Units) {
+  testsupport::CaptureStreams cap;
+  SceneFractal f;
+  f.StartAsyncUpdate(0);
+  f.FinishAsyncUpdate();
+  f.AutoTransform();
+  EXPECT_DOUBLE_EQ(f.inv_scale, 1 / f.scale);
+  math3::Vec3<float> lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+  for (int i = 0; i < kStars; ++i) {
+    const math3::Vec3<float> p = f.PointPosition(i);
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  // The cloud's box is centred on the origin and its largest side is 300 units long.
+  const float largest = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+  EXPECT_NEAR(largest, 300, 0.01);
+  EXPECT_NEAR(lo.x + hi.x, 0, 0.01);
+  EXPECT_NEAR(lo.y + hi.y, 0, 0.01);
+  EXPECT_NEAR(lo.z + hi.z, 0, 0.01);
+  const ArenaPoint& q = f.points[7];
+  const math3::Vec3<float> p = f.PointPosition(7);
+  EXPECT_EQ(p.x, static_cast<float>(f.offset.x) + q.x * static_cast<float>(f.scale));
+  cap.Out();
+}
+
+TEST_F(SceneFractalTest, DrawsThroughTheHookWithTheArenaShaderAndKeepsTheOldCloudAsRest) {
+  testsupport::CaptureStreams cap;
+  ProgramObject* program = GetShaderProgram("$$data/arena_v.glsl", "$$data/arena_f.glsl", "");
+  ASSERT_TRUE(program->IsOk());
+  for (const char* name : {"brightness", "time", "bounds_min", "bounds_max", "offset", "scale"}) {
+    EXPECT_GE(glGetUniformLocation(program->id, name), 0) << name;
+  }
+  lua_State* L = GetCoreLua()->State();
+  lua_pushinteger(L, program->id);
+  lua_setglobal(L, "arena_program");
+  ASSERT_TRUE(
+      GetCoreLua()->DoString("function load_scenefractal_shader(b, t, lo, hi, off, s)\n"
+                             "  gl.UseProgram(arena_program)\n"
+                             "  gl.Uniform(gl.GetUniformLocation(arena_program, 'brightness'), b)\n"
+                             "  gl.Uniform(gl.GetUniformLocation(arena_program, 'time'), t)\n"
+                             "  gl.Uniform(gl.GetUniformLocation(arena_program, 'bounds_min'), lo)\n"
+                             "  gl.Uniform(gl.GetUniformLocation(arena_program, 'bounds_max'), hi)\n"
+                             "  gl.Uniform(gl.GetUniformLocation(arena_program, 'offset'), off)\n"
+                             "  gl.Uniform(gl.GetUniformLocation(arena_program, 'scale'), s)\n"
+                             "end",
+                             "hook"));
+  SceneFractal f;
+  f.StartAsyncUpdate(0);
+  f.FinishAsyncUpdate();
+  f.AutoTransform();
+
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-160, 160, -160, 160, -1000, 1000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  auto lit = [] {
+    int n = 0;
+    const std::vector<uint8_t> px = ReadPixels(0, 0, kWidth, kHeight);
+    for (size_t i = 0; i < px.size(); i += 4) n += px[i] + px[i + 1] + px[i + 2] > 0;
+    return n;
+  };
+  glClear(GL_COLOR_BUFFER_BIT);
+  f.Draw(view);
+  const int full = lit();
+  EXPECT_GT(full, 50);
+  GLint current = -1;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  EXPECT_EQ(current, 0);
+
+  // A new build while the old cloud is fully shown keeps the old points beyond the upload front, drawn
+  // with the rest matrix (here the cloud's own placement, so nothing moves).
+  f.StartAsyncUpdate(1000);
+  EXPECT_TRUE(f.draw_rest);
+  const float s = static_cast<float>(f.scale);
+  const float m[16] = {s,
+                       0,
+                       0,
+                       0,
+                       0,
+                       s,
+                       0,
+                       0,
+                       0,
+                       0,
+                       s,
+                       0,
+                       static_cast<float>(f.offset.x),
+                       static_cast<float>(f.offset.y),
+                       static_cast<float>(f.offset.z),
+                       1};
+  std::copy(m, m + 16, f.rest_matrix);
+  ctx->frame_dt = 0;
+  glClear(GL_COLOR_BUFFER_BIT);
+  f.Draw(view);
+  EXPECT_EQ(f.uploaded, 0);
+  EXPECT_GE(lit(), full * 9 / 10);
+  f.draw_rest = false;
+  glClear(GL_COLOR_BUFFER_BIT);
+  f.Draw(view);
+  EXPECT_EQ(lit(), 0);
+  f.Stop();
+  cap.Out();
+  EXPECT_EQ(cap.Err().find("error"), std::string::npos);
+}
+
+}  // namespace
