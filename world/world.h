@@ -1,11 +1,12 @@
-// The current game world: the game objects and the record containers, the collision detectors and
-// the player, with the services the objects call.
+// The current game world: the game objects and the record containers, the collision detectors, the
+// arena and the player, with the services the objects call.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "arena/scenefractal.h"
 #include "utils/autopointers.h"
 #include "utils/vec.h"
 #include "world/bullets.h"
@@ -45,6 +46,8 @@ class World {
   CollisionPairs collision_pairs;
   std::vector<math3::Vec3<double>> waypoints;
   int32_t next_waypoint = 0;
+  // The arena point cloud, with its generator params and its placement.
+  SceneFractal arena;
   // Folded from the objects' state each step, for replays.
   uint32_t check_value = 0;
 };

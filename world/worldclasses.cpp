@@ -2,6 +2,7 @@
 // main runs (the bots register from their own files).
 #include "world/fireworkfragment.h"
 #include "world/gameobject.h"
+#include "world/player.h"
 #include "world/soundobject.h"
 
 GameObjectFactoryAbstract* GameObject::class_factory = nullptr;
@@ -12,8 +13,28 @@ GameObjectFactoryAbstract* SoundObject::class_factory = nullptr;
 int SoundObject::class_type_id = 0;
 GameObjectFactoryAbstract* FireworkFragment::class_factory = nullptr;
 int FireworkFragment::class_type_id = 0;
+GameObjectFactoryAbstract* Player::class_factory = nullptr;
+int Player::class_type_id = 0;
 
 namespace {
+
+// The player's poses live in its flight view, in doubles; scripts see them under the player's names.
+template <math3::Pose<double> FlightView::*pose>
+void PushPlayerPosition(GameObject* object, lua_State* L) {
+  PushMemberValue(L, (static_cast<Player*>(object)->flight_view.*pose).position);
+}
+template <math3::Pose<double> FlightView::*pose>
+void ReadPlayerPosition(GameObject* object, lua_State* L, int index) {
+  ReadMemberValue(L, index, (static_cast<Player*>(object)->flight_view.*pose).position);
+}
+template <math3::Pose<double> FlightView::*pose>
+void PushPlayerOrientation(GameObject* object, lua_State* L) {
+  PushMemberValue(L, (static_cast<Player*>(object)->flight_view.*pose).orientation);
+}
+template <math3::Pose<double> FlightView::*pose>
+void ReadPlayerOrientation(GameObject* object, lua_State* L, int index) {
+  ReadMemberValue(L, index, (static_cast<Player*>(object)->flight_view.*pose).orientation);
+}
 
 const bool registered = [] {
   GameObjectFactoryList* list = GlobGameObjectFactory();
@@ -45,6 +66,38 @@ const bool registered = [] {
 
   f = RegisterGameObjectClass<FireworkFragment>(list, "FireworkFragment", "GameObject");
   ADD_DATA_MEMBER(f, FireworkFragment, lifetime, "lifetime");
+
+  f = RegisterGameObjectClass<Player>(list, "Player", "GameObject");
+  f->AddDataMember("pos", typeid(math3::Vec3<double>), &PushPlayerPosition<&FlightView::current>,
+                   &ReadPlayerPosition<&FlightView::current>);
+  f->AddDataMember("old_pos", typeid(math3::Vec3<double>), &PushPlayerPosition<&FlightView::previous>,
+                   &ReadPlayerPosition<&FlightView::previous>);
+  f->AddDataMember("orientation", typeid(math3::Quaternion<double>),
+                   &PushPlayerOrientation<&FlightView::current>,
+                   &ReadPlayerOrientation<&FlightView::current>);
+  f->AddDataMember("old_orientation", typeid(math3::Quaternion<double>),
+                   &PushPlayerOrientation<&FlightView::previous>,
+                   &ReadPlayerOrientation<&FlightView::previous>);
+  f->AddDataMember("vis_pos", typeid(math3::Vec3<double>), &PushPlayerPosition<&FlightView::visual>,
+                   &ReadPlayerPosition<&FlightView::visual>);
+  f->AddDataMember("vis_orientation", typeid(math3::Quaternion<double>),
+                   &PushPlayerOrientation<&FlightView::visual>, &ReadPlayerOrientation<&FlightView::visual>);
+  ADD_DATA_MEMBER(f, Player, player_id, "player_id");
+  ADD_DATA_MEMBER(f, Player, local, "local");
+  ADD_DATA_MEMBER(f, Player, shooting, "shooting");
+  ADD_DATA_MEMBER(f, Player, track_distance, "track_distance");
+  ADD_DATA_MEMBER(f, Player, speed_on_track, "speed_on_track");
+  ADD_DATA_MEMBER(f, Player, speed_off_track, "speed_off_track");
+  ADD_DATA_MEMBER(f, Player, reverse_on_track, "reverse_on_track");
+  ADD_DATA_MEMBER(f, Player, reverse_off_track, "reverse_off_track");
+  ADD_DATA_MEMBER(f, Player, been_toasted, "been_toasted");
+  ADD_DATA_MEMBER(f, Player, score, "score");
+  ADD_DATA_MEMBER(f, Player, highscore, "highscore");
+  ADD_DATA_MEMBER(f, Player, health, "health");
+  ADD_DATA_MEMBER(f, Player, time_since_last_impact, "time_since_last_impact");
+  ADD_DATA_MEMBER(f, Player, death_timer, "death_timer");
+  ADD_DATA_MEMBER(f, Player, gun_paralysis_timer, "gun_paralysis_timer");
+  ADD_DATA_MEMBER(f, Player, disable_control, "disable_control");
   return true;
 }();
 
