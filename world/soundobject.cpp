@@ -1,6 +1,6 @@
 #include "world/soundobject.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include "audio/audio.h"
 #include "glhelper/config/settings.h"
