@@ -74,8 +74,7 @@ void MultFrame(const FaceFrame& f) {
 
 }  // namespace
 
-Flower::Flower()
-    : time_delta(static_cast<float>(SecondRandomGenerator()() * 30000.0 / 4294967296.0)) {
+Flower::Flower() : time_delta(static_cast<float>(SecondRandomGenerator()() * 30000.0 / 4294967296.0)) {
   MT19937& random = FirstRandomGenerator();
   do {
     poly_n = static_cast<int32_t>(random() & 7);
@@ -187,6 +186,6 @@ void Flower::DrawHUD(Drawer3D* drawer, bool flag) {
   else
     glColor3f(0, 1, 1);
   const math3::Vec3<double> x = old_pos + (pos - old_pos) * drawer->interpolation;
-  drawer->DrawHUDBox(x, "$$data/neutral_hud_box.png", {0, 0, 0},
-                     {0.04f, 0.1f, 0.24f}, "$$data/neutral_hud_box.png", size * 1.2f, true);
+  drawer->DrawHUDBox(x, "$$data/neutral_hud_box.png", {0, 0, 0}, {0.04f, 0.1f, 0.24f},
+                     "$$data/neutral_hud_box.png", size * 1.2f, true);
 }

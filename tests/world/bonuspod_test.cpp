@@ -51,9 +51,13 @@ TEST_F(BonusPodTest, PickupGivesTheBonusOfItsId) {
     float fast, aimbot, fuel;
     int bonuses;
   } cases[] = {
-      {0, 0, 20, 0, 0, 1}, {1, 0, 0, 20, 0, 1}, {2, 0, 0, 0, 20, 1},
-      {1, 20, 0, 40, 0, 1},  // a second aim pod in a row
-      {7, 0, 0, 0, 0, 0},    {-1, 0, 0, 0, 0, 0},
+      {0, 0, 20, 0, 0, 1},
+      {1, 0, 0, 20, 0, 1},
+      {2, 0, 0, 0, 20, 1},
+      // A second aim pod in a row adds up.
+      {1, 20, 0, 40, 0, 1},
+      {7, 0, 0, 0, 0, 0},
+      {-1, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -81,7 +85,8 @@ TEST_F(BonusPodTest, ThePathOfTheStepCountsNotOnlyItsEnd) {
   } cases[] = {
       {{0, 0.5, 0}, true},   // passed between the steps
       {{0, 0, 0.99}, true},  // just within 1.0
-      {{0, 1.5, 0}, false},  {{7, 0, 0}, false},  // beyond the end point
+      {{0, 1.5, 0}, false},
+      {{7, 0, 0}, false},  // beyond the end point
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.at.y + c.at.z + c.at.x);
@@ -162,8 +167,9 @@ using PodTables = worldtest::LuaTableTest;
 TEST_F(PodTables, BothClassesFromScriptTablesWithTheirMembers) {
   for (const char* type : {"BonusPod", "SimpleBonusPod"}) {
     SCOPED_TRACE(type);
-    Push(std::string("{type = '") + type + "', bonus_id = 2, lifetime = 3.5, bonus_lifetime = 7, "
-                                            "pos = {1, 2, 3}}");
+    Push(std::string("{type = '") + type +
+         "', bonus_id = 2, lifetime = 3.5, bonus_lifetime = 7, "
+         "pos = {1, 2, 3}}");
     PGameObject o = GlobGameObjectFactory()->NewFromLua(&m);
     lua_pop(L, 1);
     ASSERT_NE(o, nullptr);
