@@ -274,15 +274,9 @@ TEST_F(SceneFractalTest, DrawsThroughTheHookWithTheArenaShaderAndKeepsTheOldClou
   glOrtho(-160, 160, -160, 160, -1000, 1000);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  auto lit = [] {
-    int n = 0;
-    const std::vector<uint8_t> px = ReadPixels(0, 0, kWidth, kHeight);
-    for (size_t i = 0; i < px.size(); i += 4) n += px[i] + px[i + 1] + px[i + 2] > 0;
-    return n;
-  };
   glClear(GL_COLOR_BUFFER_BIT);
   f.Draw(view);
-  const int full = lit();
+  const int full = LitPixels();
   EXPECT_GT(full, 50);
   GLint current = -1;
   glGetIntegerv(GL_CURRENT_PROGRAM, &current);
@@ -314,11 +308,11 @@ TEST_F(SceneFractalTest, DrawsThroughTheHookWithTheArenaShaderAndKeepsTheOldClou
   glClear(GL_COLOR_BUFFER_BIT);
   f.Draw(view);
   EXPECT_EQ(f.uploaded, 0);
-  EXPECT_GE(lit(), full * 9 / 10);
+  EXPECT_GE(LitPixels(), full * 9 / 10);
   f.draw_rest = false;
   glClear(GL_COLOR_BUFFER_BIT);
   f.Draw(view);
-  EXPECT_EQ(lit(), 0);
+  EXPECT_EQ(LitPixels(), 0);
   f.Stop();
   cap.Out();
   EXPECT_EQ(cap.Err().find("error"), std::string::npos);

@@ -108,12 +108,6 @@ TEST_F(TrailsBufferTest, DrawsFreshSegmentsAndFadesOldOnes) {
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  auto lit = [] {
-    int n = 0;
-    const std::vector<uint8_t> px = ReadPixels(0, 0, kWidth, kHeight);
-    for (size_t i = 0; i < px.size(); i += 4) n += px[i] + px[i + 1] + px[i + 2] > 0;
-    return n;
-  };
   Drawer3D view;
   view.brightness = 1;
   view.frame_time = 10000000;  // 10 s
@@ -122,7 +116,7 @@ TEST_F(TrailsBufferTest, DrawsFreshSegmentsAndFadesOldOnes) {
   // Nothing appended: nothing drawn.
   glClear(GL_COLOR_BUFFER_BIT);
   ring.Draw(view);
-  EXPECT_EQ(lit(), 0);
+  EXPECT_EQ(LitPixels(), 0);
 
   const uint32_t white = PackColorRGBE({1, 1, 1});
   // Two horizontal segments stamped at 10 s, one across the lower and one across the upper half.
@@ -133,13 +127,13 @@ TEST_F(TrailsBufferTest, DrawsFreshSegmentsAndFadesOldOnes) {
   ring.Append(fresh.data(), 4);
   glClear(GL_COLOR_BUFFER_BIT);
   ring.Draw(view);
-  EXPECT_GE(lit(), 2 * kWidth - 4);
+  EXPECT_GE(LitPixels(), 2 * kWidth - 4);
 
   // Ten seconds later both have faded out.
   view.frame_time = 20000000;
   glClear(GL_COLOR_BUFFER_BIT);
   ring.Draw(view);
-  EXPECT_EQ(lit(), 0);
+  EXPECT_EQ(LitPixels(), 0);
   glUseProgram(0);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);

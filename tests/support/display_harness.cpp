@@ -75,4 +75,11 @@ std::vector<uint8_t> DisplayTest::ReadPixels(int x, int y, int w, int h) {
   return px;
 }
 
+int DisplayTest::LitPixels(int x, int y, int w, int h) {
+  const std::vector<uint8_t> px = ReadPixels(x, y, w, h);
+  int lit = 0;
+  for (size_t i = 0; i < px.size(); i += 4) lit += (px[i] | px[i + 1] | px[i + 2]) != 0;
+  return lit;
+}
+
 }  // namespace testsupport

@@ -25,6 +25,8 @@ class DisplayTest : public ::testing::Test {
   static GLFWwindow* Window();
   // RGBA bytes of a rectangle of the back buffer, bottom row first (as GL reads them).
   static std::vector<uint8_t> ReadPixels(int x, int y, int w, int h);
+  // Pixels of the rectangle with any colour; the whole back buffer by default.
+  static int LitPixels(int x = 0, int y = 0, int w = kWidth, int h = kHeight);
 };
 
 }  // namespace testsupport

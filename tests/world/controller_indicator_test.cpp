@@ -55,12 +55,6 @@ class Indicator : public DisplayTest {
     }
     return best;
   }
-  int LitPixels() {
-    const std::vector<uint8_t> px = ReadPixels(0, 0, kWidth, kHeight);
-    int lit = 0;
-    for (size_t i = 0; i < px.size(); i += 4) lit += px[i] || px[i + 1] || px[i + 2];
-    return lit;
-  }
   std::vector<float> CurrentColor() {
     std::vector<float> color(4);
     glGetFloatv(GL_CURRENT_COLOR, color.data());
