@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arena/scenefractal.h"
+#include "arena/shapemaker.h"
 #include "utils/autopointers.h"
 #include "utils/vec.h"
 #include "world/bullets.h"
@@ -33,6 +34,8 @@ class World {
   int32_t frame_counter = 0;
   bool started = false;
   std::string script_file;
+  // The shape seed pool and the shapes grown from it.
+  ShapeMaker shape_maker;
   StrongPtr<Player> player;
   PGameObjects objects;
   StrongPtr<Explosions> explosions;

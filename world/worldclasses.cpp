@@ -1,6 +1,8 @@
 // The world's own classes: their class-wide values, and their registration in one fixed order before
 // main runs (the bots register from their own files).
+#include "world/bonuspod.h"
 #include "world/fireworkfragment.h"
+#include "world/flower.h"
 #include "world/gameobject.h"
 #include "world/player.h"
 #include "world/soundobject.h"
@@ -15,6 +17,12 @@ GameObjectFactoryAbstract* FireworkFragment::class_factory = nullptr;
 int FireworkFragment::class_type_id = 0;
 GameObjectFactoryAbstract* Player::class_factory = nullptr;
 int Player::class_type_id = 0;
+GameObjectFactoryAbstract* BonusPod::class_factory = nullptr;
+int BonusPod::class_type_id = 0;
+GameObjectFactoryAbstract* SimpleBonusPod::class_factory = nullptr;
+int SimpleBonusPod::class_type_id = 0;
+GameObjectFactoryAbstract* Flower::class_factory = nullptr;
+int Flower::class_type_id = 0;
 
 namespace {
 
@@ -98,6 +106,24 @@ const bool registered = [] {
   ADD_DATA_MEMBER(f, Player, death_timer, "death_timer");
   ADD_DATA_MEMBER(f, Player, gun_paralysis_timer, "gun_paralysis_timer");
   ADD_DATA_MEMBER(f, Player, disable_control, "disable_control");
+  f = RegisterGameObjectClass<BonusPod>(list, "BonusPod", "GameObject");
+  ADD_DATA_MEMBER(f, BonusPod, bonus_id, "bonus_id");
+  ADD_DATA_MEMBER(f, BonusPod, lifetime, "lifetime");
+  ADD_DATA_MEMBER(f, BonusPod, bonus_lifetime, "bonus_lifetime");
+
+  RegisterGameObjectClass<SimpleBonusPod>(list, "SimpleBonusPod", "BonusPod");
+
+  f = RegisterGameObjectClass<Flower>(list, "Flower", "RotatableObject");
+  ADD_DATA_MEMBER(f, Flower, health, "health");
+  ADD_DATA_MEMBER(f, Flower, size, "size");
+  ADD_DATA_MEMBER(f, Flower, time_delta, "time_delta");
+  ADD_DATA_MEMBER(f, Flower, seed_id, "seed_id");
+  ADD_DATA_MEMBER(f, Flower, speed_factor, "speed_factor");
+  ADD_DATA_MEMBER(f, Flower, brightness, "brightness");
+  ADD_DATA_MEMBER(f, Flower, draw_bv, "draw_bv");
+  ADD_DATA_MEMBER(f, Flower, poly_n, "poly_n");
+  ADD_DATA_MEMBER(f, Flower, meetup_time, "meetup_time");
+  ADD_DATA_MEMBER(f, Flower, quality, "quality");
   return true;
 }();
 
