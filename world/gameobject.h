@@ -32,6 +32,11 @@ class World;
     return #T;                                       \
   }
 
+// Defines the class-wide values of T, in the one source file that registers T.
+#define GAME_OBJECT_CLASS_VALUES(T)                      \
+  GameObjectFactoryAbstract* T::class_factory = nullptr; \
+  int T::class_type_id = 0
+
 class GameObject : public RefcountedContainer {
  public:
   static GameObjectFactoryAbstract* class_factory;

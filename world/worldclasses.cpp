@@ -7,22 +7,14 @@
 #include "world/player.h"
 #include "world/soundobject.h"
 
-GameObjectFactoryAbstract* GameObject::class_factory = nullptr;
-int GameObject::class_type_id = 0;
-GameObjectFactoryAbstract* RotatableObject::class_factory = nullptr;
-int RotatableObject::class_type_id = 0;
-GameObjectFactoryAbstract* SoundObject::class_factory = nullptr;
-int SoundObject::class_type_id = 0;
-GameObjectFactoryAbstract* FireworkFragment::class_factory = nullptr;
-int FireworkFragment::class_type_id = 0;
-GameObjectFactoryAbstract* Player::class_factory = nullptr;
-int Player::class_type_id = 0;
-GameObjectFactoryAbstract* BonusPod::class_factory = nullptr;
-int BonusPod::class_type_id = 0;
-GameObjectFactoryAbstract* SimpleBonusPod::class_factory = nullptr;
-int SimpleBonusPod::class_type_id = 0;
-GameObjectFactoryAbstract* Flower::class_factory = nullptr;
-int Flower::class_type_id = 0;
+GAME_OBJECT_CLASS_VALUES(GameObject);
+GAME_OBJECT_CLASS_VALUES(RotatableObject);
+GAME_OBJECT_CLASS_VALUES(SoundObject);
+GAME_OBJECT_CLASS_VALUES(FireworkFragment);
+GAME_OBJECT_CLASS_VALUES(Player);
+GAME_OBJECT_CLASS_VALUES(BonusPod);
+GAME_OBJECT_CLASS_VALUES(SimpleBonusPod);
+GAME_OBJECT_CLASS_VALUES(Flower);
 
 namespace {
 

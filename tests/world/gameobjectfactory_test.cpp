@@ -29,12 +29,9 @@ class Alpha : public Zeta {
   math3::Vec3<double> own_pos;
 };
 
-GameObjectFactoryAbstract* Root::class_factory = nullptr;
-int Root::class_type_id = 0;
-GameObjectFactoryAbstract* Zeta::class_factory = nullptr;
-int Zeta::class_type_id = 0;
-GameObjectFactoryAbstract* Alpha::class_factory = nullptr;
-int Alpha::class_type_id = 0;
+GAME_OBJECT_CLASS_VALUES(Root);
+GAME_OBJECT_CLASS_VALUES(Zeta);
+GAME_OBJECT_CLASS_VALUES(Alpha);
 
 // A registry of its own, filled as the static initialisers fill the program's one.
 class RegistryTest : public ::testing::Test {
