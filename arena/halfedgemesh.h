@@ -45,6 +45,9 @@ class HalfEdgeMesh {
   void MakeOctahedron();
   void MakeIcosahedron();
   void MakeDodecahedron();
+  // The solid of an index: 0 tetrahedron, 1 cube, 2 octahedron, 3 dodecahedron, 4 icosahedron. False,
+  // changing nothing, for any other index.
+  bool MakeSolid(int index);
 
   // Walks every face loop and vertex fan; writes the first broken invariant found to standard output and
   // returns false.

@@ -127,3 +127,25 @@ void HalfEdgeMesh::MakeDodecahedron() {
   }
   if (!CheckConsistency()) throw std::runtime_error("Custom my_assert failed");
 }
+
+bool HalfEdgeMesh::MakeSolid(int index) {
+  switch (index) {
+    case 0:
+      MakeTetrahedron();
+      return true;
+    case 1:
+      MakeCube();
+      return true;
+    case 2:
+      MakeOctahedron();
+      return true;
+    case 3:
+      MakeDodecahedron();
+      return true;
+    case 4:
+      MakeIcosahedron();
+      return true;
+    default:
+      return false;
+  }
+}

@@ -43,25 +43,10 @@ int PointBudget(float quality, int width, double fov, float size, double distanc
   return kMinPoints;
 }
 
+// The face frames of the flower's solid; an index beyond the five solids shows the dodecahedron.
 void FillFrames(int poly_n, std::vector<FaceFrame>& frames) {
   HalfEdgeMesh mesh;
-  switch (poly_n) {
-    case 0:
-      mesh.MakeTetrahedron();
-      break;
-    case 1:
-      mesh.MakeCube();
-      break;
-    case 2:
-      mesh.MakeOctahedron();
-      break;
-    case 4:
-      mesh.MakeIcosahedron();
-      break;
-    default:
-      mesh.MakeDodecahedron();
-      break;
-  }
+  if (!mesh.MakeSolid(poly_n)) mesh.MakeDodecahedron();
   mesh.GetFaceTransforms(frames);
 }
 

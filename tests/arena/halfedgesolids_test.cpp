@@ -163,6 +163,19 @@ TEST(HalfEdgeSolids, BuildersGiveTheListedSolids) {
   }
 }
 
+TEST(HalfEdgeSolids, SolidsByIndex) {
+  const size_t vertices[] = {4, 8, 6, 20, 12};
+  for (int i = 0; i < 5; ++i) {
+    HalfEdgeMesh m;
+    EXPECT_TRUE(m.MakeSolid(i)) << i;
+    EXPECT_EQ(m.vertices.size(), vertices[i]) << i;
+  }
+  HalfEdgeMesh m;
+  m.MakeCube();
+  for (int bad : {-1, 5}) EXPECT_FALSE(m.MakeSolid(bad)) << bad;
+  EXPECT_EQ(m.vertices.size(), 8u);
+}
+
 TEST(HalfEdgeSolids, IcosahedronEdgesHaveLengthOne) {
   HalfEdgeMesh m;
   m.MakeIcosahedron();
