@@ -16,6 +16,9 @@
 #include "world/gameobjects.h"
 #include "world/player.h"
 
+class Drawer3D;
+class LuaMachine;
+
 class World {
  public:
   World();
@@ -23,8 +26,32 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
+  // Hands the effect sources to the loudest objects and places the listener on the player.
+  virtual void UpdateSounds(Drawer3D* view, double dt);
+  // One fixed game step.
+  virtual void Update(Drawer3D* view, double dt);
+  virtual void DrawDepth3D(Drawer3D* view);
+  virtual void Draw3D(Drawer3D* view);
+  virtual void DrawHUD(Drawer3D* context, bool flag);
+  virtual void SpawnBonusPod(const math3::Vec3<double>& pos);
+  // Waits for the arena build and uploads all its points.
+  virtual void FinishAsyncUpdate();
+  // False while the arena is not ready; the next step tries again.
+  virtual bool StartGame();
   // One explosion record and `count` sparks flying out from it.
   virtual void Explosion(const math3::Vec3<float>& pos, int count, float speed, float size);
+  virtual void Fireworks(const math3::Vec3<float>& pos, const math3::Vec3<float>& velocity);
+  virtual void SpawnBot();
+  virtual math3::Vec3<float> RandomPosition();
+  // The new object's id, or 0 when the description table on the stack names no class.
+  virtual int NewGameObject(LuaMachine* lua);
+  virtual bool SetObjectState(int32_t id, LuaMachine* table);
+  virtual bool GetObjectState(int32_t id, LuaMachine* table);
+  // The position of any id, or the origin when it names nothing now.
+  virtual math3::Vec3<float> ObjectPosition(uint32_t id);
+
+  // Empties the level's objects and bullets; the arena, the sparks and the counters stay.
+  void Reset();
 
   double dt = 0;
   // Game clock in seconds at the start of the current step.
