@@ -28,4 +28,6 @@ World::World()
 void World::Reset() {}
 void World::Update(Drawer3D*, double) {}
 void World::FinishAsyncUpdate() {}
-bool World::StartGame() { return false; }
+bool World::StartGame() {
+  return false;
+}

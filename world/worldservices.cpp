@@ -44,8 +44,18 @@ void World::Explosion(const math3::Vec3<float>& pos, int count, float speed, flo
 void World::SpawnBonusPod(const math3::Vec3<double>&) {}
 void World::Fireworks(const math3::Vec3<float>&, const math3::Vec3<float>&) {}
 void World::SpawnBot() {}
-math3::Vec3<float> World::RandomPosition() { return {0, 0, 0}; }
-int World::NewGameObject(LuaMachine*) { return 0; }
-bool World::SetObjectState(int32_t, LuaMachine*) { return false; }
-bool World::GetObjectState(int32_t, LuaMachine*) { return false; }
-math3::Vec3<float> World::ObjectPosition(uint32_t) { return {0, 0, 0}; }
+math3::Vec3<float> World::RandomPosition() {
+  return {0, 0, 0};
+}
+int World::NewGameObject(LuaMachine*) {
+  return 0;
+}
+bool World::SetObjectState(int32_t, LuaMachine*) {
+  return false;
+}
+bool World::GetObjectState(int32_t, LuaMachine*) {
+  return false;
+}
+math3::Vec3<float> World::ObjectPosition(uint32_t) {
+  return {0, 0, 0};
+}
