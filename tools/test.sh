@@ -52,6 +52,8 @@ phase "fuzzing"
 
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS=null
+# Test scenes are tiny: llvmpipe draws them fastest in the calling thread, without its thread pool.
+export LP_NUM_THREADS=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 test_status=0
