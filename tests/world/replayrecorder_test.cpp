@@ -1,0 +1,400 @@
+// Replay files: the bytes a recording writes, playback of counters, settings and controller values,
+// the desync lines of a tampered file, and files that are short, broken or missing.
+#include "world/replayrecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "glhelper/config/settings.h"
+#include "glhelper/window/baseglutils.h"
+#include "tests/scripting/lua_fixture.h"
+#include "tests/support/capture.h"
+#include "tests/support/temp_dir.h"
+#include "world/controller.h"
+#include "world/world.h"
+#include "world/worldholder.h"
+
+namespace {
+
+using luatest::WithoutLineNumbers;
+
+// Little-endian bytes of a 32-bit word.
+std::string Word(uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+  return s;
+}
+
+const std::string kHeader = std::string("Velt") + Word(1);
+
+// One frame record as the file holds it.
+struct Frame {
+  int32_t frame_in_level = 0;
+  int32_t frame_counter = 0;
+  uint32_t check_value = 0;
+  int32_t objects = 0;
+  int32_t enemy_bullets = 0;
+  int32_t player_bullets = 0;
+  uint32_t yaw = 0, pitch = 0, roll = 0, throttle = 0;  // float bits
+  int32_t shoot = 0;
+  int32_t zoom = 0;
+
+  std::string Bytes() const {
+    std::string s;
+    for (uint32_t w : {uint32_t(frame_in_level), uint32_t(frame_counter), check_value, uint32_t(objects),
+                       uint32_t(enemy_bullets), uint32_t(player_bullets), yaw, pitch, roll, throttle,
+                       uint32_t(shoot), uint32_t(zoom)})
+      s += Word(w);
+    return s;
+  }
+};
+
+std::string SettingsRecord(int32_t difficulty, int32_t arena, int32_t visualizer, int32_t death) {
+  return std::string(1, '\x01') + Word(difficulty) + Word(arena) + Word(visualizer) + Word(death);
+}
+
+class ReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world = GetWorld();
+    world->frame_in_level = 0;
+    world->frame_counter = 0;
+    world->check_value = 0;
+    world->enemy_bullets->Clear();
+    world->player_bullets->Clear();
+    objects = static_cast<int32_t>(world->objects->Count());
+    GlobController()->state = ControllerState();
+    ASSERT_NE(GetContextWrapper(), nullptr);
+    GetContextWrapper()->quit = false;
+  }
+
+  void TearDown() override {
+    for (gu::DataRefAbstract* s : std::vector<gu::DataRefAbstract*>{&game_difficulty, &game_arena,
+                                                                    &game_music_visualizer, &game_death_type})
+      s->ResetToDefault();
+    world->enemy_bullets->Clear();
+    world->player_bullets->Clear();
+    GlobController()->state = ControllerState();
+    GetContextWrapper()->quit = false;
+  }
+
+  std::string Read(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Plays one step as the world holder does: the pre-frame byte, then the frame record.
+  std::string PlayStep(ReplayRecorder& r) {
+    testsupport::CaptureStreams cap;
+    r.PlayPreFrame();
+    r.PlayFrame();
+    return WithoutLineNumbers(cap.Out());
+  }
+
+  testsupport::TempDir dir;
+  World* world = nullptr;
+  int32_t objects = 0;
+};
+
+TEST_F(ReplayTest, RecordingWritesHeaderSettingsWhenPendingAndFrameRecords) {
+  const std::string path = dir.File("rec.vrp");
+  game_difficulty.Set(2);
+  game_arena.Set(5);
+  game_music_visualizer.Set(3);
+  game_death_type.Set(0);
+  ReplayRecorder r;
+  testsupport::CaptureStreams cap;
+  r.RecordTo(path.c_str());
+  EXPECT_EQ(r.GetMode(), ReplayRecorder::kRecording);
+
+  world->frame_in_level = 7;
+  world->frame_counter = 1000;
+  world->check_value = 0xdeadbeef;
+  world->enemy_bullets->bullets.resize(1);
+  world->player_bullets->bullets.resize(2);
+  ControllerState& c = GlobController()->state;
+  c = {0.5f, -0.25f, 1.0f, 2.0f, 1, 0};
+  r.RecordPreFrame();
+  r.RecordFrame();
+
+  world->frame_in_level = 8;
+  world->frame_counter = -3;
+  c = {0, 0, 0, 0, 0, 1};
+  r.RecordPreFrame();
+  r.RecordFrame();
+
+  game_arena.Set(6);
+  r.MarkSettingsChanged();
+  r.RecordPreFrame();
+  r.RecordFrame();
+  r.Close();
+  EXPECT_EQ(r.GetMode(), ReplayRecorder::kIdle);
+
+  const std::string step1 =
+      std::string("\x01\x02\x00\x00\x00\x05\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00", 17) +
+      std::string("\x07\x00\x00\x00\xe8\x03\x00\x00\xef\xbe\xad\xde", 12) + Word(objects) +
+      std::string(
+          "\x01\x00\x00\x00\x02\x00\x00\x00"
+          "\x00\x00\x00\x3f\x00\x00\x80\xbe\x00\x00\x80\x3f\x00\x00\x00\x40"
+          "\x01\x00\x00\x00\x00\x00\x00\x00",
+          32);
+  ASSERT_EQ(step1.size(), 1u + 16u + 48u);
+  const std::string frame2 = Frame{8, -3, 0xdeadbeef, objects, 1, 2, 0, 0, 0, 0, 0, 1}.Bytes();
+  const std::string expected = std::string("Velt\x01\x00\x00\x00", 8) + step1 + std::string(1, '\0') +
+                               frame2 + SettingsRecord(2, 6, 3, 0) + frame2;
+  EXPECT_EQ(Read(path), expected);
+  const std::string out = WithoutLineNumbers(cap.Out());
+  EXPECT_EQ(out, "(N:RecordTo) filename=" + path +
+                     "\n(N:RecordPreFrame) recording settings\n(N:RecordPreFrame) recording settings\n");
+}
+
+TEST_F(ReplayTest, PlaybackAppliesSettingsBeforeTheFrameThenRestoresCountersAndController) {
+  Frame f{12, 345, 0, objects, 0, 0, 0x3f000000, 0xbe800000, 0x3f800000, 0x40000000, 1, 1};
+  const std::string path = dir.Write(
+      "play.vrp", kHeader + SettingsRecord(3, 9, 2, 0) + f.Bytes() + std::string(1, '\0') + f.Bytes());
+  ReplayRecorder r;
+  r.PlayFrom(path.c_str());
+  ASSERT_EQ(r.GetMode(), ReplayRecorder::kPlaying);
+
+  testsupport::CaptureStreams cap;
+  r.PlayPreFrame();
+  EXPECT_EQ(game_difficulty.Get(), 3);
+  EXPECT_EQ(game_arena.Get(), 9);
+  EXPECT_EQ(game_music_visualizer.Get(), 2);
+  EXPECT_EQ(game_death_type.Get(), 0);
+  EXPECT_EQ(world->frame_counter, 0) << "the frame record comes after the settings";
+  r.PlayFrame();
+  EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:PlayPreFrame) loading settings\n");
+  EXPECT_EQ(world->frame_in_level, 12);
+  EXPECT_EQ(world->frame_counter, 345);
+  const ControllerState& c = GlobController()->state;
+  EXPECT_EQ(c.yaw, 0.5f);
+  EXPECT_EQ(c.pitch, -0.25f);
+  EXPECT_EQ(c.roll, 1.0f);
+  EXPECT_EQ(c.throttle, 2.0f);
+  EXPECT_EQ(c.shoot, 1);
+  EXPECT_EQ(c.zoom, 1);
+
+  // A step without a settings record leaves the settings alone.
+  game_arena.Set(1);
+  EXPECT_EQ(PlayStep(r), "");
+  EXPECT_EQ(game_arena.Get(), 1);
+  EXPECT_EQ(r.GetMode(), ReplayRecorder::kPlaying);
+  EXPECT_FALSE(GetContextWrapper()->quit);
+
+  // The end of the file ends playback and the program.
+  EXPECT_EQ(PlayStep(r), "");
+  EXPECT_EQ(r.GetMode(), ReplayRecorder::kIdle);
+  EXPECT_TRUE(GetContextWrapper()->quit);
+}
+
+TEST_F(ReplayTest, ARecordingPlaysBackWithoutDesync) {
+  const std::string path = dir.File("round.vrp");
+  std::vector<ControllerState> inputs = {{0.1f, 0.2f, -0.3f, 0.4f, 1, 0}, {-1, 1, 0, 0.5f, 0, 1}};
+  {
+    ReplayRecorder r;
+    r.RecordTo(path.c_str());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      world->frame_counter = static_cast<int32_t>(100 + i);
+      world->check_value = static_cast<uint32_t>(i * 77);
+      GlobController()->state = inputs[i];
+      r.RecordPreFrame();
+      r.RecordFrame();
+    }
+  }
+  ReplayRecorder r;
+  r.PlayFrom(path.c_str());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    world->check_value = static_cast<uint32_t>(i * 77);
+    GlobController()->state = ControllerState();
+    const std::string out = PlayStep(r);
+    EXPECT_EQ(out.find("differs"), std::string::npos) << out;
+    EXPECT_EQ(out.find("desync"), std::string::npos) << out;
+    EXPECT_EQ(world->frame_counter, static_cast<int32_t>(100 + i));
+    EXPECT_EQ(GlobController()->state.yaw, inputs[i].yaw);
+    EXPECT_EQ(GlobController()->state.zoom, inputs[i].zoom);
+  }
+  EXPECT_EQ(r.GetMode(), ReplayRecorder::kPlaying);
+}
+
+struct DesyncCase {
+  const char* name;
+  uint32_t check_value;
+  int32_t extra_objects;
+  int32_t enemy_bullets;
+  int32_t player_bullets;
+  const char* lines;
+};
+
+class ReplayDesync : public ReplayTest, public ::testing::WithParamInterface<DesyncCase> {};
+
+// The world holds check value 5, one enemy bullet and two player bullets.
+TEST_P(ReplayDesync, EachDifferenceIsLoggedThenTheFrameOnce) {
+  const DesyncCase& d = GetParam();
+  Frame f{42, 9, d.check_value, objects + d.extra_objects, d.enemy_bullets, d.player_bullets};
+  const std::string path = dir.Write("tampered.vrp", kHeader + std::string(1, '\0') + f.Bytes());
+  world->check_value = 5;
+  world->enemy_bullets->bullets.resize(1);
+  world->player_bullets->bullets.resize(2);
+  ReplayRecorder r;
+  r.PlayFrom(path.c_str());
+  std::string expected = d.lines;
+  for (std::string n : {"N_OBJ", "OBJ"}) {
+    const size_t at = expected.find(n);
+    if (at != std::string::npos)
+      expected.replace(at, n.size(), std::to_string(n == "OBJ" ? objects : objects + d.extra_objects));
+  }
+  EXPECT_EQ(PlayStep(r), expected);
+  EXPECT_EQ(r.GetMode(), ReplayRecorder::kPlaying) << "a difference changes nothing else";
+  EXPECT_EQ(world->check_value, 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ReplayDesync,
+    ::testing::Values(
+        DesyncCase{"Same", 5, 0, 1, 2, ""},
+        DesyncCase{"CheckValue", 6, 0, 1, 2, "(N:PlayFrame) replay desync \n(N:PlayFrame) at frame 42\n"},
+        DesyncCase{"Objects", 5, 3, 1, 2,
+                   "(N:PlayFrame) n_objects differs N_OBJ vs OBJ\n(N:PlayFrame) at frame 42\n"},
+        DesyncCase{"EnemyBullets", 5, 0, 4, 2,
+                   "(N:PlayFrame) n_ebullets differs 4 vs 1\n(N:PlayFrame) at frame 42\n"},
+        DesyncCase{"PlayerBullets", 5, 0, 1, 0,
+                   "(N:PlayFrame) n_fbullets differs0 vs 2\n(N:PlayFrame) at frame 42\n"},
+        DesyncCase{"All", 0, -1, 0, 9,
+                   "(N:PlayFrame) replay desync \n(N:PlayFrame) n_objects differs N_OBJ vs OBJ\n"
+                   "(N:PlayFrame) n_ebullets differs 0 vs 1\n(N:PlayFrame) n_fbullets differs9 vs "
+                   "2\n(N:PlayFrame) at frame 42\n"}),
+    luatest::CaseName());
+
+struct ShortCase {
+  const char* name;
+  std::string body;  // after the header
+};
+
+class ReplayShortFile : public ReplayTest, public ::testing::WithParamInterface<ShortCase> {};
+
+// Playback reads what there is, applies no partial record, closes and asks the program to quit.
+TEST_P(ReplayShortFile, EndsPlaybackInTheFirstStep) {
+  const std::string path = dir.Write("short.vrp", kHeader + GetParam().body);
+  ReplayRecorder r;
+  r.PlayFrom(path.c_str());
+  ASSERT_EQ(r.GetMode(), ReplayRecorder::kPlaying);
+  GlobController()->state.yaw = 0.75f;
+  PlayStep(r);
+  EXPECT_EQ(r.GetMode(), ReplayRecorder::kIdle);
+  EXPECT_TRUE(GetContextWrapper()->quit);
+  EXPECT_EQ(GlobController()->state.yaw, 0.75f);
+  EXPECT_EQ(world->frame_counter, 0);
+  EXPECT_EQ(game_arena.Get(), 0);
+  EXPECT_EQ(game_difficulty.Get(), 1);
+  // Nothing more happens once closed.
+  GetContextWrapper()->quit = false;
+  EXPECT_EQ(PlayStep(r), "");
+  EXPECT_FALSE(GetContextWrapper()->quit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReplayShortFile,
+                         ::testing::Values(ShortCase{"HeaderOnly", ""},
+                                           ShortCase{"FlagOnly", std::string(1, '\0')},
+                                           ShortCase{"CutFrame", std::string(1, '\0') + std::string(47, 'x')},
+                                           ShortCase{"CutSettings", SettingsRecord(3, 4, 5, 6).substr(0, 9)},
+                                           ShortCase{"SettingsNoFrame", SettingsRecord(1, 0, 3, 1)}),
+                         luatest::CaseName());
+
+TEST_F(ReplayTest, SettingsRecordCutShortIsReportedAndNotApplied) {
+  const std::string path = dir.Write("cut.vrp", kHeader + SettingsRecord(3, 4, 5, 6).substr(0, 12));
+  ReplayRecorder r;
+  r.PlayFrom(path.c_str());
+  EXPECT_EQ(PlayStep(r),
+            "(N:PlayPreFrame) loading settings\n(N:PlayPreFrame) settings record cut short, not applied\n");
+  EXPECT_EQ(game_arena.Get(), 0);
+}
+
+struct HeaderCase {
+  const char* name;
+  std::string contents;
+  const char* message;
+};
+
+class ReplayBadHeader : public ReplayTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(ReplayBadHeader, IsReportedAndTheGameRunsWithoutPlayback) {
+  const std::string path = dir.Write("bad.vrp", GetParam().contents);
+  ReplayRecorder r;
+  testsupport::CaptureStreams cap;
+  r.PlayFrom(path.c_str());
+  EXPECT_EQ(WithoutLineNumbers(cap.Out()),
+            "(N:PlayFrom) filename=" + path + "\n(N:PlayFrom) " + GetParam().message + "\n");
+  EXPECT_EQ(r.GetMode(), ReplayRecorder::kIdle);
+  r.PlayPreFrame();
+  r.PlayFrame();
+  EXPECT_FALSE(GetContextWrapper()->quit);
+  EXPECT_EQ(world->frame_counter, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReplayBadHeader,
+    ::testing::Values(
+        HeaderCase{"WrongMagic", std::string("velt") + Word(1) + Frame().Bytes(), "invalid file signature"},
+        HeaderCase{"Empty", "", "invalid file signature"},
+        HeaderCase{"ShorterThanHeader", "Velt\x01", "invalid file signature"},
+        HeaderCase{"VersionTwo", std::string("Velt") + Word(2) + Frame().Bytes(), "invalid file version"},
+        HeaderCase{"VersionMinusOne", std::string("Velt") + Word(0xffffffff), "invalid file version"}),
+    luatest::CaseName());
+
+TEST_F(ReplayTest, AFileThatCannotOpenLeavesTheRecorderIdle) {
+  const std::string missing = dir.File("no/such/folder/x.vrp");
+  for (bool record : {true, false}) {
+    ReplayRecorder r;
+    testsupport::CaptureStreams cap;
+    if (record) {
+      r.RecordTo(missing.c_str());
+    } else {
+      r.PlayFrom(missing.c_str());
+    }
+    r.RecordPreFrame();
+    r.RecordFrame();
+    r.PlayPreFrame();
+    r.PlayFrame();
+    const std::string fn = record ? "RecordTo" : "PlayFrom";
+    EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:" + fn + ") filename=" + missing + "\n");
+    EXPECT_EQ(r.GetMode(), ReplayRecorder::kIdle);
+    EXPECT_FALSE(GetContextWrapper()->quit);
+  }
+}
+
+// Each per-step operation acts only in its own mode.
+TEST_F(ReplayTest, RecordAndPlayOperationsIgnoreTheOtherMode) {
+  const std::string path = dir.File("mode.vrp");
+  ReplayRecorder rec;
+  rec.RecordTo(path.c_str());
+  rec.PlayPreFrame();
+  rec.PlayFrame();
+  EXPECT_EQ(rec.GetMode(), ReplayRecorder::kRecording);
+  EXPECT_FALSE(GetContextWrapper()->quit);
+  rec.Close();
+  EXPECT_EQ(Read(path), kHeader);
+
+  const std::string played = dir.Write("played.vrp", kHeader + std::string(1, '\0') + Frame().Bytes());
+  ReplayRecorder play;
+  play.PlayFrom(played.c_str());
+  play.MarkSettingsChanged();
+  play.RecordPreFrame();
+  play.RecordFrame();
+  play.Close();
+  EXPECT_EQ(Read(played), kHeader + std::string(1, '\0') + Frame().Bytes());
+}
+
+TEST(GlobReplayRecorder, IsOneIdleRecorder) {
+  ReplayRecorder* r = GlobReplayRecorder();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r, GlobReplayRecorder());
+  EXPECT_EQ(r->GetMode(), ReplayRecorder::kIdle);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "world/levellists.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "glhelper/config/globalsmanager.h"
+#include "glhelper/config/settings.h"
+#include "glhelper/config/translation.h"
+#include "glhelper/config/vfs.h"
+#include "utils/directoryreader.h"
+#include "utils/log.h"
+
+namespace {
+
+// The lower-cased text after the last '.'; empty without one or when the '.' is last.
+std::string Extension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return "";
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+std::set<std::string> LevelExtensions() {
+  std::set<std::string> ext = {"txt"};
+  if (devel_devel_mode_enabled.Get() != 0) ext.insert("devel_txt");
+  return ext;
+}
+
+}  // namespace
+
+FileList::FileList(const std::string& folder_path, const std::set<std::string>& exts)
+    : folder(folder_path), extensions(exts) {}
+
+void FileList::LoadList() {
+  names.clear();
+  gu::DirectoryReader reader(GetVFS()->Translate(folder));
+  VLOG("Files:");
+  for (std::string entry = reader.NextEntry(); !entry.empty(); entry = reader.NextEntry()) {
+    if (!extensions.count(Extension(entry))) continue;
+    names.push_back(entry);
+    VLOG(entry);
+    // Registers the name's text with the interface translation.
+    DisplayName(entry);
+  }
+  std::sort(names.begin(), names.end());
+}
+
+std::string FileList::DisplayName(const std::string& name) {
+  const size_t underscore = name.find('_');
+  const size_t start = underscore == std::string::npos ? 0 : underscore + 1;
+  const size_t dot = name.rfind('.');
+  const size_t end = dot != std::string::npos && dot >= start ? dot : name.size();
+  std::string shown = name.substr(start, end - start);
+  std::replace(shown.begin(), shown.end(), '_', ' ');
+  return TranslateText(shown.c_str());
+}
+
+std::string FileList::EntryPath(const std::string& name) {
+  return folder + "/" + name;
+}
+
+std::string FileList::PathAt(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= names.size())
+    throw std::out_of_range("vector::_M_range_check");
+  return EntryPath(names[static_cast<size_t>(index)]);
+}
+
+Levels::Levels() : FileList("$$data/levels/", LevelExtensions()) {
+  LoadList();
+}
+
+MusicVisualizers::MusicVisualizers() : FileList("$$data/music_visualizers/", {"lua"}) {
+  LoadList();
+}
+
+Levels* GlobLevels() {
+  static GlobalObjectHolder<Levels> holder;
+  return holder.Get();
+}
+
+MusicVisualizers* GlobMusicVisualizers() {
+  static MusicVisualizers* visualizers = new MusicVisualizers();
+  return visualizers;
+}

@@ -1,0 +1,47 @@
+// The choosable levels and music visualizers: the sorted file names of one data folder each, with the
+// names shown to the player.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+class FileList {
+ public:
+  // folder: a virtual path ending in "/"; extensions in lower case.
+  FileList(const std::string& folder, const std::set<std::string>& extensions);
+  virtual ~FileList() = default;
+  FileList(const FileList&) = delete;
+  FileList& operator=(const FileList&) = delete;
+
+  // Scans the folder again; a folder that cannot be opened lists nothing.
+  virtual void LoadList();
+  // The text between the first '_' and the last '.', '_' shown as blanks, translated.
+  virtual std::string DisplayName(const std::string& name);
+  // The folder, "/" and the name.
+  virtual std::string EntryPath(const std::string& name);
+  // EntryPath of the index-th name; throws std::out_of_range outside the list.
+  virtual std::string PathAt(int index);
+
+  std::string folder;
+  std::set<std::string> extensions;
+  // In ascending byte order.
+  std::vector<std::string> names;
+};
+
+// "$$data/levels/": "txt" files, and "devel_txt" ones when devel mode is on at construction.
+class Levels : public FileList {
+ public:
+  Levels();
+};
+
+// "$$data/music_visualizers/": "lua" files.
+class MusicVisualizers : public FileList {
+ public:
+  MusicVisualizers();
+};
+
+// Both built and scanned on first access.
+Levels* GlobLevels();
+// Never destroyed.
+MusicVisualizers* GlobMusicVisualizers();

@@ -1,0 +1,195 @@
+#include "world/replayrecorder.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "glhelper/config/globalsmanager.h"
+#include "glhelper/config/settings.h"
+#include "shell/shellservices.h"
+#include "utils/log.h"
+#include "world/controller.h"
+#include "world/world.h"
+#include "world/worldholder.h"
+
+namespace {
+
+constexpr char kMagic[4] = {'V', 'e', 'l', 't'};
+constexpr int32_t kVersion = 1;
+constexpr size_t kHeaderSize = 8;
+constexpr size_t kSettingsSize = 16;
+constexpr size_t kFrameSize = 48;
+
+// The file is little-endian whatever the machine.
+void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t GetU32(const uint8_t* p) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return v;
+}
+void PutI32(uint8_t* p, int32_t v) {
+  PutU32(p, static_cast<uint32_t>(v));
+}
+int32_t GetI32(const uint8_t* p) {
+  return static_cast<int32_t>(GetU32(p));
+}
+void PutFloat(uint8_t* p, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  PutU32(p, bits);
+}
+float GetFloat(const uint8_t* p) {
+  const uint32_t bits = GetU32(p);
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
+
+// The settings of a settings record, in record order.
+Option<int>* const kRecordedSettings[] = {&game_difficulty, &game_arena, &game_music_visualizer,
+                                          &game_death_type};
+
+}  // namespace
+
+ReplayRecorder::~ReplayRecorder() {
+  Close();
+}
+
+void ReplayRecorder::RecordTo(const char* path) {
+  VLOG("filename=" << path);
+  file_ = std::fopen(path, "wb");
+  if (!file_) return;
+  mode_ = kRecording;
+  uint8_t header[kHeaderSize];
+  std::memcpy(header, kMagic, 4);
+  PutI32(header + 4, kVersion);
+  std::fwrite(header, 1, kHeaderSize, file_);
+  settings_pending_ = true;
+}
+
+void ReplayRecorder::PlayFrom(const char* path) {
+  VLOG("filename=" << path);
+  file_ = std::fopen(path, "rb");
+  if (!file_) return;
+  mode_ = kPlaying;
+  // A file shorter than the header counts as a wrong signature.
+  uint8_t header[kHeaderSize] = {};
+  const size_t got = std::fread(header, 1, kHeaderSize, file_);
+  if (got < kHeaderSize || std::memcmp(header, kMagic, 4) != 0) {
+    VLOG("invalid file signature");
+    Close();
+    return;
+  }
+  if (GetI32(header + 4) != kVersion) {
+    VLOG("invalid file version");
+    Close();
+  }
+}
+
+void ReplayRecorder::MarkSettingsChanged() {
+  if (mode_ == kRecording) settings_pending_ = true;
+}
+
+void ReplayRecorder::PlayPreFrame() {
+  if (!file_ || mode_ != kPlaying) return;
+  uint8_t flag = 0;
+  if (std::fread(&flag, 1, 1, file_) != 1 || flag != 1) return;
+  VLOG("loading settings");
+  uint8_t settings[kSettingsSize];
+  // A file that ends inside the record applies none of it; the next frame read ends playback.
+  if (std::fread(settings, 1, kSettingsSize, file_) != kSettingsSize) {
+    VLOG("settings record cut short, not applied");
+    return;
+  }
+  for (size_t i = 0; i < 4; ++i) kRecordedSettings[i]->Set(GetI32(settings + 4 * i));
+}
+
+void ReplayRecorder::PlayFrame() {
+  if (!file_ || mode_ != kPlaying) return;
+  uint8_t r[kFrameSize];
+  if (std::fread(r, 1, kFrameSize, file_) != kFrameSize) {
+    Close();
+    RequestQuit();
+    return;
+  }
+  World* world = GetWorld();
+  world->frame_in_level = GetI32(r);
+  world->frame_counter = GetI32(r + 4);
+
+  bool differs = false;
+  if (GetU32(r + 8) != world->check_value) {
+    VLOG("replay desync ");
+    differs = true;
+  }
+  const int32_t objects = static_cast<int32_t>(world->objects->Count());
+  if (GetI32(r + 12) != objects) {
+    VLOG("n_objects differs " << GetI32(r + 12) << " vs " << objects);
+    differs = true;
+  }
+  const int32_t enemy_bullets = static_cast<int32_t>(world->enemy_bullets->bullets.size());
+  if (GetI32(r + 16) != enemy_bullets) {
+    VLOG("n_ebullets differs " << GetI32(r + 16) << " vs " << enemy_bullets);
+    differs = true;
+  }
+  const int32_t player_bullets = static_cast<int32_t>(world->player_bullets->bullets.size());
+  if (GetI32(r + 20) != player_bullets) {
+    VLOG("n_fbullets differs" << GetI32(r + 20) << " vs " << player_bullets);
+    differs = true;
+  }
+  if (differs) VLOG("at frame " << GetI32(r));
+
+  // Replaces what the controller read from the devices in this step.
+  ControllerState& state = GlobController()->state;
+  state.yaw = GetFloat(r + 24);
+  state.pitch = GetFloat(r + 28);
+  state.roll = GetFloat(r + 32);
+  state.throttle = GetFloat(r + 36);
+  state.shoot = GetI32(r + 40);
+  state.zoom = GetI32(r + 44);
+}
+
+void ReplayRecorder::RecordPreFrame() {
+  if (!file_ || mode_ != kRecording) return;
+  if (!settings_pending_) {
+    std::fputc(0, file_);
+    return;
+  }
+  VLOG("recording settings");
+  uint8_t settings[1 + kSettingsSize];
+  settings[0] = 1;
+  for (size_t i = 0; i < 4; ++i) PutI32(settings + 1 + 4 * i, kRecordedSettings[i]->Get());
+  std::fwrite(settings, 1, sizeof(settings), file_);
+  settings_pending_ = false;
+}
+
+void ReplayRecorder::RecordFrame() {
+  if (!file_ || mode_ != kRecording) return;
+  const World* world = GetWorld();
+  const ControllerState& state = GlobController()->state;
+  uint8_t r[kFrameSize];
+  PutI32(r, world->frame_in_level);
+  PutI32(r + 4, world->frame_counter);
+  PutU32(r + 8, world->check_value);
+  PutI32(r + 12, static_cast<int32_t>(world->objects->Count()));
+  PutI32(r + 16, static_cast<int32_t>(world->enemy_bullets->bullets.size()));
+  PutI32(r + 20, static_cast<int32_t>(world->player_bullets->bullets.size()));
+  PutFloat(r + 24, state.yaw);
+  PutFloat(r + 28, state.pitch);
+  PutFloat(r + 32, state.roll);
+  PutFloat(r + 36, state.throttle);
+  PutI32(r + 40, state.shoot);
+  PutI32(r + 44, state.zoom);
+  std::fwrite(r, 1, kFrameSize, file_);
+}
+
+void ReplayRecorder::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  mode_ = kIdle;
+}
+
+ReplayRecorder* GlobReplayRecorder() {
+  static GlobalObjectHolder<ReplayRecorder> holder;
+  return holder.Get();
+}

@@ -1,0 +1,41 @@
+// Replay files: the game settings, the world's step counters and counts and the controller values of
+// every fixed step, recorded while the player plays or read back to drive the game.
+#pragma once
+
+#include <cstdio>
+
+class ReplayRecorder {
+ public:
+  enum Mode { kIdle = 0, kRecording = 1, kPlaying = 2 };
+
+  ReplayRecorder() = default;
+  virtual ~ReplayRecorder();
+  ReplayRecorder(const ReplayRecorder&) = delete;
+  ReplayRecorder& operator=(const ReplayRecorder&) = delete;
+
+  // Truncates the file and writes the header; a file that cannot be opened leaves the recorder idle.
+  void RecordTo(const char* path);
+  // Opens the file and checks its header; a bad header closes it again and the game runs normally.
+  void PlayFrom(const char* path);
+  // While recording, the next step carries a settings record.
+  void MarkSettingsChanged();
+
+  // The per-step operations, in the order the fixed step runs them; each does nothing unless a file
+  // is open in the fitting mode.
+  void PlayPreFrame();
+  void PlayFrame();
+  void RecordPreFrame();
+  void RecordFrame();
+
+  void Close();
+
+  int GetMode() const { return mode_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int mode_ = kIdle;
+  bool settings_pending_ = true;
+};
+
+// The program-wide recorder, built on first access.
+ReplayRecorder* GlobReplayRecorder();
