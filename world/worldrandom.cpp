@@ -14,3 +14,11 @@ math3::Vec3<float> RandomUnitVector(MT19937& generator) {
   const double r = std::sqrt(1 - a * a);
   return math3::Vec3<float>(math3::Vec3<double>(a, r * std::sin(phi), r * std::cos(phi)));
 }
+
+uint32_t UniformIndex(MT19937& generator, uint32_t count) {
+  uint32_t mask = count - 1;
+  for (int shift = 1; shift < 32; shift *= 2) mask |= mask >> shift;
+  uint32_t n = generator() & mask;
+  while (n > count - 1) n = generator() & mask;
+  return n;
+}
