@@ -4,13 +4,18 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v '^glhelper/gl/glyphtable.cpp$')
-bad=()
-for f in "${files[@]}"; do
-  if ! clang-format --style=file "$f" | cmp -s - "$f"; then bad+=("$f"); fi
-done
-if [ ${#bad[@]} -ne 0 ]; then
+# Starting clang-format costs more than formatting a file: a few processes take many files each.
+status=0
+report=$(printf '%s\0' "${files[@]}" |
+  xargs -0 -n 64 -P "$(nproc)" clang-format --style=file --dry-run --Werror 2>&1) || status=$?
+if [ "$status" -ne 0 ] || [ -n "$report" ]; then
+  bad=$(grep -oE '^[^:]+:[0-9]+:[0-9]+: error' <<<"$report" | cut -d: -f1 | sort -u) || true
+  if [ -z "$bad" ]; then
+    echo "$report"
+    exit 1
+  fi
   echo "not formatted (run clang-format -i on them):"
-  printf '  %s\n' "${bad[@]}"
+  sed 's/^/  /' <<<"$bad"
   exit 1
 fi
 echo "format check: ${#files[@]} files formatted"

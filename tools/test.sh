@@ -3,17 +3,29 @@
 # UndefinedBehaviorSanitizer (warnings as errors), runs every fuzz target for 20 seconds
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
 # OpenAL Soft's null driver; last the arena tests (the cloud's build thread) again in a ThreadSanitizer
-# build of their own. Prints the time each phase took.
+# build of their own. Prints the wall and CPU time (user + system) each phase took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_TEST_BUILD:-$root/build-test}
 tsan_build=${VELTRANE_TSAN_BUILD:-$root/build-tsan}
 tsan_targets="arena_tests arena_gl_tests"
 
+# CPU time (user + system, in clock ticks) of the finished child processes of this shell.
+children_cpu() {
+  local stat
+  stat=$(cat /proc/$$/stat)
+  read -r -a stat <<<"${stat##*) }"
+  echo $((stat[13] + stat[14]))
+}
+ticks=$(getconf CLK_TCK)
 phase_start=$SECONDS
+phase_cpu=$(children_cpu)
 phase() {
-  echo "== phase: $1 took $((SECONDS - phase_start)) s"
+  local cpu
+  cpu=$(children_cpu)
+  echo "== phase: $1 took $((SECONDS - phase_start)) s, CPU $(((cpu - phase_cpu) / ticks)) s"
   phase_start=$SECONDS
+  phase_cpu=$cpu
 }
 
 bash "$root/tools/install_deps.sh"
@@ -40,6 +52,8 @@ phase "fuzzing"
 
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS=null
+# Test scenes are tiny: llvmpipe draws them fastest in the calling thread, without its thread pool.
+export LP_NUM_THREADS=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 test_status=0
