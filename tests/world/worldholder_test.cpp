@@ -155,6 +155,15 @@ INSTANTIATE_TEST_SUITE_P(Files, LevelFileFaultTest,
                                            FileFaultCase{"Unreadable", true}),
                          luatest::CaseName());
 
+// Start-up ends the program before this; a step must still not divide by the empty list's size.
+TEST_F(WorldHolderTest, AnEmptyLevelListEntersNothing) {
+  GlobLevels()->names.clear();
+  game_arena.Set(3);
+  EXPECT_EQ(Count(Step(), "entering level"), 0u);
+  EXPECT_EQ(game_arena.Get(), 3);
+  EXPECT_FALSE(holder->LevelChanged());
+}
+
 // Records when it runs and whether it is still alive.
 class CountingCommand : public Command {
  public:
