@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/config/settings.h"
+#include "glhelper/config/stylemanager.h"
 #include "glhelper/config/translation.h"
 #include "glhelper/config/vfs.h"
 #include "utils/directoryreader.h"
 #include "utils/log.h"
+#include "world/world.h"
+#include "world/worldholder.h"
 
 namespace {
 
@@ -69,6 +74,32 @@ std::string FileList::PathAt(int index) {
 
 Levels::Levels() : FileList("$$data/levels/", LevelExtensions()) {
   LoadList();
+}
+
+void Levels::EnterLevel(const std::string& name) {
+  const std::string path = GetVFS()->Translate(EntryPath(name));
+  VLOG("entering level " << path);
+  // Read whole before parsing: a file that fails half way must not load as a shorter level.
+  std::ifstream file(path, std::ios::binary);
+  std::string text;
+  char block[4096];
+  while (file) {
+    file.read(block, sizeof block);
+    text.append(block, static_cast<size_t>(file.gcount()));
+  }
+  if (!file.eof() || file.bad()) {
+    utils::ErrLine("error loading level '" + path + "'");
+    return;
+  }
+  current = name;
+  std::istringstream in(text);
+  LoadLevelFile(in);
+}
+
+void LoadLevelFile(std::istream& in) {
+  gu::StyleManager style;
+  style.Load(in);
+  GetWorld()->LoadLevel(style, 5.0f);
 }
 
 MusicVisualizers::MusicVisualizers() : FileList("$$data/music_visualizers/", {"lua"}) {

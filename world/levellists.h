@@ -2,6 +2,7 @@
 // names shown to the player.
 #pragma once
 
+#include <iosfwd>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,13 +28,22 @@ class FileList {
   std::set<std::string> extensions;
   // In ascending byte order.
   std::vector<std::string> names;
+  // The level last entered; empty until then.
+  std::string current;
 };
 
 // "$$data/levels/": "txt" files, and "devel_txt" ones when devel mode is on at construction.
 class Levels : public FileList {
  public:
   Levels();
+
+  // Logs "entering level " and the real path, then loads the file into the current world. A file that
+  // cannot be read is reported on the error stream and the current level stays.
+  void EnterLevel(const std::string& name);
 };
+
+// Parses a level file and loads it into the current world, giving the arena 5 seconds to grow in.
+void LoadLevelFile(std::istream& in);
 
 // "$$data/music_visualizers/": "lua" files.
 class MusicVisualizers : public FileList {

@@ -18,6 +18,9 @@
 
 class Drawer3D;
 class LuaMachine;
+namespace gu {
+class StyleManager;
+}
 
 class World {
  public:
@@ -52,6 +55,8 @@ class World {
 
   // Empties the level's objects and bullets; the arena, the sparks and the counters stay.
   void Reset();
+  // Turns a parsed level file into the running level; budget: the arena's growth time in seconds.
+  void LoadLevel(gu::StyleManager& style, float budget);
 
   double dt = 0;
   // Game clock in seconds at the start of the current step.

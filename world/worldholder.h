@@ -1,28 +1,54 @@
-// The program's current world.
+// The one owner of the program's world: enters levels when the chosen arena or music visualizer
+// changes, runs the replay hooks and the world step, and runs the commands queued for after the step.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "utils/autopointers.h"
+#include "world/command.h"
+
+class Drawer3D;
 class World;
 
-// Minimal stand-in: the world holder with level changes is built later; until then one world is
-// made on first use and lives until the process ends.
-World* GetWorld();
-
-// Minimal stand-in: of the holder only the ids of the level and music visualizer entered last,
-// which a death clears so that the level is entered again.
 class WorldHolder {
  public:
+  // An id that no level or visualizer has, so the next check enters the level.
   static constexpr int32_t kNone = -1000000;
 
-  void ForceReenterLevel() {
-    last_level = kNone;
-    last_music = kNone;
-  }
+  WorldHolder();
+  ~WorldHolder();
+  WorldHolder(const WorldHolder&) = delete;
+  WorldHolder& operator=(const WorldHolder&) = delete;
 
+  // Built on first call.
+  World* GetWorld();
+  // game/arena or game/music_visualizer differs from what was entered last.
+  bool LevelChanged() const;
+  // Enters the level game/arena names (wrapped into the list and written back) when LevelChanged.
+  bool ApplyLevelChange();
+  void ForceReenterLevel();
+  // One fixed step.
+  void Update(Drawer3D* view, double dt);
+  void Draw3D(Drawer3D* view);
+  void DrawDepth3D(Drawer3D* view);
+  void DrawHUD(Drawer3D* context, bool flag);
+  // Runs once after the next world step, then is released.
+  void AddCommand(const StrongPtr<Command>& command);
+  // A world from the world-factory registry, or a plain one for an empty name; none keeps the old.
+  void SetWorld(const std::string& name, void* argument);
+
+  std::unique_ptr<World> world;
+  std::vector<StrongPtr<Command>> commands;
   int32_t last_level = kNone;
   int32_t last_music = kNone;
+  // The sum of the step lengths.
+  float time = 0;
 };
 
-// Minimal stand-in: created on first call, never destroyed.
+// Created on first call, never destroyed.
 WorldHolder* GlobWorldHolder();
+// The holder's world.
+World* GetWorld();

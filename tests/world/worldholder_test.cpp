@@ -1,0 +1,252 @@
+// The world holder driven step by step: which level a setting enters, when a change is applied, the
+// level files that cannot be read, the queued commands, the replay hooks and replacing the world.
+#include "world/worldholder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "glhelper/config/settings.h"
+#include "glhelper/config/vfs.h"
+#include "render/drawer3d.h"
+#include "tests/support/capture.h"
+#include "tests/world/level_fixture.h"
+#include "world/command.h"
+#include "world/levellists.h"
+#include "world/replayrecorder.h"
+
+namespace {
+
+using luatest::WithoutLineNumbers;
+
+constexpr double kStep = 0.014285;
+const char* const kLevelNames[] = {"1_a.txt", "2_b.txt", "3_c.txt", "4_d.txt", "5_e.txt"};
+
+class WorldHolderTest : public worldtest::LevelTest {
+ protected:
+  void SetUp() override {
+    LevelTest::SetUp();
+    for (const char* name : kLevelNames)
+      dir.Write(std::string("levels/") + name, worldtest::LevelText("  transform=0 0 0 1;\n"));
+    GlobLevels()->LoadList();
+    holder = GlobWorldHolder();
+  }
+
+  std::string LevelPath(const std::string& name) const {
+    return GetVFS()->Translate("$$data/levels/") + "/" + name;
+  }
+  std::string Entering(const std::string& name) const {
+    return "(N:EnterLevel) entering level " + LevelPath(name) + "\n";
+  }
+  // One step; returns what went to standard output.
+  std::string Step() {
+    testsupport::CaptureStreams cap;
+    holder->Update(&view, kStep);
+    err = cap.Err();
+    return WithoutLineNumbers(cap.Out());
+  }
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+
+  WorldHolder* holder = nullptr;
+  Drawer3D view;
+  std::string err;
+};
+
+struct ArenaCase {
+  const char* name;
+  int setting;
+  int index;
+};
+
+class ArenaChoiceTest : public WorldHolderTest, public ::testing::WithParamInterface<ArenaCase> {};
+
+TEST_P(ArenaChoiceTest, EntersTheWrappedLevelAndWritesItBack) {
+  const ArenaCase& c = GetParam();
+  game_arena.Set(c.setting);
+  const std::string out = Step();
+  EXPECT_EQ(Count(out, "entering level"), 1u) << out;
+  EXPECT_NE(out.find(Entering(kLevelNames[c.index])), std::string::npos) << out;
+  EXPECT_EQ(game_arena.Get(), c.index);
+  EXPECT_EQ(holder->last_level, c.index);
+  EXPECT_EQ(holder->last_music, game_music_visualizer.Get());
+  EXPECT_EQ(GlobLevels()->current, kLevelNames[c.index]);
+  EXPECT_FALSE(holder->LevelChanged());
+  EXPECT_EQ(Count(Step(), "entering level"), 0u) << "entered once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ArenaChoiceTest,
+                         ::testing::Values(ArenaCase{"InRange", 2, 2}, ArenaCase{"MinusOne", -1, 4},
+                                           ArenaCase{"Seven", 7, 2}, ArenaCase{"MinusSix", -6, 4}),
+                         luatest::CaseName());
+
+TEST_F(WorldHolderTest, AVisualizerChangeAloneReentersTheLevel) {
+  game_arena.Set(1);
+  Step();
+  Calls();
+  game_music_visualizer.Set(1);
+  const std::string out = Step();
+  EXPECT_EQ(out.find(Entering("2_b.txt")) != std::string::npos, true) << out;
+  EXPECT_EQ(Calls().substr(0, 22), "main.lua\nvisualizer b\n");
+  EXPECT_EQ(holder->last_music, 1);
+}
+
+class ForcedReentryTest : public WorldHolderTest, public ::testing::WithParamInterface<bool> {};
+
+// With the game paused no step runs: the next frame's 3D pass enters the level.
+TEST_P(ForcedReentryTest, AppliedByTheNextThreeDPass) {
+  Step();
+  holder->ForceReenterLevel();
+  testsupport::CaptureStreams cap;
+  if (GetParam()) {
+    holder->Draw3D(&view);
+  } else {
+    holder->DrawDepth3D(&view);
+  }
+  const std::string out = WithoutLineNumbers(cap.Out());
+  EXPECT_EQ(Count(out, Entering("1_a.txt")), 1u) << out;
+  EXPECT_FALSE(holder->LevelChanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, ForcedReentryTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "Draw3D" : "DrawDepth3D";
+                         });
+
+struct FileFaultCase {
+  const char* name;
+  bool directory;  // a folder with the level's name: it opens but cannot be read
+};
+
+class LevelFileFaultTest : public WorldHolderTest, public ::testing::WithParamInterface<FileFaultCase> {};
+
+TEST_P(LevelFileFaultTest, IsReportedAndTheCurrentLevelStays) {
+  game_arena.Set(1);
+  Step();
+  const int player_id = GetWorld()->player->id;
+  std::remove(dir.File("levels/3_c.txt").c_str());
+  if (GetParam().directory) {
+    ASSERT_EQ(mkdir(dir.File("levels/3_c.txt").c_str(), 0700), 0);
+  }
+  Calls();
+  game_arena.Set(2);
+  const std::string out = Step();
+  EXPECT_NE(out.find(Entering("3_c.txt")), std::string::npos) << out;
+  EXPECT_EQ(out.find("World::LoadLevel"), std::string::npos) << out;
+  EXPECT_EQ(err, "error loading level '" + LevelPath("3_c.txt") + "'\n");
+  EXPECT_EQ(GlobLevels()->current, "2_b.txt");
+  EXPECT_EQ(GetWorld()->objects->Find(player_id).get(), GetWorld()->player.get())
+      << "the level was not reset";
+  EXPECT_EQ(Calls().find("main.lua"), std::string::npos) << "no script ran";
+  // Recorded as entered all the same: no retry until the next change.
+  EXPECT_EQ(holder->last_level, 2);
+  EXPECT_EQ(Count(Step(), "entering level"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LevelFileFaultTest,
+                         ::testing::Values(FileFaultCase{"Missing", false},
+                                           FileFaultCase{"Unreadable", true}),
+                         luatest::CaseName());
+
+// Start-up ends the program before this; a step must still not divide by the empty list's size.
+TEST_F(WorldHolderTest, AnEmptyLevelListEntersNothing) {
+  GlobLevels()->names.clear();
+  game_arena.Set(3);
+  EXPECT_EQ(Count(Step(), "entering level"), 0u);
+  EXPECT_EQ(game_arena.Get(), 3);
+  EXPECT_FALSE(holder->LevelChanged());
+}
+
+// Records when it runs and whether it is still alive.
+class CountingCommand : public Command {
+ public:
+  CountingCommand(int* runs, int* frame, bool* destroyed)
+      : runs_(runs), frame_(frame), destroyed_(destroyed) {}
+  ~CountingCommand() override { *destroyed_ = true; }
+  void Execute() override {
+    ++*runs_;
+    *frame_ = GetWorld()->frame_counter;
+    if (then) GlobWorldHolder()->AddCommand(then);
+    then = nullptr;
+  }
+
+  StrongPtr<Command> then;
+
+ private:
+  int* runs_;
+  int* frame_;
+  bool* destroyed_;
+};
+
+TEST_F(WorldHolderTest, AQueuedCommandRunsOnceAfterTheStepAndIsReleased) {
+  Step();
+  int runs = 0, frame = -1, later_runs = 0, later_frame = -1;
+  bool destroyed = false, later_destroyed = false;
+  {
+    StrongPtr<CountingCommand> command(new CountingCommand(&runs, &frame, &destroyed));
+    command->then = new CountingCommand(&later_runs, &later_frame, &later_destroyed);
+    holder->AddCommand(command);
+  }
+  const int before = GetWorld()->frame_counter;
+  Step();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(frame, before + 1) << "after the step's world update";
+  EXPECT_TRUE(destroyed);
+  // Queued while the queue ran: waits for the next step.
+  EXPECT_EQ(later_runs, 0);
+  EXPECT_FALSE(later_destroyed);
+  Step();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(later_runs, 1);
+  EXPECT_EQ(later_frame, before + 2);
+  EXPECT_TRUE(later_destroyed);
+  EXPECT_TRUE(holder->commands.empty());
+}
+
+TEST_F(WorldHolderTest, ALevelChangeGivesTheRecordedStepASettingsRecord) {
+  testsupport::TempDir out_dir;
+  const std::string path = out_dir.File("run.vrp");
+  ReplayRecorder* recorder = GlobReplayRecorder();
+  recorder->RecordTo(path.c_str());
+  Step();
+  Step();
+  game_arena.Set(3);
+  Step();
+  recorder->Close();
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Header, then per step the flag byte, its settings record when set, and the 48-byte frame.
+  ASSERT_EQ(bytes.size(), 8u + (1 + 16 + 48) + (1 + 48) + (1 + 16 + 48));
+  EXPECT_EQ(bytes[8], 1);
+  EXPECT_EQ(bytes[8 + 65], 0);
+  EXPECT_EQ(bytes[8 + 65 + 49], 1);
+  EXPECT_EQ(bytes[8 + 65 + 49 + 1 + 4], 3) << "the arena index of the new level";
+}
+
+TEST_F(WorldHolderTest, TimeSumsTheSteps) {
+  holder->time = 0;
+  Step();
+  Step();
+  EXPECT_EQ(holder->time, static_cast<float>(kStep) + static_cast<float>(kStep));
+}
+
+TEST_F(WorldHolderTest, SetWorldReplacesTheWorldOrKeepsIt) {
+  GetWorld()->frame_counter = 77;
+  testsupport::CaptureStreams cap;
+  holder->SetWorld("no such world", nullptr);
+  EXPECT_EQ(GetWorld()->frame_counter, 77);
+  holder->SetWorld("", nullptr);
+  EXPECT_EQ(GetWorld()->frame_counter, 0);
+  const std::string out = WithoutLineNumbers(cap.Out());
+  EXPECT_EQ(out.rfind("(N:SetWorld) SetWorld failed\n", 0), 0u) << out;
+  EXPECT_EQ(Count(out, "SetWorld failed"), 1u) << out;
+}
+
+}  // namespace
