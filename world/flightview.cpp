@@ -54,6 +54,11 @@ void FlightView::SetPose(const math3::Quaternion<double>& orientation, const mat
 }
 
 void FlightView::Update(bool steer, bool inertial, double dt, float speed_a, float speed_b) {
+  Update(steer, inertial, dt, speed_a, speed_b, MouseMotion());
+}
+
+void FlightView::Update(bool steer, bool inertial, double dt, float speed_a, float speed_b,
+                        math3::Vec2<float> mouse_motion) {
   previous = current;
   const double h = std::min(dt, 0.5);
   const Vec3d f(Forward());
@@ -83,12 +88,11 @@ void FlightView::Update(bool steer, bool inertial, double dt, float speed_a, flo
   Approach(angular_velocity, target_angular_velocity, h * angular_acceleration_limit);
 
   Quat& q = current.orientation;
-  const math3::Vec2<float> mouse = MousePosition(last_mouse);
   if (input_mouse_mode.Get() != 0 && controller->steering_source != 1) {
     // The pointer's motion turns the craft directly, smoothed over about a twentieth of a second.
     angular_velocity.x = 0;
     angular_velocity.y = 0;
-    math3::Vec2<float> d = mouse - last_mouse;
+    math3::Vec2<float> d = mouse_motion;
     if (input_mouse_reverse_x.Get()) d.x = -d.x;
     if (input_mouse_reverse_y.Get()) d.y = -d.y;
     const float turn = input_mouse_speed.Get() * -0.0005f * zoom;
@@ -100,7 +104,7 @@ void FlightView::Update(bool steer, bool inertial, double dt, float speed_a, flo
     const Vec3d w = angular_velocity * (0.5 * h);
     q = Normalized(Multiply(q, {1, w.x, w.y, w.z}));
   }
-  last_mouse = mouse;
+  last_mouse = MousePosition(last_mouse + mouse_motion);
 
   visual.orientation = q;
   current.position += velocity * h;
@@ -127,4 +131,8 @@ math3::Vec3<float> FlightView::Forward() const {
 
 void FlightView::SyncMousePosition() {
   last_mouse = MousePosition(last_mouse);
+}
+
+math3::Vec2<float> FlightView::MouseMotion() const {
+  return MousePosition(last_mouse) - last_mouse;
 }

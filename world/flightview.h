@@ -17,6 +17,9 @@ struct FlightView {
   // inertial accelerates toward the throttle's speed (scaled by the larger of speed_a and speed_b, never
   // backwards faster than speed_b) instead of taking it at once.
   void Update(bool steer, bool inertial, double dt, float speed_a, float speed_b);
+  // The same step with the pointer's motion given instead of read (a replay's or a held one).
+  void Update(bool steer, bool inertial, double dt, float speed_a, float speed_b,
+              math3::Vec2<float> mouse_motion);
   // The visual pose at fraction t of the way from the previous pose to the current one.
   void Interpolate(double t);
   // Replaces the current GL matrix by the view from the visual pose.
@@ -25,6 +28,8 @@ struct FlightView {
   math3::Vec3<float> Forward() const;
   // Takes the pointer's position as the start of the next relative mouse step.
   void SyncMousePosition();
+  // The pointer's motion since the last step (or sync); none without a window.
+  math3::Vec2<float> MouseMotion() const;
 
   math3::Pose<double> previous{{1, 0, 0, 0}, {0, 0, 2}};
   math3::Pose<double> current{{1, 0, 0, 0}, {0, 0, 2}};

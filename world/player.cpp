@@ -5,14 +5,13 @@
 #include "arena/pointtree.h"
 #include "audio/soundbuffers.h"
 #include "glhelper/config/settings.h"
-#include "render/gameviewfocus.h"
 #include "utils/check.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
 #include "utils/log.h"
 #include "utils/rgbe.h"
 #include "world/controller.h"
-#include "world/gamemode.h"
+#include "world/flightinputs.h"
 #include "world/hashwords.h"
 #include "world/soundobject.h"
 #include "world/world.h"
@@ -134,7 +133,9 @@ void Player::Update(World* world, double dt) {
   const float boost = bonus_time[kFuel] > 0 ? 3.0f : 1.0f;
   const float speed_a = boost * (off_track ? speed_off_track : speed_on_track);
   const float speed_b = boost * (off_track ? reverse_off_track : reverse_on_track);
-  flight_view.Update(GameViewHasFocus() && health >= -0.001f, InGameMode(), dt, speed_a, speed_b);
+  const FlightInputs inputs = TakeFlightInputs(flight_view);
+  flight_view.Update(inputs.steer && health >= -0.001f, inputs.game_mode, dt, speed_a, speed_b,
+                     inputs.mouse_motion);
 
   old_pos = pos;
   pos = flight_view.current.position;

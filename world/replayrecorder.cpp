@@ -13,11 +13,30 @@
 
 namespace {
 
+// The file, little-endian, no padding, all integers 32-bit:
+//   header         "Velt", version (int32): 1, or 2 once a flight-input record was written
+//   each step      flag byte, [settings record], frame record, [flight-input record]
+//   flag byte      bit 0: a settings record follows; bit 1 (version 2 only): a flight-input record
+//                  follows the frame record. Version 1 knows only the values 0 and 1.
+//   settings (16)  game/difficulty, game/arena, game/music_visualizer, game/death_type (int32 each)
+//   frame (48)     frame_in_level, frame_counter (int32), check_value (uint32), objects, enemy
+//                  bullets, player bullets (int32), yaw, pitch, roll, throttle (float), shoot, zoom
+//                  (int32)
+//   flight (12)    mouse motion x, y (float, pixels), flags (uint32): bit 0 steer, bit 1 game mode
+// A step without a flight-input record has neutral flight inputs (no motion, steer and game mode on),
+// so a recording whose steps are all neutral stays a version-1 file byte for byte.
 constexpr char kMagic[4] = {'V', 'e', 'l', 't'};
-constexpr int32_t kVersion = 1;
+constexpr int32_t kVersion1 = 1;
+constexpr int32_t kVersion2 = 2;
 constexpr size_t kHeaderSize = 8;
+constexpr long kVersionOffset = 4;
 constexpr size_t kSettingsSize = 16;
 constexpr size_t kFrameSize = 48;
+constexpr size_t kFlightSize = 12;
+constexpr uint8_t kSettingsBit = 1;
+constexpr uint8_t kFlightBit = 2;
+constexpr uint32_t kSteerBit = 1;
+constexpr uint32_t kGameModeBit = 2;
 
 // The file is little-endian whatever the machine.
 void PutU32(uint8_t* p, uint32_t v) {
@@ -46,6 +65,20 @@ float GetFloat(const uint8_t* p) {
   return v;
 }
 
+void PutFlightInputs(uint8_t* p, const FlightInputs& inputs) {
+  PutFloat(p, inputs.mouse_motion.x);
+  PutFloat(p + 4, inputs.mouse_motion.y);
+  PutU32(p + 8, (inputs.steer ? kSteerBit : 0) | (inputs.game_mode ? kGameModeBit : 0));
+}
+FlightInputs GetFlightInputs(const uint8_t* p) {
+  FlightInputs inputs;
+  inputs.mouse_motion = {GetFloat(p), GetFloat(p + 4)};
+  const uint32_t flags = GetU32(p + 8);
+  inputs.steer = (flags & kSteerBit) != 0;
+  inputs.game_mode = (flags & kGameModeBit) != 0;
+  return inputs;
+}
+
 // The settings of a settings record, in record order.
 Option<int>* const kRecordedSettings[] = {&game_difficulty, &game_arena, &game_music_visualizer,
                                           &game_death_type};
@@ -61,11 +94,13 @@ void ReplayRecorder::RecordTo(const char* path) {
   file_ = std::fopen(path, "wb");
   if (!file_) return;
   mode_ = kRecording;
+  version_ = kVersion1;
   uint8_t header[kHeaderSize];
   std::memcpy(header, kMagic, 4);
-  PutI32(header + 4, kVersion);
+  PutI32(header + 4, version_);
   std::fwrite(header, 1, kHeaderSize, file_);
   settings_pending_ = true;
+  flight_record_ = false;
 }
 
 void ReplayRecorder::PlayFrom(const char* path) {
@@ -81,10 +116,12 @@ void ReplayRecorder::PlayFrom(const char* path) {
     Close();
     return;
   }
-  if (GetI32(header + 4) != kVersion) {
+  version_ = GetI32(header + 4);
+  if (version_ != kVersion1 && version_ != kVersion2) {
     VLOG("invalid file version");
     Close();
   }
+  flight_record_ = false;
 }
 
 void ReplayRecorder::MarkSettingsChanged() {
@@ -93,8 +130,15 @@ void ReplayRecorder::MarkSettingsChanged() {
 
 void ReplayRecorder::PlayPreFrame() {
   if (!file_ || mode_ != kPlaying) return;
+  flight_record_ = false;
   uint8_t flag = 0;
-  if (std::fread(&flag, 1, 1, file_) != 1 || flag != 1) return;
+  if (std::fread(&flag, 1, 1, file_) != 1) return;
+  if (version_ == kVersion1) {
+    if (flag != 1) return;
+  } else {
+    flight_record_ = (flag & kFlightBit) != 0;
+    if (!(flag & kSettingsBit)) return;
+  }
   VLOG("loading settings");
   uint8_t settings[kSettingsSize];
   // A file that ends inside the record applies none of it; the next frame read ends playback.
@@ -108,7 +152,10 @@ void ReplayRecorder::PlayPreFrame() {
 void ReplayRecorder::PlayFrame() {
   if (!file_ || mode_ != kPlaying) return;
   uint8_t r[kFrameSize];
-  if (std::fread(r, 1, kFrameSize, file_) != kFrameSize) {
+  uint8_t flight[kFlightSize];
+  // A flight-input record cut short ends playback as a cut frame record does, applying neither.
+  if (std::fread(r, 1, kFrameSize, file_) != kFrameSize ||
+      (flight_record_ && std::fread(flight, 1, kFlightSize, file_) != kFlightSize)) {
     Close();
     RequestQuit();
     return;
@@ -147,17 +194,25 @@ void ReplayRecorder::PlayFrame() {
   state.throttle = GetFloat(r + 36);
   state.shoot = GetI32(r + 40);
   state.zoom = GetI32(r + 44);
+  // The flight follows the file, never the devices, also where the file holds no flight inputs.
+  HoldFlightInputs(flight_record_ ? GetFlightInputs(flight) : FlightInputs());
+  flight_record_ = false;
 }
 
 void ReplayRecorder::RecordPreFrame() {
   if (!file_ || mode_ != kRecording) return;
+  // Captured now and held for the step, so the step flies with exactly what the file says.
+  flight_inputs_ = ReadFlightInputs(GetWorld()->player->flight_view);
+  HoldFlightInputs(flight_inputs_);
+  flight_record_ = !flight_inputs_.IsNeutral();
+  const uint8_t flag = (settings_pending_ ? kSettingsBit : 0) | (flight_record_ ? kFlightBit : 0);
   if (!settings_pending_) {
-    std::fputc(0, file_);
+    std::fputc(flag, file_);
     return;
   }
   VLOG("recording settings");
   uint8_t settings[1 + kSettingsSize];
-  settings[0] = 1;
+  settings[0] = flag;
   for (size_t i = 0; i < 4; ++i) PutI32(settings + 1 + 4 * i, kRecordedSettings[i]->Get());
   std::fwrite(settings, 1, sizeof(settings), file_);
   settings_pending_ = false;
@@ -181,10 +236,26 @@ void ReplayRecorder::RecordFrame() {
   PutI32(r + 40, state.shoot);
   PutI32(r + 44, state.zoom);
   std::fwrite(r, 1, kFrameSize, file_);
+  if (!flight_record_) return;
+  uint8_t flight[kFlightSize];
+  PutFlightInputs(flight, flight_inputs_);
+  std::fwrite(flight, 1, kFlightSize, file_);
+  flight_record_ = false;
+  if (version_ == kVersion2) return;
+  // The first flight-input record makes the file a version-2 file.
+  version_ = kVersion2;
+  uint8_t version[4];
+  PutI32(version, version_);
+  std::fseek(file_, kVersionOffset, SEEK_SET);
+  std::fwrite(version, 1, 4, file_);
+  std::fseek(file_, 0, SEEK_END);
 }
 
 void ReplayRecorder::Close() {
-  if (file_) std::fclose(file_);
+  if (file_) {
+    std::fclose(file_);
+    ReleaseFlightInputs();
+  }
   file_ = nullptr;
   mode_ = kIdle;
 }

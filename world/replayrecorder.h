@@ -1,8 +1,12 @@
-// Replay files: the game settings, the world's step counters and counts and the controller values of
-// every fixed step, recorded while the player plays or read back to drive the game.
+// Replay files: the game settings, the world's step counters and counts, the controller values and
+// the other flight inputs of every fixed step, recorded while the player plays or read back to drive
+// the game.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+
+#include "world/flightinputs.h"
 
 class ReplayRecorder {
  public:
@@ -15,13 +19,15 @@ class ReplayRecorder {
 
   // Truncates the file and writes the header; a file that cannot be opened leaves the recorder idle.
   void RecordTo(const char* path);
-  // Opens the file and checks its header; a bad header closes it again and the game runs normally.
+  // Opens the file and checks its header (versions 1 and 2); a bad header closes it again and the game
+  // runs normally.
   void PlayFrom(const char* path);
   // While recording, the next step carries a settings record.
   void MarkSettingsChanged();
 
   // The per-step operations, in the order the fixed step runs them; each does nothing unless a file
-  // is open in the fitting mode.
+  // is open in the fitting mode. RecordPreFrame captures the step's flight inputs and PlayFrame
+  // substitutes the recorded ones, both through HoldFlightInputs.
   void PlayPreFrame();
   void PlayFrame();
   void RecordPreFrame();
@@ -35,6 +41,11 @@ class ReplayRecorder {
   std::FILE* file_ = nullptr;
   int mode_ = kIdle;
   bool settings_pending_ = true;
+  // The header's version: a recording starts as 1 and becomes 2 at its first flight-input record.
+  int32_t version_ = 1;
+  // The current step carries a flight-input record after its frame record.
+  bool flight_record_ = false;
+  FlightInputs flight_inputs_;
 };
 
 // The program-wide recorder, built on first access.

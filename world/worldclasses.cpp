@@ -16,6 +16,9 @@ GAME_OBJECT_CLASS_VALUES(BonusPod);
 GAME_OBJECT_CLASS_VALUES(SimpleBonusPod);
 GAME_OBJECT_CLASS_VALUES(Flower);
 
+// Minimal stand-in: the bots' own files register them once they exist (bots/botstandins.cpp).
+void RegisterBotStandIns(GameObjectFactoryList* list);
+
 namespace {
 
 // The player's poses live in its flight view, in doubles; scripts see them under the player's names.
@@ -116,6 +119,8 @@ const bool registered = [] {
   ADD_DATA_MEMBER(f, Flower, poly_n, "poly_n");
   ADD_DATA_MEMBER(f, Flower, meetup_time, "meetup_time");
   ADD_DATA_MEMBER(f, Flower, quality, "quality");
+
+  RegisterBotStandIns(list);
   return true;
 }();
 

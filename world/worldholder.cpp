@@ -6,3 +6,8 @@ World* GetWorld() {
   static World* world = new World();
   return world;
 }
+
+WorldHolder* GlobWorldHolder() {
+  static WorldHolder* holder = new WorldHolder();
+  return holder;
+}

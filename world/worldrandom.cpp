@@ -14,3 +14,14 @@ math3::Vec3<float> RandomUnitVector(MT19937& generator) {
   const double r = std::sqrt(1 - a * a);
   return math3::Vec3<float>(math3::Vec3<double>(a, r * std::sin(phi), r * std::cos(phi)));
 }
+
+uint32_t UniformIndex(MT19937& generator, uint32_t count) {
+  const uint32_t last = count - 1;
+  uint32_t mask = last;
+  for (int shift = 1; shift < 32; shift *= 2) mask |= mask >> shift;
+  uint32_t n;
+  do {
+    n = static_cast<uint32_t>(generator()) & mask;
+  } while (n > last);
+  return n;
+}

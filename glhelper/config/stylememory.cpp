@@ -1,7 +1,16 @@
 #include "glhelper/config/stylememory.h"
 
 #include <sys/mman.h>
+
+// GCC announces AddressSanitizer with __SANITIZE_ADDRESS__, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VELTRANE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VELTRANE_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(VELTRANE_LEAK_CHECKED)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -47,7 +56,7 @@ class HugePageRegions : public std::pmr::memory_resource {
     }
     // Only advice: without huge pages the region is faulted in page by page as any other memory.
     madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELTRANE_LEAK_CHECKED)
     // Pooled blocks hold the only pointers to some heap blocks (long texts and names).
     __lsan_register_root_region(reinterpret_cast<void*>(start), size);
 #endif

@@ -1,10 +1,11 @@
-// Replay files: the bytes a recording writes, playback of counters, settings and controller values,
-// the desync lines of a tampered file, and files that are short, broken or missing.
+// Replay files: the bytes a recording writes, playback of counters, settings, controller values and
+// flight inputs, the desync lines of a tampered file, and files that are short, broken or missing.
 #include "world/replayrecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,10 +13,12 @@
 
 #include "glhelper/config/settings.h"
 #include "glhelper/window/baseglutils.h"
+#include "render/gameviewfocus.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 #include "world/controller.h"
+#include "world/flightinputs.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
@@ -31,6 +34,18 @@ std::string Word(uint32_t v) {
 }
 
 const std::string kHeader = std::string("Velt") + Word(1);
+const std::string kHeader2 = std::string("Velt") + Word(2);
+
+uint32_t FloatBits(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  return bits;
+}
+
+// A flight-input record: mouse motion, then bit 0 steer and bit 1 game mode.
+std::string FlightRecord(float dx, float dy, bool steer, bool game_mode) {
+  return Word(FloatBits(dx)) + Word(FloatBits(dy)) + Word((steer ? 1u : 0u) | (game_mode ? 2u : 0u));
+}
 
 // One frame record as the file holds it.
 struct Frame {
@@ -54,6 +69,10 @@ struct Frame {
   }
 };
 
+std::vector<double> Components(const math3::Quaternion<double>& q) {
+  return {q.w, q.x, q.y, q.z};
+}
+
 std::string SettingsRecord(int32_t difficulty, int32_t arena, int32_t visualizer, int32_t death) {
   return std::string(1, '\x01') + Word(difficulty) + Word(arena) + Word(visualizer) + Word(death);
 }
@@ -71,6 +90,11 @@ class ReplayTest : public ::testing::Test {
     GlobController()->state = ControllerState();
     ASSERT_NE(GetContextWrapper(), nullptr);
     GetContextWrapper()->quit = false;
+    // Neutral flight inputs: focus, game mode, and a pointer that has not moved.
+    SetGameViewFocus(true);
+    game_mode_button.Set(1);
+    view().SyncMousePosition();
+    ReleaseFlightInputs();
   }
 
   void TearDown() override {
@@ -81,6 +105,18 @@ class ReplayTest : public ::testing::Test {
     world->player_bullets->Clear();
     GlobController()->state = ControllerState();
     GetContextWrapper()->quit = false;
+    SetGameViewFocus(true);
+    game_mode_button.Set(1);
+    ReleaseFlightInputs();
+  }
+
+  FlightView& view() { return GetWorld()->player->flight_view; }
+
+  // Sets what the devices give for the coming step: pointer motion, focus and game mode.
+  void Devices(int dx, bool focus, int game_mode) {
+    GetContextWrapper()->mouse.x += dx;
+    SetGameViewFocus(focus);
+    game_mode_button.Set(game_mode);
   }
 
   std::string Read(const std::string& path) const {
@@ -101,6 +137,7 @@ class ReplayTest : public ::testing::Test {
   int32_t objects = 0;
 };
 
+// With neutral flight inputs the file is a version-1 file byte for byte.
 TEST_F(ReplayTest, RecordingWritesHeaderSettingsWhenPendingAndFrameRecords) {
   const std::string path = dir.File("rec.vrp");
   game_difficulty.Set(2);
@@ -222,6 +259,177 @@ TEST_F(ReplayTest, ARecordingPlaysBackWithoutDesync) {
   EXPECT_EQ(r.GetMode(), ReplayRecorder::kPlaying);
 }
 
+struct FlightCase {
+  const char* name;
+  int dx;  // pointer motion in the second step
+  bool focus;
+  int game_mode;
+  bool settings;  // the second step carries a settings record too
+};
+
+class ReplayFlightRecording : public ReplayTest, public ::testing::WithParamInterface<FlightCase> {};
+
+// Steps: neutral, the case's inputs, a pointer motion, neutral again. The first step that is not
+// neutral makes the file a version-2 file; each such step sets bit 1 and appends its record.
+TEST_P(ReplayFlightRecording, SetsBitOneAppendsTheRecordAndRaisesTheVersionOnce) {
+  const FlightCase& c = GetParam();
+  const std::string path = dir.File("flight.vrp");
+  ReplayRecorder r;
+  testsupport::CaptureStreams quiet;
+  r.RecordTo(path.c_str());
+  std::vector<FlightInputs> held;
+  auto step = [&] {
+    r.RecordPreFrame();
+    r.RecordFrame();
+    // The step flies with what was recorded, then looks at the pointer again.
+    held.push_back(TakeFlightInputs(view()));
+    view().SyncMousePosition();
+  };
+  step();
+  Devices(c.dx, c.focus, c.game_mode);
+  if (c.settings) r.MarkSettingsChanged();
+  step();
+  Devices(-7, true, 1);
+  step();
+  Devices(0, true, 1);
+  step();
+  r.Close();
+
+  const std::string frame = Frame{0, 0, 0, objects}.Bytes();
+  const std::string settings = SettingsRecord(1, 0, 3, 1).substr(1);
+  const std::string expected = kHeader2 + '\x01' + settings + frame +
+                               (c.settings ? '\x03' + settings : std::string(1, '\x02')) + frame +
+                               FlightRecord(static_cast<float>(c.dx), 0, c.focus, c.game_mode != 0) + '\x02' +
+                               frame + FlightRecord(-7, 0, true, true) + '\x00' + frame;
+  EXPECT_EQ(Read(path), expected);
+  ASSERT_EQ(held.size(), 4u);
+  EXPECT_TRUE(held[0].IsNeutral());
+  EXPECT_EQ(held[1].mouse_motion.x, static_cast<float>(c.dx));
+  EXPECT_EQ(held[1].steer, c.focus);
+  EXPECT_EQ(held[1].game_mode, c.game_mode != 0);
+  EXPECT_EQ(held[2].mouse_motion.x, -7.0f);
+  EXPECT_TRUE(held[3].IsNeutral());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ReplayFlightRecording,
+                         ::testing::Values(FlightCase{"MouseMotion", 12, true, 1, false},
+                                           FlightCase{"NoFocus", 0, false, 1, false},
+                                           FlightCase{"EditorMode", 0, true, 0, false},
+                                           FlightCase{"AllWithSettings", -3, false, 0, true}),
+                         luatest::CaseName());
+
+// Playback holds the recorded inputs for the step, and neutral ones for a step without a record,
+// whatever the devices say.
+TEST_F(ReplayTest, PlaybackSubstitutesTheFlightInputsOfVersionTwoFiles) {
+  const std::string path =
+      dir.Write("flight.vrp", kHeader2 + '\x00' + Frame{1, 10, 0, objects}.Bytes() + '\x02' +
+                                  Frame{2, 11, 0, objects}.Bytes() + FlightRecord(3.5f, -4, true, false) +
+                                  SettingsRecord(2, 7, 1, 0).replace(0, 1, 1, '\x03') +
+                                  Frame{3, 12, 0, objects}.Bytes() + FlightRecord(0, 0, false, false));
+  ReplayRecorder r;
+  r.PlayFrom(path.c_str());
+  ASSERT_EQ(r.GetMode(), ReplayRecorder::kPlaying);
+  Devices(25, false, 0);
+
+  EXPECT_EQ(PlayStep(r), "");
+  EXPECT_TRUE(TakeFlightInputs(view()).IsNeutral());
+  EXPECT_EQ(world->frame_counter, 10);
+
+  EXPECT_EQ(PlayStep(r), "");
+  FlightInputs in = TakeFlightInputs(view());
+  EXPECT_EQ(in.mouse_motion, math3::Vec2<float>(3.5f, -4));
+  EXPECT_TRUE(in.steer);
+  EXPECT_FALSE(in.game_mode);
+  EXPECT_EQ(world->frame_counter, 11);
+
+  EXPECT_EQ(PlayStep(r), "(N:PlayPreFrame) loading settings\n");
+  EXPECT_EQ(game_arena.Get(), 7);
+  EXPECT_EQ(game_difficulty.Get(), 2);
+  in = TakeFlightInputs(view());
+  EXPECT_EQ(in.mouse_motion, math3::Vec2<float>());
+  EXPECT_FALSE(in.steer);
+  EXPECT_FALSE(in.game_mode);
+  EXPECT_EQ(world->frame_counter, 12);
+
+  EXPECT_EQ(PlayStep(r), "");
+  EXPECT_EQ(r.GetMode(), ReplayRecorder::kIdle);
+  EXPECT_TRUE(GetContextWrapper()->quit);
+}
+
+// Version 1 knows no flight-input records: a flag byte other than 1 means nothing more follows it.
+TEST_F(ReplayTest, VersionOneFilesKeepTheirMeaningAndFlyNeutral) {
+  const std::string path = dir.Write("old.vrp", kHeader + '\x02' + Frame{1, 10, 0, objects}.Bytes() + '\x03' +
+                                                    Frame{2, 11, 0, objects}.Bytes());
+  ReplayRecorder r;
+  r.PlayFrom(path.c_str());
+  Devices(25, false, 0);
+  for (int32_t counter : {10, 11}) {
+    EXPECT_EQ(PlayStep(r), "");
+    EXPECT_EQ(world->frame_counter, counter);
+    EXPECT_TRUE(TakeFlightInputs(view()).IsNeutral());
+  }
+  EXPECT_EQ(game_arena.Get(), 0);
+  EXPECT_EQ(r.GetMode(), ReplayRecorder::kPlaying);
+}
+
+// The player flies a recorded game with mouse steering, lost focus and the editor's mode, then the
+// same steps again from the file while the devices do something else: the same flight, no desync.
+TEST_F(ReplayTest, ThePlayersFlightPlaysBackFromTheFile) {
+  constexpr int kSteps = 60;
+  constexpr double kStep = 0.014285;
+  const std::string path = dir.File("player.vrp");
+  StrongPtr<Player> original = world->player;
+  auto run = [&](ReplayRecorder& r, bool playing) {
+    world->player = new Player();
+    world->player->flight_view.SyncMousePosition();
+    world->frame_in_level = 0;
+    world->check_value = 0;
+    std::vector<math3::Pose<double>> poses;
+    std::string log;
+    for (int i = 0; i < kSteps; ++i) {
+      if (playing) {
+        Devices(i % 3 == 0 ? 9 : -2, i % 5 != 0, i % 7 != 0);
+        GlobController()->state = ControllerState();
+      } else {
+        Devices(i % 4 == 0 ? -5 : i, i < 20 || i > 30, i < 40);
+        GlobController()->state = {0.2f * static_cast<float>(i % 3) - 0.2f, 0.1f, 0.5f, 1.0f, 0, i % 2};
+      }
+      testsupport::CaptureStreams cap;
+      r.PlayPreFrame();
+      r.PlayFrame();
+      r.RecordPreFrame();
+      r.RecordFrame();
+      log += WithoutLineNumbers(cap.Out());
+      world->check_value = 0;
+      world->player->Update(world, kStep);
+      world->frame_in_level += 1;
+      poses.push_back(world->player->flight_view.current);
+    }
+    EXPECT_EQ(log.find("differs"), std::string::npos) << log;
+    EXPECT_EQ(log.find("desync"), std::string::npos) << log;
+    return poses;
+  };
+  std::vector<math3::Pose<double>> recorded;
+  {
+    ReplayRecorder r;
+    testsupport::CaptureStreams quiet;
+    r.RecordTo(path.c_str());
+    recorded = run(r, false);
+  }
+  EXPECT_EQ(Read(path).substr(0, 8), kHeader2);
+  ReplayRecorder r;
+  r.PlayFrom(path.c_str());
+  const std::vector<math3::Pose<double>> played = run(r, true);
+  world->player = original;
+  ASSERT_EQ(played.size(), recorded.size());
+  for (size_t i = 0; i < played.size(); ++i) {
+    EXPECT_EQ(Components(played[i].orientation), Components(recorded[i].orientation)) << i;
+    EXPECT_EQ(played[i].position, recorded[i].position) << i;
+  }
+  EXPECT_NE(Components(recorded.front().orientation), Components(recorded.back().orientation))
+      << "the mouse steered";
+}
+
 struct DesyncCase {
   const char* name;
   uint32_t check_value;
@@ -274,13 +482,14 @@ INSTANTIATE_TEST_SUITE_P(
 struct ShortCase {
   const char* name;
   std::string body;  // after the header
+  std::string header = kHeader;
 };
 
 class ReplayShortFile : public ReplayTest, public ::testing::WithParamInterface<ShortCase> {};
 
 // Playback reads what there is, applies no partial record, closes and asks the program to quit.
 TEST_P(ReplayShortFile, EndsPlaybackInTheFirstStep) {
-  const std::string path = dir.Write("short.vrp", kHeader + GetParam().body);
+  const std::string path = dir.Write("short.vrp", GetParam().header + GetParam().body);
   ReplayRecorder r;
   r.PlayFrom(path.c_str());
   ASSERT_EQ(r.GetMode(), ReplayRecorder::kPlaying);
@@ -292,19 +501,27 @@ TEST_P(ReplayShortFile, EndsPlaybackInTheFirstStep) {
   EXPECT_EQ(world->frame_counter, 0);
   EXPECT_EQ(game_arena.Get(), 0);
   EXPECT_EQ(game_difficulty.Get(), 1);
+  // No recorded or neutral flight inputs are left behind: the devices count again.
+  SetGameViewFocus(false);
+  EXPECT_FALSE(TakeFlightInputs(view()).steer);
   // Nothing more happens once closed.
   GetContextWrapper()->quit = false;
   EXPECT_EQ(PlayStep(r), "");
   EXPECT_FALSE(GetContextWrapper()->quit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReplayShortFile,
-                         ::testing::Values(ShortCase{"HeaderOnly", ""},
-                                           ShortCase{"FlagOnly", std::string(1, '\0')},
-                                           ShortCase{"CutFrame", std::string(1, '\0') + std::string(47, 'x')},
-                                           ShortCase{"CutSettings", SettingsRecord(3, 4, 5, 6).substr(0, 9)},
-                                           ShortCase{"SettingsNoFrame", SettingsRecord(1, 0, 3, 1)}),
-                         luatest::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReplayShortFile,
+    ::testing::Values(ShortCase{"HeaderOnly", ""}, ShortCase{"FlagOnly", std::string(1, '\0')},
+                      ShortCase{"CutFrame", std::string(1, '\0') + std::string(47, 'x')},
+                      ShortCase{"CutSettings", SettingsRecord(3, 4, 5, 6).substr(0, 9)},
+                      ShortCase{"SettingsNoFrame", SettingsRecord(1, 0, 3, 1)},
+                      ShortCase{"NoFlightRecord", std::string(1, '\x02') + Frame().Bytes(), kHeader2},
+                      ShortCase{"CutFlightRecord",
+                                std::string(1, '\x02') + Frame().Bytes() +
+                                    FlightRecord(1, 2, true, true).substr(0, 11),
+                                kHeader2}),
+    luatest::CaseName());
 
 TEST_F(ReplayTest, SettingsRecordCutShortIsReportedAndNotApplied) {
   const std::string path = dir.Write("cut.vrp", kHeader + SettingsRecord(3, 4, 5, 6).substr(0, 12));
@@ -343,7 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"WrongMagic", std::string("velt") + Word(1) + Frame().Bytes(), "invalid file signature"},
         HeaderCase{"Empty", "", "invalid file signature"},
         HeaderCase{"ShorterThanHeader", "Velt\x01", "invalid file signature"},
-        HeaderCase{"VersionTwo", std::string("Velt") + Word(2) + Frame().Bytes(), "invalid file version"},
+        HeaderCase{"VersionZero", std::string("Velt") + Word(0) + Frame().Bytes(), "invalid file version"},
+        HeaderCase{"VersionThree", std::string("Velt") + Word(3) + Frame().Bytes(), "invalid file version"},
         HeaderCase{"VersionMinusOne", std::string("Velt") + Word(0xffffffff), "invalid file version"}),
     luatest::CaseName());
 

@@ -1,4 +1,4 @@
-// The world's containers and ids, its explosions, and the default object that a player bullet
+// The world's containers and ids, its random draws, and the default object that a player bullet
 // blows up.
 #include "world/world.h"
 
@@ -32,46 +32,6 @@ TEST(World, ContainersGetTheirIdBasesAndStepInOrder) {
   ASSERT_NE(w.player.get(), nullptr);
   EXPECT_EQ(w.frame_counter, 0);
   EXPECT_FALSE(w.started);
-}
-
-TEST(World, ExplosionAddsOneBallAndItsSparks) {
-  World w;
-  SecondRandomGenerator().seed(7);
-  w.Explosion({1, 2, 3}, 50, 2.0f, 4.0f);
-  ASSERT_EQ(w.explosions->explosions.size(), 1u);
-  const Explosions::Explosion& e = w.explosions->explosions[0];
-  EXPECT_EQ(e.pos, math3::Vec3<float>(1, 2, 3));
-  EXPECT_EQ(e.radius, 0);
-  EXPECT_EQ(e.growth, 2.0f);
-  EXPECT_EQ(e.energy, 30000);
-  EXPECT_EQ(e.min_energy, 4000);
-  EXPECT_EQ(e.decay, 1.5f);
-  ASSERT_EQ(w.sparks->bullets.size(), 50u);
-  int longer_than_mean = 0;
-  for (const Bullets::Bullet& s : w.sparks->bullets) {
-    EXPECT_EQ(s.pos, math3::Vec3<float>(1, 2, 3));
-    EXPECT_LE(s.vel.Length(), 2.0f);
-    EXPECT_GE(s.lifetime, 0);
-    // Lifetimes are exponential around 210 * size / speed = 420 steps.
-    longer_than_mean += s.lifetime > 420;
-  }
-  EXPECT_GT(longer_than_mean, 5);
-  EXPECT_LT(longer_than_mean, 35);
-}
-
-TEST(World, ExplosionWithoutSparksOrSpeed) {
-  World w;
-  w.Explosion({0, 0, 0}, 0, 1.0f, 1.0f);
-  EXPECT_EQ(w.explosions->explosions.size(), 1u);
-  EXPECT_TRUE(w.sparks->bullets.empty());
-  // No speed: the ball would never fade and its sparks would live for ever; nothing is added.
-  testsupport::CaptureStreams cap;
-  w.Explosion({0, 0, 0}, 10, 0.0f, 1.0f);
-  EXPECT_EQ(w.explosions->explosions.size(), 1u);
-  EXPECT_TRUE(w.sparks->bullets.empty());
-  // A vanishing speed gives lifetimes beyond the range of a step count; they are capped.
-  w.Explosion({0, 0, 0}, 10, 1e-30f, 1.0f);
-  EXPECT_EQ(w.sparks->bullets.size(), 10u);
 }
 
 TEST(World, RandomUnitVectorsAreUnitAndCoverTheSphere) {

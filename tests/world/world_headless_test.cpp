@@ -1,0 +1,35 @@
+// The world, its player and its arena are built with no window and no audio device, as "--mkseeds"
+// builds them: a process of its own, so that no earlier test has opened either.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "audio/audio.h"
+#include "tests/support/capture.h"
+#include "world/world.h"
+
+namespace {
+
+TEST(WorldHeadless, BuildsWithNoWindowAndNoAudioDevice) {
+  unsetenv("DISPLAY");
+  setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+  testsupport::CaptureStreams cap;
+  {
+    World world;
+    EXPECT_FALSE(AudioEnabled());
+    EXPECT_EQ(GetAudioManager()->device, nullptr);
+    ASSERT_NE(world.player.get(), nullptr);
+    EXPECT_TRUE(world.player->alive);
+    EXPECT_FALSE(world.arena.buffer.HasName());
+    EXPECT_EQ(world.arena.ReadyPointCount(), 0);
+    EXPECT_FALSE(world.StartGame());
+    world.Reset();
+    EXPECT_EQ(world.objects->Add(world.player), 1);
+  }
+  const std::string out = cap.Out();
+  EXPECT_NE(out.find(":Open) Failed to open device\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(":World) World::World\n"), std::string::npos) << out;
+}
+
+}  // namespace
