@@ -1,5 +1,5 @@
-// Shared by the gl table tests: a GL context and a Lua state with the gl table, with GL state
-// restored after each test.
+// Shared by the gl table tests: a GL context (its state reset for each test by the harness) and a Lua
+// state with the gl table.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,27 +21,10 @@ class GlScriptTest : public testsupport::DisplayTest {
     luaL_openlibs(L);
     OpenGlTable(L);
     lua_settop(L, 0);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
-      glMatrixMode(mode);
-      glPushMatrix();
-      glLoadIdentity();
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
   }
 
   void TearDown() override {
-    if (!L) return;
-    glUseProgram(0);
-    for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
-      glMatrixMode(mode);
-      glPopMatrix();
-    }
-    glPopClientAttrib();
-    glPopAttrib();
-    lua_close(L);
+    if (L) lua_close(L);
   }
 
   // Runs Lua code as the chunk "script"; "" on success, else the error message (its position is

@@ -9,6 +9,8 @@ namespace {
 
 GLFWwindow* gWindow = nullptr;
 std::string gError;
+// True while the attribute stacks hold the state a test started from.
+bool gStatePushed = false;
 
 void OnGlfwError(int code, const char* text) {
   gError = "GLFW error " + std::to_string(code) + ": " + text;
@@ -54,13 +56,39 @@ void DisplayTest::TearDownTestSuite() {
   if (!gWindow) return;
   glfwDestroyWindow(gWindow);
   gWindow = nullptr;
+  gStatePushed = false;
   glfwTerminate();
 }
 
 void DisplayTest::SetUp() {
   ASSERT_NE(gWindow, nullptr) << "no GL context: " << gError;
   glfwMakeContextCurrent(gWindow);
+  ResetState();
   glViewport(0, 0, kWidth, kHeight);
+}
+
+// The tests of a suite share one context (making one costs more than most tests): each starts from the
+// state the first one found, restored here rather than in TearDown, which fixtures may override.
+void DisplayTest::ResetState() {
+  if (gStatePushed) {
+    glPopClientAttrib();
+    glPopAttrib();
+  }
+  glUseProgram(0);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+  for (GLenum target :
+       {GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER})
+    glBindBuffer(target, 0);
+  for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+    glMatrixMode(mode);
+    glLoadIdentity();
+  }
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  gStatePushed = true;
+  while (glGetError() != GL_NO_ERROR) {
+  }
 }
 
 GLFWwindow* DisplayTest::Window() {

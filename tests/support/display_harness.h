@@ -22,6 +22,8 @@ class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override;
 
+  static void ResetState();
+
   static GLFWwindow* Window();
   // RGBA bytes of a rectangle of the back buffer, bottom row first (as GL reads them).
   static std::vector<uint8_t> ReadPixels(int x, int y, int w, int h);

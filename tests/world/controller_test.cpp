@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,6 @@ namespace {
 constexpr double kStep = 0.014285;
 constexpr float kTol = 1e-4f;
 
-// Before the shut-down test below, for runs of the whole program in one process.
 class ControllerLua : public luatest::LuaTest {};
 
 TEST_F(ControllerLua, OutputsTravelThroughTheControllerTable) {
@@ -62,11 +62,17 @@ TEST(Controller, OneForTheProcessTrackingTheNextPointerPositions) {
   EXPECT_EQ(c->last_mouse_y, -1000000);
 }
 
+// Shuts the program-wide objects down for good, so in a child process.
 TEST(Controller, OutlivesTheShutDownOfProgramWideObjects) {
-  Controller* c = GlobController();
-  DestroyGlobals__();
-  EXPECT_EQ(GlobController(), c);
-  c->ResetMouseCenter();
+  EXPECT_EXIT(
+      {
+        Controller* c = GlobController();
+        DestroyGlobals__();
+        const bool same = GlobController() == c;
+        c->ResetMouseCenter();
+        std::exit(same ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Controller, CapturingThePointerResetsTheTracking) {

@@ -615,24 +615,33 @@ Listener* GetListener() {
   return holder.Get();
 }
 
+// Destroys the program-wide context and objects for good, so in a child process.
 TEST_F(Context, DestroyContextDestroysGlobalsThenTheContextInOrder) {
-  GetListener();
-  Key(GLFW_KEY_A, GLFW_PRESS);
-  ASSERT_EQ(gListenerKeys, 1);
-  testsupport::CaptureStreams cap;
-  DestroyContext();
-  EXPECT_EQ(GetContextWrapper(), nullptr);
-  EXPECT_EQ(glfw27::Window(), nullptr);
-  OnActivate();
-  glfw27::OnKey(nullptr, GLFW_KEY_A, 0, GLFW_RELEASE, 0);
-  EXPECT_EQ(cap.Out(),
-            "listener destroyed\n"
-            "DestroyGlobals__() done\n"
-            "deleting contextwrapper\n"
-            " DestroyContext() done\n"
-            "OnActivate()\n");
-  EXPECT_EQ(cap.Err(), "GlobalsManager::DestroyAll() done\n");
-  EXPECT_EQ(gListenerKeys, 1);
+  auto shutdown = [this] {
+    GetListener();
+    Key(GLFW_KEY_A, GLFW_PRESS);
+    ASSERT_EQ(gListenerKeys, 1);
+    testsupport::CaptureStreams cap;
+    DestroyContext();
+    EXPECT_EQ(GetContextWrapper(), nullptr);
+    EXPECT_EQ(glfw27::Window(), nullptr);
+    OnActivate();
+    glfw27::OnKey(nullptr, GLFW_KEY_A, 0, GLFW_RELEASE, 0);
+    EXPECT_EQ(cap.Out(),
+              "listener destroyed\n"
+              "DestroyGlobals__() done\n"
+              "deleting contextwrapper\n"
+              " DestroyContext() done\n"
+              "OnActivate()\n");
+    EXPECT_EQ(cap.Err(), "GlobalsManager::DestroyAll() done\n");
+    EXPECT_EQ(gListenerKeys, 1);
+  };
+  EXPECT_EXIT(
+      {
+        shutdown();
+        std::exit(HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
