@@ -1,0 +1,25 @@
+-- Coral Reef: a swarm of chasers in the reef, bouncy balls drifting between them, pods to find and a
+-- chime that marks the way in.
+
+local function around(centre, radius)
+  return {centre[1] + (SyncedRandom() - 0.5) * radius, centre[2] + (SyncedRandom() - 0.5) * radius,
+          centre[3] + (SyncedRandom() - 0.5) * radius}
+end
+
+for i = 1, 8 do
+  NewGameObject{type = "Chaser", pos = around({0, 0, -80}, 150), max_speed = 30}
+end
+for i = 1, 4 do
+  NewGameObject{type = "BouncyBall", pos = around({0, 0, 0}, 100), radius = 3 + i}
+end
+NewGameObject{type = "BonusPod", pos = {20, 10, -60}}
+NewGameObject{type = "SimpleBonusPod", pos = {-20, -10, -60}}
+NewSound{file = "$$data/spawn1.wav", pos = {0, 0, -20}, lifetime = 5}
+
+-- The ring lights up a little more every second the player flies.
+local ring = NewGameObject{type = "AcceleratorSegment", pos = {0, 0, -30}}
+local elapsed = 0
+function on_game_frame(dt)
+  elapsed = elapsed + dt
+  SetObjectState(ring, {brightness = 1 + 0.5 * math.sin(elapsed)})
+end

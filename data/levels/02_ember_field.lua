@@ -1,0 +1,28 @@
+-- Ember Field: fighters and chewers guard a corridor of accelerator rings; the chasers come later and
+-- every chaser that dies leaves a bright spark of sound.
+
+for i = 0, 4 do
+  NewGameObject{type = "AcceleratorSegment", pos = {0, 0, -30 - 25 * i}, speed = 40}
+end
+NewGameObject{type = "Fighter", pos = {40, 0, -90}}
+NewGameObject{type = "Fighter", pos = {-40, 0, -90}}
+NewGameObject{type = "Chewer", pos = {0, 40, -120}}
+NewGameObject{type = "Chewer", pos = {0, -40, -120}}
+
+local next_wave = 3
+local waves = 0
+function on_game_frame(dt)
+  next_wave = next_wave - dt
+  if next_wave <= 0 and waves < 3 then
+    waves = waves + 1
+    next_wave = 8
+    for i = 1, 3 do
+      NewGameObject{type = "Chaser", pos = {60 * (SyncedRandom() - 0.5), 60 * (SyncedRandom() - 0.5), -150}}
+    end
+  end
+end
+
+function sound_on_chaser_death(x, y, z, vx, vy, vz)
+  NewSound{file = "$$data/click1.wav", pos = {x, y, z}, vel = {vx, vy, vz}, lifetime = 1, sound_pitch = 1.5}
+  return true
+end

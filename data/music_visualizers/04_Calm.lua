@@ -1,0 +1,23 @@
+-- Calm: no drawing of its own, the program's built-in bars stay; the background breathes slowly
+-- with the overall loudness.
+
+local loudness = 0
+local time = 0
+
+function on_audio_frame(dt)
+  local notes = GetMusicNotes()
+  local sum = 0
+  if notes then
+    for i = 1, #notes, 16 do sum = sum + notes[i] end
+  end
+  loudness = 0.9 * loudness + 0.1 * math.min(1, sum)
+  time = time + dt
+  audio_visualizer_out.background_update_speed = 0.3 + 0.3 * loudness
+  audio_visualizer_out.background_offset_x = 0.001 * math.sin(time * 0.5)
+  audio_visualizer_out.background_offset_y = 0.001 * math.cos(time * 0.5)
+  audio_visualizer_out.background_phase = {0.5 + 0.5 * math.sin(time * 0.1), 0.5, 0.5 * loudness}
+end
+
+function draw_audio_onto_background(w, h)
+  return false
+end
