@@ -1,6 +1,9 @@
 // The world's own classes: their class-wide values, and their registration in one fixed order before
 // main runs (the bots register from their own files).
+#include "world/acceleratorsegment.h"
 #include "world/bonuspod.h"
+#include "world/bouncyball.h"
+#include "world/chaser.h"
 #include "world/fireworkfragment.h"
 #include "world/flower.h"
 #include "world/gameobject.h"
@@ -15,6 +18,9 @@ GAME_OBJECT_CLASS_VALUES(Player);
 GAME_OBJECT_CLASS_VALUES(BonusPod);
 GAME_OBJECT_CLASS_VALUES(SimpleBonusPod);
 GAME_OBJECT_CLASS_VALUES(Flower);
+GAME_OBJECT_CLASS_VALUES(Chaser);
+GAME_OBJECT_CLASS_VALUES(AcceleratorSegment);
+GAME_OBJECT_CLASS_VALUES(BouncyBall);
 
 // Minimal stand-in: the bots' own files register them once they exist (bots/botstandins.cpp).
 void RegisterBotStandIns(GameObjectFactoryList* list);
@@ -119,6 +125,33 @@ const bool registered = [] {
   ADD_DATA_MEMBER(f, Flower, poly_n, "poly_n");
   ADD_DATA_MEMBER(f, Flower, meetup_time, "meetup_time");
   ADD_DATA_MEMBER(f, Flower, quality, "quality");
+
+  f = RegisterGameObjectClass<Chaser>(list, "Chaser", "RotatableObject");
+  ADD_DATA_MEMBER(f, Chaser, size, "size");
+  ADD_DATA_MEMBER(f, Chaser, max_speed, "max_speed");
+  ADD_DATA_MEMBER(f, Chaser, acceleration, "acceleration");
+  ADD_DATA_MEMBER(f, Chaser, shockwave_damage_scale, "shockwave_damage_scale");
+  ADD_DATA_MEMBER(f, Chaser, lifetime, "lifetime");
+  ADD_DATA_MEMBER(f, Chaser, bullet_counter, "bullet_counter");
+  ADD_DATA_MEMBER(f, Chaser, reload_timer, "reload_timer");
+  ADD_DATA_MEMBER(f, Chaser, shooting, "shooting");
+  ADD_DATA_MEMBER(f, Chaser, death_bonus_spawn_probability, "death_bonus_spawn_probability");
+  ADD_DATA_MEMBER(f, Chaser, spawn_interval, "spawn_interval");
+  ADD_DATA_MEMBER(f, Chaser, spawn_countdown, "spawn_countdown");
+  ADD_DATA_MEMBER(f, Chaser, health, "health");
+
+  f = RegisterGameObjectClass<AcceleratorSegment>(list, "AcceleratorSegment", "RotatableObject");
+  ADD_DATA_MEMBER(f, AcceleratorSegment, health, "health");
+  ADD_DATA_MEMBER(f, AcceleratorSegment, speed, "speed");
+  ADD_DATA_MEMBER(f, AcceleratorSegment, time_delta, "time_delta");
+  ADD_DATA_MEMBER(f, AcceleratorSegment, use_coldet, "use_coldet");
+  ADD_DATA_MEMBER(f, AcceleratorSegment, scale, "scale");
+  ADD_DATA_MEMBER(f, AcceleratorSegment, brightness, "brightness");
+
+  f = RegisterGameObjectClass<BouncyBall>(list, "BouncyBall", "RotatableObject");
+  ADD_DATA_MEMBER(f, BouncyBall, radius, "radius");
+  ADD_DATA_MEMBER(f, BouncyBall, min_temperature, "min_temperature");
+  ADD_DATA_MEMBER(f, BouncyBall, temperature, "temperature");
 
   RegisterBotStandIns(list);
   return true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -46,19 +47,6 @@ std::vector<double> Areas(const HalfEdgeMesh& m) {
 double Spread(const HalfEdgeMesh& m) {
   const std::vector<double> a = Areas(m);
   return *std::max_element(a.begin(), a.end()) / *std::min_element(a.begin(), a.end());
-}
-
-// Each comma-separated number in fixed notation with 7 digits after the point.
-bool FixedSevenDigits(const std::string& line, int count) {
-  std::istringstream in(line);
-  int n = 0;
-  for (std::string item; std::getline(in, item, ',');) {
-    const size_t point = item.find('.');
-    if (item.empty() || point == std::string::npos || item.size() - point - 1 != 7) return false;
-    if (item.find_first_not_of("-0123456789.") != std::string::npos) return false;
-    ++n;
-  }
-  return n == count;
 }
 
 // The log lines without their "(line:function) " prefixes, which must name the function.
@@ -197,40 +185,18 @@ class InTempFolder : public ::testing::Test {
 
 using DumpAsArrays = InTempFolder;
 
-TEST_F(DumpAsArrays, WritesVerticesFacesAndNeighboursOfTheTetrahedron) {
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(DumpAsArrays, WritesTheTetrahedronAsTheGoldenFile) {
   HalfEdgeMesh m;
   m.MakeTetrahedron();
   m.DumpAsArrays();
-  std::ifstream in(dir_.File("dump_4.txt"));
-  ASSERT_TRUE(in);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 20u);
-  EXPECT_EQ(lines[0], "const int teapot_vertices_size=12;");
-  EXPECT_EQ(lines[1], "const float teapot_vertices[mesh_vertices_size]={");
-  for (int i = 0; i < 4; ++i) {
-    const std::string& line = lines[2 + i];
-    EXPECT_EQ(line.back() == ',', i < 3) << line;
-    EXPECT_TRUE(FixedSevenDigits(line.substr(0, line.size() - (i < 3)), 3)) << line;
-  }
-  EXPECT_EQ(lines[6], "};");
-  EXPECT_EQ(lines[7], "const int teapot_faces_size=12;");
-  EXPECT_EQ(lines[8], "const int teapot_faces[teapot_faces_size]={");
-  EXPECT_EQ(lines[13], "};");
-  EXPECT_EQ(lines[14], "const int teapot_face_neighbours[teapot_faces_size]={");
-  EXPECT_EQ(lines[19], "};");
-  for (int f = 0; f < 4; ++f) {
-    std::ostringstream corners, neighbours;
-    int e = m.faces[f].edge;
-    for (int k = 0; k < 3; ++k) {
-      corners << (k ? ", " : "") << m.half_edges[e].origin;
-      neighbours << (k ? ", " : "") << m.half_edges[e ^ 1].face;
-      e = m.half_edges[e].next;
-    }
-    const std::string sep = f < 3 ? "," : "";
-    EXPECT_EQ(lines[9 + f], corners.str() + sep);
-    EXPECT_EQ(lines[15 + f], neighbours.str() + sep);
-  }
+  const std::string golden = ReadFile(VELTRANE_SOURCE_DIR "/tests/arena/golden/dump_4.txt");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(ReadFile(dir_.File("dump_4.txt")), golden);
 }
 
 TEST_F(DumpAsArrays, ReplacesAnOldDumpAndIsSilentWhenItCannotWrite) {

@@ -15,6 +15,7 @@
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "world/bonuspod.h"
+#include "world/chaser.h"
 #include "world/fireworkfragment.h"
 #include "world/world.h"
 #include "world/worldrandom.h"
@@ -256,6 +257,7 @@ TEST_F(ServicesTest, BotsByDifficulty) {
       FirstRandomGenerator().seed(seed);
       MT19937 expected(seed);
       const bool chewer = c.draws && Uniform(expected()) < 0.5;
+      expected();  // the bot's health, drawn by the Chaser part
       fixed.SpawnBot();
       EXPECT_TRUE(FirstRandomGenerator() == expected);
       const PGameObject bot = fixed.objects->Find(fixed.objects->last_id);
@@ -275,12 +277,12 @@ TEST_F(ServicesTest, BotsByDifficulty) {
   EXPECT_EQ(luatest::Eval(L, "#created"), "400");
 }
 
-TEST_F(ServicesTest, BotsAreRotatableAndFoundByTheirNames) {
+TEST_F(ServicesTest, BotsAreChasersAndFoundByTheirNames) {
   for (const char* name : {"Chewer", "Fighter"}) {
     PGameObject bot = GlobGameObjectFactory()->New(name);
     ASSERT_TRUE(bot) << name;
     EXPECT_EQ(bot->GetClassName(), name);
-    EXPECT_NE(dynamic_cast<RotatableObject*>(bot.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Chaser*>(bot.get()), nullptr);
     EXPECT_EQ(GlobGameObjectFactory()->GetTypeName(bot->GetTypeID()), name);
   }
 }
@@ -288,6 +290,7 @@ TEST_F(ServicesTest, BotsAreRotatableAndFoundByTheirNames) {
 TEST_F(ServicesTest, SpawnBotPlacesTheBotAtARandomPosition) {
   game_difficulty.Set(0);
   FirstRandomGenerator().seed(9);
+  FirstRandomGenerator()();  // the bot's health, drawn by the Chaser part
   const math3::Vec3<float> expected = w.RandomPosition();
   FirstRandomGenerator().seed(9);
   w.SpawnBot();

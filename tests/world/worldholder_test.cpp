@@ -9,14 +9,20 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
+#include "glhelper/window/baseglutils.h"
 #include "render/drawer3d.h"
+#include "render/gameviewfocus.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"
 #include "world/command.h"
+#include "world/controller.h"
+#include "world/flightinputs.h"
 #include "world/levellists.h"
+#include "world/player.h"
 #include "world/replayrecorder.h"
 
 namespace {
@@ -228,6 +234,67 @@ TEST_F(WorldHolderTest, ALevelChangeGivesTheRecordedStepASettingsRecord) {
   EXPECT_EQ(bytes[8 + 65], 0);
   EXPECT_EQ(bytes[8 + 65 + 49], 1);
   EXPECT_EQ(bytes[8 + 65 + 49 + 1 + 4], 3) << "the arena index of the new level";
+}
+
+// A game of a few hundred steps with scripted controls, pointer motion, lost focus and the editor's
+// mode, recorded and then played back through the holder while the devices do something else.
+TEST_F(WorldHolderTest, ARecordedGamePlaysBackWithoutDesync) {
+  constexpr int kSteps = 300;
+  testsupport::TempDir out_dir;
+  const std::string path = out_dir.File("game.vrp");
+  ContextWrapper* ctx = GetContextWrapper();
+  ReplayRecorder* recorder = GlobReplayRecorder();
+  // Both runs start as the program does: a new world that enters the level in its first step.
+  auto run = [&](bool playing) {
+    holder->SetWorld("", nullptr);
+    holder->ForceReenterLevel();
+    std::vector<math3::Vec3<double>> positions;
+    std::string log;
+    for (int i = 0; i < kSteps; ++i) {
+      ControllerState& state = GlobController()->state;
+      if (playing) {
+        ctx->mouse.x += 7;
+        SetGameViewFocus(i % 3 != 0);
+        game_mode_button.Set(i % 4 != 0);
+        state = ControllerState();
+      } else {
+        ctx->mouse.x += i % 5 == 0 ? -4 : 3;
+        ctx->mouse.y += i % 7 == 0 ? 6 : -1;
+        SetGameViewFocus(i < 120 || i > 150);
+        game_mode_button.Set(i < 250);
+        const float turn = 0.3f * static_cast<float>(i % 3) - 0.3f;
+        state = {turn, 0.2f, -turn, 0.8f, i % 10 == 0, i % 50 == 0};
+      }
+      log += Step();
+      positions.push_back(GetWorld()->player->flight_view.current.position);
+    }
+    EXPECT_EQ(log.find("differs"), std::string::npos) << log;
+    EXPECT_EQ(log.find("desync"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "entering level"), 1u) << log;
+    return positions;
+  };
+  game_arena.Set(2);
+  recorder->RecordTo(path.c_str());
+  const std::vector<math3::Vec3<double>> recorded = run(false);
+  recorder->Close();
+
+  game_arena.Set(0);
+  recorder->PlayFrom(path.c_str());
+  const std::vector<math3::Vec3<double>> played = run(true);
+  EXPECT_EQ(GlobLevels()->current, "3_c.txt") << "the file's arena";
+  EXPECT_EQ(played, recorded);
+  EXPECT_NE(recorded.front(), recorded.back()) << "the craft flew";
+  EXPECT_FALSE(ctx->quit);
+  // The end of the file ends the program.
+  Step();
+  EXPECT_EQ(recorder->GetMode(), ReplayRecorder::kIdle);
+  EXPECT_TRUE(ctx->quit);
+
+  ctx->quit = false;
+  SetGameViewFocus(true);
+  game_mode_button.Set(1);
+  GlobController()->state = ControllerState();
+  ReleaseFlightInputs();
 }
 
 TEST_F(WorldHolderTest, TimeSumsTheSteps) {

@@ -63,6 +63,11 @@ class WindowHelpers : public ::testing::Test {
   void MovePointer(double x, double y) { glfw27::OnCursorPos(glfw27::Window(), x, y); }
   int CursorMode() { return glfwGetInputMode(glfw27::Window(), GLFW_CURSOR); }
 
+  // Every test starts with a free pointer, whatever ran before it.
+  void TearDown() override {
+    if (glfw27::Window()) glfw27::EnableMouseCursor();
+  }
+
   ContextWrapper* ctx = nullptr;
 };
 
