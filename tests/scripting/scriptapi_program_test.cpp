@@ -51,6 +51,13 @@ TEST_F(ScriptProgramTest, SetOptionChangesAnySettingAndAddsNewOnes) {
   EXPECT_EQ(Eval("GetOption('scripts/my_level/best')"), "fast");
   ASSERT_EQ(Run("SetOption('scripts/my_level/best', 'faster')"), "");
   EXPECT_EQ(Eval("GetOption('scripts/my_level/best')"), "faster");
+
+  // Odd keys change nothing the program has and stop nothing.
+  for (const char* key : {"''", "'/'", "'scripts//odd'", "'scripts/my_level/best/deeper'", "42"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(Run(std::string("SetOption(") + key + ", 'x') GetOption(" + key + ")"), "");
+  }
+  EXPECT_EQ(game_arena.Get(), 4);
 }
 
 TEST_F(ScriptProgramTest, TranslateUsesTheLanguageTables) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "glhelper/gl/glerror.h"
 #include "glhelper/gl/texture.h"
 #include "scripting/scriptvectors.h"
 #include "tests/scripting/script_fixture.h"
@@ -228,7 +229,9 @@ TEST_F(PackageTest, ArgumentErrors) {
 TEST_F(PackageTest, GlFailuresAreLuaErrors) {
   const int saved_format = render_target_format;
   EXPECT_THAT(Run("fb = TextureFramebuffer:new(-1, 16)"), HasSubstr("Uncaught opengl error."));
+  EXPECT_TRUE(gl_failed);
   render_target_format = saved_format;
+  gl_failed = false;
   EXPECT_EQ(Eval("fb"), "nil");
   EXPECT_EQ(Run("fb = TextureFramebuffer:new(4, 4) fb:delete()"), "");
 }
