@@ -8,6 +8,7 @@
 #include "scripting/luacall.h"
 #include "scripting/luasandbox.h"
 #include "scripting/luastackhelpers.h"
+#include "scripting/scriptframebuffers.h"
 #include "scripting/scriptlibs.h"
 #include "utils/log.h"
 
@@ -42,7 +43,10 @@ LuaMachine::~LuaMachine() {
 }
 
 void LuaMachine::Close() {
-  if (owns_state_ && L_) lua_close(L_);
+  if (owns_state_ && L_) {
+    FreeScriptFramebuffers(L_);
+    lua_close(L_);
+  }
   L_ = nullptr;
 }
 

@@ -4,6 +4,9 @@
 
 #include "scripting/glcalls.h"
 #include "scripting/glconstants.h"
+#include "scripting/luaguard.h"
+#include "scripting/scriptapi.h"
+#include "scripting/scriptpackages.h"
 
 namespace {
 
@@ -160,11 +163,40 @@ const luaL_Reg kGlFunctions[] = {
     {nullptr, nullptr},
 };
 
-// Stand-in: the script API functions fill this list.
-const luaL_Reg kScriptApi[] = {{nullptr, nullptr}};
+// No C++ exception may reach Lua: each function is registered guarded.
+const luaL_Reg kScriptApi[] = {
+    {"LogMessage", LuaGuarded<scriptapi::LogMessage>},
+    {"GetOption", LuaGuarded<scriptapi::GetOption>},
+    {"GetCmdOption", LuaGuarded<scriptapi::GetCmdOption>},
+    {"_T", LuaGuarded<scriptapi::Translate>},
+    {"SetOption", LuaGuarded<scriptapi::SetOption>},
+    {"glfwGetTime", LuaGuarded<scriptapi::GlfwTime>},
+    {"GetMusicNotes", LuaGuarded<scriptapi::GetMusicNotes>},
+    {"NewSound", LuaGuarded<scriptapi::NewSound>},
+    {"VFSTranslate", LuaGuarded<scriptapi::VFSTranslate>},
+    {"NewGameObject", LuaGuarded<scriptapi::NewGameObject>},
+    {"SetObjectState", LuaGuarded<scriptapi::SetObjectState>},
+    {"GetObjectState", LuaGuarded<scriptapi::GetObjectState>},
+    {"SyncedRandom", LuaGuarded<scriptapi::SyncedRandom>},
+    {"RandomPoint", LuaGuarded<scriptapi::RandomPoint>},
+    {"MulQuatVec", LuaGuarded<scriptapi::MulQuatVec>},
+    {"GetShader", LuaGuarded<scriptapi::GetShader>},
+    {"PolyhedraTransforms", LuaGuarded<scriptapi::PolyhedraTransforms>},
+    {"RenderScreenshot", LuaGuarded<scriptapi::RenderScreenshot>},
+    {"RenderImage", LuaGuarded<scriptapi::RenderImage>},
+    {"DisableHUD", LuaGuarded<scriptapi::DisableHUD>},
+    {"PosOriToMatrix", LuaGuarded<scriptapi::PosOriToMatrix>},
+    {"MatrixToPosOri", LuaGuarded<scriptapi::MatrixToPosOri>},
+    {"test_shit_fn0", LuaGuarded<scriptapi::TestShitFn0>},
+    {"CrossProdTest", LuaGuarded<scriptapi::CrossProdTest>},
+    {nullptr, nullptr},
+};
 
-// Stand-in: the math3 and textureframebuffer packages join this list, ended by an empty entry.
-const luaL_Reg kPackages[] = {{nullptr, nullptr}};
+const luaL_Reg kPackages[] = {
+    {"math3", OpenMath3Package},
+    {"textureframebuffer", OpenTextureFramebufferPackage},
+    {nullptr, nullptr},
+};
 
 }  // namespace
 

@@ -1,0 +1,45 @@
+// The script API: the C functions that every new Lua state offers scripts as globals, and the Lua
+// self-test of "--tests". Argument errors are raised with luaL_error.
+#pragma once
+
+struct lua_State;
+
+namespace scriptapi {
+
+// Settings, text and the program.
+int LogMessage(lua_State* L);
+int GetOption(lua_State* L);
+int GetCmdOption(lua_State* L);
+int Translate(lua_State* L);
+int SetOption(lua_State* L);
+int GlfwTime(lua_State* L);
+int VFSTranslate(lua_State* L);
+int DisableHUD(lua_State* L);
+int TestShitFn0(lua_State* L);
+
+// The world and the music.
+int GetMusicNotes(lua_State* L);
+int NewSound(lua_State* L);
+int NewGameObject(lua_State* L);
+int SetObjectState(lua_State* L);
+int GetObjectState(lua_State* L);
+int SyncedRandom(lua_State* L);
+int RandomPoint(lua_State* L);
+
+// Poses, quaternions and solids.
+int MulQuatVec(lua_State* L);
+int PolyhedraTransforms(lua_State* L);
+int PosOriToMatrix(lua_State* L);
+int MatrixToPosOri(lua_State* L);
+int CrossProdTest(lua_State* L);
+
+// Shaders and off-screen images.
+int GetShader(lua_State* L);
+int RenderScreenshot(lua_State* L);
+int RenderImage(lua_State* L);
+
+}  // namespace scriptapi
+
+// Runs the evaluation-order check and "test.lua" of the working folder in a state of its own, and
+// logs what the calls and table reads give.
+void TestLua();

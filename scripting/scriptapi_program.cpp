@@ -1,0 +1,105 @@
+// Script API: the log, the settings stores, translation, the timer, virtual paths and the HUD mode.
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <lua.hpp>
+#include <string>
+
+#include "glhelper/config/option.h"
+#include "glhelper/config/settings.h"
+#include "glhelper/config/stylemanager.h"
+#include "glhelper/config/translation.h"
+#include "glhelper/config/vfs.h"
+#include "scripting/scriptapi.h"
+
+namespace scriptapi {
+
+namespace {
+
+// The text of the store's value at the key, pushed; nothing when the key names no value.
+int PushValueAtPath(lua_State* L, gu::StyleManager& store) {
+  const char* key = lua_tostring(L, 1);
+  if (!key) return 0;
+  StrongPtr<gu::DataAbstract, true> value = store.GetValueAtPath(key);
+  if (!value) return 0;
+  lua_pushstring(L, value->ToString().c_str());
+  return 1;
+}
+
+}  // namespace
+
+int LogMessage(lua_State* L) {
+  int n = lua_gettop(L);
+  lua_getglobal(L, "tostring");
+  for (int i = 1; i <= n; ++i) {
+    lua_pushvalue(L, -1);
+    lua_pushvalue(L, i);
+    lua_call(L, 1, 1);
+    size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    if (!text) return luaL_error(L, "'tostring' must return a string to 'print'");
+    if (i > 1) std::fputc('\t', stdout);
+    std::fwrite(text, 1, size, stdout);
+    lua_pop(L, 1);
+  }
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
+int GetOption(lua_State* L) {
+  return PushValueAtPath(L, GetOptions());
+}
+
+int GetCmdOption(lua_State* L) {
+  return PushValueAtPath(L, GetCmdOptions());
+}
+
+int Translate(lua_State* L) {
+  const char* text = lua_tostring(L, 1);
+  if (!text) return 0;
+  lua_pushstring(L, TranslateText(text));
+  return 1;
+}
+
+// Scripts may change any setting and add their own; that is what they are for.
+int SetOption(lua_State* L) {
+  const char* key = lua_tostring(L, 1);
+  const char* text = lua_tostring(L, 2);
+  if (!key || !text) return 0;
+  StrongPtr<gu::DataAbstract, true> value = GetOptions().GetValueAtPath(key);
+  if (value) {
+    value->FromString(text);
+  } else {
+    GetOptions().InsertValue(key, StrongPtr<gu::DataAbstract, true>(new gu::DataUncached<std::string>(text)));
+  }
+  return 0;
+}
+
+int GlfwTime(lua_State* L) {
+  lua_pushnumber(L, glfwGetTime());
+  return 1;
+}
+
+int VFSTranslate(lua_State* L) {
+  const char* path = lua_tostring(L, 1);
+  if (!path) return 0;
+  lua_pushstring(L, GetVFS()->Translate(path).c_str());
+  return 1;
+}
+
+int DisableHUD(lua_State* L) {
+  if (lua_gettop(L) != 1) return luaL_error(L, "wrong number of arguments to DisableHUD");
+  hud_hide_level.Set(static_cast<int>(lua_tonumber(L, 1)));
+  return 0;
+}
+
+int TestShitFn0(lua_State* L) {
+  std::printf("%ld%ld%ld%ld\n", static_cast<long>(lua_tointeger(L, 1)),
+              static_cast<long>(lua_tointeger(L, 2)), static_cast<long>(lua_tointeger(L, 3)),
+              static_cast<long>(lua_tointeger(L, 4)));
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace scriptapi

@@ -1,0 +1,22 @@
+// The render targets that scripts make with TextureFramebuffer.new: they belong to the script, and
+// whatever a script has not deleted is freed when its Lua state closes.
+#pragma once
+
+struct lua_State;
+class TextureFramebuffer;
+
+namespace scriptframebuffers {
+
+// The script's SaveImage: only where IsScriptImagePath allows (a bare name goes into
+// "$$screenshots/"); throws std::invalid_argument otherwise.
+void SaveImage(TextureFramebuffer* self, const char* file);
+
+}  // namespace scriptframebuffers
+
+// Keeps the render target at the stack index, made by the script's `new`, until it is deleted.
+void TrackScriptFramebuffer(lua_State* L, int index);
+// After the script's `delete` of the native object: forgets it and leaves its Lua object empty, so
+// a later use raises "invalid 'self'" instead of reaching freed memory.
+void ForgetScriptFramebuffer(lua_State* L, int index, void* native);
+// Deletes every render target still kept; called before the state closes.
+void FreeScriptFramebuffers(lua_State* L);

@@ -1,0 +1,104 @@
+// The script API's log, settings, translation, timer, virtual path and HUD mode functions.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "glhelper/config/settings.h"
+#include "glhelper/config/translation.h"
+#include "tests/scripting/script_fixture.h"
+#include "tests/support/capture.h"
+
+namespace {
+
+using scripttest::ScriptTest;
+
+struct Counter {
+  int* n;
+  void OnChange(gu::DataRef<int>&) { ++*n; }
+};
+
+class ScriptProgramTest : public ScriptTest {
+ protected:
+  ~ScriptProgramTest() override { game_arena.ResetToDefault(); }
+};
+
+TEST_F(ScriptProgramTest, LogMessagePrintsLikePrint) {
+  testsupport::CaptureStreams cap;
+  ASSERT_EQ(Run("LogMessage(1, 'two', nil, false, 2.5) LogMessage()"), "");
+  EXPECT_EQ(cap.Out(), "1\ttwo\tnil\tfalse\t2.5\n\n");
+}
+
+TEST_F(ScriptProgramTest, LogMessageNeedsTostringToGiveAString) {
+  ASSERT_EQ(Run("saved_tostring = tostring tostring = function() return nil end"), "");
+  testsupport::CaptureStreams cap;
+  EXPECT_EQ(Run("LogMessage(1)"), "script:1: 'tostring' must return a string to 'print'");
+  ASSERT_EQ(Run("tostring = saved_tostring"), "");
+}
+
+TEST_F(ScriptProgramTest, GetOptionReadsTheSettingsStores) {
+  EXPECT_EQ(Eval("GetOption('game/music_visualizer')"), "3");
+  EXPECT_EQ(Eval("select('#', GetOption('game/no_such_setting'))"), "0");
+  EXPECT_EQ(Eval("GetCmdOption('debug')"), "0");
+  EXPECT_EQ(Eval("select('#', GetCmdOption('game/arena'))"), "0");
+}
+
+TEST_F(ScriptProgramTest, SetOptionChangesAnySettingAndAddsNewOnes) {
+  ASSERT_EQ(Run("SetOption('game/arena', '4')"), "");
+  EXPECT_EQ(game_arena.Get(), 4);
+  EXPECT_EQ(Eval("GetOption('game/arena')"), "4");
+
+  ASSERT_EQ(Run("SetOption('scripts/my_level/best', 'fast')"), "");
+  EXPECT_EQ(Eval("GetOption('scripts/my_level/best')"), "fast");
+  ASSERT_EQ(Run("SetOption('scripts/my_level/best', 'faster')"), "");
+  EXPECT_EQ(Eval("GetOption('scripts/my_level/best')"), "faster");
+
+  // Odd keys change nothing the program has and stop nothing.
+  for (const char* key : {"''", "'/'", "'scripts//odd'", "'scripts/my_level/best/deeper'", "42"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(Run(std::string("SetOption(") + key + ", 'x') GetOption(" + key + ")"), "");
+  }
+  EXPECT_EQ(game_arena.Get(), 4);
+}
+
+TEST_F(ScriptProgramTest, TranslateUsesTheLanguageTables) {
+  Write("lang.txt", "Good luck\n=\nViel Glueck\n;\n\n");
+  testsupport::CaptureStreams cap;
+  ASSERT_TRUE(LoadLanguageFile(dir.File("lang.txt")));
+  EXPECT_EQ(Eval("_T('Good luck')"), "Viel Glueck");
+  EXPECT_EQ(Eval("_T('Untranslated words')"), "Untranslated words");
+}
+
+TEST_F(ScriptProgramTest, TimerAndVirtualPaths) {
+  EXPECT_EQ(Eval("type(glfwGetTime())"), "number");
+  EXPECT_EQ(Eval("VFSTranslate('$$data/levels/a.txt')"), Data() + "/levels/a.txt");
+}
+
+TEST_F(ScriptProgramTest, DisableHUDSetsTheHudMode) {
+  EXPECT_EQ(Run("DisableHUD()"), "script:1: wrong number of arguments to DisableHUD");
+  EXPECT_EQ(Run("DisableHUD(1, 2)"), "script:1: wrong number of arguments to DisableHUD");
+  int changes = 0;
+  Counter counter{&changes};
+  EventReceiverFunc<Counter, gu::DataRef<int>&, &Counter::OnChange> receiver(&counter);
+  hud_hide_level.change_event.Connect(receiver);
+  ASSERT_EQ(Run("DisableHUD(2.7)"), "");
+  EXPECT_EQ(hud_hide_level.Get(), 2);
+  ASSERT_EQ(Run("DisableHUD(0)"), "");
+  EXPECT_EQ(hud_hide_level.Get(), 0);
+  EXPECT_EQ(changes, 2);
+
+  // Bound to a value of another type: set through its text.
+  StrongPtr<gu::DataAbstract, true> saved = hud_hide_level.data;
+  StrongPtr<gu::DataAbstract, true> text(new gu::DataUncached<std::string>("0"));
+  hud_hide_level.Bind(text);
+  ASSERT_EQ(Run("DisableHUD(1)"), "");
+  EXPECT_EQ(text->ToString(), "1");
+  hud_hide_level.Bind(saved);
+}
+
+TEST_F(ScriptProgramTest, TestShitFn0PrintsFourIntegers) {
+  testsupport::CaptureStreams cap;
+  ASSERT_EQ(Run("test_shit_fn0(1, 22, -3, 4.9)"), "");
+  EXPECT_EQ(cap.Out(), "122-34\n");
+}
+
+}  // namespace

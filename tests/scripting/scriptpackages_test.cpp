@@ -1,0 +1,239 @@
+// The math3 and textureframebuffer packages as scripts see them, under the display harness.
+#include "scripting/scriptpackages.h"
+
+#include <GL/glew.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <tolua++.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "glhelper/gl/glerror.h"
+#include "glhelper/gl/texture.h"
+#include "scripting/scriptvectors.h"
+#include "tests/scripting/script_fixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class PackageTest : public scripttest::ScriptGlTest {
+ protected:
+  // A collected object of the class under a global name, as the operators make them.
+  template <class T>
+  void SetGlobal(const char* name, T* object, const char* type) {
+    tolua_pushusertype(L, object, type);
+    tolua_register_gc(L, lua_gettop(L));
+    lua_setglobal(L, name);
+  }
+  void SetVectors() {
+    SetGlobal("a", new scriptmath::Vec3d(1, 2, 3), "Vec3d");
+    SetGlobal("b", new scriptmath::Vec3d(10, 20, 30), "Vec3d");
+    auto* c = new scriptmath::Vec4d;
+    auto* d = new scriptmath::Vec4d;
+    for (int i = 0; i < 4; ++i) {
+      c->v[i] = i + 1;
+      d->v[i] = 10 * (i + 1);
+    }
+    SetGlobal("c", c, "Vec4d");
+    SetGlobal("d", d, "Vec4d");
+  }
+  static GLint Bound(GLenum binding) {
+    GLint name = 0;
+    glGetIntegerv(binding, &name);
+    return name;
+  }
+  static GLint TextureWidth(GLuint texture) {
+    GLint width = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return width;
+  }
+  std::string Components(const char* v, int n) {
+    std::string list;
+    for (int i = 1; i <= n; ++i) list += std::string(i > 1 ? ", " : "") + v + "[" + std::to_string(i) + "]";
+    return Eval(list);
+  }
+};
+
+TEST_F(PackageTest, Vec3dOperators) {
+  SetVectors();
+  ASSERT_EQ(Run("sum = a + b diff = b - a scaled = a * 2 half = b / 2"), "");
+  EXPECT_EQ(Components("sum", 3), "11 22 33");
+  EXPECT_EQ(Components("diff", 3), "9 18 27");
+  EXPECT_EQ(Components("scaled", 3), "2 4 6");
+  EXPECT_EQ(Components("half", 3), "5 10 15");
+  EXPECT_EQ(Eval("tolua.type(sum)"), "Vec3d");
+  ASSERT_EQ(Run("a[2] = 7.5"), "");
+  EXPECT_EQ(Components("a", 3), "1 7.5 3");
+}
+
+TEST_F(PackageTest, Vec4dOperatorsWithoutDivision) {
+  SetVectors();
+  ASSERT_EQ(Run("sum = c + d diff = d - c scaled = c * 3"), "");
+  EXPECT_EQ(Components("sum", 4), "11 22 33 44");
+  EXPECT_EQ(Components("diff", 4), "9 18 27 36");
+  EXPECT_EQ(Components("scaled", 4), "3 6 9 12");
+  ASSERT_EQ(Run("c[4] = -1"), "");
+  EXPECT_EQ(Components("c", 4), "1 2 3 -1");
+  EXPECT_NE(Run("x = c / 2"), "");
+}
+
+// tolua turns the package's "#f" and "#v" messages into these texts and describes the argument.
+TEST_F(PackageTest, VectorErrors) {
+  SetVectors();
+  struct Case {
+    const char* code;
+    const char* message;
+  } cases[] = {
+      {"x = a + 1", "error in function '.add'."},   {"x = a - c", "error in function '.sub'."},
+      {"x = a * b", "error in function '.mul'."},   {"x = a / b", "error in function '.div'."},
+      {"a[1] = 'x'", "error in function '.seti'."}, {"x = a[4]", "Vec3d index out of range"},
+      {"x = a[0]", "Vec3d index out of range"},     {"a[4] = 1", "Vec3d index out of range"},
+      {"x = c[5]", "Vec4d index out of range"},     {"c[0] = 1", "Vec4d index out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_THAT(Run(c.code), HasSubstr(c.message));
+  }
+  EXPECT_EQ(Components("a", 3), "1 2 3");
+  EXPECT_EQ(Eval("Vec3d.new"), "nil");
+}
+
+TEST_F(PackageTest, NewHasItsDefaultsAndFields) {
+  ASSERT_EQ(Run("fb = TextureFramebuffer:new(256, 256)"), "");
+  EXPECT_EQ(Eval("fb.width, fb.height, fb.components, fb.type, fb.depthbuffer, fb.good, fb.filter"),
+            "256 256 6407 5131 0 true 9729");
+  EXPECT_EQ(Eval("fb.internal_format"), std::to_string(render_target_format));
+  EXPECT_EQ(Eval("fb.fbo > 0, fb.texture > 0"), "true true");
+  EXPECT_EQ(TextureWidth(static_cast<GLuint>(std::stoi(Eval("fb.texture")))), 256);
+
+  ASSERT_EQ(Run("deep = TextureFramebuffer:new(32.9, 16, true, 6408, 6408, 5121)"), "");
+  EXPECT_EQ(
+      Eval("deep.width, deep.height, deep.internal_format, deep.components, deep.type, deep.depthbuffer > 0"),
+      "32 16 6408 6408 5121 true");
+  ASSERT_EQ(Run("fb:delete() deep:delete()"), "");
+}
+
+TEST_F(PackageTest, WritingAFieldDoesNotResizeResizeDoes) {
+  ASSERT_EQ(Run("fb = TextureFramebuffer:new(64, 32)"), "");
+  const GLuint texture = static_cast<GLuint>(std::stoi(Eval("fb.texture")));
+  ASSERT_EQ(Run("fb.width = 128 fb.good = false"), "");
+  EXPECT_EQ(Eval("fb.width, fb.good"), "128 false");
+  EXPECT_EQ(TextureWidth(texture), 64);
+  ASSERT_EQ(Run("fb.width = 64 fb.good = true fb:Resize(16, 8)"), "");
+  EXPECT_EQ(Eval("fb.width, fb.height, fb.good"), "16 8 true");
+  EXPECT_EQ(TextureWidth(texture), 16);
+  ASSERT_EQ(Run("fb:Destroy()"), "");
+  EXPECT_EQ(Eval("fb.fbo, fb.texture"), "0 0");
+  EXPECT_FALSE(glIsTexture(texture));
+  ASSERT_EQ(Run("fb:delete()"), "");
+}
+
+TEST_F(PackageTest, BindingsAndTheScreen) {
+  ASSERT_EQ(Run("fb = TextureFramebuffer:new(16, 16) fb:BindFB()"), "");
+  EXPECT_EQ(Bound(GL_FRAMEBUFFER_BINDING_EXT), std::stoi(Eval("fb.fbo")));
+  ASSERT_EQ(Run("BindScreenFB()"), "");
+  EXPECT_EQ(Bound(GL_FRAMEBUFFER_BINDING_EXT), 0);
+  ASSERT_EQ(Run("fb:BindTexture()"), "");
+  EXPECT_EQ(Bound(GL_TEXTURE_BINDING_2D), std::stoi(Eval("fb.texture")));
+  glBindTexture(GL_TEXTURE_2D, 0);
+  ASSERT_EQ(Run("fb:delete()"), "");
+}
+
+TEST_F(PackageTest, SaveImageWritesOnlyToScreenshotsAndUserData) {
+  ASSERT_EQ(Run("fb = TextureFramebuffer:new(8, 4, false, 6407, 6407, 5121) fb:BindFB() "
+                "gl.ClearColor(1, 0, 0, 1) gl.Clear(gl.COLOR_BUFFER_BIT) "
+                "fb:SaveImage('red.png') fb:SaveImage('$$userdata/red.png') BindScreenFB()"),
+            "");
+  for (const char* file : {"screenshots/red.png", "userdata/red.png"}) {
+    SCOPED_TRACE(file);
+    std::ifstream in(dir.File(file), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  }
+  for (const char* file : {"/tmp/red.png", "../red.png", "$$data/red.png", "levels/red.png", ""}) {
+    SCOPED_TRACE(file);
+    EXPECT_THAT(Run(std::string("fb:SaveImage('") + file + "')"),
+                HasSubstr("SaveImage : the file must be a name in $$screenshots or $$userdata"));
+  }
+  EXPECT_FALSE(std::ifstream(dir.File("red.png")).good());
+  ASSERT_EQ(Run("fb:delete()"), "");
+}
+
+TEST_F(PackageTest, DeleteFreesAtOnceAndEmptiesTheObject) {
+  ASSERT_EQ(Run("fb = TextureFramebuffer:new(16, 16) texture = fb.texture fb:delete()"), "");
+  EXPECT_FALSE(glIsTexture(static_cast<GLuint>(std::stoi(Eval("texture")))));
+  struct Case {
+    const char* code;
+    const char* message;
+  } cases[] = {
+      {"fb:BindFB()", "invalid 'self' in function 'BindFB'"},
+      {"fb:Resize(8, 8)", "invalid 'self' in function 'Resize'"},
+      {"fb:SaveImage('a.png')", "invalid 'self' in function 'SaveImage'"},
+      {"fb:delete()", "invalid 'self' in function 'delete'"},
+      {"x = fb.width", "invalid 'self' in accessing variable 'width'"},
+      {"fb.good = true", "invalid 'self' in accessing variable 'good'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_THAT(Run(c.code), HasSubstr(c.message));
+  }
+}
+
+TEST_F(PackageTest, RebuildingTheStateFreesWhatScriptsKept) {
+  ASSERT_EQ(Run("kept = TextureFramebuffer:new(16, 16) TextureFramebuffer:new(16, 16) "
+                "collected = TextureFramebuffer(16, 16) gone = TextureFramebuffer:new(16, 16) gone:delete()"),
+            "");
+  const GLuint kept = static_cast<GLuint>(std::stoi(Eval("kept.texture")));
+  const GLuint collected = static_cast<GLuint>(std::stoi(Eval("collected.texture")));
+  const GLuint lost = kept + 1;
+  ASSERT_TRUE(glIsTexture(kept) && glIsTexture(lost) && glIsTexture(collected));
+  lua->Reinit();
+  EXPECT_FALSE(glIsTexture(kept));
+  EXPECT_FALSE(glIsTexture(lost));
+  EXPECT_FALSE(glIsTexture(collected));
+}
+
+TEST_F(PackageTest, ArgumentErrors) {
+  ASSERT_EQ(Run("fb = TextureFramebuffer:new(16, 16)"), "");
+  struct Case {
+    const char* code;
+    const char* message;
+  } cases[] = {
+      {"TextureFramebuffer:new('wide', 16)", "error in function 'new'."},
+      {"TextureFramebuffer:new(16)", "error in function 'new'."},
+      {"TextureFramebuffer.new(16, 16)", "error in function 'new'."},
+      {"fb:Resize(8)", "error in function 'Resize'."},
+      {"fb:Destroy(1)", "error in function 'Destroy'."},
+      {"fb.BindFB(5)", "error in function 'BindFB'."},
+      {"fb:BindTexture(fb)", "error in function 'BindTexture'."},
+      {"fb:SaveImage()", "error in function 'SaveImage'."},
+      {"fb.delete({})", "error in function 'delete'."},
+      {"BindScreenFB(1)", "error in function 'BindScreenFB'."},
+      {"fb.width = 'wide'", "invalid type in variable assignment."},
+      {"fb.good = 1", "invalid type in variable assignment."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_THAT(Run(c.code), HasSubstr(c.message));
+  }
+  EXPECT_EQ(Eval("fb.width, fb.good"), "16 true");
+  ASSERT_EQ(Run("fb:delete()"), "");
+}
+
+// A GL failure throws in the texture code; the script sees a Lua error and the program goes on.
+TEST_F(PackageTest, GlFailuresAreLuaErrors) {
+  const int saved_format = render_target_format;
+  EXPECT_THAT(Run("fb = TextureFramebuffer:new(-1, 16)"), HasSubstr("Uncaught opengl error."));
+  EXPECT_TRUE(gl_failed);
+  render_target_format = saved_format;
+  gl_failed = false;
+  EXPECT_EQ(Eval("fb"), "nil");
+  EXPECT_EQ(Run("fb = TextureFramebuffer:new(4, 4) fb:delete()"), "");
+}
+
+}  // namespace

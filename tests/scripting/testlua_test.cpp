@@ -1,0 +1,60 @@
+// The Lua self-test with a test.lua in the working folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "scripting/scriptapi.h"
+#include "tests/scripting/lua_fixture.h"
+#include "tests/support/capture.h"
+
+namespace {
+
+class TestLuaTest : public luatest::LuaTest {
+ protected:
+  TestLuaTest() {
+    char buffer[4096];
+    if (getcwd(buffer, sizeof buffer)) cwd = buffer;
+    EXPECT_EQ(chdir(dir.Path().c_str()), 0);
+  }
+  ~TestLuaTest() override { EXPECT_EQ(chdir(cwd.c_str()), 0); }
+
+  std::string RunTestLua() {
+    testsupport::CaptureStreams cap;
+    TestLua();
+    return luatest::WithoutLineNumbers(cap.Out());
+  }
+
+  std::string cwd;
+};
+
+TEST_F(TestLuaTest, LogsWhatTheCallsAndReadsGive) {
+  Write("test.lua",
+        "function foofunc(a, b, text, yes, no)\n"
+        "  return 'first ' .. a .. b .. text .. tostring(yes), 'second ' .. tostring(no)\n"
+        "end\n"
+        "foo = {wtf = function(a, b, text) foo.append = text .. ' ' .. (a + b) .. ' ' .. foo[1] .. ' ' .. "
+        "foo.bar[4] end}\n"
+        "read_table_test = {10, 20.5, 30, name = 'rt'}\n");
+  EXPECT_EQ(RunTestLua(),
+            "(N:expr2) expr2\n"
+            "(N:expr1) expr1\n"
+            "VFS translate '" +
+                dir.File("init.lua") +
+                "' unchanged\n"
+                "VFS translate 'test.lua' unchanged\n"
+                "(N:TestLua) result: 'second false', 'first 12 bla bla bla true'\n"
+                "(N:TestLua) result: 'second false', 'first 12 bla bla bla true'\n"
+                "(N:TestLua) read test: wtf call success 3 bla1 bar4\n"
+                "(N:TestLua) read test2: 10 20.5 30 rt\n");
+}
+
+TEST_F(TestLuaTest, WithoutTestLuaTheErrorsAreLoggedAndItGoesOn) {
+  const std::string out = RunTestLua();
+  EXPECT_NE(out.find("(N:DoFile) Error 6 loading lua file 'test.lua' : cannot open test.lua"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("(N:TestLua) read test2: 0 0 0 \n"), std::string::npos) << out;
+}
+
+}  // namespace
