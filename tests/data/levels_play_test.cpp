@@ -27,6 +27,25 @@ constexpr double kStep = 0.014285;
 constexpr int kLevels = 3;
 constexpr int kVisualizers = 4;
 
+// The lines that report a failure; the error stream also carries the GL checks' and shader builds'
+// success lines.
+std::string FailureLines(const std::string& text) {
+  std::string lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    for (const char* mark : {"Error ", ": error", "error loading", "failed", "not found", "missing"}) {
+      if (line.find(mark) == std::string::npos) continue;
+      lines += line + "\n";
+      break;
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
 class ShippedLevelPlay : public testsupport::DisplayTest,
                          public ::testing::WithParamInterface<std::tuple<int, int>> {
  protected:
@@ -93,8 +112,8 @@ TEST_P(ShippedLevelPlay, RunsWithoutAScriptErrorOrAMissingHook) {
   }
   const std::string out = cap.Out();
   const std::string err = cap.Err();
-  EXPECT_EQ(out.find("Error "), std::string::npos) << out;
-  EXPECT_EQ(err, "");
+  EXPECT_EQ(FailureLines(out), "");
+  EXPECT_EQ(FailureLines(err), "");
   EXPECT_NE(out.find("entering level"), std::string::npos) << out;
   EXPECT_GT(GetWorld()->objects->Count(), 5u) << "the script placed its objects";
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

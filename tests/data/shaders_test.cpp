@@ -27,12 +27,21 @@ const ProgramCase kPrograms[] = {
     {"Test", "test_v", "test_f", "", {"brightness"}, {}},
     {"TestAutocolor", "test_autocolor_v", "test_autocolor_f", "", {"brightness", "color_matrix"}, {}},
     {"Bullet", "bullet_v", "test_f", "", {"interp_t", "brightness"}, {"old_vertex", "lifetime"}},
-    {"BulletStreak", "bullet_streak_v", "bullet_streak_f", "bullet_streak_g", {"interp_t", "brightness"},
+    {"BulletStreak",
+     "bullet_streak_v",
+     "bullet_streak_f",
+     "bullet_streak_g",
+     {"interp_t", "brightness"},
      {"old_vertex", "lifetime"}},
     {"BasicLine", "basic_line_v", "basic_line_f", "", {"brightness"}, {}},
     {"AccelRing", "accel_ring_v", "test_f", "", {"brightness", "t"}, {}},
     {"Trail", "simple_trail_v", "simple_trail_f", "", {"brightness", "t"}, {"vertex_t"}},
-    {"Arena", "arena_v", "arena_f", "", {"brightness", "time", "bounds_min", "bounds_max", "offset", "scale"}, {}},
+    {"Arena",
+     "arena_v",
+     "arena_f",
+     "",
+     {"brightness", "time", "bounds_min", "bounds_max", "offset", "scale"},
+     {}},
 };
 
 std::string DataFile(const char* name) {
