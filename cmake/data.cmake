@@ -15,17 +15,15 @@ add_custom_command(OUTPUT ${music}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/make_music.sh
   COMMENT "Writing the test music")
 
-# Until the game program has "--mkseeds", a small tool fills the seed pool.
-add_executable(veltrane_make_seeds ${PROJECT_SOURCE_DIR}/tools/make_seeds.cpp)
-target_link_libraries(veltrane_make_seeds PRIVATE veltrane_arena veltrane_leaderboards_standalone)
-veltrane_warnings(veltrane_make_seeds)
-# Its log (a line per seed) goes nowhere; a relinked tool writes the same file, so only a change of its
-# source runs it again.
+# The game program grows the seed pool ("--mkseeds", into its working folder). Its log goes nowhere, and
+# the world it makes opens OpenAL's silent device; the pool does not depend on how the program is
+# linked, so only a change of the seed search runs it again.
 add_custom_command(OUTPUT ${data_dir}/sd.dat
-  COMMAND $<TARGET_FILE:veltrane_make_seeds> ${data_dir}/sd.dat > /dev/null
-  DEPENDS ${PROJECT_SOURCE_DIR}/tools/make_seeds.cpp
+  COMMAND ${CMAKE_COMMAND} -E env ALSOFT_DRIVERS=null $<TARGET_FILE:veltrane_game> --mkseeds > /dev/null
+  WORKING_DIRECTORY ${data_dir}
+  DEPENDS ${PROJECT_SOURCE_DIR}/arena/shapemaker.cpp ${PROJECT_SOURCE_DIR}/arena/generatorparams.cpp
   COMMENT "Writing the shape seed file")
 
 add_custom_target(veltrane_data ALL
   DEPENDS ${data_dir}/click1.wav ${data_dir}/spawn1.wav ${music} ${data_dir}/sd.dat)
-add_dependencies(veltrane_data veltrane_make_seeds)
+add_dependencies(veltrane_data veltrane_game)

@@ -8,16 +8,19 @@ function(veltrane_warnings target)
   endif()
 endfunction()
 
-# veltrane_library(<name> [SUBDIRS <dirs...>] DEPS <libs...>): a static library of every .cpp in
-# the calling folder (or in the named subfolders of it), with the repository root on the include
-# path.
+# veltrane_library(<name> [SUBDIRS <dirs...>] [EXCLUDE <files...>] DEPS <libs...>): a static library
+# of every .cpp in the calling folder (or in the named subfolders of it) but the excluded ones (paths
+# relative to the calling folder), with the repository root on the include path.
 function(veltrane_library name)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;EXCLUDE;DEPS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(sub ${ARG_SUBDIRS})
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  foreach(f ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
   if(NOT sources)
     return()
   endif()

@@ -1,0 +1,28 @@
+#include "shell/globemesh.h"
+
+namespace {
+
+constexpr int kSubdivisions = 4;
+
+}  // namespace
+
+HalfEdgeMesh& GetGlobeMesh() {
+  static HalfEdgeMesh* mesh = new HalfEdgeMesh;
+  return *mesh;
+}
+
+void BuildGlobeMesh() {
+  HalfEdgeMesh& globe = GetGlobeMesh();
+  globe.vertices.clear();
+  globe.half_edges.clear();
+  globe.faces.clear();
+  globe.vertices.reserve(12);
+  globe.half_edges.reserve(60);
+  globe.faces.reserve(20);
+  globe.MakeIcosahedron();
+  for (int i = 0; i < kSubdivisions; ++i) {
+    // Subdivision writes its scratch fields into the source, so each pass starts from a copy.
+    HalfEdgeMesh source = globe;
+    globe.SubdivideFaces(source);
+  }
+}

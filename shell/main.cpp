@@ -1,0 +1,229 @@
+// The program: start-up in a fixed order, the main loop, shut-down, and the restart into a fresh copy.
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/audio.h"
+#include "audio/audioanalyzer.h"
+#include "audio/playlistnode.h"
+#include "glhelper/config/settings.h"
+#include "glhelper/config/translation.h"
+#include "glhelper/gl/glerror.h"
+#include "glhelper/gl/texture.h"
+#include "glhelper/window/baseglutils.h"
+#include "glhelper/window/glfw27.h"
+#include "glhelper/window/oshelpers.h"
+#include "render/drawer3d.h"
+#include "render/gameview.h"
+#include "scripting/corelua.h"
+#include "scripting/scriptapi.h"
+#include "shell/globemesh.h"
+#include "shell/gutest.h"
+#include "shell/optionsfile.h"
+#include "shell/startup.h"
+#include "shell/videomode.h"
+#include "utils/log.h"
+#include "world/gameobjectfactory.h"
+#include "world/leaderboards.h"
+#include "world/levellists.h"
+#include "world/replayrecorder.h"
+#include "world/world.h"
+#include "world/worldholder.h"
+
+// The start-up and shut-down log lines carry main's name, also those of the steps split off below.
+#define MAIN_LOG(expr)                                      \
+  do {                                                      \
+    std::ostringstream main_log_text_;                      \
+    main_log_text_ << "(" << __LINE__ << ":main) " << expr; \
+    ::utils::OutLine(main_log_text_.str());                 \
+  } while (0)
+
+namespace {
+
+constexpr char kTitle[] = "Veltrane Game";
+
+// "--tests": the analyser and Lua self-tests, then the network settings.
+void RunSelfTests() {
+  AudioAnalyzer analyzer;
+  analyzer.Reset();
+  AudioAnalyzer::Validate();
+  TestLua();
+  std::printf("listening on: %d\n", listen_port.Get());
+  std::printf("connecting to: %s\n", connect_host.Get().c_str());
+  std::printf("port: %d\n", connect_port.Get());
+  std::fflush(stdout);
+}
+
+void WriteLogHeader() {
+  MAIN_LOG(
+      "If the game misbehaves, please send this log with a description of the problem to the "
+      "veltrane_game issue tracker.");
+  utils::OutLine(
+      "The log is verbose as to allow me to identify sequence of \n events leading to a problem and "
+      "reproduce "
+      "it. Don't complain about log verbosity, it is the way I need it.");
+  utils::ErrLine("app_name=" + app_name);
+  utils::ErrLine("app_path=" + app_path);
+  MAIN_LOG("id=" << VersionId());
+  MAIN_LOG("1 CWD: " << WorkingFolder());
+  MAIN_LOG("using " << sizeof(void*) * 8 << "bit libraries.");
+  MAIN_LOG("sizeof(wchar_t)=" << sizeof(wchar_t));
+}
+
+const char* GLText(GLenum name) {
+  const GLubyte* text = glGetString(name);
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// The extension loader, the GL strings and the capabilities the renderer depends on.
+void InitOpenGL() {
+  MAIN_LOG("initializing opengl extensions");
+  glewExperimental = GL_TRUE;
+  const GLenum error = glewInit();
+  if (error != GLEW_OK)
+    MAIN_LOG("GLee error: \n" << reinterpret_cast<const char*>(glewGetErrorString(error)));
+  glfwSwapInterval(display_no_vsync.Get() == 0 ? 1 : 0);
+  const std::string vendor = GLText(GL_VENDOR);
+  const std::string renderer = GLText(GL_RENDERER);
+  const std::string version = GLText(GL_VERSION);
+  const std::string extensions = GLText(GL_EXTENSIONS);
+  visual_geometry_shader_enabled.Set(
+      GeometryShaderSetting(version, config_file_version.Get(), visual_geometry_shader_enabled.Get()));
+  MAIN_LOG("Vendor: " << vendor);
+  MAIN_LOG("Renderer: " << renderer);
+  MAIN_LOG("Version: " << version);
+  MAIN_LOG("Extensions: \n" << extensions);
+  MAIN_LOG("end of opengl info.");
+  if (!glClampColor) utils::ErrLine("glClampColor null");
+  if (!GLEW_ARB_color_buffer_float || !glClampColorARB) utils::ErrLine("glClampColorARB not available");
+  if (GLEW_ARB_texture_float) {
+    render_target_format = GL_RGB16F_ARB;
+  } else {
+    render_target_format = GL_RGB;
+    gl_failed = true;
+  }
+  if (devel_ogl_fail.Get()) {
+    render_target_format = GL_RGB;
+    gl_failed = true;
+    MAIN_LOG("Warning! devel/ogl_fail is set! Testing failure modes!");
+  }
+  MAIN_LOG("opengl extensions initialized");
+  GetContextWrapper()->show_fps = false;
+}
+
+void StartReplay() {
+  if (!record.Get().empty()) {
+    GlobReplayRecorder()->RecordTo(record.Get().c_str());
+  } else if (!play.Get().empty()) {
+    GlobReplayRecorder()->PlayFrom(play.Get().c_str());
+    ui_pager.Set(0);
+    if (Drawer3D* view = GetGameView()) view->paused = false;
+  }
+}
+
+void ShutDown(std::unique_ptr<GUTest> gui) {
+  GetCoreLua()->CallGlobal("on_exit_game");
+  MAIN_LOG("playlist to settings");
+  if (gu::PlaylistNode* queue = GetPlaylistNode()) queue->SaveToSettings();
+  MAIN_LOG("leaderboards update on exit");
+  if (World* world = GetWorld(); world->player) Leaderboards::UploadScores(world->player->score_keeper);
+  MAIN_LOG("after event loop exit: running in " << WorkingFolder());
+  gui.reset();
+  MAIN_LOG("onexit(1)");
+  onexit(true);
+  GlobReplayRecorder()->Close();
+  MAIN_LOG("destroying context(2)");
+  DestroyContext();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The arguments as received, null-terminated; what the restart runs again.
+  static std::vector<char*> arg_copy(argv, argv + argc);
+  arg_copy.push_back(nullptr);
+  char** args = arg_copy.data();
+
+  GlobGameObjectFactory()->PropagateInheritance();
+  ParseCommandLine(argc, args);
+  std::string line = "command line: ";
+  bool run_tests = false;
+  for (int i = 0; i < argc; ++i) {
+    line += std::string(args[i]) + " ";
+    if (std::strcmp(args[i], "--portable") == 0) portable = true;
+    if (std::strcmp(args[i], "--tests") == 0) run_tests = true;
+  }
+  MAIN_LOG(line);
+  if (run_tests) RunSelfTests();
+  if (argc >= 2 && std::strcmp(args[1], "--print_version_id") == 0) {
+    std::printf("%s", VersionId().c_str());
+    std::fflush(stdout);
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(args[1], "--mkseeds") == 0) return MakeSeeds() ? 0 : 1;
+  if (argc < 1) {
+    utils::ErrLine("fatal: No binary name");
+    return 1;
+  }
+  app_name = CanonicalPath(args[0]);
+  utils::ErrLine("app_name=" + app_name);
+  if (app_name.empty()) {
+    utils::ErrLine("fatal: Empty binary name");
+    return 1;
+  }
+  initial_cwd = WorkingFolder();
+  utils::ErrLine("initial_cwd=" + initial_cwd);
+  app_path = AppPathOf(app_name);
+  utils::ErrLine("app_path=" + app_path);
+
+  RegisterFolders(app_path, portable, std::getenv("HOME"));
+  if (video_card_details.empty()) video_card_details = "are on console";
+  WriteLogHeader();
+  BuildGlobeMesh();
+  MAIN_LOG("Globe vertices: " << GetGlobeMesh().vertices.size());
+
+  MAIN_LOG("making context ");
+  ContextWrapper* context = GetContextWrapper();
+  glfw27::GetDesktopMode(&desktop_mode.width, &desktop_mode.height);
+  MAIN_LOG("Binding options ");
+  VideoModeConfig* video_mode = GetVideoModeConfig();
+  LoadOptions();
+  LoadLanguageFile(devel_language.Get());
+  GlobLevels();
+  WindowSizeFor(desktop_mode, &context->width, &context->height);
+  MAIN_LOG("calling init ");
+  if (!OnLaunch(*video_mode, argc, args)) std::exit(1);
+  MAIN_LOG("initializing audio");
+  CheckNoSoundSwitch(argc, args);
+  GetAudioManager();
+  MAIN_LOG("audio initialized");
+  glfw27::SetWindowTitle(kTitle);
+  SetWindowIcon();
+  InitOpenGL();
+  MAIN_LOG("2 CWD: " << WorkingFolder());
+  MAIN_LOG("initializing seeds ");
+  LoadSeeds();
+  ShowCursor();
+  MAIN_LOG("seeds initialized, creating user interface");
+  auto gui = std::make_unique<GUTest>();
+  MAIN_LOG("user interface created, entering event loop ");
+  StartReplay();
+  context->MainLoop();
+
+  ShutDown(std::move(gui));
+  if (restart_requested) {
+    MAIN_LOG("restarting");
+    RestartProgram(args);
+    std::exit(1);
+  }
+  MAIN_LOG("exiting");
+  std::exit(0);
+}

@@ -1,0 +1,22 @@
+// The settings files: which ones are read at start-up, in which order, and where the settings are
+// written back. The path written to is settings_file_path (glhelper/config/settings.h).
+#pragma once
+
+#include <string>
+
+// The N of "config." N ".txt" being tried; 101 when the program starts.
+extern int config_number;
+// The settings file that was read came from "$$data/".
+extern bool config_in_data_folder;
+// No settings file was found.
+extern bool first_run;
+
+// Reads the first of "$$data/" + name and "$$userdata/" + name that opens; false when neither does.
+bool LoadOptionsFrom(const std::string& name);
+// Reads the defaults, then the settings file, and fixes settings_file_path.
+void LoadOptions();
+// Writes the settings store to settings_file_path through the safe file writer: a failed write keeps
+// the previous file and is logged.
+void SaveOptions();
+// Logs the current, rollback and actual display settings.
+void LogOptions();

@@ -1,0 +1,104 @@
+// The built program end to end under the test display: start-up up to the main loop, Shift+Escape, and
+// the shut-down that saves the settings and removes the lock file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/shell/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using shelltest::ChildProcess;
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The display of the test run, passed on to the program.
+std::vector<std::string> DisplayEnvironment() {
+  std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1"};
+  for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
+  return env;
+}
+
+int Shell(const std::string& command) {
+  return std::system(command.c_str());
+}
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
+    ASSERT_EQ(mkdir(home.File(".veltrane").c_str(), 0755), 0);
+    // Windowed, and trusted as windowed.
+    home.Write(".veltrane/config.101.txt",
+               "display{\n  current{\n    fullscreen=0;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n");
+  }
+
+  // Starts the program, waits for its main loop, sends Shift+Escape to its window and waits for the end.
+  void RunAndQuit(const std::vector<std::string>& extra_args) {
+    std::vector<std::string> argv = {folder.Program()};
+    argv.insert(argv.end(), extra_args.begin(), extra_args.end());
+    ChildProcess run(folder.Program(), argv, shelltest::GameEnvironment(home.Path(), DisplayEnvironment()),
+                     home.Path());
+    ASSERT_TRUE(run.WaitForOutput("user interface created, entering event loop", 60))
+        << run.Out() << run.Err();
+    EXPECT_EQ(Read(settings + ".lock"), "a");
+    const std::string pid = std::to_string(run.Pid());
+    ASSERT_EQ(Shell("id=$(xdotool search --sync --pid " + pid +
+                    " | head -n 1) && xdotool windowfocus --sync \"$id\" key shift+Escape"),
+              0);
+    ASSERT_EQ(run.Wait(30), 0) << run.Out() << run.Err();
+    out = run.Out();
+  }
+
+  shelltest::ProgramFolder folder;
+  testsupport::TempDir home;
+  const std::string settings = home.File(".veltrane/config.101.txt");
+  std::string out;
+};
+
+TEST_F(MainLoopTest, ShiftEscapeEndsTheLoopAndSavesTheSettings) {
+  RunAndQuit({});
+  for (const char* line :
+       {":main) calling init ", ":OnLaunch) unconfirmed mode: false", ":main) audio initialized",
+        ":main) Globe vertices: 2562", ":main) opengl extensions initialized", ":main) playlist to settings",
+        "GUTest::~GUTest()", ":main) onexit(1)", ":SaveOptions) Saving options to ",
+        ":main) destroying context(2)", ":main) exiting"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(out.find("Opening default device"), std::string::npos);
+  const std::string saved = Read(settings);
+  EXPECT_NE(saved.find("config_file_version=133;"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("playlist="), std::string::npos);
+  struct stat st;
+  EXPECT_NE(stat((settings + ".lock").c_str(), &st), 0);
+  // The windowed start made its mode the trusted one.
+  EXPECT_NE(saved.find("rollback{\n    custom_res_x="), std::string::npos);
+}
+
+TEST_F(MainLoopTest, NoSoundStartsWithoutAnAudioDevice) {
+  RunAndQuit({"--nosound"});
+  EXPECT_NE(out.find(":main) audio initialized"), std::string::npos);
+  EXPECT_EQ(out.find("Opening default device"), std::string::npos);
+}
+
+TEST_F(MainLoopTest, ALockFileLeftBehindBringsTheRollbackModeBack) {
+  home.Write(".veltrane/config.101.txt",
+             "display{\n  current{\n    fullscreen=1;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n");
+  home.Write(".veltrane/config.101.txt.lock", "a");
+  RunAndQuit({"--nosound"});
+  EXPECT_NE(out.find(":LogOptions) Settings: fs=0 "), std::string::npos);
+  EXPECT_NE(Read(settings).find("current{\n    custom_res_x="), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "shell/optionsfile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "glhelper/config/settings.h"
+#include "tests/shell/options_fixture.h"
+#include "tests/support/capture.h"
+#include "tests/support/fs_faults.h"
+
+namespace {
+
+using shelltest::OptionsFolders;
+
+// Which of the settings files present is read, and where the settings go back.
+struct SearchCase {
+  const char* label;
+  std::vector<std::string> files;  // "data/config.101.txt", "user/config.100.txt", ...
+  const char* read;                // the one read, "" for none
+  const char* saved;               // "data" or "user"
+};
+
+class OptionsSearch : public OptionsFolders, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(OptionsSearch, ReadsTheFirstFoundAndSavesTo101) {
+  const SearchCase& c = GetParam();
+  for (const std::string& f : c.files) {
+    const bool in_data = f.rfind("data/", 0) == 0;
+    const std::string name = f.substr(f.find('/') + 1);
+    // Each file names itself in a setting, so the value shows which was read.
+    (in_data ? data : user).Write(name, "devel{\n  lua_command=" + f + ";\n}\n");
+  }
+  devel_lua_command.Set("none");
+  testsupport::CaptureStreams capture;
+  LoadOptions();
+  const std::string out = capture.Out();
+  const std::string read = c.read;
+  if (read.empty()) {
+    EXPECT_TRUE(first_run);
+    EXPECT_EQ(devel_lua_command.Get(), "none");
+    EXPECT_NE(out.find(":LoadOptions) Using default config\n"), std::string::npos) << out;
+  } else {
+    EXPECT_FALSE(first_run);
+    EXPECT_EQ(devel_lua_command.Get(), read);
+    const bool in_data = read.rfind("data/", 0) == 0;
+    const std::string path = (in_data ? data : user).File(read.substr(read.find('/') + 1));
+    EXPECT_NE(out.find(":LoadOptionsFrom) Loaded config from " + path + "\n"), std::string::npos) << out;
+  }
+  const std::string saved = (std::string(c.saved) == "data" ? data : user).File("config.101.txt");
+  EXPECT_EQ(settings_file_path, saved);
+  EXPECT_NE(out.find(":LoadOptions) Will store config in " + saved + " upon exit\n"), std::string::npos)
+      << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionsFile, OptionsSearch,
+    ::testing::Values(
+        SearchCase{"none", {}, "", "user"},
+        SearchCase{"user100", {"user/config.100.txt"}, "user/config.100.txt", "user"},
+        SearchCase{
+            "bothFolders101", {"data/config.101.txt", "user/config.101.txt"}, "data/config.101.txt", "data"},
+        SearchCase{"higherNumberFirst",
+                   {"data/config.100.txt", "user/config.101.txt"},
+                   "user/config.101.txt",
+                   "user"},
+        SearchCase{"data100", {"data/config.100.txt", "user/config.99.txt"}, "data/config.100.txt", "data"}),
+    [](const ::testing::TestParamInfo<SearchCase>& p) { return std::string(p.param.label); });
+
+class OptionsFileTest : public OptionsFolders {};
+
+TEST_F(OptionsFileTest, DefaultsComeFromTheDataFolderOrTheNamedFile) {
+  data.Write("default_config.txt", "devel{\n  lua_command=from_defaults;\n}\n");
+  user.Write("config.101.txt", "devel{\n  save_level_index=7;\n}\n");
+  testsupport::CaptureStreams capture;
+  LoadOptions();
+  EXPECT_EQ(devel_lua_command.Get(), "from_defaults");
+  EXPECT_EQ(devel_save_level_index.Get(), 7);
+  EXPECT_NE(capture.Out().find(":LoadOptions) Loading " + data.File("default_config.txt") + "\n"),
+            std::string::npos);
+
+  // A named defaults file replaces the data folder's, and the settings file is still read over it.
+  SetUp();
+  testsupport::TempDir elsewhere;
+  const std::string named =
+      elsewhere.Write("mine.txt", "devel{\n  lua_command=named;\n  save_level_index=1;\n}\n");
+  load_settings_from.Set(named);
+  LoadOptions();
+  EXPECT_EQ(devel_lua_command.Get(), "named");
+  EXPECT_EQ(devel_save_level_index.Get(), 7);
+  load_settings_from.Set("");
+}
+
+TEST_F(OptionsFileTest, SaveWritesTheWholeStoreWithTheBuildNumber) {
+  testsupport::CaptureStreams capture;
+  LoadOptions();
+  devel_lua_command.Set("saved");
+  SaveOptions();
+  const std::string text = Read(user.File("config.101.txt"));
+  EXPECT_NE(text.find("config_file_version=133;"), std::string::npos) << text;
+  EXPECT_NE(text.find("lua_command=saved;"), std::string::npos);
+  EXPECT_NE(capture.Out().find(":SaveOptions) Saving options to " + user.File("config.101.txt") + "\n"),
+            std::string::npos);
+  // The next start reads what was saved.
+  devel_lua_command.Set("changed");
+  SetUp();
+  LoadOptions();
+  EXPECT_EQ(devel_lua_command.Get(), "saved");
+}
+
+TEST_F(OptionsFileTest, AFailedSaveKeepsThePreviousFileAndIsLogged) {
+  const std::string previous = "devel{\n  lua_command=previous;\n}\n";
+  user.Write("config.101.txt", previous);
+  testsupport::CaptureStreams capture;
+  LoadOptions();
+  devel_lua_command.Set("lost?");
+  {
+    // A full disk: the whole store does not fit in 2048 bytes (the captured log lines do).
+    testsupport::FileSizeLimit full(2048);
+    SaveOptions();
+  }
+  EXPECT_EQ(Read(user.File("config.101.txt")), previous);
+  EXPECT_NE(capture.Out().find(":SaveOptions) Options not saved, " + user.File("config.101.txt") + " kept\n"),
+            std::string::npos)
+      << capture.Out();
+}
+
+TEST_F(OptionsFileTest, NothingIsWrittenWithoutAPath) {
+  testsupport::CaptureStreams capture;
+  SaveOptions();
+  EXPECT_NE(capture.Out().find(":SaveOptions) Saving options to \n"), std::string::npos);
+}
+
+}  // namespace

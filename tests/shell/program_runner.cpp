@@ -1,0 +1,126 @@
+#include "tests/shell/program_runner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace shelltest {
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (std::string& t : texts) out.push_back(t.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::string GameProgram() {
+  return VELTRANE_GAME;
+}
+
+std::vector<std::string> GameEnvironment(const std::string& home, const std::vector<std::string>& extra) {
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"};
+  if (!home.empty()) env.push_back("HOME=" + home);
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& argv,
+                           const std::vector<std::string>& env, const std::string& cwd) {
+  std::vector<std::string> args = argv;
+  std::vector<std::string> vars = env;
+  std::vector<char*> arg_ptrs = Pointers(args);
+  std::vector<char*> env_ptrs = Pointers(vars);
+  const std::string out = files_.File("out");
+  const std::string err = files_.File("err");
+  pid_ = fork();
+  if (pid_ == 0) {
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+    setpgid(0, 0);
+    execve(program.c_str(), arg_ptrs.data(), env_ptrs.data());
+    _exit(127);
+  }
+}
+
+ChildProcess::~ChildProcess() {
+  if (status_ == -3 && pid_ > 0) Wait(0);
+}
+
+bool ChildProcess::WaitForOutput(const std::string& text, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (Out().find(text) != std::string::npos) return true;
+    siginfo_t info{};
+    if (status_ != -3 || (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                          info.si_pid == pid_)) {
+      // Ended: one last look.
+      return Out().find(text) != std::string::npos;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+int ChildProcess::Wait(double seconds) {
+  if (status_ != -3) return status_;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int raw = 0;
+  while (waitpid(pid_, &raw, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &raw, 0);
+      status_ = -1;
+      return status_;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -2;
+  return status_;
+}
+
+std::string ChildProcess::Out() const {
+  return ReadFile(files_.File("out"));
+}
+
+std::string ChildProcess::Err() const {
+  return ReadFile(files_.File("err"));
+}
+
+ProgramFolder::ProgramFolder() : program_(dir_.File("veltrane_game")) {
+  {
+    std::ifstream in(GameProgram(), std::ios::binary);
+    std::ofstream out(program_, std::ios::binary);
+    out << in.rdbuf();
+  }
+  chmod(program_.c_str(), 0755);
+  const std::string shipped = std::string(VELTRANE_SOURCE_DIR) + "/data";
+  mkdir(Data().c_str(), 0755);
+  DIR* dir = opendir(shipped.c_str());
+  while (dirent* entry = dir ? readdir(dir) : nullptr) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || name.rfind("config.", 0) == 0) continue;
+    if (symlink((shipped + "/" + name).c_str(), (Data() + "/" + name).c_str()) != 0) std::abort();
+  }
+  if (dir) closedir(dir);
+}
+
+}  // namespace shelltest

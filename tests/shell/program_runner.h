@@ -1,0 +1,58 @@
+// Runs the built game program as a child process with an exact argument vector, environment and working
+// folder, its output caught in files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace shelltest {
+
+// The game program of this build.
+std::string GameProgram();
+
+// An environment without DISPLAY (no window can open): PATH, the given HOME (unset when empty), quiet
+// audio and no leak checking (the window and GL libraries leak at exit), then the extra entries.
+std::vector<std::string> GameEnvironment(const std::string& home, const std::vector<std::string>& extra = {});
+
+class ChildProcess {
+ public:
+  // argv is passed exactly as given: it may be empty or start with an empty text.
+  ChildProcess(const std::string& program, const std::vector<std::string>& argv,
+               const std::vector<std::string>& env, const std::string& cwd);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // True once the standard output holds the text; false after the timeout.
+  bool WaitForOutput(const std::string& text, double seconds);
+  // The exit status; -1 when the process had to be killed after the timeout, -2 when killed by a signal.
+  int Wait(double seconds);
+  std::string Out() const;
+  std::string Err() const;
+  pid_t Pid() const { return pid_; }
+
+ private:
+  testsupport::TempDir files_;
+  pid_t pid_ = -1;
+  int status_ = -3;
+};
+
+// A program folder of its own: a copy of the game program beside a "data" folder whose entries link
+// to the shipped data, so that settings and lock files the program writes there stay in the test.
+class ProgramFolder {
+ public:
+  ProgramFolder();
+  const std::string& Program() const { return program_; }
+  const std::string& Folder() const { return dir_.Path(); }
+  std::string Data() const { return dir_.File("data"); }
+
+ private:
+  testsupport::TempDir dir_;
+  std::string program_;
+};
+
+}  // namespace shelltest
