@@ -50,28 +50,17 @@ TEST(ShippedSeedFile, HoldsAFullPoolWithTheBuiltInSeedsFirst) {
   for (size_t i = 0; i < static_cast<size_t>(ShapeMaker::kPoolSize); ++i) ASSERT_NE(Word(bytes, i), 0u) << i;
 }
 
-// On OpenAL Soft's null driver, as the game opens it.
+// On the program's audio manager (OpenAL Soft's null driver under the tests).
 class ShippedSounds : public ::testing::TestWithParam<const char*> {
  protected:
-  static void SetUpTestSuite() {
-    char program[] = "veltrane_game";
-    char* argv[] = {program};
-    CheckNoSoundSwitch(1, argv);
-    openal_device.Set("");
-    testsupport::CaptureStreams quiet;
-    manager = new AudioManager();
-  }
-  static void TearDownTestSuite() {
-    DeleteSoundBuffers();
-    delete manager;
-    manager = nullptr;
-  }
-
-  static AudioManager* manager;
+  static void TearDownTestSuite() { DeleteSoundBuffers(); }
 };
-AudioManager* ShippedSounds::manager = nullptr;
 
 TEST_P(ShippedSounds, LoadAsMonoSixteenBitBuffers) {
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_NE(GetAudioManager(), nullptr);
+  }
   ASSERT_TRUE(AudioEnabled());
   GetVFS()->SetFolder("data", kData);
   testsupport::CaptureStreams cap;

@@ -51,12 +51,8 @@ class ShippedLevelPlay : public testsupport::DisplayTest,
  protected:
   static void SetUpTestSuite() {
     DisplayTest::SetUpTestSuite();
-    char program[] = "veltrane_game";
-    char* argv[] = {program};
-    CheckNoSoundSwitch(1, argv);
-    openal_device.Set("");
     testsupport::CaptureStreams quiet;
-    manager = new AudioManager();
+    GetAudioManager();
     GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
     GlobLevels()->LoadList();
     GlobMusicVisualizers()->LoadList();
@@ -66,8 +62,6 @@ class ShippedLevelPlay : public testsupport::DisplayTest,
       testsupport::CaptureStreams quiet;
       GlobWorldHolder()->SetWorld("", nullptr);
       DeleteSoundBuffers();
-      delete manager;
-      manager = nullptr;
     }
     DisplayTest::TearDownTestSuite();
   }
@@ -81,10 +75,7 @@ class ShippedLevelPlay : public testsupport::DisplayTest,
     game_arena.ResetToDefault();
     game_music_visualizer.ResetToDefault();
   }
-
-  static AudioManager* manager;
 };
-AudioManager* ShippedLevelPlay::manager = nullptr;
 
 TEST_P(ShippedLevelPlay, RunsWithoutAScriptErrorOrAMissingHook) {
   ASSERT_EQ(GlobLevels()->names.size(), static_cast<size_t>(kLevels));

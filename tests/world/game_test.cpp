@@ -20,18 +20,11 @@ namespace {
 
 using luatest::WithoutLineNumbers;
 
-constexpr double kStep = 0.014285;
-const char* const kLevelNames[] = {"1_a.txt", "2_b.txt", "3_c.txt", "4_d.txt", "5_e.txt"};
+using worldtest::kLevelNames;
+using worldtest::kStep;
 
-class GameTest : public worldtest::LevelTest {
+class GameTest : public worldtest::LevelListTest {
  protected:
-  void SetUp() override {
-    LevelTest::SetUp();
-    for (const char* name : kLevelNames)
-      dir.Write(std::string("levels/") + name, worldtest::LevelText("  transform=0 0 0 1;\n"));
-    GlobLevels()->LoadList();
-  }
-
   // One step; returns the levels it entered, one name per line.
   std::string Step() {
     testsupport::CaptureStreams cap;

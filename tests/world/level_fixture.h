@@ -80,4 +80,19 @@ class LevelTest : public testsupport::DisplayTest {
   World* world = nullptr;
 };
 
+// The fixed step the level tests drive the world holder with.
+constexpr double kStep = 0.014285;
+// Five small levels in the level list.
+constexpr const char* kLevelNames[] = {"1_a.txt", "2_b.txt", "3_c.txt", "4_d.txt", "5_e.txt"};
+
+class LevelListTest : public LevelTest {
+ protected:
+  void SetUp() override {
+    LevelTest::SetUp();
+    for (const char* name : kLevelNames)
+      dir.Write(std::string("levels/") + name, LevelText("  transform=0 0 0 1;\n"));
+    GlobLevels()->LoadList();
+  }
+};
+
 }  // namespace worldtest

@@ -29,16 +29,13 @@ namespace {
 
 using luatest::WithoutLineNumbers;
 
-constexpr double kStep = 0.014285;
-const char* const kLevelNames[] = {"1_a.txt", "2_b.txt", "3_c.txt", "4_d.txt", "5_e.txt"};
+using worldtest::kLevelNames;
+using worldtest::kStep;
 
-class WorldHolderTest : public worldtest::LevelTest {
+class WorldHolderTest : public worldtest::LevelListTest {
  protected:
   void SetUp() override {
-    LevelTest::SetUp();
-    for (const char* name : kLevelNames)
-      dir.Write(std::string("levels/") + name, worldtest::LevelText("  transform=0 0 0 1;\n"));
-    GlobLevels()->LoadList();
+    LevelListTest::SetUp();
     holder = GlobWorldHolder();
   }
 
