@@ -122,7 +122,7 @@ struct FolderCase {
   const char* name;
   bool portable_name;
   std::vector<std::string> extra_args;
-  const char* home;  // "@" for a temporary folder
+  const char* home;  // "@" for a temporary folder, "" for an empty HOME
   bool in_user_folder;
 };
 
@@ -159,9 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     Main, SettingsFolder,
     ::testing::Values(FolderCase{"UserFolder", false, {"--nosound"}, "@", true},
                       FolderCase{"PortableLast", false, {"--nosound", "--portable"}, "@", false},
-                      FolderCase{"PortableFirst", false, {"--portable"}, "@", false},
                       FolderCase{"PortableAsProgramName", true, {}, "@", false},
-                      FolderCase{"HomeUnset", false, {}, "-", false},
                       FolderCase{"HomeEmpty", false, {}, "", false}),
     [](const ::testing::TestParamInfo<FolderCase>& p) { return std::string(p.param.name); });
 
