@@ -25,6 +25,7 @@
 #include "render/gameview.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptapi.h"
+#include "shell/crashhandler.h"
 #include "shell/globemesh.h"
 #include "shell/gutest.h"
 #include "shell/optionsfile.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   static std::vector<char*> arg_copy(argv, argv + argc);
   arg_copy.push_back(nullptr);
   char** args = arg_copy.data();
+  InstallCrashHandler();
 
   GlobGameObjectFactory()->PropagateInheritance();
   ParseCommandLine(argc, args);

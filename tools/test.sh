@@ -3,12 +3,15 @@
 # UndefinedBehaviorSanitizer (warnings as errors), runs every fuzz target for 20 seconds
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
 # OpenAL Soft's null driver; last the arena tests (the cloud's build thread) again in a ThreadSanitizer
-# build of their own. Prints the wall and CPU time (user + system) each phase took.
+# build of their own, and the crash handler's tests in a small build without sanitizers (they own
+# SIGSEGV there). Prints the wall and CPU time (user + system) each phase took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_TEST_BUILD:-$root/build-test}
 tsan_build=${VELTRANE_TSAN_BUILD:-$root/build-tsan}
 tsan_targets="arena_tests arena_gl_tests"
+crash_build=${VELTRANE_CRASH_BUILD:-$root/build-crash}
+crash_targets="veltrane_game shell_crash_probe shell_crashhandler_test"
 
 # CPU time (user + system, in clock ticks) of the finished child processes of this shell.
 children_cpu() {
@@ -45,6 +48,12 @@ VELTRANE_TARGETS=$tsan_targets bash "$root/tools/build.sh" "$tsan_build" \
   -DVELTRANE_TSAN=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
 phase "thread sanitizer build"
 
+# The crash handler exists only without sanitizers: the program, the probe and their test, optimised
+# lightly (the build costs the most here).
+VELTRANE_TARGETS=$crash_targets bash "$root/tools/build.sh" "$crash_build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_C_FLAGS_RELEASE=-O1 -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
+phase "crash handler build"
+
 # Every file parser's fuzz target, for a bounded time; its failure is reported after the tests.
 fuzz_status=0
 bash "$root/tools/fuzz.sh" 20 || fuzz_status=$?
@@ -68,6 +77,12 @@ env -u ASAN_OPTIONS TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppre
   'set -e; for t in '"$tsan_targets"'; do "$0/tests/arena/$t" --gtest_brief=1; done' "$tsan_build" ||
   tsan_status=$?
 phase "thread sanitizer tests"
+
+crash_status=0
+env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1 || crash_status=$?
+phase "crash handler tests"
 if [ "$test_status" -ne 0 ]; then exit "$test_status"; fi
 if [ "$tsan_status" -ne 0 ]; then exit "$tsan_status"; fi
+if [ "$crash_status" -ne 0 ]; then exit "$crash_status"; fi
 exit "$fuzz_status"

@@ -21,15 +21,6 @@ std::string Read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The display of the test run, passed on to the program.
-std::vector<std::string> DisplayEnvironment() {
-  std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1"};
-  for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
-    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-  }
-  return env;
-}
-
 int Shell(const std::string& command) {
   return std::system(command.c_str());
 }
@@ -48,8 +39,8 @@ class MainLoopTest : public ::testing::Test {
   void RunAndQuit(const std::vector<std::string>& extra_args) {
     std::vector<std::string> argv = {folder.Program()};
     argv.insert(argv.end(), extra_args.begin(), extra_args.end());
-    ChildProcess run(folder.Program(), argv, shelltest::GameEnvironment(home.Path(), DisplayEnvironment()),
-                     home.Path());
+    ChildProcess run(folder.Program(), argv,
+                     shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
     ASSERT_TRUE(run.WaitForOutput("user interface created, entering event loop", 60))
         << run.Out() << run.Err();
     EXPECT_EQ(Read(settings + ".lock"), "a");

@@ -42,6 +42,14 @@ std::vector<std::string> GameEnvironment(const std::string& home, const std::vec
   return env;
 }
 
+std::vector<std::string> DisplayEnvironment() {
+  std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1"};
+  for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
+  return env;
+}
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& argv,
                            const std::vector<std::string>& env, const std::string& cwd) {
   std::vector<std::string> args = argv;

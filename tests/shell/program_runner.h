@@ -18,6 +18,9 @@ std::string GameProgram();
 // audio and no leak checking (the window and GL libraries leak at exit), then the extra entries.
 std::vector<std::string> GameEnvironment(const std::string& home, const std::vector<std::string>& extra = {});
 
+// The test run's display for the program: software GL, DISPLAY and XAUTHORITY as this process has them.
+std::vector<std::string> DisplayEnvironment();
+
 class ChildProcess {
  public:
   // argv is passed exactly as given: it may be empty or start with an empty text.

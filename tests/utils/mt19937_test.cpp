@@ -41,4 +41,22 @@ TEST(MT19937, ProgramWideGeneratorsAreTwoLastingObjectsThatReseedToTheSameSequen
   EXPECT_NE(a, b);
 }
 
+// The published init_by_array outputs for the key {0x123, 0x234, 0x345, 0x456}, and for a key of 624
+// words (Python's random.seed of the integer whose 32-bit words, low first, are the key), past one
+// regeneration of the state.
+TEST(MT19937, ArraySeedingGivesTheReferenceOutputs) {
+  MT19937 g;
+  SeedByArray(g, {0x123, 0x234, 0x345, 0x456});
+  for (uint32_t want : {1067595299u, 955945823u, 477289528u, 4107218783u, 4228976476u}) EXPECT_EQ(g(), want);
+
+  std::vector<uint32_t> key(624);
+  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint32_t>(i * 2654435761u + 1);
+  SeedByArray(g, key);
+  EXPECT_EQ(g(), 2227916181u);
+  EXPECT_EQ(g(), 3999741014u);
+  EXPECT_EQ(g(), 1671962349u);
+  for (int i = 3; i < 699; ++i) g();
+  EXPECT_EQ(g(), 2022170905u);
+}
+
 }  // namespace

@@ -1,0 +1,60 @@
+#include "shell/crashhandler.h"
+
+#include <execinfo.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxFrames = 1000;
+
+void WriteText(const char* text) {
+  size_t left = std::strlen(text);
+  while (left > 0) {
+    const ssize_t written = write(STDERR_FILENO, text, left);
+    if (written <= 0) return;
+    text += written;
+    left -= static_cast<size_t>(written);
+  }
+}
+
+// A stream another thread holds locked is left alone rather than waited for.
+void TryFlush(FILE* stream) {
+  if (ftrylockfile(stream) != 0) return;
+  fflush_unlocked(stream);
+  funlockfile(stream);
+}
+
+}  // namespace
+
+void CrashBacktrace(int) {
+  void* frames[kMaxFrames];
+  const int count = backtrace(frames, kMaxFrames);
+  // Both listings write straight to the descriptor: nothing here allocates, so a fault inside the
+  // allocator cannot hang the handler.
+  backtrace_symbols_fd(frames, count, STDERR_FILENO);
+  TryFlush(stderr);
+  WriteText("Backtrace:\n");
+  backtrace_symbols_fd(frames, count, STDERR_FILENO);
+  TryFlush(stdout);
+  // No destructors and no exit handlers: other threads may hold their locks.
+  _exit(1);
+}
+
+void InstallCrashHandler() {
+#if VELTRANE_CRASH_HANDLER
+  // The first call loads the unwinder; in the handler it would load a library and allocate.
+  void* frame;
+  backtrace(&frame, 1);
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = CrashBacktrace;
+  sigemptyset(&action.sa_mask);
+  // Back to the default on entry: a fault inside the handler ends the process instead of looping.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGSEGV, &action, nullptr);
+#endif
+}

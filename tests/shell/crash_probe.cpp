@@ -1,0 +1,20 @@
+// Installs the crash handler and faults on a second thread.
+#include <sys/mman.h>
+
+#include <thread>
+
+#include "shell/crashhandler.h"
+
+// Writes to a page that allows no access. Exported and kept out of line, so the backtrace names it.
+__attribute__((noinline)) void FaultOnSecondThread(volatile int* page) {
+  *page = 1;
+}
+
+int main() {
+  InstallCrashHandler();
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return 2;
+  std::thread faulting(FaultOnSecondThread, static_cast<volatile int*>(page));
+  faulting.join();
+  return 0;
+}

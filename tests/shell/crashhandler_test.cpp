@@ -1,0 +1,76 @@
+// The crash handler in its own process: a small program faulting on a second thread, and the game
+// program stopped with SIGSEGV under the test display. Built without sanitizers the handler lists the
+// frames twice and ends with status 1; in a sanitizer build it is absent and the sanitizer reports.
+#include "shell/crashhandler.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/shell/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using shelltest::ChildProcess;
+
+constexpr char kMark[] = "Backtrace:\n";
+
+#if VELTRANE_CRASH_HANDLER
+// The handler's listing at the end of the error stream: the frames, "Backtrace:", the same frames again.
+// Empty when the stream does not end so.
+std::string TwiceListedFrames(const std::string& err) {
+  const size_t at = err.rfind(kMark);
+  if (at == std::string::npos) return "";
+  const std::string frames = err.substr(at + sizeof kMark - 1);
+  if (frames.empty() || frames.back() != '\n' || at < frames.size()) return "";
+  const size_t first = at - frames.size();
+  if (err.compare(first, frames.size(), frames) != 0 || (first > 0 && err[first - 1] != '\n')) return "";
+  return frames;
+}
+#endif
+
+TEST(CrashHandlerTest, AFaultOnASecondThread) {
+  testsupport::TempDir cwd;
+  ChildProcess run(VELTRANE_CRASH_PROBE, {VELTRANE_CRASH_PROBE}, shelltest::GameEnvironment(""), cwd.Path());
+  ASSERT_EQ(run.Wait(30), 1) << run.Err();
+  const std::string err = run.Err();
+#if VELTRANE_CRASH_HANDLER
+  const std::string frames = TwiceListedFrames(err);
+  EXPECT_EQ(err, frames + kMark + frames);
+  EXPECT_NE(frames.find("CrashBacktrace"), std::string::npos) << frames;
+  EXPECT_NE(frames.find("FaultOnSecondThread"), std::string::npos) << frames;
+#else
+  EXPECT_EQ(err.find(kMark), std::string::npos) << err;
+  EXPECT_NE(err.find("AddressSanitizer"), std::string::npos) << err;
+#endif
+}
+
+TEST(CrashHandlerTest, TheRunningGameStoppedWithSIGSEGV) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
+  shelltest::ProgramFolder folder;
+  testsupport::TempDir home;
+  ASSERT_EQ(mkdir(home.File(".veltrane").c_str(), 0755), 0);
+  home.Write(".veltrane/config.101.txt",
+             "display{\n  current{\n    fullscreen=0;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n");
+  ChildProcess run(folder.Program(), {folder.Program(), "--nosound"},
+                   shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
+  ASSERT_TRUE(run.WaitForOutput("user interface created, entering event loop", 60)) << run.Out() << run.Err();
+  ASSERT_EQ(kill(run.Pid(), SIGSEGV), 0);
+  const int status = run.Wait(30);
+  const std::string err = run.Err();
+#if VELTRANE_CRASH_HANDLER
+  EXPECT_EQ(status, 1);
+  const std::string frames = TwiceListedFrames(err);
+  EXPECT_NE(frames.find("CrashBacktrace"), std::string::npos) << err;
+#else
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(err.find(kMark), std::string::npos) << err;
+  EXPECT_NE(err.find("AddressSanitizer"), std::string::npos) << err;
+#endif
+}
+
+}  // namespace
