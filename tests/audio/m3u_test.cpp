@@ -1,6 +1,8 @@
 // Reading and writing M3U playlists.
 #include "audio/m3u.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
