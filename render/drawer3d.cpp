@@ -4,84 +4,263 @@
 
 #include <cmath>
 
+#include "arena/generatorparams.h"
+#include "audio/audio.h"
+#include "glhelper/config/settings.h"
+#include "glhelper/gl/glerror.h"
+#include "glhelper/gu/gu_manager.h"
+#include "glhelper/window/baseglutils.h"
+#include "glhelper/window/glfw27.h"
+#include "glhelper/window/oshelpers.h"
+#include "network/network.h"
+#include "render/gameview.h"
+#include "render/gameviewfocus.h"
+#include "render/waypointroute.h"
+#include "scripting/corelua.h"
+#include "scripting/scriptglobals.h"
+#include "shell/videomode.h"
+#include "utils/log.h"
+#include "utils/mt19937.h"
+#include "world/controller.h"
+#include "world/replayrecorder.h"
+#include "world/world.h"
+#include "world/worldholder.h"
+
 namespace {
 
-// The current projection times modelview, column-major as GL keeps it.
-void ClipMatrix(double m[16]) {
-  double p[16], v[16];
-  glGetDoublev(GL_PROJECTION_MATRIX, p);
-  glGetDoublev(GL_MODELVIEW_MATRIX, v);
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) {
-      double s = 0;
-      for (int k = 0; k < 4; ++k) s += p[k * 4 + r] * v[c * 4 + k];
-      m[c * 4 + r] = s;
-    }
+// The manager of the bare drawing states, which belong to no widget tree.
+gu::UIManager& BareManager() {
+  static auto* manager = new gu::UIManager();
+  return *manager;
 }
 
-// A small square in window coordinates at the projected point; nothing when it lies off screen or
-// behind the camera.
-void DrawMarker(const math3::Vec3<double>& pos) {
-  double m[16];
-  ClipMatrix(m);
-  double clip[4];
-  for (int r = 0; r < 4; ++r) clip[r] = m[r] * pos.x + m[4 + r] * pos.y + m[8 + r] * pos.z + m[12 + r];
-  if (clip[3] <= 0) return;
-  double x = clip[0] / clip[3], y = clip[1] / clip[3];
-  if (std::fabs(x) > 1 || std::fabs(y) > 1) return;
+constexpr double kDegrees = 0.017453292519943295;
 
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glPointSize(4.0f);
-  glBegin(GL_POINTS);
-  glVertex2d(x, y);
-  glEnd();
-  glPointSize(1.0f);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
+// The cursor state last applied; shown at start.
+bool cursor_hidden = false;
+
+void BindStyleValue(gu::DataRef<double>& ref, gu::UIManager& manager, const char* name) {
+  if (auto data = manager.style.GetData(name)) ref.Bind(data);
 }
 
 }  // namespace
 
-bool Drawer3D::SphereInFrustum(const math3::Vec3<double>& centre, float radius) const {
-  double m[16];
-  ClipMatrix(m);
-  // Planes: row 3 plus or minus rows 0, 1, 2.
-  for (int row = 0; row < 3; ++row)
-    for (double sign : {1.0, -1.0}) {
-      double a = m[3] + sign * m[row], b = m[7] + sign * m[4 + row], c = m[11] + sign * m[8 + row],
-             d = m[15] + sign * m[12 + row];
-      double len = std::sqrt(a * a + b * b + c * c);
-      if (len == 0) continue;
-      if ((a * centre.x + b * centre.y + c * centre.z + d) / len < -radius) return false;
+Drawer3D::Drawer3D() : gu::OverlayNode(BareManager()) {}
+
+Drawer3D::Drawer3D(gu::UIManager& ui) : gu::OverlayNode(ui), game_view(true) {
+  player = GetWorld()->player;
+  LoadWaypoints(GetWorld()->waypoints, "waypoints.txt");
+  if (auto data = ui.style.GetValueAtPath("/notebook_box/box/draw_to_screen_fb"))
+    draw_to_screen_fb.Bind(data);
+  else
+    VLOG("cant get /notebook_box/box/draw_to_screen_fb");
+  BindStyleValue(param_a, ui, "param_a");
+  BindStyleValue(param_b, ui, "param_b");
+  BindStyleValue(param_c, ui, "param_c");
+  if (auto data = ui.style.GetData("param_seed")) param_seed.Bind(data);
+  BindStyleValue(param_brightness, ui, "param_brightness");
+  param_brightness.change_event.Connect(mOnBrightnessChanged);
+  if (param_seed.Get() != 0) {
+    MT19937 generator(static_cast<uint32_t>(param_seed.Get()));
+    GetWorld()->arena.params.Randomize(generator);
+  }
+  ResetCamera();
+  paused = false;
+  clock = StepClock();
+  interpolation = clock.interp_weight;
+  step_clock = clock.sim_time;
+  frame_time = clock.target_time;
+  fov = visual_horizontal_FOV.Get() * kDegrees;
+  SetGameView(this);
+}
+
+Drawer3D::~Drawer3D() {
+  if (!game_view) return;
+  VLOG("Drawer3D::~Drawer3D");
+  if (GetGameView() == this) SetGameView(nullptr);
+  mOnParamChanged.Disconnect();
+  mOnBrightnessChanged.Disconnect();
+}
+
+void Drawer3D::Draw(gu::DrawParams& params) {
+  Draw(params, true);
+}
+
+void Drawer3D::Draw(gu::DrawParams& params, bool update) {
+  if (params.draw_flag != gu::DrawParams::kDraw) {
+    gu::OverlayNode::Draw(params);
+    return;
+  }
+  double dt = 0;
+  if (update) {
+    const float fixed_dt = override_dt.Get();
+    ContextWrapper* context = GetContextWrapper();
+    dt = fixed_dt > 0 ? fixed_dt : (context ? context->frame_dt : 0.0);
+    Update(dt);
+  }
+  LuaMachine* lua = GetCoreLua();
+  lua->CallGlobal("on_pre_draw", dt, interpolation);
+  if (params.size.x < 4.0 || params.size.y < 4.0) return;
+  glPushAttrib(GL_VIEWPORT_BIT);
+  try {
+    InternalDraw(params, 0, 0);
+    gu::OverlayNode::Draw(params);
+    SetGamePaused(*lua, paused);
+    lua->CallGlobal("on_screen_frame", dt, interpolation);
+  } catch (GLException&) {
+    VLOG("Drawer3D::Draw caught GLexception");
+    gl_failed = true;
+  }
+  glPopAttrib();
+}
+
+// Minimal stand-in: the world drawn from the player's view into the window, until the scene passes,
+// post-processing, HUD and stereo layouts are built.
+void Drawer3D::InternalDraw(gu::DrawParams& params, int, int) {
+  width = static_cast<int>(params.size.x);
+  height = static_cast<int>(params.size.y);
+  brightness = param_brightness.Get();
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  const double near = 0.1;
+  const double half_w = near * std::tan(fov / 2);
+  const double half_h = half_w * height / width;
+  glFrustum(-half_w, half_w, -half_h, half_h, near, 10000);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  if (player) player->flight_view.LoadViewMatrix();
+  GlobWorldHolder()->Draw3D(this);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void Drawer3D::Update(double dt) {
+  if (input_controller_hide_HUD.Get().JustPressed()) CycleHUDMode();
+  if (input_controller_hide_radar.Get().JustPressed()) ToggleRadar();
+  if (input_controller_pause.Get().JustPressed()) paused = !paused;
+  SetGamePaused(*GetCoreLua(), paused);
+  GetNetwork()->Update();
+  AudioManager* audio = GetAudioManager();
+  if (paused)
+    audio->PauseAll();
+  else
+    audio->ResumeAll();
+  audio->Update(dt);
+  GetWorld()->shape_maker.Update();
+  ApplyCursor();
+  if (!(dt >= 0)) return;
+
+  const bool free_camera =
+      ui_pager.Get() == 0 && (editor_game_mode.Get() > 0 || (paused && game_mode_button.Get() == 0));
+  if (free_camera) {
+    GlobController()->Update(dt);
+    if (player) {
+      player->flight_view.Update(true, false, dt, 50, 50);
+      player->flight_view.Interpolate(interpolation);
     }
+    return;
+  }
+  if (paused) return;
+  RunFixedSteps(dt);
+}
+
+void Drawer3D::RunFixedSteps(double dt) {
+  AdvanceStepClock(clock, dt, [this] {
+    step_clock = clock.sim_time;
+    frame_time = clock.target_time;
+    MyUpdate(kStepSeconds);
+  });
+  interpolation = clock.interp_weight;
+  step_clock = clock.sim_time;
+  frame_time = clock.target_time;
+  if (player) player->flight_view.Interpolate(interpolation);
+}
+
+void Drawer3D::ApplyCursor() {
+  const bool hide = !paused && ui_pager.Get() == 0;
+  if (hide == cursor_hidden || GlobReplayRecorder()->GetMode() == ReplayRecorder::kPlaying) return;
+  if (hide) {
+    if (player) player->flight_view.SyncMousePosition();
+    if (dont_hide_mouse.Get() == 0) HideCursor();
+  } else {
+    ShowCursor();
+  }
+  cursor_hidden = hide;
+}
+
+void Drawer3D::MyUpdate(double dt) {
+  GlobController()->Update(dt);
+  SetGameViewFocus(IsFocused());
+  GlobWorldHolder()->Update(this, dt);
+  World* world = GetWorld();
+  // The world holder may have entered a level with a new player.
+  player = world->player;
+  if (player)
+    FollowWaypoints(world->waypoints, world->next_waypoint, player->flight_view.current.position,
+                    reorder_button.Get() != 0);
+}
+
+void Drawer3D::OnKey(int key, int action) {
+  if (action != glfw27::kPress) return;
+  if (key == input_keys_hide_HUD.Get().GetKey()) CycleHUDMode();
+  if (key == input_keys_hide_radar.Get().GetKey()) ToggleRadar();
+  if (key == input_keys_pause.Get().GetKey()) paused = !paused;
+}
+
+bool Drawer3D::OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
+                       const MouseState& previous) {
+  if (gu::OverlayNode::OnMouse(position, event, state, previous)) return true;
+  if (ui_pager.Get() > 1) return false;
+  if (state.buttons == 0 || previous.buttons != 0) return true;
+  SetFocus();
+  if (ui_pager.Get() != 0) LeaveMenu();
+  paused = ui_pager.Get() != 0;
   return true;
 }
 
-void Drawer3D::DrawHUDText(const math3::Vec3<double>& pos, const std::string&, const std::string&,
-                           const math3::Vec3<double>&, bool, double, int, bool, const math3::Color<float>&,
-                           bool) {
-  DrawMarker(pos);
+void Drawer3D::ResetCamera() {
+  if (!player) return;
+  player->flight_view.velocity = {0, 0, 0};
+  player->flight_view.angular_velocity = {0, 0, 0};
 }
 
-void Drawer3D::DrawHUDBox(const math3::Vec3<double>& pos, const std::string&, const math3::Vec3<float>&,
-                          const math3::Color<float>& color, const std::string&, float, bool) {
-  glColor3f(color.r, color.g, color.b);
-  DrawMarker(pos);
+void Drawer3D::CycleHUDMode() {
+  hud_hide_level.Set((hud_hide_level.Get() + 1) % 3);
 }
 
-void Drawer3D::DrawImpactBlob(const math3::Color<float>& color, const math3::Vec3<double>& point) {
-  glColor3f(color.r, color.g, color.b);
-  DrawMarker(point);
+void Drawer3D::ToggleRadar() {
+  show_radar.Set(show_radar.Get() == 0 ? 1 : 0);
 }
 
-void Drawer3D::RenderScreenshot(const std::string&, int, int) {}
+void Drawer3D::PrevFractal() {
+  StepFractal(-1);
+}
 
-void Drawer3D::RenderImage(const std::string&, int, int, const std::string&, const std::string&, double,
-                           double) {}
+void Drawer3D::NextFractal() {
+  StepFractal(1);
+}
+
+void Drawer3D::StepFractal(int delta) {
+  World* world = GetWorld();
+  GeneratorParams& params = world->arena.params;
+  // Bounded, so a run of rejected seeds cannot hang the interface.
+  int tries = 0;
+  for (;; ++tries) {
+    if (tries == kMaxFractalTries) {
+      VLOG("no accepted generator params in " << kMaxFractalTries << " seeds, stopped at seed "
+                                              << param_seed.Get());
+      return;
+    }
+    param_seed.Set(static_cast<int>(static_cast<uint32_t>(param_seed.Get()) + static_cast<uint32_t>(delta)));
+    MT19937 generator(static_cast<uint32_t>(param_seed.Get()));
+    params.Randomize(generator);
+    if (IsGoodIFS(params)) break;
+  }
+  world->arena.StartAsyncUpdate(0);
+  world->arena.FinishAsyncUpdate();
+  world->arena.AutoTransform();
+}

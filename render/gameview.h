@@ -1,5 +1,5 @@
-// The game view that is drawing, for the script calls that render off screen. Minimal stand-in: the
-// game view built with the renderer registers itself here while it exists.
+// The program's game view, registered by the view while it exists; the handlers and the script calls
+// that render off screen reach it here.
 #pragma once
 
 class Drawer3D;

@@ -1,6 +1,5 @@
-// Whether the game view has the keyboard focus: the player steers only while it has. Minimal stand-in:
-// the game view, built with the renderer, sets this from the interface's focus; until then the view
-// counts as focused.
+// view_has_focus: whether the game view has the keyboard focus, written by the view in every fixed
+// step; the player steers only while it is set. True at start.
 #pragma once
 
 bool GameViewHasFocus();

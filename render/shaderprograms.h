@@ -1,17 +1,25 @@
-// Shader programs built from files once and shared by everything that draws with them.
+// Shader programs built from files once and kept until the process ends: the cache by file names and
+// the renderer's fixed programs.
 #pragma once
 
 #include <string>
 
 #include "glhelper/gl/shaders.h"
 
-// The program of the three files, built on the first request and kept under
-// vertex + "**" + fragment + "**" + geometry; an empty geometry file means none.
+// The program of the three files, built on the first request and kept under the three names; an empty
+// geometry file means none. A program that failed to build is handed out again, never rebuilt.
 ProgramObject* GetShaderProgram(const std::string& vertex_file, const std::string& fragment_file,
                                 const std::string& geometry_file);
 
-ProgramObject* GetTestShader();
-ProgramObject* GetBulletShader();
-ProgramObject* GetBasicLineShader();
-ProgramObject* GetAccelRingShader();
+// Each builds its one program on the first call.
 ProgramObject* GetTestAutocolorShader();
+ProgramObject* GetFragpowerShader();
+ProgramObject* GetBulletShader();
+ProgramObject* GetInterpolatedPointShader();
+ProgramObject* GetBasicLineShader();
+ProgramObject* GetGuiDrawShader();
+ProgramObject* GetFragpower2Shader();
+ProgramObject* GetPlankpointShader();
+ProgramObject* GetTestShader();
+ProgramObject* GetAccelRingShader();
+ProgramObject* GetBlur1Shader();

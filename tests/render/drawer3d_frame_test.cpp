@@ -1,0 +1,368 @@
+// The game view as the frame driver: the per-frame update and its mode choice, keys, controller
+// buttons and mouse, the cursor rule, the Lua frame hooks and a frame that fails with a GLException.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "arena/generatorparams.h"
+#include "glhelper/config/settings.h"
+#include "glhelper/gl/glerror.h"
+#include "glhelper/gu/gu_manager.h"
+#include "glhelper/window/baseglutils.h"
+#include "glhelper/window/glfw27.h"
+#include "render/drawer3d.h"
+#include "render/gameview.h"
+#include "scripting/corelua.h"
+#include "shell/videomode.h"
+#include "tests/support/capture.h"
+#include "tests/world/level_fixture.h"
+#include "utils/mt19937.h"
+#include "world/replayrecorder.h"
+
+namespace {
+
+using worldtest::kNoteHooks;
+
+// The frame hooks record their numbers in Lua globals.
+constexpr const char* kFrameHooks = R"(
+frames = 0
+function on_pre_draw(dt, w) pre_dt = dt; pre_w = w end
+function on_screen_frame(dt, w) frames = frames + 1; screen_dt = dt; screen_w = w; screen_paused = game_paused end
+)";
+
+class FrameTest : public worldtest::LevelListTest {
+ protected:
+  void SetUp() override {
+    LevelListTest::SetUp();
+    dir.Write("main.lua", std::string(kNoteHooks) + kFrameHooks);
+    ui_pager.Set(1);
+    editor_game_mode.Set(0);
+    game_mode_button.Set(1);
+    hud_hide_level.Set(0);
+    show_radar.Set(1);
+    testsupport::CaptureStreams cap;
+    view = StrongPtr<Drawer3D>(new Drawer3D(manager));
+    out = cap.Out();
+  }
+
+  void TearDown() override {
+    view = nullptr;
+    ui_pager.Set(1);
+    editor_game_mode.Set(0);
+    game_mode_button.Set(1);
+    hud_hide_level.Set(0);
+    show_radar.Set(1);
+    dont_hide_mouse.Set(0);
+    LevelListTest::TearDown();
+  }
+
+  // A frame drawn by the widget tree at the given size.
+  void Frame(double w = kWidth, double h = kHeight, bool update = true) {
+    gu::DrawParams p;
+    p.size = {w, h};
+    p.clip_low = {-1e20, -1e20};
+    p.clip_high = {1e20, 1e20};
+    p.draw_flag = gu::DrawParams::kDraw;
+    view->Draw(p, update);
+  }
+
+  double Number(const std::string& expression) { return std::stod(Eval(expression)); }
+
+  // The cursor lines of a capture.
+  static std::string CursorLines(const std::string& text) {
+    std::string lines;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      end = end == std::string::npos ? text.size() : end + 1;
+      const std::string line = text.substr(at, end - at);
+      if (line.find("Cursor()") != std::string::npos) lines += luatest::WithoutLineNumbers(line);
+      at = end;
+    }
+    return lines;
+  }
+
+  gu::UIManager manager;
+  StrongPtr<Drawer3D> view;
+  std::string out;
+};
+
+TEST_F(FrameTest, ConstructionRegistersTheViewAndDestructionUnregistersIt) {
+  EXPECT_NE(out.find(":Drawer3D) cant get /notebook_box/box/draw_to_screen_fb\n"), std::string::npos) << out;
+  EXPECT_EQ(GetGameView(), view.get());
+  EXPECT_DOUBLE_EQ(view->fov, 70 * 0.017453292519943295);
+  EXPECT_EQ(view->clock.prev_step_time, -1);
+  EXPECT_EQ(view->interpolation, 0);
+  testsupport::CaptureStreams cap;
+  view = nullptr;
+  EXPECT_NE(cap.Out().find(":~Drawer3D) Drawer3D::~Drawer3D\n"), std::string::npos);
+  EXPECT_EQ(GetGameView(), nullptr);
+}
+
+TEST_F(FrameTest, ModeChoiceDecidesBetweenStepsFreeCameraAndStandingStill) {
+  struct Case {
+    const char* name;
+    int pager;
+    int editor;
+    bool paused;
+    int game_mode;
+    bool steps;
+  };
+  const Case cases[] = {
+      {"menu shown, running", 1, 0, false, 1, true},
+      {"game view, running", 0, 0, false, 1, true},
+      {"menu shown, paused", 1, 0, true, 1, false},
+      {"game view, paused", 0, 0, true, 1, false},
+      {"free camera: game view, paused with the game mode off", 0, 0, true, 0, false},
+      {"free camera: editor", 0, 1, false, 1, false},
+      {"editor behind the menu", 1, 1, false, 1, true},
+  };
+  for (const Case& c : cases) {
+    view = nullptr;
+    view = StrongPtr<Drawer3D>(new Drawer3D(manager));
+    testsupport::CaptureStreams cap;
+    view->Update(0.016);  // the first frame enters the level and gives the view its player
+    ASSERT_TRUE(view->player) << c.name;
+    ui_pager.Set(c.pager);
+    editor_game_mode.Set(c.editor);
+    game_mode_button.Set(c.game_mode);
+    view->paused = c.paused;
+    const StepClock before = view->clock;
+    view->Update(0.016);
+    EXPECT_EQ(view->clock.sim_time > before.sim_time, c.steps) << c.name;
+    if (!c.steps) {
+      EXPECT_EQ(view->clock.target_time, before.target_time) << c.name << ": target frozen";
+    }
+  }
+}
+
+TEST_F(FrameTest, KeysCycleTheHUDToggleTheRadarAndFlipThePause) {
+  const int h = input_keys_hide_HUD.Get().GetKey();
+  const int r = input_keys_hide_radar.Get().GetKey();
+  const int p = input_keys_pause.Get().GetKey();
+  for (int expected : {1, 2, 0, 1}) {
+    view->OnKey(h, glfw27::kPress);
+    EXPECT_EQ(hud_hide_level.Get(), expected);
+  }
+  view->OnKey(h, glfw27::kRelease);
+  EXPECT_EQ(hud_hide_level.Get(), 1) << "only presses count";
+  view->OnKey(r, glfw27::kPress);
+  EXPECT_EQ(show_radar.Get(), 0);
+  view->OnKey(r, glfw27::kPress);
+  EXPECT_EQ(show_radar.Get(), 1);
+  view->OnKey(p, glfw27::kPress);
+  EXPECT_TRUE(view->paused);
+  view->OnKey(p, glfw27::kPress);
+  EXPECT_FALSE(view->paused);
+}
+
+TEST_F(FrameTest, ControllerButtonsToggleOnTheFrameTheyArePressed) {
+  ContextWrapper* context = GetContextWrapper();
+  input_controller_hide_HUD.Set(gu::CtrlBinding("Button 3"));
+  input_controller_hide_radar.Set(gu::CtrlBinding("Button 4"));
+  input_controller_pause.Set(gu::CtrlBinding("Button 1"));
+  context->joystick.button_count = 4;
+  context->joystick_prev.button_count = 4;
+  struct Case {
+    uint64_t now;
+    uint64_t before;
+    int hud;
+    int radar;
+    bool paused;
+  };
+  // Button n is bit n - 1.
+  const Case cases[] = {{4, 0, 1, 1, false}, {4, 4, 1, 1, false},  {8, 0, 1, 0, false},
+                        {1, 0, 1, 0, true},  {13, 0, 2, 1, false}, {0, 13, 2, 1, false}};
+  for (const Case& c : cases) {
+    context->joystick.buttons = c.now;
+    context->joystick_prev.buttons = c.before;
+    view->Update(-1);
+    EXPECT_EQ(hud_hide_level.Get(), c.hud) << c.now << " after " << c.before;
+    EXPECT_EQ(show_radar.Get(), c.radar) << c.now << " after " << c.before;
+    EXPECT_EQ(view->paused, c.paused) << c.now << " after " << c.before;
+  }
+  // The pause button and the pause key in one frame flip it twice.
+  context->joystick.buttons = 1;
+  context->joystick_prev.buttons = 0;
+  view->Update(-1);
+  view->OnKey(input_keys_pause.Get().GetKey(), glfw27::kPress);
+  EXPECT_FALSE(view->paused);
+  context->joystick = Joystick();
+  context->joystick_prev = Joystick();
+  input_controller_hide_HUD.ResetToDefault();
+  input_controller_hide_radar.ResetToDefault();
+  input_controller_pause.ResetToDefault();
+}
+
+TEST_F(FrameTest, MouseClicksLeaveTheMenuButNotADialog) {
+  struct Case {
+    const char* name;
+    int pager;
+    int buttons;
+    int previous;
+    bool handled;
+    int pager_after;
+    bool paused_after;
+  };
+  // Leaving the menu opens the restart dialog when the display settings need a restart.
+  ui_pager.Set(1);
+  LeaveMenu();
+  const int left = ui_pager.Get();
+  const Case cases[] = {
+      {"first press in the menu", 1, 1, 0, true, left, left != 0},
+      {"first press in the game view", 0, 1, 0, true, 0, false},
+      {"held button", 1, 1, 1, true, 1, true},
+      {"no button", 1, 0, 0, true, 1, true},
+      {"restart dialog", 2, 1, 0, false, 2, true},
+      {"mode confirmation", 3, 1, 0, false, 3, true},
+  };
+  for (const Case& c : cases) {
+    ui_pager.Set(c.pager);
+    view->paused = true;
+    MouseState state, previous;
+    state.buttons = c.buttons;
+    previous.buttons = c.previous;
+    EXPECT_EQ(view->OnMouse({10, 10}, gu::kMouseOver, state, previous), c.handled) << c.name;
+    EXPECT_EQ(ui_pager.Get(), c.pager_after) << c.name;
+    EXPECT_EQ(view->paused, c.paused_after) << c.name;
+  }
+  EXPECT_TRUE(view->IsFocused());
+}
+
+TEST_F(FrameTest, CursorFollowsThePauseAndTheMenuButNotDuringPlayback) {
+  view->paused = true;
+  view->Update(-1);  // shown, whatever came before
+  ui_pager.Set(0);
+  view->paused = false;
+  {
+    testsupport::CaptureStreams cap;
+    view->Update(-1);
+    view->Update(-1);
+    EXPECT_EQ(CursorLines(cap.Out()), "(N:HideCursor) HideCursor()\n");
+  }
+  view->paused = true;
+  {
+    testsupport::CaptureStreams cap;
+    view->Update(-1);
+    EXPECT_EQ(CursorLines(cap.Out()), "(N:ShowCursor) ShowCursor()\n");
+  }
+  // During playback the view neither hides nor shows the cursor, nor remembers a state.
+  const std::string replay = dir.File("game.replay");
+  {
+    testsupport::CaptureStreams cap;
+    GlobReplayRecorder()->RecordTo(replay.c_str());
+    GlobReplayRecorder()->Close();
+    GlobReplayRecorder()->PlayFrom(replay.c_str());
+    ASSERT_EQ(GlobReplayRecorder()->GetMode(), ReplayRecorder::kPlaying);
+    view->paused = false;
+    view->Update(-1);
+    GlobReplayRecorder()->Close();
+    EXPECT_EQ(cap.Out().find("Cursor()"), std::string::npos) << cap.Out();
+  }
+  dont_hide_mouse.Set(1);
+  {
+    testsupport::CaptureStreams cap;
+    view->Update(-1);
+    view->paused = true;
+    view->Update(-1);
+    EXPECT_EQ(CursorLines(cap.Out()), "(N:ShowCursor) ShowCursor()\n")
+        << "hiding was kept back but remembered";
+  }
+}
+
+TEST_F(FrameTest, LuaHooksGetTheFramesNumbersAndASmallViewDrawsNothing) {
+  override_dt.Set(0.014285f);
+  Frame();
+  EXPECT_EQ(Number("frames"), 1);
+  EXPECT_NEAR(Number("pre_dt"), static_cast<double>(0.014285f), 1e-12);
+  EXPECT_NEAR(Number("screen_dt"), static_cast<double>(0.014285f), 1e-12);
+  EXPECT_NEAR(Number("pre_w"), view->interpolation, 1e-12);
+  EXPECT_NEAR(Number("screen_w"), view->interpolation, 1e-12);
+  EXPECT_EQ(Eval("tostring(screen_paused)"), "false");
+  EXPECT_EQ(view->clock.sim_time, 14285) << "override_dt 0.014285 makes one step a frame";
+  Frame();
+  EXPECT_EQ(view->clock.sim_time, 2 * 14285);
+
+  view->paused = true;
+  Frame(3, 100);
+  EXPECT_EQ(Number("frames"), 2) << "a view under 4x4 pixels calls on_pre_draw only";
+  EXPECT_NEAR(Number("pre_w"), view->interpolation, 1e-12);
+  Frame(100, 3.9);
+  EXPECT_EQ(Number("frames"), 2);
+  Frame(4, 4, false);
+  EXPECT_EQ(Number("frames"), 3);
+  EXPECT_EQ(Number("pre_dt"), 0) << "a redraw without update runs with dt 0";
+  EXPECT_EQ(Eval("tostring(screen_paused)"), "true");
+}
+
+// A view whose scene fails once.
+class FailingView : public Drawer3D {
+ public:
+  explicit FailingView(gu::UIManager& ui) : Drawer3D(ui) {}
+  void InternalDraw(gu::DrawParams& params, int eye, int v) override {
+    if (fail) {
+      fail = false;
+      throw GLException();
+    }
+    Drawer3D::InternalDraw(params, eye, v);
+  }
+  bool fail = true;
+};
+
+TEST_F(FrameTest, AGLExceptionAbandonsTheFrameAndTheNextOneDraws) {
+  view = StrongPtr<Drawer3D>(new FailingView(manager));
+  override_dt.Set(0.016f);
+  const bool failed_before = gl_failed;
+  gl_failed = false;
+  GLint depth_before = 0, depth_after = 0;
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth_before);
+  {
+    testsupport::CaptureStreams cap;
+    Frame();
+    EXPECT_NE(cap.Out().find(":Draw) Drawer3D::Draw caught GLexception\n"), std::string::npos);
+  }
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth_after);
+  EXPECT_EQ(depth_after, depth_before);
+  EXPECT_TRUE(gl_failed);
+  EXPECT_EQ(Eval("tostring(frames)"), "0");
+  Frame();
+  EXPECT_EQ(Number("frames"), 1);
+  gl_failed = failed_before;
+}
+
+TEST_F(FrameTest, StepsSetTheFocusFlagAndThePublishedClock) {
+  override_dt.Set(0.016f);
+  Frame();
+  EXPECT_EQ(view->step_clock, view->clock.sim_time);
+  EXPECT_EQ(view->frame_time, view->clock.target_time);
+  EXPECT_EQ(view->interpolation, view->clock.interp_weight);
+  EXPECT_EQ(view->clock.sim_time, 2 * 14285);
+}
+
+// Whether the generator params drawn from the seed pass.
+bool Accepted(int seed) {
+  GeneratorParams params;
+  MT19937 generator(static_cast<uint32_t>(seed));
+  params.Randomize(generator);
+  return IsGoodIFS(params);
+}
+
+TEST_F(FrameTest, SeedSteppingStopsAtTheNearestAcceptedSeed) {
+  for (int delta : {1, -1}) {
+    view->param_seed.Set(1000);
+    testsupport::CaptureStreams cap;
+    if (delta > 0)
+      view->NextFractal();
+    else
+      view->PrevFractal();
+    cap.Out();
+    const int seed = view->param_seed.Get();
+    ASSERT_NE(seed, 1000);
+    EXPECT_TRUE(Accepted(seed)) << seed;
+    for (int s = 1000 + delta; s != seed; s += delta) EXPECT_FALSE(Accepted(s)) << s;
+    EXPECT_TRUE(IsGoodIFS(GetWorld()->arena.params));
+  }
+}
+
+}  // namespace

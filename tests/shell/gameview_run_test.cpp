@@ -1,0 +1,48 @@
+// The built program with its game view under the test display: frames drive fixed world steps (counted
+// by a recorded replay, one record per step) until Shift+Escape ends the program with status 0.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/shell/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using shelltest::ChildProcess;
+
+TEST(GameViewRunTest, FramesStepTheWorldUntilShiftEscape) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
+  shelltest::ProgramFolder folder;
+  testsupport::TempDir home;
+  ASSERT_EQ(mkdir(home.File(".veltrane").c_str(), 0755), 0);
+  home.Write(".veltrane/config.101.txt",
+             "display{\n  current{\n    fullscreen=0;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n");
+  std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1"};
+  for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
+  const std::string replay = home.File("run.replay");
+  ChildProcess run(folder.Program(), {folder.Program(), "--nosound", "--record=" + replay},
+                   shelltest::GameEnvironment(home.Path(), env), home.Path());
+  // The first fixed step enters the chosen level.
+  ASSERT_TRUE(run.WaitForOutput(":EnterLevel) entering level ", 60)) << run.Out() << run.Err();
+  const std::string pid = std::to_string(run.Pid());
+  ASSERT_EQ(std::system(("id=$(xdotool search --sync --pid " + pid +
+                         " | head -n 1) && sleep 1 && xdotool windowfocus --sync \"$id\" key shift+Escape")
+                            .c_str()),
+            0);
+  ASSERT_EQ(run.Wait(30), 0) << run.Out() << run.Err();
+  const std::string out = run.Out();
+  EXPECT_NE(out.find(":~Drawer3D) Drawer3D::~Drawer3D"), std::string::npos);
+  EXPECT_EQ(out.find("caught GLexception"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(stat(replay.c_str(), &st), 0);
+  // The 8-byte header and a record for each of several steps.
+  EXPECT_GT(st.st_size, 8 + 4 * 8) << st.st_size;
+}
+
+}  // namespace
