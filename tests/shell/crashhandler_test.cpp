@@ -53,9 +53,7 @@ TEST(CrashHandlerTest, TheRunningGameStoppedWithSIGSEGV) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
   shelltest::ProgramFolder folder;
   testsupport::TempDir home;
-  ASSERT_EQ(mkdir(home.File(".veltrane").c_str(), 0755), 0);
-  home.Write(".veltrane/config.101.txt",
-             "display{\n  current{\n    fullscreen=0;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n");
+  shelltest::WriteDisplaySettings(home, false);
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound"},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
   ASSERT_TRUE(run.WaitForOutput("user interface created, entering event loop", 60)) << run.Out() << run.Err();

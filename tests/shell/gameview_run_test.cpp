@@ -18,16 +18,10 @@ TEST(GameViewRunTest, FramesStepTheWorldUntilShiftEscape) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
   shelltest::ProgramFolder folder;
   testsupport::TempDir home;
-  ASSERT_EQ(mkdir(home.File(".veltrane").c_str(), 0755), 0);
-  home.Write(".veltrane/config.101.txt",
-             "display{\n  current{\n    fullscreen=0;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n");
-  std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1"};
-  for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
-    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-  }
+  shelltest::WriteDisplaySettings(home, false);
   const std::string replay = home.File("run.replay");
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound", "--record=" + replay},
-                   shelltest::GameEnvironment(home.Path(), env), home.Path());
+                   shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
   // The first fixed step enters the chosen level.
   ASSERT_TRUE(run.WaitForOutput(":EnterLevel) entering level ", 60)) << run.Out() << run.Err();
   const std::string pid = std::to_string(run.Pid());

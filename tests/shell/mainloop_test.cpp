@@ -29,10 +29,8 @@ class MainLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
-    ASSERT_EQ(mkdir(home.File(".veltrane").c_str(), 0755), 0);
     // Windowed, and trusted as windowed.
-    home.Write(".veltrane/config.101.txt",
-               "display{\n  current{\n    fullscreen=0;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n");
+    shelltest::WriteDisplaySettings(home, false);
   }
 
   // Starts the program, waits for its main loop, sends Shift+Escape to its window and waits for the end.
@@ -84,8 +82,7 @@ TEST_F(MainLoopTest, NoSoundStartsWithoutAnAudioDevice) {
 }
 
 TEST_F(MainLoopTest, ALockFileLeftBehindBringsTheRollbackModeBack) {
-  home.Write(".veltrane/config.101.txt",
-             "display{\n  current{\n    fullscreen=1;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n");
+  shelltest::WriteDisplaySettings(home, true);
   home.Write(".veltrane/config.101.txt.lock", "a");
   RunAndQuit({"--nosound"});
   EXPECT_NE(out.find(":LogOptions) Settings: fs=0 "), std::string::npos);

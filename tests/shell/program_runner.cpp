@@ -50,6 +50,13 @@ std::vector<std::string> DisplayEnvironment() {
   return env;
 }
 
+void WriteDisplaySettings(const testsupport::TempDir& home, bool fullscreen) {
+  mkdir(home.File(".veltrane").c_str(), 0755);
+  home.Write(".veltrane/config.101.txt", std::string("display{\n  current{\n    fullscreen=") +
+                                             (fullscreen ? "1" : "0") +
+                                             ";\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n");
+}
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& argv,
                            const std::vector<std::string>& env, const std::string& cwd) {
   std::vector<std::string> args = argv;

@@ -21,6 +21,10 @@ std::vector<std::string> GameEnvironment(const std::string& home, const std::vec
 // The test run's display for the program: software GL, DISPLAY and XAUTHORITY as this process has them.
 std::vector<std::string> DisplayEnvironment();
 
+// Writes the user settings file of a HOME: the current display mode fullscreen or windowed, the trusted
+// (rollback) one windowed. Makes the settings folder when it is missing.
+void WriteDisplaySettings(const testsupport::TempDir& home, bool fullscreen);
+
 class ChildProcess {
  public:
   // argv is passed exactly as given: it may be empty or start with an empty text.
