@@ -217,6 +217,8 @@ TEST_F(WorldHolderTest, ALevelChangeGivesTheRecordedStepASettingsRecord) {
   testsupport::TempDir out_dir;
   const std::string path = out_dir.File("run.vrp");
   ReplayRecorder* recorder = GlobReplayRecorder();
+  // A pointer moved by an earlier test would add flight-input records.
+  GetWorld()->player->flight_view.SyncMousePosition();
   recorder->RecordTo(path.c_str());
   Step();
   Step();
