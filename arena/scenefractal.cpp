@@ -186,7 +186,7 @@ void SceneFractal::Draw(const Drawer3D& view) {
   }
   if (size == 0) return;
   const float brightness =
-      static_cast<float>(param_abf.Get() * (1000000.f / static_cast<float>(size)) * view.brightness);
+      static_cast<float>(param_abf.Get() * (1000000.f / static_cast<float>(size)) * view.point_brightness);
   CallLoadScenefractalShader(*GetCoreLua(), brightness, glfwGetTime(), bounds_min, bounds_max, offset, scale);
   DrawBufferObject();
   glUseProgram(0);

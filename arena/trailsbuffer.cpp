@@ -72,7 +72,7 @@ void TrailsBuffer::Draw(const Drawer3D& view) {
   glUseProgram(program->id);
   CheckGLErrorThrow("glUseProgram", false);
   glUniform1f(glGetUniformLocation(program->id, "brightness"),
-              brightness * static_cast<float>(view.brightness));
+              brightness * static_cast<float>(view.point_brightness));
   glUniform1f(glGetUniformLocation(program->id, "t"), static_cast<float>(view.frame_time * 0.000001));
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);

@@ -2,8 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <cmath>
-
 #include "arena/generatorparams.h"
 #include "audio/audio.h"
 #include "glhelper/config/settings.h"
@@ -67,10 +65,10 @@ Drawer3D::Drawer3D(gu::UIManager& ui) : gu::OverlayNode(ui), game_view(true) {
   ResetCamera();
   paused = false;
   clock = StepClock();
-  interpolation = clock.interp_weight;
+  interp_weight = clock.interp_weight;
   step_clock = clock.sim_time;
   frame_time = clock.target_time;
-  fov = visual_horizontal_FOV.Get() * kDegrees;
+  field_of_view = visual_horizontal_FOV.Get() * kDegrees;
   SetGameView(this);
 }
 
@@ -99,43 +97,19 @@ void Drawer3D::Draw(gu::DrawParams& params, bool update) {
     Update(dt);
   }
   LuaMachine* lua = GetCoreLua();
-  lua->CallGlobal("on_pre_draw", dt, interpolation);
+  lua->CallGlobal("on_pre_draw", dt, interp_weight);
   if (params.size.x < 4.0 || params.size.y < 4.0) return;
   glPushAttrib(GL_VIEWPORT_BIT);
   try {
     InternalDraw(params, 0, 0);
     gu::OverlayNode::Draw(params);
     SetGamePaused(*lua, paused);
-    lua->CallGlobal("on_screen_frame", dt, interpolation);
+    lua->CallGlobal("on_screen_frame", dt, interp_weight);
   } catch (GLException&) {
     VLOG("Drawer3D::Draw caught GLexception");
     gl_failed = true;
   }
   glPopAttrib();
-}
-
-// Minimal stand-in: the world drawn from the player's view into the window, until the scene passes,
-// post-processing, HUD and stereo layouts are built.
-void Drawer3D::InternalDraw(gu::DrawParams& params, int, int) {
-  width = static_cast<int>(params.size.x);
-  height = static_cast<int>(params.size.y);
-  brightness = param_brightness.Get();
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  const double near = 0.1;
-  const double half_w = near * std::tan(fov / 2);
-  const double half_h = half_w * height / width;
-  glFrustum(-half_w, half_w, -half_h, half_h, near, 10000);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  if (player) player->flight_view.LoadViewMatrix();
-  GlobWorldHolder()->Draw3D(this);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
 }
 
 void Drawer3D::Update(double dt) {
@@ -160,7 +134,7 @@ void Drawer3D::Update(double dt) {
     GlobController()->Update(dt);
     if (player) {
       player->flight_view.Update(true, false, dt, 50, 50);
-      player->flight_view.Interpolate(interpolation);
+      player->flight_view.Interpolate(interp_weight);
     }
     return;
   }
@@ -174,10 +148,10 @@ void Drawer3D::RunFixedSteps(double dt) {
     frame_time = clock.target_time;
     MyUpdate(kStepSeconds);
   });
-  interpolation = clock.interp_weight;
+  interp_weight = clock.interp_weight;
   step_clock = clock.sim_time;
   frame_time = clock.target_time;
-  if (player) player->flight_view.Interpolate(interpolation);
+  if (player) player->flight_view.Interpolate(interp_weight);
 }
 
 void Drawer3D::ApplyCursor() {

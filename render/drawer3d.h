@@ -6,10 +6,12 @@
 #include <string>
 
 #include "glhelper/config/dataref.h"
+#include "glhelper/gl/texture.h"
 #include "glhelper/gu/gu_overlay.h"
 #include "render/stepclock.h"
 #include "utils/color.h"
 #include "utils/listnode.h"
+#include "utils/quaternion.h"
 #include "utils/vec.h"
 #include "world/player.h"
 
@@ -29,8 +31,22 @@ class Drawer3D : public gu::OverlayNode {
   bool IsTraversable() override { return false; }
   void OnChar(char) override {}
   void OnKey(int key, int action) override;
-  // One view of the scene with its HUD.
+  // One view of the scene with its HUD; eye is the camera of the frame layout (0 the centre, -1 or
+  // +1 a stereo half, 0 to 3 a quarter view).
   virtual void InternalDraw(gu::DrawParams& params, int eye, int view);
+  // One camera pass: the scene into scene_fb, the in-scene HUD, then post-processing onto the screen.
+  void DrawPostworked(gu::DrawParams& params, int eye, int pattern, int stereo_type);
+  // Camera, projection and culling planes for a view of width x height pixels; eye_offset moves the
+  // eye along the view's right axis, frustum_shift (pixels) skews the frustum, rotation turns the view
+  // in its own frame.
+  void PrepareDraw3D(int width, int height, float eye_offset, float frustum_shift,
+                     const math3::Quaternion<double>& rotation);
+  // The 3D content in its fixed order of passes.
+  virtual void DrawScene();
+  // The world's particles as points between their last two positions, with the point program in use.
+  void DrawDynamicPoints();
+  // The built-in HUD; post_pass is true for the pass drawn into the scene before post-processing.
+  void DrawHUD(bool post_pass);
 
   // The frame entry; update is false for a redraw that must not advance the game.
   void Draw(gu::DrawParams& params, bool update);
@@ -47,8 +63,10 @@ class Drawer3D : public gu::OverlayNode {
   void OnParamChanged(gu::DataRef<double>&) {}
   void OnBrightnessChanged(gu::DataRef<double>&) {}
 
-  // False when the sphere lies wholly behind one of the six planes of the current GL frustum.
-  bool SphereInFrustum(const math3::Vec3<double>& centre, float radius) const;
+  // False when the sphere lies wholly behind one of the six frustum_planes.
+  bool SphereInFrustum(const math3::Vec3<float>& centre, double radius) const;
+  // frustum_planes from clip_matrix.
+  void ComputeFrustumPlanes();
 
   // An object's HUD marker at the projected position, in the current GL colour.
   void DrawHUDText(const math3::Vec3<double>& pos, const std::string& label, const std::string& icon,
@@ -69,18 +87,30 @@ class Drawer3D : public gu::OverlayNode {
   // The fixed-step clock: prev_step_time, sim_time, target_time and interp_weight.
   StepClock clock;
   // The clock as the objects read it: interp_weight, sim_time and target_time.
-  double interpolation = 1.0;
+  double interp_weight = 1.0;
   int64_t step_clock = 0;
   int64_t frame_time = 0;
-  // point_brightness: the brightness factor of the current scene pass.
-  double brightness = 1.0;
-  // The last prepared view's size and horizontal field of view (radians).
-  int width = 0;
-  int height = 0;
-  double fov = 1.0;
-  // billboard_right and billboard_up: the view's axes in world coordinates.
-  math3::Vec3<double> camera_right{1, 0, 0};
-  math3::Vec3<double> camera_up{0, 1, 0};
+  // The brightness factor of the current scene pass.
+  double point_brightness = 1.0;
+  // Camera state of the last prepared view. Matrices are stored row by row ([row][column]).
+  double projection_matrix[4][4] = {};
+  double view_matrix[4][4] = {};
+  double clip_matrix[4][4] = {};
+  // Left, right, bottom, top, near, far: (a, b, c, d) with (a, b, c) of unit length.
+  float frustum_planes[6][4] = {};
+  // Horizontal, in radians; eased towards the target from frame to frame.
+  double field_of_view = 1.0;
+  double focal_length = 1.0;
+  int viewport_width = 0;
+  int viewport_height = 0;
+  // x, y, width, height: the centred square two thirds the size of the view's shorter side.
+  int square_viewport[4] = {};
+  double point_size_factor = 1.0;
+  // The scene's half-float target; null when it cannot be made (the scene then goes to the screen).
+  StrongPtr<TextureFramebuffer> scene_fb;
+  // The view's axes in world coordinates.
+  math3::Vec3<double> billboard_right{1, 0, 0};
+  math3::Vec3<double> billboard_up{0, 1, 0};
   bool paused = false;
   gu::DataRef<double> param_a;
   gu::DataRef<double> param_b;
@@ -98,6 +128,8 @@ class Drawer3D : public gu::OverlayNode {
   void RunFixedSteps(double dt);
   void ApplyCursor();
   bool game_view = false;
+  // An unusable override_field_of_view result has been reported.
+  bool bad_fov_logged = false;
 };
 
 // How many seeds PrevFractal and NextFractal try before they give up.

@@ -1,5 +1,5 @@
-// Minimal stand-in: the frustum test, HUD markers and off-screen renders the objects call, until the
-// camera, HUD and off-screen rendering of the game view are built.
+// Minimal stand-in: the HUD, HUD markers and off-screen renders the objects call, until the HUD and
+// off-screen rendering of the game view are built.
 #include <GL/glew.h>
 
 #include <cmath>
@@ -51,20 +51,8 @@ void DrawMarker(const math3::Vec3<double>& pos) {
 
 }  // namespace
 
-bool Drawer3D::SphereInFrustum(const math3::Vec3<double>& centre, float radius) const {
-  double m[16];
-  ClipMatrix(m);
-  // Planes: row 3 plus or minus rows 0, 1, 2.
-  for (int row = 0; row < 3; ++row)
-    for (double sign : {1.0, -1.0}) {
-      double a = m[3] + sign * m[row], b = m[7] + sign * m[4 + row], c = m[11] + sign * m[8 + row],
-             d = m[15] + sign * m[12 + row];
-      double len = std::sqrt(a * a + b * b + c * c);
-      if (len == 0) continue;
-      if ((a * centre.x + b * centre.y + c * centre.z + d) / len < -radius) return false;
-    }
-  return true;
-}
+// Minimal stand-in: the built-in HUD draws nothing until it is built.
+void Drawer3D::DrawHUD(bool) {}
 
 void Drawer3D::DrawHUDText(const math3::Vec3<double>& pos, const std::string&, const std::string&,
                            const math3::Vec3<double>&, bool, double, int, bool, const math3::Color<float>&,

@@ -83,3 +83,8 @@ ProgramObject* GetBlur1Shader() {
   static ProgramObject* p = Fixed("$$data/blur1_v.glsl", "$$data/blur1_f.glsl");
   return p;
 }
+
+ProgramObject* GetBackgroundShader() {
+  static ProgramObject* p = Fixed("$$data/background_v.glsl", "$$data/background_f.glsl");
+  return p;
+}

@@ -23,3 +23,4 @@ ProgramObject* GetPlankpointShader();
 ProgramObject* GetTestShader();
 ProgramObject* GetAccelRingShader();
 ProgramObject* GetBlur1Shader();
+ProgramObject* GetBackgroundShader();

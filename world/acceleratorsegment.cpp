@@ -7,7 +7,7 @@
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/shaders.h"
 #include "render/drawer3d.h"
-#include "render/globepoints.h"
+#include "render/meshbuffers.h"
 #include "render/shaderprograms.h"
 #include "utils/check.h"
 #include "utils/colorramp.h"
@@ -92,7 +92,7 @@ void AcceleratorSegment::Draw3D(Drawer3D* drawer) {
   glScalef(scale, scale, scale);
   glUseProgram(program->id);
   glUniform1f(glGetUniformLocation(program->id, "brightness"),
-              static_cast<float>(health * scale * scale * drawer->brightness * brightness));
+              static_cast<float>(health * scale * scale * drawer->point_brightness * brightness));
   glUniform1f(glGetUniformLocation(program->id, "t"),
               static_cast<float>(speed * (static_cast<double>(drawer->step_clock) * 0.000001 + time_delta)));
   GLColorRGBE(BlackbodyColor(50000));

@@ -53,8 +53,8 @@ void SimpleBonusPod::Draw3D(Drawer3D* drawer) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glEnable(GL_TEXTURE_2D);
-  const math3::Vec3<double>& r = drawer->camera_right;
-  const math3::Vec3<double>& u = drawer->camera_up;
+  const math3::Vec3<double>& r = drawer->billboard_right;
+  const math3::Vec3<double>& u = drawer->billboard_up;
   auto corner = [this](const math3::Vec3<double>& d, float s, float t) {
     glTexCoord2f(s, t);
     glVertex3d(pos.x + d.x, pos.y + d.y, pos.z + d.z);

@@ -8,7 +8,7 @@
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/shaders.h"
 #include "render/drawer3d.h"
-#include "render/globepoints.h"
+#include "render/meshbuffers.h"
 #include "render/shaderprograms.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
@@ -59,8 +59,8 @@ void BouncyBall::Absorb(World* world, const Bullets::Bullet& bullet) {
 }
 
 void BouncyBall::Draw3D(Drawer3D* drawer) {
-  const Vec3d x = old_pos + (pos - old_pos) * drawer->interpolation;
-  if (!drawer->SphereInFrustum(x, radius)) return;
+  const Vec3d x = old_pos + (pos - old_pos) * drawer->interp_weight;
+  if (!drawer->SphereInFrustum(math3::Vec3<float>(x), radius)) return;
   ProgramObject* program = GetTestShader();
   if (!program->IsOk()) return;
   glUseProgram(program->id);
@@ -77,6 +77,6 @@ void BouncyBall::DrawHUD(Drawer3D* drawer, bool flag) {
     glColor3f(0, 0, 1);
   else
     glColor3f(0, 1, 1);
-  const Vec3d x = old_pos + (pos - old_pos) * drawer->interpolation;
+  const Vec3d x = old_pos + (pos - old_pos) * drawer->interp_weight;
   drawer->DrawHUDText(x, GetHUDLabel(), "", {0, 0, 0}, false, 0, 32, true, {1, 1, 1}, false);
 }

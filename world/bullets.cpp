@@ -11,7 +11,7 @@
 #include "glhelper/gl/shaders.h"
 #include "render/acideffect.h"
 #include "render/drawer3d.h"
-#include "render/globepoints.h"
+#include "render/meshbuffers.h"
 #include "render/shaderprograms.h"
 #include "utils/colorramp.h"
 #include "utils/log.h"
@@ -83,10 +83,10 @@ void Bullets::InternalDraw3D(Drawer3D* drawer, int mode, float factor) {
   if (!program->IsOk()) return;  // a failed program is never retried
   glUseProgram(program->id);
   CheckGLError("glUseProgram(program_id)", false);
-  glUniform1f(glGetUniformLocation(program->id, "interp_t"), static_cast<float>(drawer->interpolation));
+  glUniform1f(glGetUniformLocation(program->id, "interp_t"), static_cast<float>(drawer->interp_weight));
   CheckGLError("interp_t param", false);
   glUniform1f(glGetUniformLocation(program->id, "brightness"),
-              static_cast<float>(factor * drawer->brightness));
+              static_cast<float>(factor * drawer->point_brightness));
   CheckGLError("brightness param", false);
 
   const char* base = reinterpret_cast<const char*>(bullets.data());
@@ -168,7 +168,7 @@ void Explosions::Draw3D(Drawer3D* drawer) {
   ProgramObject* program = GetTestShader();
   if (!program->IsOk()) return;
   glUseProgram(program->id);
-  glUniform1f(glGetUniformLocation(program->id, "brightness"), static_cast<float>(drawer->brightness));
+  glUniform1f(glGetUniformLocation(program->id, "brightness"), static_cast<float>(drawer->point_brightness));
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   // The time since the last step, so each ball is drawn at its radius of the drawn moment.

@@ -11,7 +11,7 @@
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/shaders.h"
 #include "render/drawer3d.h"
-#include "render/globepoints.h"
+#include "render/meshbuffers.h"
 #include "render/shaderprograms.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
@@ -261,10 +261,10 @@ bool Chaser::TestCollision(Bullets::Bullet* bullet, int) {
 }
 
 void Chaser::Draw3D(Drawer3D* drawer) {
-  const Vec3d x = old_pos + (pos - old_pos) * drawer->interpolation;
-  if (!drawer->SphereInFrustum(x, 4 * size)) return;
+  const Vec3d x = old_pos + (pos - old_pos) * drawer->interp_weight;
+  if (!drawer->SphereInFrustum(math3::Vec3<float>(x), 4 * size)) return;
   const Vec3d e = x - GetWorld()->player->flight_view.current.position;
-  const int n = PointBudget(drawer->width, drawer->fov, size, Dot(e, e));
+  const int n = PointBudget(drawer->viewport_width, drawer->field_of_view, size, Dot(e, e));
   const float fade = lifetime > 2 ? 1.0f : lifetime / 2;
   const float size2 = size * size;
 
@@ -295,9 +295,9 @@ void Chaser::Draw3D(Drawer3D* drawer) {
   const GLint brightness = glGetUniformLocation(program->id, "brightness");
   glUniformMatrix4fv(glGetUniformLocation(program->id, "color_matrix"), 1, GL_FALSE, colour);
   GLColorRGBE(math3::Color<float>(3, 0.6f, 0.3f) * size2);
-  glUniform1f(brightness, static_cast<float>(size2 * 3 * fade * drawer->brightness));
+  glUniform1f(brightness, static_cast<float>(size2 * 3 * fade * drawer->point_brightness));
   DrawGlobePoints();
-  glUniform1f(brightness, static_cast<float>(48000 * drawer->brightness * size2 * fade / n));
+  glUniform1f(brightness, static_cast<float>(48000 * drawer->point_brightness * size2 * fade / n));
   glScalef(4, 4, 4);
   shape->Draw(n);
 }
@@ -308,6 +308,6 @@ void Chaser::DrawHUD(Drawer3D* drawer, bool flag) {
     glColor3f(b, 0, 0);
   else
     glColor3f(b, b, 0);
-  const Vec3d x = old_pos + (pos - old_pos) * drawer->interpolation;
+  const Vec3d x = old_pos + (pos - old_pos) * drawer->interp_weight;
   drawer->DrawHUDText(x, GetHUDLabel(), "", {0, 0, 0}, false, 0, 32, true, {1, 1, 1}, false);
 }

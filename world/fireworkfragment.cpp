@@ -50,7 +50,7 @@ void FireworkFragment::Draw3D(Drawer3D* drawer) {
   if (!program->IsOk()) return;
   glUseProgram(program->id);
   GLColorRGBE(BlackbodyColor(10000) * (2000.0f * lifetime));
-  const double t = drawer->interpolation;
+  const double t = drawer->interp_weight;
   const math3::Vec3<double> at = old_pos + (pos - old_pos) * t;
   glBegin(GL_POINTS);
   glVertex3d(at.x, at.y, at.z);

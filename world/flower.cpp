@@ -8,7 +8,7 @@
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/shaders.h"
 #include "render/drawer3d.h"
-#include "render/globepoints.h"
+#include "render/meshbuffers.h"
 #include "render/shaderprograms.h"
 #include "utils/check.h"
 #include "utils/log.h"
@@ -110,14 +110,14 @@ void Flower::Draw3D(Drawer3D* drawer) {
   // An empty seed pool gives no shape.
   if (!shape) return;
   const math3::Pose<float> pose = GetDrawPose(drawer);
-  const double t = drawer->interpolation;
+  const double t = drawer->interp_weight;
   const math3::Vec3<double> x = old_pos + (pos - old_pos) * t;
-  if (!drawer->SphereInFrustum(x, size)) return;
+  if (!drawer->SphereInFrustum(math3::Vec3<float>(x), size)) return;
 
   const double clock = static_cast<double>(drawer->step_clock) * 0.000001;
   const float a = static_cast<float>(time_delta + clock * speed_factor);
   const math3::Vec3<double> e = x - world->player->flight_view.current.position;
-  const int n = PointBudget(quality, drawer->width, drawer->fov, size, Dot(e, e));
+  const int n = PointBudget(quality, drawer->viewport_width, drawer->field_of_view, size, Dot(e, e));
 
   ProgramObject* program = GetTestAutocolorShader();
   if (!program->IsOk()) return;
@@ -125,7 +125,7 @@ void Flower::Draw3D(Drawer3D* drawer) {
   MultMatrixPosOri(pose);
   glUseProgram(program->id);
   glUniform1f(glGetUniformLocation(program->id, "brightness"),
-              static_cast<float>(150 * drawer->brightness * brightness * size * size / n));
+              static_cast<float>(150 * drawer->point_brightness * brightness * size * size / n));
   float colour[16];
   for (int i = 0; i < 16; ++i) colour[i] = shape->colour_matrix[i];
   colour[0] *= 2;
@@ -170,7 +170,7 @@ void Flower::DrawHUD(Drawer3D* drawer, bool flag) {
     glColor3f(0, 0, 1);
   else
     glColor3f(0, 1, 1);
-  const math3::Vec3<double> x = old_pos + (pos - old_pos) * drawer->interpolation;
+  const math3::Vec3<double> x = old_pos + (pos - old_pos) * drawer->interp_weight;
   drawer->DrawHUDBox(x, "$$data/neutral_hud_box.png", {0, 0, 0}, {0.04f, 0.1f, 0.24f},
                      "$$data/neutral_hud_box.png", size * 1.2f, true);
 }

@@ -8,7 +8,7 @@
 #include "audio/audio.h"
 #include "glhelper/gl/glmath.h"
 #include "render/drawer3d.h"
-#include "render/globepoints.h"
+#include "render/meshbuffers.h"
 #include "world/collisiondetector.h"
 #include "world/world.h"
 
@@ -88,7 +88,7 @@ math3::Pose<float> RotatableObject::GetDrawPose(const Drawer3D* drawer) const {
     pose.orientation = orientation;
     return pose;
   }
-  const double t = drawer->interpolation;
+  const double t = drawer->interp_weight;
   pose.position = math3::Vec3<float>(math3::Vec3<double>(old_pos.x + (pos.x - old_pos.x) * t,
                                                          old_pos.y + (pos.y - old_pos.y) * t,
                                                          old_pos.z + (pos.z - old_pos.z) * t));

@@ -22,6 +22,16 @@ namespace gu {
 class StyleManager;
 }
 
+// A glowing point of the scene, handed to GL straight from the world's array (52 bytes a record).
+struct Particle {
+  math3::Vec3<float> pos;
+  math3::Vec3<float> old_pos;
+  float reserved[5];
+  uint32_t color;  // red, green, blue, alpha bytes
+  float reserved_tail;
+};
+static_assert(sizeof(Particle) == 52, "particle records are 52 bytes");
+
 class World {
  public:
   World();
@@ -74,6 +84,8 @@ class World {
   StrongPtr<Bullets> enemy_bullets;
   StrongPtr<Bullets> player_bullets;
   StrongPtr<Sparks> sparks;
+  // Drawn as the scene's dynamic points, between their last two positions.
+  std::vector<Particle> particles;
   // Objects, enemy bullets, player bullets, sparks, explosions: every pass runs in this order.
   StrongPtr<GameObjectListList> all_lists;
   CollisionDetector object_detector;

@@ -35,7 +35,8 @@ void World::Draw3D(Drawer3D* view) {
     ProgramObject* program = GetBasicLineShader();
     if (program->IsOk()) {
       glUseProgram(program->id);
-      glUniform1f(glGetUniformLocation(program->id, "brightness"), static_cast<float>(view->brightness));
+      glUniform1f(glGetUniformLocation(program->id, "brightness"),
+                  static_cast<float>(view->point_brightness));
       GLColorRGBE(0.02f, 0.04f, 0.1f);
       glBegin(GL_LINES);
       for (int64_t pair : collision_pairs.pairs) {

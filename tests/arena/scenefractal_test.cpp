@@ -46,7 +46,7 @@ class SceneFractalTest : public testsupport::DisplayTest {
     ctx = GetContextWrapper();
     ASSERT_NE(ctx, nullptr);
     ctx->frame_dt = 0.02;
-    view.brightness = 1.0;
+    view.point_brightness = 1.0;
   }
   void TearDown() override {
     visual_max_scene_stars.ResetToDefault();
@@ -134,7 +134,7 @@ TEST_F(SceneFractalTest, UploadsPerFrameFollowTheGrowthTime) {
       "function load_scenefractal_shader(b, t, lo, hi, off, s) shader_args = {b, t, lo, hi, off, s} end",
       "hook"));
   param_abf.Set(30);
-  view.brightness = 0.5;
+  view.point_brightness = 0.5;
   f.StartAsyncUpdate(2);
   WaitProduced(f);
   // 2 seconds at 50 frames per second: 1/100 of the cloud per frame.

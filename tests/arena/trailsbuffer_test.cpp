@@ -109,7 +109,7 @@ TEST_F(TrailsBufferTest, DrawsFreshSegmentsAndFadesOldOnes) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   Drawer3D view;
-  view.brightness = 1;
+  view.point_brightness = 1;
   view.frame_time = 10000000;  // 10 s
   TrailsBuffer ring(16);
 

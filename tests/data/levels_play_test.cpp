@@ -84,8 +84,8 @@ TEST_P(ShippedLevelPlay, RunsWithoutAScriptErrorOrAMissingHook) {
   game_music_visualizer.Set(std::get<1>(GetParam()));
   WorldHolder* holder = GlobWorldHolder();
   Drawer3D view;
-  view.width = kWidth;
-  view.height = kHeight;
+  view.viewport_width = kWidth;
+  view.viewport_height = kHeight;
   testsupport::CaptureStreams cap;
   holder->SetWorld("", nullptr);
   holder->ForceReenterLevel();

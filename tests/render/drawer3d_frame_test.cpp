@@ -91,9 +91,9 @@ class FrameTest : public worldtest::LevelListTest {
 TEST_F(FrameTest, ConstructionRegistersTheViewAndDestructionUnregistersIt) {
   EXPECT_NE(out.find(":Drawer3D) cant get /notebook_box/box/draw_to_screen_fb\n"), std::string::npos) << out;
   EXPECT_EQ(GetGameView(), view.get());
-  EXPECT_DOUBLE_EQ(view->fov, 70 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(view->field_of_view, 70 * 0.017453292519943295);
   EXPECT_EQ(view->clock.prev_step_time, -1);
-  EXPECT_EQ(view->interpolation, 0);
+  EXPECT_EQ(view->interp_weight, 0);
   testsupport::CaptureStreams cap;
   view = nullptr;
   EXPECT_NE(cap.Out().find(":~Drawer3D) Drawer3D::~Drawer3D\n"), std::string::npos);
@@ -277,8 +277,8 @@ TEST_F(FrameTest, LuaHooksGetTheFramesNumbersAndASmallViewDrawsNothing) {
   EXPECT_EQ(Number("frames"), 1);
   EXPECT_NEAR(Number("pre_dt"), static_cast<double>(0.014285f), 1e-12);
   EXPECT_NEAR(Number("screen_dt"), static_cast<double>(0.014285f), 1e-12);
-  EXPECT_NEAR(Number("pre_w"), view->interpolation, 1e-12);
-  EXPECT_NEAR(Number("screen_w"), view->interpolation, 1e-12);
+  EXPECT_NEAR(Number("pre_w"), view->interp_weight, 1e-12);
+  EXPECT_NEAR(Number("screen_w"), view->interp_weight, 1e-12);
   EXPECT_EQ(Eval("tostring(screen_paused)"), "false");
   EXPECT_EQ(view->clock.sim_time, 14285) << "override_dt 0.014285 makes one step a frame";
   Frame();
@@ -287,7 +287,7 @@ TEST_F(FrameTest, LuaHooksGetTheFramesNumbersAndASmallViewDrawsNothing) {
   view->paused = true;
   Frame(3, 100);
   EXPECT_EQ(Number("frames"), 2) << "a view under 4x4 pixels calls on_pre_draw only";
-  EXPECT_NEAR(Number("pre_w"), view->interpolation, 1e-12);
+  EXPECT_NEAR(Number("pre_w"), view->interp_weight, 1e-12);
   Frame(100, 3.9);
   EXPECT_EQ(Number("frames"), 2);
   Frame(4, 4, false);
@@ -336,7 +336,7 @@ TEST_F(FrameTest, StepsSetTheFocusFlagAndThePublishedClock) {
   Frame();
   EXPECT_EQ(view->step_clock, view->clock.sim_time);
   EXPECT_EQ(view->frame_time, view->clock.target_time);
-  EXPECT_EQ(view->interpolation, view->clock.interp_weight);
+  EXPECT_EQ(view->interp_weight, view->clock.interp_weight);
   EXPECT_EQ(view->clock.sim_time, 2 * 14285);
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "glhelper/gl/glerror.h"
-#include "tests/support/display_harness.h"
+#include "tests/world/draw_fixture.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ class DrawerTest : public testsupport::DisplayTest {
 };
 
 TEST_F(DrawerTest, SphereInFrustumRejectsOnlySpheresWhollyOutside) {
+  worldtest::PlanesFromGL(drawer);
   struct Case {
     math3::Vec3<double> centre;
     float radius;
@@ -36,7 +37,7 @@ TEST_F(DrawerTest, SphereInFrustumRejectsOnlySpheresWhollyOutside) {
        {Case{{0, 0, -10}, 1, true}, Case{{0, 0, 10}, 1, false}, Case{{0, 0, 1}, 1.5f, false},
         Case{{0, 0, 1}, 2.5f, true}, Case{{30, 0, -10}, 1, false}, Case{{11.5, 0, -10}, 2, true},
         Case{{0, 0, -200}, 50, false}, Case{{0, 0, -200}, 120, true}}) {
-    EXPECT_EQ(drawer.SphereInFrustum(c.centre, c.radius), c.inside)
+    EXPECT_EQ(drawer.SphereInFrustum(math3::Vec3<float>(c.centre), c.radius), c.inside)
         << c.centre.x << " " << c.centre.z << " r " << c.radius;
   }
 }

@@ -59,7 +59,7 @@ TEST_F(PodDrawing, ColourOfTheBonusImage) {
 }
 
 TEST_F(PodDrawing, SeenEdgeOnWhenTheCameraAxesSaySo) {
-  drawer.camera_up = {0, 0, 1};
+  drawer.billboard_up = {0, 0, 1};
   pod->Draw3D(&drawer);
   EXPECT_LT(LitPixels(), 20);
 }

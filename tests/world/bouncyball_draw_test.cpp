@@ -13,6 +13,7 @@ class BouncyBallDrawing : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
+    worldtest::PlanesFromGL(drawer);
     ProgramObject* plain = GetTestShader();
     ASSERT_TRUE(plain->IsOk());
     glUseProgram(plain->id);

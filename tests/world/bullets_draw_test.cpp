@@ -64,7 +64,7 @@ TEST_P(BulletPasses, StreaksOnlyForEnemyBulletsWithGeometryShaders) {
   list.enemy = GetParam().enemy;
   list.bullets = {Moving()};
   Drawer3D drawer;
-  drawer.interpolation = 1.0;
+  drawer.interp_weight = 1.0;
   testsupport::CaptureStreams cap;
   list.Draw3D(&drawer);
   EXPECT_EQ(CheckGLError("bullets", false), static_cast<GLenum>(GL_NO_ERROR));
@@ -89,7 +89,7 @@ TEST_F(RecordDrawing, PointsAreDrawnBetweenTheLastTwoPositions) {
   Bullets list;
   list.bullets = {Moving()};
   Drawer3D drawer;
-  drawer.interpolation = 0.5;
+  drawer.interp_weight = 0.5;
   testsupport::CaptureStreams cap;
   list.Draw3D(&drawer);
   EXPECT_EQ(cap.Err(), "");

@@ -18,8 +18,9 @@ class ChaserDrawing : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
-    drawer.width = kWidth;
-    drawer.fov = 1.0;
+    drawer.viewport_width = kWidth;
+    drawer.field_of_view = 1.0;
+    worldtest::PlanesFromGL(drawer);
     GetWorld()->player->flight_view.current.position = {0, 0, 2};
     chaser->pos = chaser->old_pos = {0, 0, 0};
     ProgramObject* plain = GetTestShader();

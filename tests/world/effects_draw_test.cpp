@@ -32,7 +32,7 @@ TEST_F(EffectDrawing, FragmentIsOnePointBetweenItsLastTwoPositions) {
   f->old_pos = {-2, 0, 0};
   f->pos = {2, 0, 0};
   Drawer3D drawer;
-  drawer.interpolation = 0.5;
+  drawer.interp_weight = 0.5;
   glPointSize(3);
   testsupport::CaptureStreams cap;
   f->Draw3D(&drawer);

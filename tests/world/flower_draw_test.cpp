@@ -18,8 +18,9 @@ class FlowerDrawing : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
-    drawer.width = kWidth;
-    drawer.fov = 1.0;
+    drawer.viewport_width = kWidth;
+    drawer.field_of_view = 1.0;
+    worldtest::PlanesFromGL(drawer);
     // The player 2 away: 0.2 * (64 * 2 / 1)^2 / (2^2 + 2^2) = 409.6 points per copy.
     GetWorld()->player->flight_view.current.position = {0, 0, 2};
     flower->pos = flower->old_pos = {0, 0, 0};
@@ -108,7 +109,7 @@ TEST_F(FlowerDrawing, SpinsWithTheClock) {
 TEST_F(FlowerDrawing, HudBoxAtTheInterpolatedPosition) {
   flower->old_pos = {-2, 0, 0};
   flower->pos = {2, 0, 0};
-  drawer.interpolation = 0.5;
+  drawer.interp_weight = 0.5;
   flower->DrawHUD(&drawer, true);
   EXPECT_EQ(CheckGLError("hud", false), static_cast<GLenum>(GL_NO_ERROR));
   std::vector<uint8_t> centre = ReadPixels(kWidth / 2 - 1, kHeight / 2 - 1, 2, 2);

@@ -100,7 +100,7 @@ TEST(RotatableObject, DrawPoseInterpolatesAndNormalises) {
   o->old_orientation = {1, 0, 0, 0};
   o->orientation = {0, 1, 0, 0};
   Drawer3D drawer;
-  drawer.interpolation = 0.5;
+  drawer.interp_weight = 0.5;
   math3::Pose<float> pose = o->GetDrawPose(&drawer);
   EXPECT_FLOAT_EQ(pose.position.x, 1);
   EXPECT_FLOAT_EQ(pose.position.y, 2);

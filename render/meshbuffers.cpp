@@ -1,0 +1,132 @@
+#include "render/meshbuffers.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <vector>
+
+#include "glhelper/config/globalsmanager.h"
+#include "glhelper/gl/glerror.h"
+#include "render/camera.h"
+#include "shell/globemesh.h"
+#include "utils/log.h"
+
+namespace {
+
+// Binds the buffer and points the vertex array at it; the caller catches the GLException.
+void DrawMeshBuffer(MeshBuffer* buffer, int components, GLenum mode) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer->Id());
+  CheckGLErrorThrow("glBindBuffer", false);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  CheckGLErrorThrow("glEnableClientState(GL_VERTEX_ARRAY)", false);
+  glDisableClientState(GL_COLOR_ARRAY);
+  CheckGLErrorThrow("glDisableClientState(GL_COLOR_ARRAY)", false);
+  glDisableClientState(GL_INDEX_ARRAY);
+  CheckGLErrorThrow("glDisableClientState(GL_INDEX_ARRAY)", false);
+  glVertexPointer(components, GL_FLOAT, components * static_cast<int>(sizeof(float)), nullptr);
+  CheckGLErrorThrow("glVertexPointer", false);
+  glDrawArrays(mode, 0, buffer->vertex_count);
+  CheckGLErrorThrow("glDrawArrays", false);
+}
+
+// Leaves no client array enabled, so no later draw reads through this draw's pointer.
+void EndMeshDraw() {
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+}  // namespace
+
+void MeshBuffer::Upload(const void* data, long bytes) {
+  const GLuint id = Id();
+  glGetError();
+  glBindBuffer(GL_ARRAY_BUFFER, id);
+  if (CheckGLError("glBindBuffer", false) != GL_NO_ERROR) {
+    gl_failed = true;
+    return;
+  }
+  glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STATIC_DRAW);
+  CheckGLError("glBufferData", false);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+CircleMeshBuffer::CircleMeshBuffer() {
+  vertex_count = kVertices;
+  std::vector<float> xy(2 * kVertices);
+  for (int i = 0; i < kVertices; ++i) {
+    const double a = 2 * M_PI * i / kVertices;
+    xy[2 * i] = static_cast<float>(std::cos(a));
+    xy[2 * i + 1] = static_cast<float>(std::sin(a));
+  }
+  Upload(xy.data(), static_cast<long>(xy.size() * sizeof(float)));
+}
+
+GlobeMeshBuffer::GlobeMeshBuffer() {
+  const HalfEdgeMesh& globe = GetGlobeMesh();
+  vertex_count = static_cast<int>(globe.vertices.size());
+  std::vector<math3::Vec3<float>> positions;
+  positions.reserve(globe.vertices.size());
+  for (const HalfEdgeMesh::Vertex& v : globe.vertices) positions.push_back(v.position);
+  Upload(positions.data(), static_cast<long>(positions.size() * sizeof(math3::Vec3<float>)));
+}
+
+CircleMeshBuffer* GetCircleMeshBuffer() {
+  static GlobalObjectHolder<CircleMeshBuffer> holder;
+  return holder.Get();
+}
+
+GlobeMeshBuffer* GetGlobeMeshBuffer() {
+  static GlobalObjectHolder<GlobeMeshBuffer> holder;
+  return holder.Get();
+}
+
+void DrawCircle1() {
+  CircleMeshBuffer* buffer = GetCircleMeshBuffer();
+  if (buffer->Id() == 0) return;
+  glGetError();
+  try {
+    DrawMeshBuffer(buffer, 2, GL_LINE_LOOP);
+  } catch (const GLException&) {
+    VLOG("GLException in DrawCircle1()");
+  }
+  EndMeshDraw();
+}
+
+void DrawCircle(const math3::Vec3<float>& normal, float radius) {
+  glPushMatrix();
+  // The z axis, nudged so that a normal of (0, 0, -1) still has a defined rotation.
+  const math3::Quaternion<float> q = QuaternionBetween({1e-10f, 1e-10f, 1}, normal);
+  const math3::Matrix3<float> r = math3::QuaternionToMatrix3(q);
+  // Column-major, as GL takes it.
+  const float m[16] = {r(0, 0) * radius,
+                       r(1, 0) * radius,
+                       r(2, 0) * radius,
+                       0,
+                       r(0, 1) * radius,
+                       r(1, 1) * radius,
+                       r(2, 1) * radius,
+                       0,
+                       r(0, 2) * radius,
+                       r(1, 2) * radius,
+                       r(2, 2) * radius,
+                       0,
+                       0,
+                       0,
+                       0,
+                       1};
+  glMultMatrixf(m);
+  DrawCircle1();
+  glPopMatrix();
+}
+
+void DrawGlobePoints() {
+  GlobeMeshBuffer* buffer = GetGlobeMeshBuffer();
+  if (buffer->Id() == 0) return;
+  glGetError();
+  try {
+    DrawMeshBuffer(buffer, 3, GL_POINTS);
+  } catch (const GLException&) {
+    VLOG("GLException in DrawGlobePoints()");
+  }
+  EndMeshDraw();
+}
