@@ -4,7 +4,7 @@
 set(data_dir ${PROJECT_SOURCE_DIR}/data)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-add_custom_command(OUTPUT ${data_dir}/click1.wav ${data_dir}/spawn1.wav
+add_custom_command(OUTPUT ${data_dir}/click1.wav ${data_dir}/spawn1.wav ${data_dir}/chewer_death.wav
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/make_sounds.py ${data_dir}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/make_sounds.py
   COMMENT "Writing the sound effects")
@@ -25,5 +25,5 @@ add_custom_command(OUTPUT ${data_dir}/sd.dat
   COMMENT "Writing the shape seed file")
 
 add_custom_target(veltrane_data ALL
-  DEPENDS ${data_dir}/click1.wav ${data_dir}/spawn1.wav ${music} ${data_dir}/sd.dat)
+  DEPENDS ${data_dir}/click1.wav ${data_dir}/spawn1.wav ${data_dir}/chewer_death.wav ${music} ${data_dir}/sd.dat)
 add_dependencies(veltrane_data veltrane_game)

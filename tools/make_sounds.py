@@ -49,6 +49,22 @@ def spawn():
     return out
 
 
+def chew_death():
+    """A crunching groan: a sawtooth falling from 220 Hz to 55 Hz, chopped by fast bites of noise, over
+    0.7 s."""
+    n = int(RATE * 0.7)
+    hiss = noise()
+    out = []
+    phase = 0.0
+    for i in range(n):
+        t = i / RATE
+        phase = (phase + (220.0 * math.exp(-t * 2.0)) / RATE) % 1.0
+        bite = 0.5 + 0.5 * math.sin(2 * math.pi * 18.0 * t)
+        envelope = min(1.0, t * 100.0) * math.exp(-t * 3.0)
+        out.append(envelope * (0.5 * (2 * phase - 1) + 0.4 * bite * next(hiss)))
+    return out
+
+
 def write(path, samples):
     frames = b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 30000)) for s in samples)
     temporary = path + ".part"
@@ -64,6 +80,7 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "data"
     write(os.path.join(folder, "click1.wav"), click())
     write(os.path.join(folder, "spawn1.wav"), spawn())
+    write(os.path.join(folder, "chewer_death.wav"), chew_death())
 
 
 if __name__ == "__main__":

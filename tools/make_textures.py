@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the small textures of data/ as 8-bit RGBA PNG files, with the Python standard library only.
+"""Writes the small textures of data/ as 8-bit PNG files (RGBA, and RGB for the nebula), with the
+Python standard library only.
 
 The output is the same on every run; the files are committed, so the build never runs this script.
 To write them again:
@@ -18,14 +19,16 @@ import zlib
 SIZE = 32
 
 
-def png_bytes(pixels, size):
-    """RGBA rows, top row first, as a PNG file."""
+def png_bytes(pixels, width, height=None):
+    """RGBA or RGB rows (by the length of the first pixel), top row first, as a PNG file."""
+    height = height or width
+    colour_type = 6 if len(pixels[0][0]) == 4 else 2
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in pixels)
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
             + chunk(b"IEND", b""))
 
@@ -100,6 +103,54 @@ def box_corners(x, y):
     return max(edge, edge2) * inside
 
 
+def trefoil(x, y):
+    """Three blades around a hub: hit by radiation."""
+    r = math.hypot(x, y)
+    a = (math.degrees(math.atan2(y, x)) - 90) % 120
+    blade = min(band(r - 0.6, 0.3), band(a - 30, 30) if 0 <= a < 60 else 0)
+    return max(blade, band(r, 0.15))
+
+
+def arrow_bolt(x, y):
+    """A broken arrow pointing up: off the track."""
+    head = 1 - max(0.0, abs(x) - (0.55 - 0.55 * (y - 0.25) / 0.6)) * SIZE / 2 if 0.25 < y < 0.85 else 0
+    upper = min(band(x - 0.1, 0.1), band(y - 0.05, 0.2))
+    lower = min(band(x + 0.1, 0.1), band(y + 0.5, 0.35))
+    step = min(band(y + 0.15, 0.06), band(x, 0.2))
+    return max(head, upper, lower, step)
+
+
+def blob(x, y):
+    """A soft round spot."""
+    return math.exp(-4 * (x * x + y * y)) * 1.2 - 0.1
+
+
+def enemy_box(x, y):
+    """A square frame with ticks pointing inwards from the middle of each side."""
+    inside = 1 if abs(x) < 0.97 and abs(y) < 0.97 else 0
+    frame = max(band(abs(x) - 0.9, 0.06), band(abs(y) - 0.9, 0.06)) * inside
+    ticks = max(min(band(x, 0.06), band(abs(y) - 0.75, 0.15)), min(band(y, 0.06), band(abs(x) - 0.75, 0.15)))
+    return max(frame, ticks)
+
+
+def portal_box(x, y):
+    """A ring of four arcs with gaps on the diagonals."""
+    a = math.degrees(math.atan2(y, x)) % 90
+    return 0 if 35 < a < 55 else ring(x, y)
+
+
+def diamond(x, y):
+    """A small diamond outline: a waypoint."""
+    return band(abs(x) + abs(y) - 0.6, 0.1)
+
+
+def grid(x, y):
+    """Grid lines, four cells a side."""
+    i = (x + 1) * SIZE / 2
+    j = (1 - y) * SIZE / 2
+    return 1 if int(i) % 8 == 0 or int(j) % 8 == 0 else 0
+
+
 WHITE = (255, 255, 255)
 TEXTURES = {
     "fast_bullets_pod.png": (in_ring(chevrons), (255, 170, 40)),
@@ -110,7 +161,42 @@ TEXTURES = {
     "aimbot_icon.png": (crosshair, WHITE),
     "fuel_icon.png": (drop, WHITE),
     "neutral_hud_box.png": (box_corners, WHITE),
+    "enemy_hud_box.png": (enemy_box, WHITE),
+    "portal_hud_box.png": (portal_box, WHITE),
+    "rad_icon.png": (trefoil, WHITE),
+    "bolt_arrow.png": (arrow_bolt, WHITE),
+    "bullet_impact_blob.png": (blob, WHITE),
+    "waypoint.png": (diamond, WHITE),
+    "grid_texture.png": (grid, WHITE),
 }
+
+NEBULA = "nebulabrot_composite_final_8.png"
+NEBULA_SIZE = (128, 64)
+
+
+def nebula():
+    """A longitude-latitude map of faint coloured clouds, opaque RGB: sums of waves that wrap around in
+    longitude, shaped into wisps, with a few stars from a fixed linear congruential sequence."""
+    width, height = NEBULA_SIZE
+    rows = []
+    for j in range(height):
+        lat = (0.5 - (j + 0.5) / height) * math.pi
+        row = []
+        for i in range(width):
+            lon = (i + 0.5) / width * 2 * math.pi
+            cloud = (math.sin(2 * lon + 3 * math.sin(lat)) + 0.6 * math.sin(5 * lon - 4 * lat + 1.3)
+                     + 0.3 * math.sin(11 * lon + 7 * lat)) * math.cos(lat) ** 0.5
+            wisp = max(0.0, cloud) ** 2 / 3.6
+            tint = 0.5 + 0.5 * math.sin(3 * lon + 2 * lat)
+            row.append((int(255 * min(1.0, wisp * (0.6 + 0.4 * tint))), int(255 * min(1.0, wisp * 0.45)),
+                        int(255 * min(1.0, wisp * (1.0 - 0.5 * tint) + 0.04))))
+        rows.append(row)
+    state = 2718
+    for _ in range(60):
+        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+        i, j = state % width, (state >> 12) % height
+        rows[j][i] = (255, 255, 240)
+    return rows
 
 
 def main():
@@ -118,6 +204,8 @@ def main():
     for name, (coverage, colour) in sorted(TEXTURES.items()):
         with open(os.path.join(folder, name), "wb") as out:
             out.write(png_bytes(render(coverage, colour), SIZE))
+    with open(os.path.join(folder, NEBULA), "wb") as out:
+        out.write(png_bytes(nebula(), *NEBULA_SIZE))
 
 
 if __name__ == "__main__":

@@ -75,7 +75,8 @@ TEST_P(ShippedSounds, LoadAsMonoSixteenBitBuffers) {
   EXPECT_GT(size, 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ShippedSounds, ::testing::Values("click1.wav", "spawn1.wav"),
+INSTANTIATE_TEST_SUITE_P(Files, ShippedSounds,
+                         ::testing::Values("click1.wav", "spawn1.wav", "chewer_death.wav"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                            std::string name = p.param;
                            return name.substr(0, name.find('.'));

@@ -1,0 +1,15 @@
+#version 120
+// Four equal taps at the texture coordinate plus d0..d3, times the GL colour (the glow weights).
+uniform sampler2D my_color_texture;
+uniform vec2 d0;
+uniform vec2 d1;
+uniform vec2 d2;
+uniform vec2 d3;
+varying vec2 uv;
+varying vec4 tint;
+
+void main() {
+  vec4 sum = texture2D(my_color_texture, uv + d0) + texture2D(my_color_texture, uv + d1) +
+             texture2D(my_color_texture, uv + d2) + texture2D(my_color_texture, uv + d3);
+  gl_FragColor = vec4(sum.rgb * 0.25 * tint.rgb, tint.a);
+}

@@ -1,0 +1,19 @@
+#version 120
+// Tone mapping of the scene onto the screen. With c = texel * colour:
+//   c := mix(c, luma(c), desaturate), luma weights (0.299, 0.587, 0.114);
+//   c := min(c, 1) for tonemap_method 0, c := 1 - exp(-c) for any other (softer);
+//   out = c^(1/power), black when power <= 0 (a fade drives power to 0); alpha = colour alpha.
+uniform sampler2D scene;
+uniform float power;
+uniform float desaturate;
+uniform int tonemap_method;
+varying vec2 uv;
+varying vec4 tint;
+
+void main() {
+  vec3 c = max(texture2D(scene, uv).rgb * tint.rgb, 0.0);
+  c = mix(c, vec3(dot(c, vec3(0.299, 0.587, 0.114))), desaturate);
+  c = tonemap_method == 0 ? min(c, 1.0) : 1.0 - exp(-c);
+  vec3 shown = power > 0.0 ? pow(c, vec3(1.0 / power)) : vec3(0.0);
+  gl_FragColor = vec4(shown, tint.a);
+}
