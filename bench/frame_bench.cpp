@@ -50,15 +50,14 @@ Fixture& Scene() {
   GlobWorldHolder()->last_level = game_arena.Get();
   GlobWorldHolder()->last_music = game_music_visualizer.Get();
   // The arena's program as the default scripts load it; no HUD.
-  if (!GetCoreLua()->DoString(
-          "function load_scenefractal_shader(brightness)\n"
-          "  local program = GetShader('$$data/arena_v.glsl', '$$data/arena_f.glsl')\n"
-          "  gl.UseProgram(program)\n"
-          "  gl.Uniform(gl.GetUniformLocation(program, 'brightness'), brightness)\n"
-          "end\n"
-          "function draw_HUD() return true end\n"
-          "function override_field_of_view() end\n",
-          "bench"))
+  if (!GetCoreLua()->DoString("function load_scenefractal_shader(brightness)\n"
+                              "  local program = GetShader('$$data/arena_v.glsl', '$$data/arena_f.glsl')\n"
+                              "  gl.UseProgram(program)\n"
+                              "  gl.Uniform(gl.GetUniformLocation(program, 'brightness'), brightness)\n"
+                              "end\n"
+                              "function draw_HUD() return true end\n"
+                              "function override_field_of_view() end\n",
+                              "bench"))
     return f;
   display_stereo_distance.Set(0);
   display_stereo_shift.Set(0);
@@ -127,7 +126,8 @@ void BM_BarePoints(benchmark::State& state) {
   // The game view uploads the points into the buffer.
   gu::DrawParams params = ViewParams();
   f.drawer->DrawPostworked(params, 0, 0, 0);
-  static ProgramObject* program = GetShaderProgram("$$data/basic_line_v.glsl", "$$data/basic_line_f.glsl", "");
+  static ProgramObject* program =
+      GetShaderProgram("$$data/basic_line_v.glsl", "$$data/basic_line_f.glsl", "");
   SceneFractal& arena = f.world->arena;
   f.drawer->PrepareDraw3D(kWidth, kHeight, 0, 0, {1, 0, 0, 0});
   if (program->IsOk()) {
@@ -181,7 +181,12 @@ void BM_GlowAndComposite(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_GameViewPass)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameViewPass)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_BarePoints)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlowAndComposite)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -32,11 +32,6 @@ float Frac(float x) {
   return x - std::floor(x);
 }
 
-// Both ends possible: the divisor is 2^32 - 1.
-double Random01() {
-  return SecondRandomGenerator()() / 4294967295.0;
-}
-
 void SetUniforms(GLuint program, const CompositeSetup& setup, float power) {
   glUniform1f(glGetUniformLocation(program, "power"), power);
   glUniform1f(glGetUniformLocation(program, "desaturate"), visual_desaturate.Get());

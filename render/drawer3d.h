@@ -54,6 +54,13 @@ class Drawer3D : public gu::OverlayNode {
   // Adds the levels back up into level 0, the last step (level 1 onto level 0) weighted by last, the
   // others by inner; ends with the screen's framebuffer bound.
   void ApplyGlow(const math3::Color<float>& last, const math3::Color<float>& inner);
+  // The world's waypoints as camera-facing markers, the current one in green; nothing calls it.
+  void DrawWaypoints();
+  // The four textured corners of waypoint index's marker, inside the caller's GL_QUADS.
+  void DrawWaypointQuad(int index);
+  // A textured ground grid of grid_extent in the plane z = 0 with "+x" and "+y" labels; nothing
+  // calls it.
+  void DrawGrid();
 
   // The frame entry; update is false for a redraw that must not advance the game.
   void Draw(gu::DrawParams& params, bool update);
@@ -121,6 +128,8 @@ class Drawer3D : public gu::OverlayNode {
   math3::Vec3<double> billboard_right{1, 0, 0};
   math3::Vec3<double> billboard_up{0, 1, 0};
   bool paused = false;
+  // Width and depth of the ground grid.
+  math3::Vec2<double> grid_extent{100, 100};
   gu::DataRef<double> param_a;
   gu::DataRef<double> param_b;
   gu::DataRef<double> param_c;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "glhelper/config/vfs.h"
+#include "glhelper/gl/glstate.h"
 #include "render/drawer3d.h"
 #include "render/meshbuffers.h"
 #include "shell/globemesh.h"
@@ -23,6 +24,14 @@ inline void PlanesFromGL(Drawer3D& drawer) {
       drawer.clip_matrix[r][c] = sum;
     }
   drawer.ComputeFrustumPlanes();
+}
+
+// Points drawn by one Draw3D of the object.
+template <class Object>
+int PointsDrawnBy(Object& object, Drawer3D& drawer) {
+  const int before = DrawnPointsCounter();
+  object.Draw3D(&drawer);
+  return DrawnPointsCounter() - before;
 }
 
 class SceneDrawTest : public testsupport::DisplayTest {
