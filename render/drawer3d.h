@@ -57,6 +57,13 @@ class Drawer3D : public gu::OverlayNode {
   void DrawPauseMessage(bool post_pass);
   // The eye of the HUD: the player's visual pose, or the origin without a player.
   math3::Pose<double> EyePose() const;
+  // The world's waypoints as camera-facing markers, the current one in green; nothing calls it.
+  void DrawWaypoints();
+  // The four textured corners of waypoint index's marker, inside the caller's GL_QUADS.
+  void DrawWaypointQuad(int index);
+  // A textured ground grid of grid_extent in the plane z = 0 with "+x" and "+y" labels; nothing
+  // calls it.
+  void DrawGrid();
 
   // The frame entry; update is false for a redraw that must not advance the game.
   void Draw(gu::DrawParams& params, bool update);
@@ -127,6 +134,8 @@ class Drawer3D : public gu::OverlayNode {
   math3::Vec3<double> billboard_right{1, 0, 0};
   math3::Vec3<double> billboard_up{0, 1, 0};
   bool paused = false;
+  // Width and depth of the ground grid.
+  math3::Vec2<double> grid_extent{100, 100};
   gu::DataRef<double> param_a;
   gu::DataRef<double> param_b;
   gu::DataRef<double> param_c;

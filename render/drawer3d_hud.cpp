@@ -25,11 +25,6 @@ namespace {
 const std::array<const char*, 3> kBonusIcons = {"$$data/fast_bullets_icon.png", "$$data/aimbot_icon.png",
                                                 "$$data/fuel_icon.png"};
 
-// One draw of the second program-wide generator in [0, 1].
-double Random01() {
-  return SecondRandomGenerator()() / 4294967295.0;
-}
-
 void SetColor(const math3::Color<float>& c) {
   glColor3f(c.r, c.g, c.b);
 }

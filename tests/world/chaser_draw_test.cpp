@@ -31,12 +31,7 @@ class ChaserDrawing : public worldtest::SceneDrawTest {
     glUseProgram(0);
   }
 
-  // Shape points drawn by one Draw3D.
-  int Draw() {
-    const int before = DrawnPointsCounter();
-    chaser->Draw3D(&drawer);
-    return DrawnPointsCounter() - before;
-  }
+  int Draw() { return worldtest::PointsDrawnBy(*chaser, drawer); }
 
   Drawer3D drawer;
   StrongPtr<Chaser> chaser = new Chaser();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "glhelper/config/vfs.h"
+#include "glhelper/gl/glstate.h"
 #include "render/drawer3d.h"
 #include "render/meshbuffers.h"
 #include "shell/globemesh.h"
@@ -46,6 +47,14 @@ inline void PrepareHUD(Drawer3D& drawer, int width, int height) {
   glLoadIdentity();
   glOrtho(0, width, height, 0, -10, 10);
   glMatrixMode(GL_MODELVIEW);
+}
+
+// Points drawn by one Draw3D of the object.
+template <class Object>
+int PointsDrawnBy(Object& object, Drawer3D& drawer) {
+  const int before = DrawnPointsCounter();
+  object.Draw3D(&drawer);
+  return DrawnPointsCounter() - before;
 }
 
 class SceneDrawTest : public testsupport::DisplayTest {

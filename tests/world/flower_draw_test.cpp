@@ -26,12 +26,7 @@ class FlowerDrawing : public worldtest::SceneDrawTest {
     flower->pos = flower->old_pos = {0, 0, 0};
   }
 
-  // Points drawn by one Draw3D.
-  int Draw() {
-    const int before = DrawnPointsCounter();
-    flower->Draw3D(&drawer);
-    return DrawnPointsCounter() - before;
-  }
+  int Draw() { return worldtest::PointsDrawnBy(*flower, drawer); }
 
   Drawer3D drawer;
   StrongPtr<Flower> flower = new Flower();
