@@ -11,6 +11,7 @@
 #include "glhelper/window/glfw27.h"
 #include "glhelper/window/oshelpers.h"
 #include "network/network.h"
+#include "render/acideffect.h"
 #include "render/gameview.h"
 #include "render/gameviewfocus.h"
 #include "render/waypointroute.h"
@@ -168,6 +169,7 @@ void Drawer3D::ApplyCursor() {
 
 void Drawer3D::MyUpdate(double dt) {
   GlobController()->Update(dt);
+  if (visual_cyc_chem.Get() != 0) RunFeedbackUpdate([dt] { GetAcidEffect()->Update(dt); });
   SetGameViewFocus(IsFocused());
   GlobWorldHolder()->Update(this, dt);
   World* world = GetWorld();

@@ -10,6 +10,7 @@
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/glstate.h"
 #include "glhelper/window/baseglutils.h"
+#include "render/acideffect.h"
 #include "render/background.h"
 #include "render/camera.h"
 #include "render/drawer3d.h"
@@ -327,7 +328,7 @@ void Drawer3D::DrawScene() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   if (visual_nebula.Get() != 0) GetBackgroundDrawer()->Draw();
-  // Minimal stand-in: the music-driven feedback background (visual/cyc_chem) is drawn here once built.
+  if (visual_cyc_chem.Get() != 0) GetAcidEffect()->Draw();
   glBindTexture(GL_TEXTURE_2D, 0);
 
   point_brightness = param_brightness.Get() * point_size_factor;

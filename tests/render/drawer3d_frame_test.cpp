@@ -11,6 +11,7 @@
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
+#include "render/acideffect.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scripting/corelua.h"
@@ -338,6 +339,31 @@ TEST_F(FrameTest, StepsSetTheFocusFlagAndThePublishedClock) {
   EXPECT_EQ(view->frame_time, view->clock.target_time);
   EXPECT_EQ(view->interp_weight, view->clock.interp_weight);
   EXPECT_EQ(view->clock.sim_time, 2 * 14285);
+}
+
+TEST_F(FrameTest, FixedStepsAdvanceTheFeedbackBackgroundOnlyWhileItIsOn) {
+  override_dt.Set(0.016f);
+  AcidEffect* effect = nullptr;
+  {
+    testsupport::CaptureStreams quiet;
+    effect = GetAcidEffect();
+  }
+  effect->warm_up = 60;
+  Frame();
+  EXPECT_EQ(effect->warm_up, 60);
+  visual_cyc_chem.Set(1);
+  GLint depth_before = 0, depth_after = 0;
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth_before);
+  const int64_t steps_before = view->clock.sim_time / 14285;
+  Frame();
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth_after);
+  visual_cyc_chem.Set(0);
+  const int64_t steps = view->clock.sim_time / 14285 - steps_before;
+  EXPECT_GT(steps, 0);
+  EXPECT_EQ(effect->warm_up, 60 - steps) << "one update in each fixed step";
+  EXPECT_EQ(depth_after, depth_before);
+  EXPECT_EQ(Number("frames"), 2);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
 
 // Whether the generator params drawn from the seed pass.

@@ -44,12 +44,14 @@ class RecordingWorld : public World {
     GLboolean depth_mask;
     GLint blend_src, blend_dst;
     float corner, particle;
+    // Pixels with any red in the whole view.
+    int lit;
   };
   std::vector<Pass> passes;
 
  private:
   static Pass Snapshot(const char* name) {
-    Pass p{name, glIsEnabled(GL_DEPTH_TEST) != 0, GL_FALSE, 0, 0, 0, 0};
+    Pass p{name, glIsEnabled(GL_DEPTH_TEST) != 0, GL_FALSE, 0, 0, 0, 0, 0};
     glGetBooleanv(GL_DEPTH_WRITEMASK, &p.depth_mask);
     glGetIntegerv(GL_BLEND_SRC, &p.blend_src);
     glGetIntegerv(GL_BLEND_DST, &p.blend_dst);
@@ -58,6 +60,9 @@ class RecordingWorld : public World {
     p.corner = rgb[0];
     glReadPixels(kView / 2, kView / 2, 1, 1, GL_RGB, GL_FLOAT, rgb);
     p.particle = rgb[0];
+    std::vector<float> all(kView * kView * 3);
+    glReadPixels(0, 0, kView, kView, GL_RGB, GL_FLOAT, all.data());
+    for (size_t i = 0; i < all.size(); i += 3) p.lit += all[i] > 0;
     return p;
   }
 };
@@ -133,6 +138,7 @@ class SceneTest : public worldtest::SceneDrawTest {
     display_stereo_type.ResetToDefault();
     visual_horizontal_FOV.ResetToDefault();
     visual_nebula.ResetToDefault();
+    visual_cyc_chem.Set(0);
   }
 
   // A flat grey nebula: known to the texture manager before the background asks for it.
@@ -354,9 +360,28 @@ TEST_F(SceneTest, PassesRunInOrderWithAndWithoutTheNebula) {
   }
 }
 
+TEST_F(SceneTest, TheFeedbackBackgroundLiesBehindTheObjectsWhileItIsOn) {
+  gu::DrawParams params = Params(kView, kView);
+  for (int on : {0, 1}) {
+    visual_cyc_chem.Set(on);
+    world->passes.clear();
+    {
+      testsupport::CaptureStreams quiet;  // the first use builds it
+      drawer.DrawPostworked(params, 0, 0, 0);
+    }
+    ASSERT_EQ(world->passes.size(), 2u) << on;
+    EXPECT_EQ(world->passes[0].lit, 0) << on;
+    if (on)
+      EXPECT_GT(world->passes[1].lit, kView * kView / 4);
+    else
+      EXPECT_EQ(world->passes[1].lit, 0);
+  }
+}
+
 TEST_F(SceneTest, EachPassLeavesTheGLStateAsItFoundIt) {
   MakeArena({{10, 10}});
   visual_nebula.Set(1);
+  visual_cyc_chem.Set(1);
   gu::DrawParams params = Params(kView, kView);
   const GLState before = GLState::Read();
   drawer.PrepareDraw3D(kView, kView, 0, 0, kIdentity);

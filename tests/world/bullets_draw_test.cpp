@@ -8,6 +8,7 @@
 
 #include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
+#include "render/acideffect.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
 #include "tests/support/capture.h"
@@ -15,6 +16,7 @@
 #include "utils/rgbe.h"
 #include "world/bullets.h"
 #include "world/collisiondetector.h"
+#include "world/world.h"
 
 namespace {
 
@@ -172,6 +174,51 @@ TEST_F(RecordDrawing, CellsAreOutlinedExceptTheSkippedId) {
   EXPECT_EQ(cap.Err(), "");
   EXPECT_GT(LitInRow(0, kWidth), 0);
   EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+}
+
+// The program-wide background is built in the GL context on its first use.
+class AcidPoints : public worldtest::SceneDrawTest {
+ protected:
+  void SetUp() override {
+    SceneDrawTest::SetUp();
+    testsupport::CaptureStreams quiet;
+    GetAcidEffect()->points.clear();
+  }
+  void TearDown() override {
+    visual_cyc_chem.Set(0);
+    GetAcidEffect()->points.clear();
+  }
+
+  static Bullets::Bullet MakeBullet(float x, int32_t lifetime) {
+    Bullets::Bullet b;
+    b.pos = b.old_pos = {x, 0, 0};
+    b.lifetime = lifetime;
+    return b;
+  }
+  static constexpr double kStep = 0.014285;
+};
+
+TEST_F(AcidPoints, ExpiringBulletsLeaveTheirPlaceRelativeToThePlayerWhileTheBackgroundIsOn) {
+  Bullets list;
+  list.bullets = {MakeBullet(1, 0), MakeBullet(2, 5)};
+  list.bullets[0].pos = {1, 2, 3};
+  list.Advance(kStep, {0.5, 4, -1});
+  EXPECT_TRUE(GetAcidEffect()->points.empty());
+
+  visual_cyc_chem.Set(1);
+  list.bullets.push_back(list.bullets[0]);
+  list.bullets[1] = MakeBullet(0, 0);
+  list.bullets[1].pos = {1, 2, 3};
+  list.Advance(kStep, {0.5, 4, -1});
+  ASSERT_EQ(GetAcidEffect()->points.size(), 1u);
+  EXPECT_EQ(GetAcidEffect()->points[0], (math3::Vec3<float>{0.5f, -2, 4}));
+  // The world's step takes its player's position.
+  World w;
+  w.player->pos = {1, 1, 1};
+  list.bullets[0].lifetime = 0;
+  list.Update(&w, kStep);
+  ASSERT_EQ(GetAcidEffect()->points.size(), 2u);
+  EXPECT_EQ(GetAcidEffect()->points[1], (math3::Vec3<float>{1, -1, -1}));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "glhelper/config/settings.h"
-#include "render/acideffect.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "utils/rgbe.h"
@@ -64,38 +63,6 @@ TEST(Bullets, ExpiredRecordIsReplacedByTheLastWhichIsSteppedTheSameStep) {
   EXPECT_EQ(Xs(list), (std::vector<float>{5}));
   list.Advance(1.0, {});
   EXPECT_TRUE(list.bullets.empty());
-}
-
-class AcidPoints : public ::testing::Test {
- protected:
-  void SetUp() override { GetAcidEffect()->points.clear(); }
-  void TearDown() override {
-    visual_cyc_chem.Set(0);
-    GetAcidEffect()->points.clear();
-  }
-};
-
-TEST_F(AcidPoints, ExpiringBulletsLeaveTheirPlaceRelativeToThePlayerWhileTheBackgroundIsOn) {
-  Bullets list;
-  list.bullets = {MakeBullet(1, 0), MakeBullet(2, 5)};
-  list.bullets[0].pos = {1, 2, 3};
-  list.Advance(kStep, {0.5, 4, -1});
-  EXPECT_TRUE(GetAcidEffect()->points.empty());
-
-  visual_cyc_chem.Set(1);
-  list.bullets.push_back(list.bullets[0]);
-  list.bullets[1] = MakeBullet(0, 0);
-  list.bullets[1].pos = {1, 2, 3};
-  list.Advance(kStep, {0.5, 4, -1});
-  ASSERT_EQ(GetAcidEffect()->points.size(), 1u);
-  EXPECT_EQ(GetAcidEffect()->points[0], (math3::Vec3<float>{0.5f, -2, 4}));
-  // The world's step takes its player's position.
-  World w;
-  w.player->pos = {1, 1, 1};
-  list.bullets[0].lifetime = 0;
-  list.Update(&w, kStep);
-  ASSERT_EQ(GetAcidEffect()->points.size(), 2u);
-  EXPECT_EQ(GetAcidEffect()->points[1], (math3::Vec3<float>{1, -1, -1}));
 }
 
 TEST(Bullets, RecordsEnterTheDetectorAsSegmentsUnderTheirIds) {
