@@ -19,5 +19,5 @@ void SeedByArray(MT19937& generator, const std::vector<uint32_t>& key);
 MT19937& FirstRandomGenerator();
 MT19937& SecondRandomGenerator();
 
-// One draw of the second program-wide generator in [0, 1], both ends possible (divided by 2^32 - 1).
+// One draw of the second program-wide generator in [0, 1], both ends possible.
 double Random01();

@@ -1,5 +1,6 @@
 // The world's own classes: their class-wide values, and their registration in one fixed order before
-// main runs (the bots register from their own files).
+// main runs, then the bots and special objects through the entry points their files offer.
+#include "bots/objectpattern.h"
 #include "world/acceleratorsegment.h"
 #include "world/bonuspod.h"
 #include "world/bouncyball.h"
@@ -153,6 +154,7 @@ const bool registered = [] {
   ADD_DATA_MEMBER(f, BouncyBall, min_temperature, "min_temperature");
   ADD_DATA_MEMBER(f, BouncyBall, temperature, "temperature");
 
+  RegisterAgileAttacker(list);
   RegisterBotStandIns(list);
   return true;
 }();

@@ -1,5 +1,5 @@
--- Coral Reef: a swarm of chasers in the reef, bouncy balls drifting between them, pods to find and a
--- chime that marks the way in.
+-- Coral Reef: a swarm of chasers in the reef, agile attackers beyond it, bouncy balls drifting between
+-- them, pods to find and a chime that marks the way in.
 
 local function around(centre, radius)
   return {centre[1] + (SyncedRandom() - 0.5) * radius, centre[2] + (SyncedRandom() - 0.5) * radius,
@@ -12,6 +12,9 @@ end
 for i = 1, 4 do
   NewGameObject{type = "BouncyBall", pos = around({0, 0, 0}, 100), radius = 3 + i}
 end
+-- Two agile attackers guard the far side of the reef.
+NewGameObject{type = "AgileAttacker", pos = {60, 20, -200}}
+NewGameObject{type = "AgileAttacker", pos = {-60, -20, -200}, trail_color = {1, 3, 4}}
 NewGameObject{type = "BonusPod", pos = {20, 10, -60}}
 NewGameObject{type = "SimpleBonusPod", pos = {-20, -10, -60}}
 NewSound{file = "$$data/spawn1.wav", pos = {0, 0, -20}, lifetime = 5}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <lua5.1/lua.hpp>
 #include <set>
 #include <string>
 #include <utility>
@@ -37,6 +38,12 @@ class RecordingWorld : public World {
     passes.push_back(Snapshot("3d"));
     World::Draw3D(view);
   }
+  // Reached only through the built-in HUD.
+  void DrawHUD(Drawer3D* view, bool flag) override {
+    huds.push_back(flag);
+    World::DrawHUD(view, flag);
+  }
+  std::vector<bool> huds;
 
   struct Pass {
     std::string name;
@@ -122,6 +129,8 @@ class SceneTest : public worldtest::SceneDrawTest {
     display_stereo_shift.Set(0);
     visual_horizontal_FOV.Set(90);
     visual_nebula.Set(0);
+    // The radar would land in the scene framebuffer.
+    show_radar.Set(0);
     // The game view binds it to the interface's value.
     drawer.param_brightness.Set(1);
     drawer.player = world->player;
@@ -138,6 +147,8 @@ class SceneTest : public worldtest::SceneDrawTest {
     display_stereo_type.ResetToDefault();
     visual_horizontal_FOV.ResetToDefault();
     visual_nebula.ResetToDefault();
+    show_radar.ResetToDefault();
+    hud_hide_level.ResetToDefault();
     visual_cyc_chem.Set(0);
   }
 
@@ -368,6 +379,45 @@ TEST_F(SceneTest, PassesRunInOrderWithAndWithoutTheNebula) {
     EXPECT_EQ(additive.particle, additive.corner) << "the dynamic points come last";
     const std::vector<float> red = SceneRed();
     EXPECT_GT(red[static_cast<size_t>(kView / 2 * kView + kView / 2)], additive.corner + 0.1f) << nebula;
+  }
+}
+
+// The in-scene HUD pass and the one on top each ask draw_HUD first, with their flag; a true answer
+// skips the built-in HUD of that pass only.
+TEST_F(SceneTest, TheDrawHUDHookCanTakeOverEitherHUDPass) {
+  lua_State* L = GetCoreLua()->State();
+  const auto calls = [L] {
+    lua_getglobal(L, "hud_calls");
+    const std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return text;
+  };
+  gu::DrawParams params = Params(kView, kView);
+  struct Case {
+    int mode;
+    const char* takes_over;
+    const char* calls;
+    std::vector<bool> built_in;
+  };
+  for (const Case& c :
+       {Case{0, "nil", "256x256 true;256x256 false;", {true, false}},
+        Case{0, "true", "256x256 true;256x256 false;", {false}},
+        Case{0, "false", "256x256 true;256x256 false;", {true}},
+        Case{1, "nil", "256x256 true;256x256 false;", {true, false}}, Case{2, "nil", "", {}}}) {
+    SCOPED_TRACE(std::string(c.takes_over) + " mode " + std::to_string(c.mode));
+    hud_hide_level.Set(c.mode);
+    ASSERT_TRUE(GetCoreLua()->DoString(
+        std::string("hud_calls = ''\n"
+                    "function draw_HUD(w, h, flag)\n"
+                    "  hud_calls = hud_calls .. w .. 'x' .. h .. ' ' .. tostring(flag) .. ';'\n"
+                    "  return flag == ") +
+            c.takes_over + "\nend\n",
+        "hud"));
+    world->huds.clear();
+    drawer.InternalDraw(params, 0, 0);
+    EXPECT_EQ(calls(), c.calls);
+    // Mode 1 draws the HUD without the world's markers.
+    EXPECT_EQ(world->huds, c.mode == 0 ? c.built_in : std::vector<bool>());
   }
 }
 

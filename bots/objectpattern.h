@@ -1,0 +1,30 @@
+// What the bot and special-object classes share: their registration entry points, called in one fixed
+// order by the world's class registration (a static library keeps a unit only when something calls
+// into it), the interpolated drawing position, the HUD marker and the effect sounds. Data members are
+// declared with ADD_DATA_MEMBER (world/datamember.h), whose typed push and read pairs cover every
+// field type.
+#pragma once
+
+#include <string>
+
+#include "utils/color.h"
+#include "utils/vec.h"
+
+class Drawer3D;
+class GameObject;
+class GameObjectFactoryList;
+class World;
+
+// Registers the class with its parent and then its data members.
+void RegisterAgileAttacker(GameObjectFactoryList* list);
+
+// The object's position between the last two steps at the view's interpolation weight.
+math3::Vec3<double> InterpolatedPosition(const GameObject& object, const Drawer3D& view);
+
+// One HUD box at the interpolated position: no direction, the box image also at the screen edge.
+void DrawHUDMarker(Drawer3D& view, const GameObject& object, const std::string& box_image,
+                   const math3::Color<float>& colour, float size);
+
+// A positional sound object added to the world, playing from now for lifetime seconds.
+void AddEffectSound(World* world, const math3::Vec3<float>& pos, unsigned buffer,
+                    const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch);
