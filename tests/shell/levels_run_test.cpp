@@ -116,7 +116,7 @@ TEST(LevelsRunTest, EveryLevelCreatesItsClassesWithoutALuaError) {
   }
   // The classes of the bots and special objects as they land, and the world's own that levels place.
   for (const char* name : {"AgileAttacker", "Chewer", "Fighter", "Chaser", "BouncyBall", "AcceleratorSegment",
-                           "BonusPod", "SimpleBonusPod"}) {
+                           "BonusPod", "SimpleBonusPod", "TextBillboard"}) {
     EXPECT_EQ(created.count(name), 1u) << name;
     EXPECT_NE(runs[0]->run->Out().find("Reg '" + std::string(name) + "' = "), std::string::npos) << name;
   }
