@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "glhelper/config/dataref.h"
 #include "glhelper/gl/texture.h"
@@ -48,6 +49,12 @@ class Drawer3D : public gu::OverlayNode {
   void DrawDynamicPoints();
   // The built-in HUD; post_pass is true for the pass drawn into the scene before post-processing.
   void DrawHUD(bool post_pass);
+  // Fills glow_levels from scene_fb by repeated blurred halving; throws GLException when a level
+  // cannot be made or bound.
+  void BuildGlowPyramid();
+  // Adds the levels back up into level 0, the last step (level 1 onto level 0) weighted by last, the
+  // others by inner; ends with the screen's framebuffer bound.
+  void ApplyGlow(const math3::Color<float>& last, const math3::Color<float>& inner);
   // Parts of the HUD: health bar with the status icons and bonus dials, the aim-assistance circle, the
   // radar disc and the pause message.
   void DrawStatusLine(bool post_pass);
@@ -130,6 +137,8 @@ class Drawer3D : public gu::OverlayNode {
   double point_size_factor = 1.0;
   // The scene's half-float target; null when it cannot be made (the scene then goes to the screen).
   StrongPtr<TextureFramebuffer> scene_fb;
+  // Level 0 is scene_fb; each further level half the size of the one before, kept between frames.
+  std::vector<StrongPtr<TextureFramebuffer>> glow_levels;
   // The view's axes in world coordinates.
   math3::Vec3<double> billboard_right{1, 0, 0};
   math3::Vec3<double> billboard_up{0, 1, 0};
