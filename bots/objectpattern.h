@@ -20,6 +20,7 @@ void RegisterAgileAttacker(GameObjectFactoryList* list);
 void RegisterMeteorites(GameObjectFactoryList* list);
 void RegisterSnowflake(GameObjectFactoryList* list);
 void RegisterChristmasTree(GameObjectFactoryList* list);
+void RegisterTextBillboard(GameObjectFactoryList* list);
 
 // The object's position between the last two steps at the view's interpolation weight.
 math3::Vec3<double> InterpolatedPosition(const GameObject& object, const Drawer3D& view);

@@ -158,6 +158,7 @@ const bool registered = [] {
   RegisterMeteorites(list);
   RegisterSnowflake(list);
   RegisterChristmasTree(list);
+  RegisterTextBillboard(list);
   RegisterBotStandIns(list);
   return true;
 }();

@@ -8,6 +8,9 @@ NewGameObject{type = "Fighter", pos = {40, 0, -90}}
 NewGameObject{type = "Fighter", pos = {-40, 0, -90}}
 NewGameObject{type = "Chewer", pos = {0, 40, -120}}
 NewGameObject{type = "Chewer", pos = {0, -40, -120}}
+-- The level's name hangs over the corridor for its first seconds.
+NewGameObject{type = "TextBillboard", pos = {0, 12, -60}, text = "Ember Field", font = "$$data/sans.ftli",
+              font_size = 32, scale = 0.25, lifetime = 8, color = {1, 0.6, 0.2}}
 
 local next_wave = 3
 local waves = 0
