@@ -155,6 +155,10 @@ const bool registered = [] {
   ADD_DATA_MEMBER(f, BouncyBall, temperature, "temperature");
 
   RegisterAgileAttacker(list);
+  RegisterMeteorites(list);
+  RegisterSnowflake(list);
+  RegisterChristmasTree(list);
+  RegisterTextBillboard(list);
   RegisterBotStandIns(list);
   return true;
 }();
