@@ -18,7 +18,7 @@ math3::Vec3<double> InterpolatedPosition(const GameObject& object, const Drawer3
 
 void DrawHUDMarker(Drawer3D& view, const GameObject& object, const std::string& box_image,
                    const math3::Color<float>& colour, float size) {
-  view.DrawHUDBox(InterpolatedPosition(object, view), box_image, {0, 0, 0}, colour, "", size, true);
+  view.DrawHUDBox(InterpolatedPosition(object, view), box_image, {0, 0, 0}, colour, "", size, 1.0f);
 }
 
 void AddEffectSound(World* world, const math3::Vec3<float>& pos, unsigned buffer,

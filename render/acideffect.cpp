@@ -18,11 +18,6 @@ namespace {
 constexpr int kTriangleVertices = 300;
 constexpr double kPole = 1.0001;
 
-// One draw of the second program-wide generator in [0, 1], both ends possible.
-double Random01() {
-  return SecondRandomGenerator()() / 4294967295.0;
-}
-
 void LoadIdentities() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();

@@ -204,14 +204,6 @@ void Drawer3D::ResetCamera() {
   player->flight_view.angular_velocity = {0, 0, 0};
 }
 
-void Drawer3D::CycleHUDMode() {
-  hud_hide_level.Set((hud_hide_level.Get() + 1) % 3);
-}
-
-void Drawer3D::ToggleRadar() {
-  show_radar.Set(show_radar.Get() == 0 ? 1 : 0);
-}
-
 void Drawer3D::PrevFractal() {
   StepFractal(-1);
 }

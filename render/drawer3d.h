@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "glhelper/config/dataref.h"
 #include "glhelper/gl/texture.h"
@@ -11,6 +12,7 @@
 #include "render/stepclock.h"
 #include "utils/color.h"
 #include "utils/listnode.h"
+#include "utils/pose.h"
 #include "utils/quaternion.h"
 #include "utils/vec.h"
 #include "world/player.h"
@@ -47,6 +49,21 @@ class Drawer3D : public gu::OverlayNode {
   void DrawDynamicPoints();
   // The built-in HUD; post_pass is true for the pass drawn into the scene before post-processing.
   void DrawHUD(bool post_pass);
+  // Fills glow_levels from scene_fb by repeated blurred halving; throws GLException when a level
+  // cannot be made or bound.
+  void BuildGlowPyramid();
+  // Adds the levels back up into level 0, the last step (level 1 onto level 0) weighted by last, the
+  // others by inner; ends with the screen's framebuffer bound.
+  void ApplyGlow(const math3::Color<float>& last, const math3::Color<float>& inner);
+  // Parts of the HUD: health bar with the status icons and bonus dials, the aim-assistance circle, the
+  // radar disc and the pause message.
+  void DrawStatusLine(bool post_pass);
+  void DrawStatusIcons(bool post_pass);
+  void DrawAimCircle();
+  void DrawRadar();
+  void DrawPauseMessage(bool post_pass);
+  // The eye of the HUD: the player's visual pose, or the origin without a player.
+  math3::Pose<double> EyePose() const;
   // The world's waypoints as camera-facing markers, the current one in green; nothing calls it.
   void DrawWaypoints();
   // The four textured corners of waypoint index's marker, inside the caller's GL_QUADS.
@@ -75,13 +92,18 @@ class Drawer3D : public gu::OverlayNode {
   // frustum_planes from clip_matrix.
   void ComputeFrustumPlanes();
 
-  // An object's HUD marker at the projected position, in the current GL colour.
-  void DrawHUDText(const math3::Vec3<double>& pos, const std::string& label, const std::string& icon,
-                   const math3::Vec3<double>& icon_direction, bool flag, double distance_threshold,
-                   int icon_size, bool frame, const math3::Color<float>& icon_color, bool flag2);
-  void DrawHUDBox(const math3::Vec3<double>& pos, const std::string& box_image,
-                  const math3::Vec3<float>& offset, const math3::Color<float>& color,
-                  const std::string& edge_image, float size, bool flag);
+  // An object's distance and label at its projected position, with an optional icon and diamond
+  // marker; off screen an arrow at the edge points at it. Nothing on screen nearer than min_distance.
+  void DrawHUDText(const math3::Vec3<double>& position, const std::string& label, const std::string& icon,
+                   const math3::Vec3<double>& icon_direction, bool icon_at_point, double min_distance,
+                   int icon_size, bool draw_marker, const math3::Color<float>& icon_color,
+                   bool text_at_point);
+  // A box around an object on screen that scales with distance, or an edge marker off screen; limit
+  // scales the largest box and the edge marker.
+  void DrawHUDBox(const math3::Vec3<double>& position, const std::string& box_texture,
+                  const math3::Vec3<float>& direction, const math3::Color<float>& color,
+                  const std::string& edge_texture, float world_size, float limit);
+  // A blob at the screen edge towards a hit from outside the view.
   void DrawImpactBlob(const math3::Color<float>& color, const math3::Vec3<double>& point);
 
   // Off-screen renders of the scene.
@@ -115,6 +137,8 @@ class Drawer3D : public gu::OverlayNode {
   double point_size_factor = 1.0;
   // The scene's half-float target; null when it cannot be made (the scene then goes to the screen).
   StrongPtr<TextureFramebuffer> scene_fb;
+  // Level 0 is scene_fb; each further level half the size of the one before, kept between frames.
+  std::vector<StrongPtr<TextureFramebuffer>> glow_levels;
   // The view's axes in world coordinates.
   math3::Vec3<double> billboard_right{1, 0, 0};
   math3::Vec3<double> billboard_up{0, 1, 0};

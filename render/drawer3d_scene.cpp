@@ -13,6 +13,7 @@
 #include "render/acideffect.h"
 #include "render/background.h"
 #include "render/camera.h"
+#include "render/composite.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
 #include "scripting/corelua.h"
@@ -71,31 +72,6 @@ void DrawSpeedGauge(double c, double v) {
   glVertex2d(8, top);
   glVertex2d(1, top);
   glEnd();
-}
-
-// Minimal stand-in: scene_fb copied onto the screen's viewport as it is, without glow, stereo pattern
-// or death effects, until the glow pyramid and the tone-mapping composite are built.
-void CompositeSceneStandIn(TextureFramebuffer& scene, int /*pattern*/, int /*stereo_type*/, bool /*dying*/) {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
-  scene.BindTexture();
-  glColor3f(1, 1, 1);
-  glBegin(GL_QUADS);
-  DrawTexturedQuad({-1, -1}, {1, 1}, {0, 0}, {1, 1});
-  glEnd();
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glDisable(GL_TEXTURE_2D);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
 }
 
 // No colour clamping, so the half-float scene keeps values above 1.
@@ -206,13 +182,21 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
 
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
+  if (scene_fb) {
+    try {
+      BuildGlowPyramid();
+      ApplyGlow({1, 1, 1}, {1, 1, 1});
+    } catch (const GLException&) {
+      VLOG("Drawer3D::DrawInternal fail 3");
+    }
+  }
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   BindCurrentFramebuffer();
   glPopAttrib();
-  if (scene_fb) CompositeSceneStandIn(*scene_fb, pattern, stereo_type, dying);
+  if (scene_fb) CompositeScene(*scene_fb, width, height, pattern, stereo_type, dying, player.get());
 }
 
 void Drawer3D::PrepareDraw3D(int width, int height, float eye_offset, float frustum_shift,

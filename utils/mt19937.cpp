@@ -47,3 +47,7 @@ MT19937& SecondRandomGenerator() {
   static MT19937 generator;
   return generator;
 }
+
+double Random01() {
+  return SecondRandomGenerator()() / 4294967295.0;
+}

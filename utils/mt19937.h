@@ -18,3 +18,6 @@ void SeedByArray(MT19937& generator, const std::vector<uint32_t>& key);
 // repeat. Main thread only.
 MT19937& FirstRandomGenerator();
 MT19937& SecondRandomGenerator();
+
+// One draw of the second program-wide generator in [0, 1], both ends possible.
+double Random01();

@@ -74,5 +74,5 @@ void SimpleBonusPod::DrawHUD(Drawer3D* drawer, bool flag) {
     glColor3f(0, 1, 0);
   else
     glColor3f(1, 1, 0);
-  drawer->DrawHUDBox(pos, "", {0, 0, 0}, {1, 1, 1}, IconName(), 1.4f, true);
+  drawer->DrawHUDBox(pos, "", {0, 0, 0}, {1, 1, 1}, IconName(), 1.4f, 1.0f);
 }

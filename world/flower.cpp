@@ -172,5 +172,5 @@ void Flower::DrawHUD(Drawer3D* drawer, bool flag) {
     glColor3f(0, 1, 1);
   const math3::Vec3<double> x = old_pos + (pos - old_pos) * drawer->interp_weight;
   drawer->DrawHUDBox(x, "$$data/neutral_hud_box.png", {0, 0, 0}, {0.04f, 0.1f, 0.24f},
-                     "$$data/neutral_hud_box.png", size * 1.2f, true);
+                     "$$data/neutral_hud_box.png", size * 1.2f, 1.0f);
 }

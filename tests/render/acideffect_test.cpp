@@ -187,7 +187,7 @@ TEST_F(AcidEffectTest, ConstructionLogsAndFillsBothTexturesWithDifferentTriangle
   {
     testsupport::CaptureStreams cap;
     effect = std::make_unique<AcidEffect>(kSize, kSize);
-    EXPECT_NE(cap.Out().find("(36:AcidEffect) AcidEffect::AcidEffect\n"), std::string::npos) << cap.Out();
+    EXPECT_NE(cap.Out().find(":AcidEffect) AcidEffect::AcidEffect\n"), std::string::npos) << cap.Out();
   }
   for (int i = 0; i < 2; ++i) {
     const TextureFramebuffer& t = *effect->textures[i];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <lua5.1/lua.hpp>
 #include <set>
 #include <string>
 #include <utility>
@@ -37,6 +38,12 @@ class RecordingWorld : public World {
     passes.push_back(Snapshot("3d"));
     World::Draw3D(view);
   }
+  // Reached only through the built-in HUD.
+  void DrawHUD(Drawer3D* view, bool flag) override {
+    huds.push_back(flag);
+    World::DrawHUD(view, flag);
+  }
+  std::vector<bool> huds;
 
   struct Pass {
     std::string name;
@@ -122,6 +129,8 @@ class SceneTest : public worldtest::SceneDrawTest {
     display_stereo_shift.Set(0);
     visual_horizontal_FOV.Set(90);
     visual_nebula.Set(0);
+    // The radar would land in the scene framebuffer.
+    show_radar.Set(0);
     // The game view binds it to the interface's value.
     drawer.param_brightness.Set(1);
     drawer.player = world->player;
@@ -138,6 +147,8 @@ class SceneTest : public worldtest::SceneDrawTest {
     display_stereo_type.ResetToDefault();
     visual_horizontal_FOV.ResetToDefault();
     visual_nebula.ResetToDefault();
+    show_radar.ResetToDefault();
+    hud_hide_level.ResetToDefault();
     visual_cyc_chem.Set(0);
   }
 
@@ -176,6 +187,18 @@ class SceneTest : public worldtest::SceneDrawTest {
     p.size = {static_cast<double>(width), static_cast<double>(height)};
     p.draw_flag = gu::DrawParams::kDraw;
     return p;
+  }
+
+  // The camera pass up to the scene, without the glow that the full pass adds around the points.
+  void DrawSceneOnly() {
+    drawer.PrepareDraw3D(kView, kView, 0, 0, kIdentity);
+    drawer.scene_fb->BindFB();
+    glPushAttrib(GL_VIEWPORT_BIT);
+    glViewport(0, 0, kView, kView);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawer.DrawScene();
+    glPopAttrib();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   }
 
   // The red channel of the scene framebuffer, bottom row first.
@@ -310,8 +333,7 @@ TEST_F(SceneTest, ASmallArenaLightsExactlyThePixelsItsPointsProjectTo) {
     for (int y = 30; y < 110; y += 2) pixels.push_back({x, y});
   ASSERT_EQ(pixels.size(), 2000u);
   MakeArena(pixels);
-  gu::DrawParams params = Params(kView, kView);
-  drawer.DrawPostworked(params, 0, 0, 0);
+  DrawSceneOnly();
   const std::vector<float> red = SceneRed();
   std::set<std::pair<int, int>> lit;
   for (int y = 0; y < kView; ++y)
@@ -325,7 +347,7 @@ TEST_F(SceneTest, ASmallArenaLightsExactlyThePixelsItsPointsProjectTo) {
   std::vector<std::pair<int, int>> twice = pixels;
   twice.insert(twice.end(), pixels.begin(), pixels.end());
   MakeArena(twice);
-  drawer.DrawPostworked(params, 0, 0, 0);
+  DrawSceneOnly();
   EXPECT_FLOAT_EQ(SceneRed()[static_cast<size_t>(30 * kView + 20)], 2.0f);
 }
 
@@ -357,6 +379,45 @@ TEST_F(SceneTest, PassesRunInOrderWithAndWithoutTheNebula) {
     EXPECT_EQ(additive.particle, additive.corner) << "the dynamic points come last";
     const std::vector<float> red = SceneRed();
     EXPECT_GT(red[static_cast<size_t>(kView / 2 * kView + kView / 2)], additive.corner + 0.1f) << nebula;
+  }
+}
+
+// The in-scene HUD pass and the one on top each ask draw_HUD first, with their flag; a true answer
+// skips the built-in HUD of that pass only.
+TEST_F(SceneTest, TheDrawHUDHookCanTakeOverEitherHUDPass) {
+  lua_State* L = GetCoreLua()->State();
+  const auto calls = [L] {
+    lua_getglobal(L, "hud_calls");
+    const std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return text;
+  };
+  gu::DrawParams params = Params(kView, kView);
+  struct Case {
+    int mode;
+    const char* takes_over;
+    const char* calls;
+    std::vector<bool> built_in;
+  };
+  for (const Case& c :
+       {Case{0, "nil", "256x256 true;256x256 false;", {true, false}},
+        Case{0, "true", "256x256 true;256x256 false;", {false}},
+        Case{0, "false", "256x256 true;256x256 false;", {true}},
+        Case{1, "nil", "256x256 true;256x256 false;", {true, false}}, Case{2, "nil", "", {}}}) {
+    SCOPED_TRACE(std::string(c.takes_over) + " mode " + std::to_string(c.mode));
+    hud_hide_level.Set(c.mode);
+    ASSERT_TRUE(GetCoreLua()->DoString(
+        std::string("hud_calls = ''\n"
+                    "function draw_HUD(w, h, flag)\n"
+                    "  hud_calls = hud_calls .. w .. 'x' .. h .. ' ' .. tostring(flag) .. ';'\n"
+                    "  return flag == ") +
+            c.takes_over + "\nend\n",
+        "hud"));
+    world->huds.clear();
+    drawer.InternalDraw(params, 0, 0);
+    EXPECT_EQ(calls(), c.calls);
+    // Mode 1 draws the HUD without the world's markers.
+    EXPECT_EQ(world->huds, c.mode == 0 ? c.built_in : std::vector<bool>());
   }
 }
 
@@ -418,6 +479,58 @@ TEST_F(SceneTest, WithoutASceneFramebufferTheSceneGoesToTheScreenWithLargerPoint
   EXPECT_DOUBLE_EQ(drawer.point_size_factor, factor);
   glGetError();
   gl_failed = failed_before;
+}
+
+TEST_F(SceneTest, ThePassShowsTheSceneWithGlowAndWithoutItWhenALevelCannotBeMade) {
+  // 20 points on one pixel of a 64 x 64 view, composited onto the harness window.
+  const int view = kWidth;
+  const float x = static_cast<float>((20.5 / (view / 2) - 1) * 10);
+  const float y = static_cast<float>((40.5 / (view / 2) - 1) * 10);
+  world->arena.points.assign(20, {x, y, -10, 0x80ffffffu});
+  world->arena.produced = 20;
+  world->arena.uploaded = 0;
+  world->arena.offset = {0, 0, 0};
+  world->arena.scale = 1;
+  gu::DrawParams params = Params(view, view);
+  visual_gamma_correction.Set(1);
+  auto draw = [&] {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, view, view, 0, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    drawer.DrawPostworked(params, 0, 0, 0);
+    return ReadPixels(0, 0, view, view);
+  };
+  auto red = [&](const std::vector<uint8_t>& p, int px, int py) {
+    return p[static_cast<size_t>(4 * (py * view + px))];
+  };
+
+  std::vector<uint8_t> shown = draw();
+  EXPECT_EQ(red(shown, 20, 40), 255);
+  EXPECT_GT(red(shown, 21, 40), 0) << "the glow reaches the neighbours";
+  EXPECT_GT(red(shown, 20, 42), 0);
+  EXPECT_EQ(drawer.glow_levels.size(), 6u);
+
+  // Levels made anew fail: the pass logs the step and shows the plain scene.
+  drawer.glow_levels.resize(1);
+  const int format = render_target_format;
+  const bool failed_before = gl_failed;
+  devel_test_no_fbo.Set(1);
+  testsupport::CaptureStreams cap;
+  shown = draw();
+  devel_test_no_fbo.ResetToDefault();
+  render_target_format = format;
+  gl_failed = failed_before;
+  EXPECT_NE(cap.Out().find(":DrawPostworked) Drawer3D::DrawInternal fail 3\n"), std::string::npos)
+      << cap.Out();
+  EXPECT_EQ(red(shown, 20, 40), 255);
+  int lit = 0;
+  for (size_t i = 0; i < shown.size(); i += 4) lit += shown[i] > 0 ? 1 : 0;
+  EXPECT_EQ(lit, 1) << "only the point's pixel";
+  EXPECT_EQ(drawer.glow_levels.size(), 1u);
+  visual_gamma_correction.ResetToDefault();
 }
 
 }  // namespace

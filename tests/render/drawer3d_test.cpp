@@ -42,21 +42,4 @@ TEST_F(DrawerTest, SphereInFrustumRejectsOnlySpheresWhollyOutside) {
   }
 }
 
-TEST_F(DrawerTest, ImpactBlobMarksTheProjectedPointInItsColour) {
-  drawer.DrawImpactBlob({1, 0, 0}, {0, 0, -5});
-  EXPECT_EQ(CheckGLError("blob", false), static_cast<GLenum>(GL_NO_ERROR));
-  std::vector<uint8_t> centre = ReadPixels(kWidth / 2 - 1, kHeight / 2 - 1, 2, 2);
-  EXPECT_EQ(centre[0], 255);
-  EXPECT_EQ(centre[1], 0);
-  std::vector<uint8_t> corner = ReadPixels(0, 0, 4, 4);
-  EXPECT_EQ(corner[0], 0);
-}
-
-TEST_F(DrawerTest, HudBoxMarksTheProjectedPoint) {
-  drawer.DrawHUDBox({0, 0, -5}, "box.png", {0, 0, 0}, {0, 0, 1}, "edge.png", 10, false);
-  EXPECT_EQ(CheckGLError("box", false), static_cast<GLenum>(GL_NO_ERROR));
-  std::vector<uint8_t> centre = ReadPixels(kWidth / 2 - 1, kHeight / 2 - 1, 2, 2);
-  EXPECT_EQ(centre[2], 255);
-}
-
 }  // namespace

@@ -64,10 +64,17 @@ TEST_F(PodDrawing, SeenEdgeOnWhenTheCameraAxesSaySo) {
   EXPECT_LT(LitPixels(), 20);
 }
 
-TEST_F(PodDrawing, HudMarkerInTheFlagColour) {
+// A pod has no box: its picture marks it only at the screen edge, here the right one.
+TEST_F(PodDrawing, HudMarkerOnlyAtTheEdge) {
+  worldtest::PrepareHUD(drawer, 640, 640);
+  pod->pos = {0, 0, -20};
+  pod->DrawHUD(&drawer, true);
+  EXPECT_EQ(LitPixels(), 0);
+  pod->pos = {1, 0, 20};
   pod->DrawHUD(&drawer, true);
   EXPECT_EQ(CheckGLError("hud", false), static_cast<GLenum>(GL_NO_ERROR));
-  EXPECT_GT(LitPixels(kWidth / 2 - 2, kHeight / 2 - 2, 4, 4), 0);
+  EXPECT_GT(LitPixels(kWidth - 4, kHeight / 2 - 2, 4, 4), 0);
+  EXPECT_EQ(LitPixels(0, 0, kWidth - 4, kHeight), 0);
 }
 
 }  // namespace

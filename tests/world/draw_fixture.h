@@ -2,6 +2,8 @@
 // origin, the data folder's shaders and the globe mesh.
 #pragma once
 
+#include <cmath>
+
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glstate.h"
 #include "render/drawer3d.h"
@@ -24,6 +26,27 @@ inline void PlanesFromGL(Drawer3D& drawer) {
       drawer.clip_matrix[r][c] = sum;
     }
   drawer.ComputeFrustumPlanes();
+}
+
+// The drawer as the HUD passes leave it: a camera at the origin looking down -z with a field of view
+// of 90 degrees (a bare drawer has no player, so the HUD's eye is the origin), and GL in screen units
+// of a width x height view, origin top left, stretched over the whole GL viewport.
+inline void PrepareHUD(Drawer3D& drawer, int width, int height) {
+  drawer.viewport_width = width;
+  drawer.viewport_height = height;
+  drawer.field_of_view = M_PI / 2;
+  drawer.focal_length = width / 2.0;
+  const double aspect = static_cast<double>(height) / width;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(-0.1, 0.1, -0.1 * aspect, 0.1 * aspect, 0.1, 1000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  PlanesFromGL(drawer);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, width, height, 0, -10, 10);
+  glMatrixMode(GL_MODELVIEW);
 }
 
 // Points drawn by one Draw3D of the object.

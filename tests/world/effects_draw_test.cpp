@@ -54,17 +54,19 @@ TEST_F(EffectDrawing, BurntOutFragmentIsDark) {
 }
 
 TEST_F(EffectDrawing, SoundMarkerOnlyWithDebugInfo) {
-  StrongPtr<SoundObject> s = new SoundObject({0, 0, 0}, 0, {}, 1.0);
+  StrongPtr<SoundObject> s = new SoundObject({0, 0, -5}, 0, {}, 1.0);
   Drawer3D drawer;
+  worldtest::PrepareHUD(drawer, kWidth, kHeight);
   s->DrawHUD(&drawer, true);
   EXPECT_EQ(LitPixels(), 0);
   devel_draw_debug_info.Set(1);
   s->DrawHUD(&drawer, true);
   EXPECT_EQ(CheckGLError("marker", false), static_cast<GLenum>(GL_NO_ERROR));
-  std::vector<uint8_t> centre = ReadPixels(kWidth / 2 - 1, kHeight / 2 - 1, 2, 2);
-  EXPECT_EQ(centre[0], 0);
-  EXPECT_EQ(centre[1], 0);
-  EXPECT_EQ(centre[2], 255);
+  // The diamond's left corner.
+  std::vector<uint8_t> corner = ReadPixels(kWidth / 2 - 2, kHeight / 2 - 1, 1, 1);
+  EXPECT_EQ(corner[0], 0);
+  EXPECT_EQ(corner[1], 0);
+  EXPECT_EQ(corner[2], 255);
 }
 
 }  // namespace

@@ -101,16 +101,25 @@ TEST_F(FlowerDrawing, SpinsWithTheClock) {
   EXPECT_NE(ReadPixels(0, 0, kWidth, kHeight), first);
 }
 
+// A 640-unit view over the 64 pixels: far off, the box keeps its least half size of 8 units, so it
+// covers about 2 by 2 pixels.
 TEST_F(FlowerDrawing, HudBoxAtTheInterpolatedPosition) {
-  flower->old_pos = {-2, 0, 0};
-  flower->pos = {2, 0, 0};
+  worldtest::PrepareHUD(drawer, 640, 640);
+  flower->old_pos = {-20, 0, -120};
+  flower->pos = {20, 0, -120};
   drawer.interp_weight = 0.5;
   flower->DrawHUD(&drawer, true);
   EXPECT_EQ(CheckGLError("hud", false), static_cast<GLenum>(GL_NO_ERROR));
-  std::vector<uint8_t> centre = ReadPixels(kWidth / 2 - 1, kHeight / 2 - 1, 2, 2);
-  EXPECT_NEAR(centre[0], 10, 1);
-  EXPECT_NEAR(centre[1], 26, 1);
-  EXPECT_NEAR(centre[2], 61, 1);
+  const int lit = LitPixels(kWidth / 2 - 2, kHeight / 2 - 2, 4, 4);
+  EXPECT_GT(lit, 0);
+  EXPECT_EQ(LitPixels(), lit);
+  // The box's colour: blue over green over red.
+  std::vector<uint8_t> px = ReadPixels(kWidth / 2 - 2, kHeight / 2 - 2, 4, 4);
+  int sum[3] = {0, 0, 0};
+  for (size_t i = 0; i < px.size(); i += 4)
+    for (size_t c = 0; c < 3; ++c) sum[c] += px[i + c];
+  EXPECT_LT(sum[0], sum[1]);
+  EXPECT_LT(sum[1], sum[2]);
 }
 
 }  // namespace

@@ -27,18 +27,27 @@ TEST_F(ObjectDrawing, GlobeDrawsAroundThePosition) {
   EXPECT_EQ(std::count(left.begin(), left.end(), 0), static_cast<long>(left.size() / 4 * 3));
 }
 
-TEST_F(ObjectDrawing, HudMarkerInTheFlagColour) {
+// The marker shows beyond 20 units only, in green with the flag and yellow without.
+TEST_F(ObjectDrawing, HudMarkerInTheFlagColourBeyondTwentyUnits) {
   PGameObject o = new GameObject();
-  o->pos = {0, 0, 0};
   Drawer3D drawer;
+  worldtest::PrepareHUD(drawer, kWidth, kHeight);
   testsupport::CaptureStreams cap;
+  o->pos = {0, 0, -10};
   o->DrawHUD(&drawer, true);
-  EXPECT_EQ(CheckGLError("hud", false), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_EQ(LitPixels(), 0);
+  for (bool flag : {true, false}) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    o->pos = {0, 0, -30};
+    o->DrawHUD(&drawer, flag);
+    EXPECT_EQ(CheckGLError("hud", false), static_cast<GLenum>(GL_NO_ERROR));
+    // The diamond's left corner.
+    std::vector<uint8_t> corner = ReadPixels(kWidth / 2 - 2, kHeight / 2 - 1, 1, 1);
+    EXPECT_EQ(corner[0], flag ? 0 : 255) << flag;
+    EXPECT_EQ(corner[1], 255) << flag;
+    EXPECT_EQ(corner[2], 0) << flag;
+  }
   EXPECT_EQ(cap.Err(), "");
-  std::vector<uint8_t> centre = ReadPixels(kWidth / 2 - 1, kHeight / 2 - 1, 2, 2);
-  EXPECT_EQ(centre[0], 0);
-  EXPECT_EQ(centre[1], 255);
-  EXPECT_EQ(centre[2], 0);
 }
 
 }  // namespace

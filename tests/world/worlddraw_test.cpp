@@ -117,16 +117,20 @@ TEST_F(WorldDrawing, HiddenGameSkipsTheObjectsPasses) {
   }
 }
 
-TEST_F(WorldDrawing, ImpactMarksOnlyForAHitDirection) {
+TEST_F(WorldDrawing, ImpactMarksOnlyForAHitDirectionFromOutsideTheView) {
+  worldtest::PrepareHUD(view, kWidth, kHeight);
   w.player->pos = {0, 0, 0};
   w.player->impacts.push_back({{0, 0, 0}, 100});
-  w.DrawHUD(&view, false);
-  EXPECT_EQ(LitPixels(), 0);
-  // The mark lies 100 units back along the hit, here straight down the view.
+  // The mark lies 100 units back along the hit: here straight down the view, so inside it.
   w.player->impacts.push_back({{0, 0, 5}, 100});
   w.DrawHUD(&view, false);
+  EXPECT_EQ(LitPixels(), 0);
+  // From the left: the blob sits on the left edge.
+  w.player->impacts.push_back({{5, 0, 0}, 100});
+  w.DrawHUD(&view, false);
   EXPECT_EQ(CheckGLError("impacts", false), static_cast<GLenum>(GL_NO_ERROR));
-  EXPECT_GT(LitPixels(kWidth / 2 - 3, kHeight / 2 - 3, 6, 6), 0);
+  EXPECT_GT(LitPixels(0, kHeight / 2 - 2, 3, 4), 0);
+  EXPECT_EQ(LitPixels(kWidth / 2, 0, kWidth / 2, kHeight), 0);
 }
 
 // Small categories show all their objects; the rest of the budget is shared among the larger ones,

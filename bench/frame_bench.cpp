@@ -1,0 +1,193 @@
+// One camera pass of the game view (scene, glow, composite) over a fixture arena of 1e4, 1e5 and 1e6
+// points, beside a bare GL points program drawing the same vertex buffer straight to the window, and
+// the fixed cost of the glow and the composite alone. Run under xvfb-run.
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+
+#include "glhelper/config/settings.h"
+#include "glhelper/config/vfs.h"
+#include "glhelper/gl/shaders.h"
+#include "glhelper/window/baseglutils.h"
+#include "glhelper/window/glfw27.h"
+#include "render/composite.h"
+#include "render/drawer3d.h"
+#include "render/shaderprograms.h"
+#include "scripting/corelua.h"
+#include "world/world.h"
+#include "world/worldholder.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// The window, GL entry points and the world of the fixture, made once.
+struct Fixture {
+  bool ok = false;
+  Drawer3D* drawer = nullptr;
+  World* world = nullptr;
+  int points = -1;
+};
+
+Fixture& Scene() {
+  static Fixture f;
+  static bool made = false;
+  if (made) return f;
+  made = true;
+  ContextWrapper* c = GetContextWrapper();
+  if (!glfw27::Window() && !c->OpenWindow()) return f;
+  glfwSetWindowSize(glfw27::Window(), kWidth, kHeight);
+  for (int i = 0; i < 100 && (c->width != kWidth || c->height != kHeight); ++i) c->Step();
+  glewExperimental = GL_TRUE;
+  if (glewInit() != GLEW_OK) return f;
+  GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
+  f.world = new World();
+  GlobWorldHolder()->world.reset(f.world);
+  GlobWorldHolder()->last_level = game_arena.Get();
+  GlobWorldHolder()->last_music = game_music_visualizer.Get();
+  // The arena's program as the default scripts load it; no HUD.
+  if (!GetCoreLua()->DoString("function load_scenefractal_shader(brightness)\n"
+                              "  local program = GetShader('$$data/arena_v.glsl', '$$data/arena_f.glsl')\n"
+                              "  gl.UseProgram(program)\n"
+                              "  gl.Uniform(gl.GetUniformLocation(program, 'brightness'), brightness)\n"
+                              "end\n"
+                              "function draw_HUD() return true end\n"
+                              "function override_field_of_view() end\n",
+                              "bench"))
+    return f;
+  display_stereo_distance.Set(0);
+  display_stereo_shift.Set(0);
+  visual_nebula.Set(0);
+  f.drawer = new Drawer3D();
+  f.drawer->param_brightness.Set(1);
+  f.drawer->player = f.world->player;
+  f.drawer->player->flight_view.SetPose({1, 0, 0, 0}, {0, 0, 0});
+  f.ok = true;
+  return f;
+}
+
+// n points spread over the view, 5 to 50 units ahead, in a dim RGBE grey.
+void FillArena(Fixture& f, int n) {
+  if (f.points == n) return;
+  SceneFractal& arena = f.world->arena;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0, 1);
+  arena.points.resize(static_cast<size_t>(n));
+  for (ArenaPoint& p : arena.points) {
+    const float z = -5 - 45 * unit(random);
+    p = {(unit(random) * 2 - 1) * -z, (unit(random) * 1.5f - 0.75f) * -z, z, 0x70808080u};
+  }
+  arena.produced = n;
+  arena.uploaded = 0;
+  arena.growth_time = 0;
+  arena.offset = {0, 0, 0};
+  arena.scale = 1;
+  f.points = n;
+}
+
+gu::DrawParams ViewParams() {
+  gu::DrawParams p;
+  p.size = {kWidth, kHeight};
+  p.draw_flag = gu::DrawParams::kDraw;
+  return p;
+}
+
+void ScreenProjection() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kWidth, kHeight, 0, -10, 10);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void BM_GameViewPass(benchmark::State& state) {
+  Fixture& f = Scene();
+  if (!f.ok) return state.SkipWithError("no GL window: run under xvfb-run");
+  FillArena(f, static_cast<int>(state.range(0)));
+  gu::DrawParams params = ViewParams();
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    ScreenProjection();
+    f.drawer->DrawPostworked(params, 0, 0, 0);
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same vertex buffer through the least a points program does.
+void BM_BarePoints(benchmark::State& state) {
+  Fixture& f = Scene();
+  if (!f.ok) return state.SkipWithError("no GL window: run under xvfb-run");
+  FillArena(f, static_cast<int>(state.range(0)));
+  // The game view uploads the points into the buffer.
+  gu::DrawParams params = ViewParams();
+  f.drawer->DrawPostworked(params, 0, 0, 0);
+  static ProgramObject* program =
+      GetShaderProgram("$$data/basic_line_v.glsl", "$$data/basic_line_f.glsl", "");
+  SceneFractal& arena = f.world->arena;
+  f.drawer->PrepareDraw3D(kWidth, kHeight, 0, 0, {1, 0, 0, 0});
+  if (program->IsOk()) {
+    glUseProgram(program->id);
+    glUniform1f(glGetUniformLocation(program->id, "brightness"), 1);
+  }
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glUseProgram(program->IsOk() ? program->id : 0);
+    glBindBuffer(GL_ARRAY_BUFFER, arena.buffer.Id());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(ArenaPoint), nullptr);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ArenaPoint), reinterpret_cast<const void*>(12));
+    glDrawArrays(GL_POINTS, 0, arena.uploaded);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// What the glow and the composite add to every pass, whatever the scene holds.
+void BM_GlowAndComposite(benchmark::State& state) {
+  Fixture& f = Scene();
+  if (!f.ok) return state.SkipWithError("no GL window: run under xvfb-run");
+  FillArena(f, 10000);
+  gu::DrawParams params = ViewParams();
+  f.drawer->DrawPostworked(params, 0, 0, 0);
+  for (auto _ : state) {
+    glPushAttrib(GL_VIEWPORT_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    f.drawer->BuildGlowPyramid();
+    f.drawer->ApplyGlow({1, 1, 1}, {1, 1, 1});
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    ScreenProjection();
+    CompositeScene(*f.drawer->scene_fb, kWidth, kHeight, 0, 0, false, nullptr);
+    glFinish();
+  }
+}
+
+BENCHMARK(BM_GameViewPass)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BarePoints)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlowAndComposite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The last step of a camera pass: the scene level drawn onto the screen through tone mapping, in a
+// stereo colour or pattern, and through the player's death effects.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <functional>
+#include <vector>
+
+#include "glhelper/gl/texture.h"
+#include "utils/color.h"
+#include "utils/vec.h"
+#include "world/player.h"
+#include "world/screeneffects.h"
+
+// Program, colour, stripe uniforms and filter of the composite for one pass.
+struct CompositeSetup {
+  bool striped = false;
+  math3::Color<float> color{1, 1, 1};
+  math3::Vec2<float> stripe_scale{0, 0};
+  math3::Vec2<float> texture_offset{0, 0};
+  float stripe_offset = 0;
+  GLint filter = GL_NEAREST;
+};
+
+// brightness scales every colour; left and right are the eyes' colours of the anaglyph type.
+CompositeSetup ChooseComposite(int stereo_type, int pattern, int width, int height, float brightness,
+                               const math3::Color<float>& left, const math3::Color<float>& right);
+
+// The "power" uniform: 1 / gamma, or falling with the death timer while the fade runs.
+float CompositePower(bool fade, float death_timer, float gamma);
+
+// The first row of the band a collapsing picture keeps: 0 without collapse.
+int CollapseBandStart(int height, bool collapse, float death_timer);
+
+// The texture row of each screen row 0 .. height (inclusive) for a band starting at band_start: the
+// rows outside the band repeat the row at its edge.
+std::vector<int> DeathPictureRows(int height, int band_start);
+
+// One line of the death picture: texture s at the left edge (1 + s at the right) and texture t.
+struct DeathLine {
+  float s;
+  float t;
+};
+
+// The death picture's lines for screen rows 0 .. height, advancing the break-up state of the effects;
+// random01 draws the numbers in [0, 1], seconds is the window clock.
+std::vector<DeathLine> DeathPictureLines(ScreenEffects& effects, float health, float death_timer, int height,
+                                         double seconds, const std::function<double()>& random01);
+
+// Draws the level onto the screen coordinates (0, 0)-(width, height), origin top left, added onto what
+// the screen holds.
+void CompositeScene(TextureFramebuffer& level, int width, int height, int pattern, int stereo_type,
+                    bool dying, Player* player);

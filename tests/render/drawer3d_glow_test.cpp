@@ -1,0 +1,157 @@
+// The glow pyramid under the display harness: its level sizes for views odd, tiny and large, levels kept
+// between frames, and one bright texel spread into its neighbours by every blur variant.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "glhelper/config/settings.h"
+#include "glhelper/config/vfs.h"
+#include "glhelper/gl/glerror.h"
+#include "render/drawer3d.h"
+#include "tests/support/capture.h"
+#include "tests/support/display_harness.h"
+
+namespace {
+
+using Size = std::pair<int, int>;
+
+class GlowTest : public testsupport::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
+  }
+  void TearDown() override {
+    blur_method.Set(2);
+    visual_force_radeon_1950_workaround.ResetToDefault();
+  }
+
+  void MakeScene(int width, int height) {
+    testsupport::CaptureStreams quiet;
+    if (!drawer.scene_fb)
+      drawer.scene_fb = StrongPtr<TextureFramebuffer>(
+          new TextureFramebuffer(width, height, true, GL_RGB16F_ARB, GL_RGB, GL_HALF_FLOAT_ARB));
+    drawer.scene_fb->Resize(width, height);
+  }
+
+  std::vector<Size> Levels() const {
+    std::vector<Size> sizes;
+    for (const auto& level : drawer.glow_levels) sizes.push_back({level->width, level->height});
+    return sizes;
+  }
+
+  // Red of level 0, bottom row first.
+  std::vector<float> SceneRed() const {
+    const TextureFramebuffer& fb = *drawer.scene_fb;
+    std::vector<float> rgb(static_cast<size_t>(fb.width * fb.height * 3));
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fb.fbo);
+    glReadPixels(0, 0, fb.width, fb.height, GL_RGB, GL_FLOAT, rgb.data());
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    std::vector<float> red;
+    for (size_t i = 0; i < rgb.size(); i += 3) red.push_back(rgb[i]);
+    return red;
+  }
+
+  Drawer3D drawer;
+};
+
+TEST_F(GlowTest, LevelsHalveUntilTheyAreAtMostThreeWideOrUnderFourTall) {
+  struct Case {
+    Size view;
+    std::vector<Size> levels;
+  };
+  const Case cases[] = {
+      {{1000, 600},
+       {{1000, 600}, {500, 300}, {250, 150}, {125, 75}, {62, 37}, {31, 18}, {15, 9}, {7, 4}, {3, 2}}},
+      {{37, 23}, {{37, 23}, {18, 11}, {9, 5}, {4, 2}}},
+      {{2048, 1536},
+       {{2048, 1536},
+        {1024, 768},
+        {512, 384},
+        {256, 192},
+        {128, 96},
+        {64, 48},
+        {32, 24},
+        {16, 12},
+        {8, 6},
+        {4, 3}}},
+      {{4, 4}, {{4, 4}, {2, 2}}},
+      {{5, 1000}, {{5, 1000}, {2, 500}}},
+      {{3, 600}, {{3, 600}}},
+      {{600, 3}, {{600, 3}}},
+      // Shrinking releases the levels no longer needed.
+      {{64, 64}, {{64, 64}, {32, 32}, {16, 16}, {8, 8}, {4, 4}, {2, 2}}},
+  };
+  for (const Case& c : cases) {
+    MakeScene(c.view.first, c.view.second);
+    drawer.BuildGlowPyramid();
+    EXPECT_EQ(Levels(), c.levels) << c.view.first << "x" << c.view.second;
+    EXPECT_EQ(drawer.glow_levels[0].get(), drawer.scene_fb.get());
+    for (size_t i = 1; i < drawer.glow_levels.size(); ++i) {
+      EXPECT_EQ(drawer.glow_levels[i]->depthbuffer, 0u);
+      EXPECT_EQ(drawer.glow_levels[i]->internal_format, GL_RGB16F_ARB);
+    }
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // The next frame of the same size makes no framebuffer.
+  const TextureFramebuffer* level1 = drawer.glow_levels[1].get();
+  testsupport::CaptureStreams cap;
+  drawer.BuildGlowPyramid();
+  EXPECT_EQ(drawer.glow_levels[1].get(), level1);
+  EXPECT_EQ(cap.Out(), "");
+
+  // A scene framebuffer made anew becomes level 0.
+  drawer.scene_fb = StrongPtr<TextureFramebuffer>(
+      new TextureFramebuffer(64, 64, true, GL_RGB16F_ARB, GL_RGB, GL_HALF_FLOAT_ARB));
+  drawer.BuildGlowPyramid();
+  EXPECT_EQ(drawer.glow_levels[0].get(), drawer.scene_fb.get());
+}
+
+TEST_F(GlowTest, OneBrightTexelSpreadsIntoItsNeighboursWithEveryBlur) {
+  struct Case {
+    int blur, radeon;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{2, 1}, Case{0, 1}}) {
+    blur_method.Set(c.blur);
+    visual_force_radeon_1950_workaround.Set(c.radeon);
+    MakeScene(64, 64);
+    drawer.scene_fb->BindFB();
+    glViewport(0, 0, 64, 64);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 64, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClampColor(GL_CLAMP_FRAGMENT_COLOR_ARB, GL_FALSE);
+    glClampColor(GL_CLAMP_VERTEX_COLOR_ARB, GL_FALSE);
+    glColor3f(100, 100, 100);
+    glBegin(GL_POINTS);
+    glVertex2f(20.5f, 30.5f);
+    glEnd();
+    drawer.BuildGlowPyramid();
+    drawer.ApplyGlow({1, 1, 1}, {1, 1, 1});
+    const std::vector<float> red = SceneRed();
+    auto at = [&](int x, int y) { return red[static_cast<size_t>(y * 64 + x)]; };
+    const std::string what = "blur " + std::to_string(c.blur) + " radeon " + std::to_string(c.radeon);
+    EXPECT_GE(at(20, 30), 100) << what << ": the point keeps its own light";
+    float sum = 0;
+    for (float v : red) sum += v;
+    EXPECT_GT(sum, 110) << what << ": the glow adds light";
+    // Light falls off with the distance from the point.
+    EXPECT_GT(at(21, 30), 0.5f) << what;
+    EXPECT_GT(at(20, 29), 0.5f) << what;
+    EXPECT_GT(at(22, 31), at(28, 36)) << what;
+    EXPECT_GT(at(24, 30), at(60, 2)) << what;
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    EXPECT_EQ(framebuffer, 0) << what << ": the glow ends on the screen";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The built program shows the game: in a small window, once the first level's arena is built, the
+// window's contents read back from the X server hold lit arena points; Shift+Escape ends it with status 0.
+#include <gtest/gtest.h>
+// After GoogleTest, whose names Xlib's macros would replace.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/shell/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using shelltest::ChildProcess;
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 64;
+
+// The first window of the process, waiting for it to be mapped.
+unsigned long WindowOf(pid_t pid) {
+  const std::string command = "xdotool search --sync --pid " + std::to_string(pid) + " | head -n 1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return 0;
+  unsigned long id = 0;
+  if (std::fscanf(pipe, "%lu", &id) != 1) id = 0;
+  pclose(pipe);
+  return id;
+}
+
+bool WaitForCount(ChildProcess& run, const std::string& text, int count, double seconds) {
+  for (double waited = 0; waited < seconds; waited += 0.05) {
+    const std::string out = run.Out();
+    int found = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++found;
+    if (found >= count) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  // Pixels with a channel above the threshold.
+  int lit = 0;
+  int brightest = 0;
+};
+
+Picture ReadWindow(unsigned long window, int threshold) {
+  Picture p;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return p;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes)) {
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image) {
+      p.width = attributes.width;
+      p.height = attributes.height;
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+          const unsigned long pixel = XGetPixel(image, x, y);
+          const int channels[3] = {static_cast<int>((pixel & image->red_mask) >> 16),
+                                   static_cast<int>((pixel & image->green_mask) >> 8),
+                                   static_cast<int>(pixel & image->blue_mask)};
+          int top = 0;
+          for (int c : channels) top = c > top ? c : top;
+          if (top > threshold) ++p.lit;
+          if (top > p.brightest) p.brightest = top;
+        }
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(display);
+  return p;
+}
+
+TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
+  shelltest::ProgramFolder folder;
+  testsupport::TempDir home;
+  shelltest::WriteDisplaySettings(home, false);
+  {
+    // A small arena on a black background, and a player who cannot die and fade the picture out.
+    std::ofstream f(home.File(".veltrane/config.101.txt"), std::ios::app);
+    f << "visual{\n  max_scene_stars=2000;\n  nebula=0;\n  global_brightness=0.01;\n}\ngame{\n  "
+         "death_type=0;\n}\n";
+  }
+  // Four fixed steps a frame, so the arena build's 800 steps pass in 200 frames.
+  ChildProcess run(folder.Program(), {folder.Program(), "--nosound", "--override_dt=0.06"},
+                   shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), folder.Folder());
+  ASSERT_TRUE(run.WaitForOutput(":EnterLevel) entering level ", 60)) << run.Out() << run.Err();
+  const unsigned long window = WindowOf(run.Pid());
+  ASSERT_NE(window, 0u);
+  const std::string id = std::to_string(window);
+  ASSERT_EQ(std::system(("xdotool windowsize --sync " + id + " " + std::to_string(kWidth) + " " +
+                         std::to_string(kHeight))
+                            .c_str()),
+            0);
+  ASSERT_TRUE(run.WaitForOutput("resize", 5));
+  // Entering the level finishes the build before it; the level's own build finishes at its step 800.
+  ASSERT_TRUE(WaitForCount(run, ":FinishAsyncUpdate) ", 2, 60)) << run.Out() << run.Err();
+  // A few frames after the build.
+  usleep(500000);
+  const Picture picture = ReadWindow(window, 64);
+  EXPECT_EQ(picture.width, kWidth);
+  EXPECT_EQ(picture.height, kHeight);
+  EXPECT_GT(picture.lit, 20) << "brightest channel " << picture.brightest;
+  EXPECT_LT(picture.lit, kWidth * kHeight) << "points and their glow, not a flooded picture";
+
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key shift+Escape").c_str()), 0);
+  ASSERT_EQ(run.Wait(30), 0) << run.Out() << run.Err();
+  const std::string out = run.Out();
+  EXPECT_EQ(out.find("caught GLexception"), std::string::npos);
+  EXPECT_EQ(out.find("Drawer3D::DrawInternal fail"), std::string::npos);
+}
+
+}  // namespace
