@@ -19,6 +19,7 @@
 #include "scripting/corelua.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
+#include "tests/support/wav.h"
 #include "tests/world/world_fixture.h"
 #include "utils/colorramp.h"
 #include "utils/rgbe.h"
@@ -36,24 +37,9 @@ using Quatf = math3::Quaternion<float>;
 
 constexpr double kStep = 1.0 / 70;
 
-// The canonical 44-byte header of 8-bit mono PCM followed by the samples.
+// 8-bit mono at 8 kHz.
 std::string Wav(const std::string& data) {
-  std::string s = "RIFF----WAVEfmt ";
-  s.resize(44, '\0');
-  s.replace(36, 4, "data");
-  auto put32 = [&s](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i) & 0xff);
-  };
-  put32(4, static_cast<uint32_t>(36 + data.size()));
-  put32(16, 16);
-  s[20] = 1;  // PCM
-  s[22] = 1;  // mono
-  put32(24, 8000);
-  put32(28, 8000);
-  s[32] = 1;
-  s[34] = 8;
-  put32(40, static_cast<uint32_t>(data.size()));
-  return s + data;
+  return testsupport::Wav(8, 1, 8000, data);
 }
 
 double Uniform(uint32_t draw) {
