@@ -52,16 +52,6 @@ const StateLimits kStateLimits[] = {
 };
 constexpr int32_t kStateRows = sizeof(kStateLimits) / sizeof(kStateLimits[0]);
 
-Quatf Multiply(const Quatf& a, const Quatf& b) {
-  return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-          a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
-}
-
-Quatf Normalized(const Quatf& q) {
-  const float length = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
-  return {q.w / length, q.x / length, q.y / length, q.z / length};
-}
-
 // Mᵀ v: world to local for a rotation.
 Vec3f TransposeTimes(const Mat3f& m, const Vec3f& v) {
   return {m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z, m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,

@@ -16,9 +16,13 @@ class GameObject;
 class GameObjectFactoryList;
 class World;
 
-// Register the class with its parent and then its data members.
+// Registers the class with its parent and then its data members.
 void RegisterAgileAttacker(GameObjectFactoryList* list);
 void RegisterChewer(GameObjectFactoryList* list);
+void RegisterMeteorites(GameObjectFactoryList* list);
+void RegisterSnowflake(GameObjectFactoryList* list);
+void RegisterChristmasTree(GameObjectFactoryList* list);
+void RegisterTextBillboard(GameObjectFactoryList* list);
 
 // The object's position between the last two steps at the view's interpolation weight.
 math3::Vec3<double> InterpolatedPosition(const GameObject& object, const Drawer3D& view);

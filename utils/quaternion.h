@@ -1,6 +1,8 @@
 // Orientation quaternions (scalar part first) and their rotation matrix.
 #pragma once
 
+#include <cmath>
+
 #include "utils/matrix.h"
 
 namespace math3 {
@@ -15,6 +17,20 @@ struct Quaternion {
   constexpr Quaternion() = default;
   constexpr Quaternion(T w_, T x_, T y_, T z_) : w(w_), x(x_), y(y_), z(z_) {}
 };
+
+// The Hamilton product, a on the left.
+template <class T>
+constexpr Quaternion<T> Multiply(const Quaternion<T>& a, const Quaternion<T>& b) {
+  return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+          a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
+}
+
+// q scaled to unit length.
+template <class T>
+Quaternion<T> Normalized(const Quaternion<T>& q) {
+  const T length = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+  return {q.w / length, q.x / length, q.y / length, q.z / length};
+}
 
 // The diagonal is built from the squares rather than 1 - 2(...), so a quaternion of length s gives s^2
 // times a rotation. For a unit quaternion, M v rotates v.

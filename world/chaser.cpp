@@ -45,17 +45,6 @@ float BulletSpeed(int difficulty) {
   return difficulty == 4 ? 30.0f : 5.0f * static_cast<float>(difficulty);
 }
 
-// The Hamilton product, a on the left.
-Quatf Multiply(const Quatf& a, const Quatf& b) {
-  return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-          a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
-}
-
-Quatf Normalized(const Quatf& q) {
-  const float length = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
-  return {q.w / length, q.x / length, q.y / length, q.z / length};
-}
-
 // An effect sound at p that the world's sound pass plays while it lives.
 void AddSound(World* world, const Vec3f& p, unsigned buffer, const Vec3f& velocity, double lifetime,
               float gain, float pitch) {

@@ -156,6 +156,10 @@ const bool registered = [] {
 
   RegisterAgileAttacker(list);
   RegisterChewer(list);
+  RegisterMeteorites(list);
+  RegisterSnowflake(list);
+  RegisterChristmasTree(list);
+  RegisterTextBillboard(list);
   RegisterBotStandIns(list);
   return true;
 }();

@@ -8,6 +8,9 @@ NewGameObject{type = "Fighter", pos = {40, 0, -90}}
 NewGameObject{type = "Fighter", pos = {-40, 0, -90}}
 NewGameObject{type = "Chewer", pos = {0, 40, -120}}
 NewGameObject{type = "Chewer", pos = {0, -40, -120}}
+-- The level's name hangs over the corridor for its first seconds.
+NewGameObject{type = "TextBillboard", pos = {0, 12, -60}, text = "Ember Field", font = "$$data/sans.ftli",
+              font_size = 32, scale = 0.25, lifetime = 8, color = {1, 0.6, 0.2}}
 
 local next_wave = 3
 local waves = 0
@@ -25,4 +28,12 @@ end
 function sound_on_chaser_death(x, y, z, vx, vy, vz)
   NewSound{file = "$$data/click1.wav", pos = {x, y, z}, vel = {vx, vy, vz}, lifetime = 1, sound_pitch = 1.5}
   return true
+end
+
+-- Winter over the field: a meteorite swarm crossing the sky, a tree ahead and snowflakes to collect.
+NewGameObject{type = "Meteorites", pos = {-200, 80, -300}, vel = {12, 0, 2}, lifetime = 120}
+NewGameObject{type = "ChristmasTree", pos = {0, -30, -220}, old_pos = {0, -30, -220}, width = 20, height = 60}
+for i = 1, 6 do
+  NewGameObject{type = "Snowflake", pos = {-50 + 20 * i, 20, -60 - 10 * i}, vel = {0, -0.5, 0},
+                angular_vel = {0, 0.5, 0.3}, collision_radius = 1}
 end
