@@ -105,9 +105,12 @@ TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
   ASSERT_TRUE(run.WaitForOutput("resize", 5));
   // Entering the level finishes the build before it; the level's own build finishes at its step 800.
   ASSERT_TRUE(WaitForCount(run, ":FinishAsyncUpdate) ", 2, 60)) << run.Out() << run.Err();
-  // A few frames after the build.
-  usleep(500000);
-  const Picture picture = ReadWindow(window, 64);
+  // The frames after the build reach the window; under load the first may come late.
+  Picture picture = ReadWindow(window, 64);
+  for (int tries = 0; picture.lit <= 20 && tries < 200; ++tries) {
+    usleep(100000);
+    picture = ReadWindow(window, 64);
+  }
   EXPECT_EQ(picture.width, kWidth);
   EXPECT_EQ(picture.height, kHeight);
   EXPECT_GT(picture.lit, 20) << "brightest channel " << picture.brightest;
