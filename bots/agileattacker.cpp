@@ -39,8 +39,6 @@ constexpr float kAimAngle = 0.08726646259971647f;  // 5 degrees
 constexpr int32_t kBulletLifetime = 490;
 constexpr int kFireEvery = 6;
 constexpr float kNoTrailVertex = 1e20f;
-constexpr int kHitSparks = 60;
-constexpr int32_t kHitSparkLifetime = 600;
 
 const uint32_t kBulletColor = PackColorRGBE(BlackbodyColor(60000));
 
@@ -242,20 +240,7 @@ bool AgileAttacker::TestCollision(Bullets::Bullet* bullet, int) {
 
   const Vec3f rel = bullet->vel - vel;
   const Vec3f hit = BulletEntryPoint(*bullet, pos, size);
-  const Vec3f normal = (hit - Vec3f(pos)).SafeNormalized();
-  if (!CallSoundOnChaserHit(*GetCoreLua(), health, hit, vel, bullet->vel))
-    AddEffectSound(world, hit, GetBlipSoundBuffer(), BlipVelocity(rel, normal), 3.0 / 70.0, 0.05f,
-                   300 / (health + 5));
-  const Vec3f centre(pos);
-  for (int i = 0; i < kHitSparks; ++i) {
-    const float f = static_cast<float>(i) / (kHitSparks - 1);
-    const Vec3f p = bullet->old_pos + (bullet->pos - bullet->old_pos) * f;
-    Vec3f v = Reflect(rel, (p - centre).SafeNormalized()) * 0.17f;
-    if (i % 2 == 0) v = -v;
-    const math3::Color<float> k = BlackbodyColor(5 * Dot(v, v) + 60000);
-    const math3::Color<float> ramp = ColorRamp(f);
-    world->sparks->Add(hit, v, {k.r * ramp.r, k.g * ramp.g, k.b * ramp.b}, kHitSparkLifetime);
-  }
+  BotHitEffects(world, *bullet, pos, hit, (hit - Vec3f(pos)).SafeNormalized(), rel, health, vel);
   bullet->lifetime = -1;
   health -= rel.Length() / 60;
   return true;

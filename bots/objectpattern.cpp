@@ -2,7 +2,12 @@
 
 #include <GL/glew.h>
 
+#include "audio/soundbuffers.h"
 #include "render/drawer3d.h"
+#include "scripting/corelua.h"
+#include "scripting/scripthooks.h"
+#include "utils/colorramp.h"
+#include "world/bullethit.h"
 #include "world/gameobject.h"
 #include "world/soundobject.h"
 #include "world/world.h"
@@ -22,4 +27,24 @@ void AddEffectSound(World* world, const math3::Vec3<float>& pos, unsigned buffer
   sound->sound_gain = gain;
   sound->sound_pitch = pitch;
   world->objects->Add(sound);
+}
+
+void BotHitEffects(World* world, const Bullets::Bullet& bullet, const math3::Vec3<double>& centre,
+                   const math3::Vec3<float>& hit, const math3::Vec3<float>& normal,
+                   const math3::Vec3<float>& rel, float health, const math3::Vec3<float>& bot_vel) {
+  constexpr int kSparks = 60;
+  constexpr int32_t kSparkLifetime = 600;
+  if (!CallSoundOnChaserHit(*GetCoreLua(), health, hit, bot_vel, bullet.vel))
+    AddEffectSound(world, hit, GetBlipSoundBuffer(), BlipVelocity(rel, normal), 3.0 / 70.0, 0.05f,
+                   300 / (health + 5));
+  const math3::Vec3<float> c(centre);
+  for (int i = 0; i < kSparks; ++i) {
+    const float f = static_cast<float>(i) / (kSparks - 1);
+    const math3::Vec3<float> p = bullet.old_pos + (bullet.pos - bullet.old_pos) * f;
+    math3::Vec3<float> v = Reflect(rel, (p - c).SafeNormalized()) * 0.17f;
+    if (i % 2 == 0) v = -v;
+    const math3::Color<float> k = BlackbodyColor(5 * Dot(v, v) + 60000);
+    const math3::Color<float> ramp = ColorRamp(f);
+    world->sparks->Add(hit, v, {k.r * ramp.r, k.g * ramp.g, k.b * ramp.b}, kSparkLifetime);
+  }
 }

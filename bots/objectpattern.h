@@ -9,6 +9,7 @@
 
 #include "utils/color.h"
 #include "utils/vec.h"
+#include "world/bullets.h"
 
 class Drawer3D;
 class GameObject;
@@ -17,6 +18,7 @@ class World;
 
 // Registers the class with its parent and then its data members.
 void RegisterAgileAttacker(GameObjectFactoryList* list);
+void RegisterChewer(GameObjectFactoryList* list);
 void RegisterMeteorites(GameObjectFactoryList* list);
 void RegisterSnowflake(GameObjectFactoryList* list);
 void RegisterChristmasTree(GameObjectFactoryList* list);
@@ -32,3 +34,10 @@ void DrawHUDMarker(Drawer3D& view, const GameObject& object, const std::string& 
 // A positional sound object added to the world, playing from now for lifetime seconds.
 void AddEffectSound(World* world, const math3::Vec3<float>& pos, unsigned buffer,
                     const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch);
+
+// What a bullet striking a bot leaves: the hit hook or the blip at the hit point, then 60 sparks
+// fanned from it by reflecting rel (bullet relative to bot) at directions from the centre towards
+// points along the bullet's path. health is the bot's before the hit.
+void BotHitEffects(World* world, const Bullets::Bullet& bullet, const math3::Vec3<double>& centre,
+                   const math3::Vec3<float>& hit, const math3::Vec3<float>& normal,
+                   const math3::Vec3<float>& rel, float health, const math3::Vec3<float>& bot_vel);

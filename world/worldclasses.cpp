@@ -155,6 +155,7 @@ const bool registered = [] {
   ADD_DATA_MEMBER(f, BouncyBall, temperature, "temperature");
 
   RegisterAgileAttacker(list);
+  RegisterChewer(list);
   RegisterMeteorites(list);
   RegisterSnowflake(list);
   RegisterChristmasTree(list);

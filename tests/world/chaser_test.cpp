@@ -590,7 +590,12 @@ TEST_F(ChaserTables, ScriptsSetAndReadEveryMember) {
 }
 
 TEST_F(ChaserTables, BotsInheritTheChasersMembersAndDefaults) {
-  for (const char* name : {"Chewer", "Fighter"}) {
+  struct Case {
+    const char* name;
+    float size;
+  } cases[] = {{"Chewer", 1.0f}, {"Fighter", 0.6f}};
+  for (const Case& bot : cases) {
+    const char* name = bot.name;
     SCOPED_TRACE(name);
     Push(std::string("{type = '") + name + "', max_speed = 9}");
     PGameObject o = GlobGameObjectFactory()->NewFromLua(&m);
@@ -599,7 +604,7 @@ TEST_F(ChaserTables, BotsInheritTheChasersMembersAndDefaults) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetClassName(), name);
     EXPECT_EQ(c->max_speed, 9.0f);
-    EXPECT_EQ(c->size, 0.6f);
+    EXPECT_EQ(c->size, bot.size);
     EXPECT_EQ(c->faction, -1);
   }
 }

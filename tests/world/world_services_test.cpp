@@ -257,7 +257,8 @@ TEST_F(ServicesTest, BotsByDifficulty) {
       FirstRandomGenerator().seed(seed);
       MT19937 expected(seed);
       const bool chewer = c.draws && Uniform(expected()) < 0.5;
-      expected();  // the bot's health, drawn by the Chaser part
+      expected();              // the bot's health, drawn by the Chaser part
+      if (chewer) expected();  // the chewer's time offset
       fixed.SpawnBot();
       EXPECT_TRUE(FirstRandomGenerator() == expected);
       const PGameObject bot = fixed.objects->Find(fixed.objects->last_id);
