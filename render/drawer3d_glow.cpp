@@ -133,6 +133,8 @@ void Drawer3D::BuildGlowPyramid() {
   }
   glow_levels.resize(n);
   if (blur) glUseProgram(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_TEXTURE_2D);
 }
 
 void Drawer3D::ApplyGlow(const math3::Color<float>& last, const math3::Color<float>& inner) {

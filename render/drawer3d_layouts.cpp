@@ -182,7 +182,7 @@ void Drawer3D::DrawGUI(gu::DrawParams params, int, int, int) {
       SetColorClamping(GL_TRUE, GL_FALSE);
       BindAndClear(*scene_fb);
       Ortho(viewport_width, viewport_height);
-      // The pyramid leaves its last level bound for texturing: both passes draw from the same state.
+      // Both passes draw from the same state.
       InterfacePassState();
       draw_to_screen_fb.Set(1);
       gu::DrawParams second = params;

@@ -102,6 +102,11 @@ TEST_F(GlowTest, LevelsHalveUntilTheyAreAtMostThreeWideOrUnderFourTall) {
   drawer.BuildGlowPyramid();
   EXPECT_EQ(drawer.glow_levels[1].get(), level1);
   EXPECT_EQ(cap.Out(), "");
+  // Texturing is left off and unbound, so a later flat draw samples nothing.
+  GLint bound = -1;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(bound, 0);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 
   // A scene framebuffer made anew becomes level 0.
   drawer.scene_fb = StrongPtr<TextureFramebuffer>(
