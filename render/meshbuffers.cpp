@@ -11,9 +11,6 @@
 #include "shell/globemesh.h"
 #include "utils/log.h"
 
-namespace {
-
-// Binds the buffer and points the vertex array at it; the caller catches the GLException.
 void DrawMeshBuffer(MeshBuffer* buffer, int components, GLenum mode) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer->Id());
   CheckGLErrorThrow("glBindBuffer", false);
@@ -29,6 +26,8 @@ void DrawMeshBuffer(MeshBuffer* buffer, int components, GLenum mode) {
   CheckGLErrorThrow("glDrawArrays", false);
 }
 
+namespace {
+
 // Leaves no client array enabled, so no later draw reads through this draw's pointer.
 void EndMeshDraw() {
   glDisableClientState(GL_VERTEX_ARRAY);
@@ -37,17 +36,23 @@ void EndMeshDraw() {
 
 }  // namespace
 
-void MeshBuffer::Upload(const void* data, long bytes) {
+bool MeshBuffer::Upload(const void* data, long bytes, bool log_success) {
   const GLuint id = Id();
+  // Without a name the data would go to client memory at address 0, and draws would read from there.
+  if (id == 0) {
+    gl_failed = true;
+    return false;
+  }
   glGetError();
   glBindBuffer(GL_ARRAY_BUFFER, id);
-  if (CheckGLError("glBindBuffer", false) != GL_NO_ERROR) {
+  if (CheckGLError("glBindBuffer", log_success) != GL_NO_ERROR) {
     gl_failed = true;
-    return;
+    return false;
   }
   glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STATIC_DRAW);
-  CheckGLError("glBufferData", false);
+  CheckGLError("glBufferData", log_success);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return true;
 }
 
 CircleMeshBuffer::CircleMeshBuffer() {

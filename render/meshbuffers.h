@@ -12,7 +12,8 @@ class MeshBuffer : public BufferObject {
   int vertex_count = 0;
 
  protected:
-  void Upload(const void* data, long bytes);
+  // False when the bind failed and nothing was uploaded. log_success also logs the checks that pass.
+  bool Upload(const void* data, long bytes, bool log_success = false);
 };
 
 // 128 vertices (cos, sin) of the unit circle, two floats each.
@@ -31,6 +32,10 @@ class GlobeMeshBuffer : public MeshBuffer {
 // Built on the first call, destroyed with the other program-wide objects.
 CircleMeshBuffer* GetCircleMeshBuffer();
 GlobeMeshBuffer* GetGlobeMeshBuffer();
+
+// Binds the buffer, points the vertex array at its vertices of components floats and draws them all;
+// each GL step is checked and throws GLException. Leaves the buffer bound and the vertex array on.
+void DrawMeshBuffer(MeshBuffer* buffer, int components, GLenum mode);
 
 // Each draws in the current colour, transform and program; a GL error is logged and ends the draw.
 // The unit circle in the z = 0 plane as one line loop.
