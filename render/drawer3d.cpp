@@ -102,8 +102,7 @@ void Drawer3D::Draw(gu::DrawParams& params, bool update) {
   if (params.size.x < 4.0 || params.size.y < 4.0) return;
   glPushAttrib(GL_VIEWPORT_BIT);
   try {
-    InternalDraw(params, 0, 0);
-    gu::OverlayNode::Draw(params);
+    DrawLayout(params);
     SetGamePaused(*lua, paused);
     lua->CallGlobal("on_screen_frame", dt, interp_weight);
   } catch (GLException&) {

@@ -33,6 +33,10 @@ class Drawer3D : public gu::OverlayNode {
   bool IsTraversable() override { return false; }
   void OnChar(char) override {}
   void OnKey(int key, int action) override;
+  // The views of the frame's stereo layout, then the interface over them.
+  void DrawLayout(gu::DrawParams& params);
+  // The interface through the scene framebuffer with a faint glow of itself; the ints are unused.
+  void DrawGUI(gu::DrawParams params, int, int, int);
   // One view of the scene with its HUD; eye is the camera of the frame layout (0 the centre, -1 or
   // +1 a stereo half, 0 to 3 a quarter view).
   virtual void InternalDraw(gu::DrawParams& params, int eye, int view);
@@ -106,10 +110,13 @@ class Drawer3D : public gu::OverlayNode {
   // A blob at the screen edge towards a hit from outside the view.
   void DrawImpactBlob(const math3::Color<float>& color, const math3::Vec3<double>& point);
 
-  // Off-screen renders of the scene.
+  // A whole frame as the screen would show it, without advancing the game, saved as a PNG of
+  // width x height.
   void RenderScreenshot(const std::string& file, int width, int height);
+  // The scene alone, with glow and tone mapping, saved as a PNG of width x height; an empty file name
+  // saves nothing. The two texts are not used.
   void RenderImage(const std::string& file, int width, int height, const std::string& text1,
-                   const std::string& text2, double number1, double number2);
+                   const std::string& text2, double eye_offset, double frustum_shift);
 
   gu::DataRef<int> draw_to_screen_fb;
   StrongPtr<Player> player;
@@ -163,6 +170,8 @@ class Drawer3D : public gu::OverlayNode {
   bool game_view = false;
   // An unusable override_field_of_view result has been reported.
   bool bad_fov_logged = false;
+  // The menu has been drawn without a scene framebuffer (reported once).
+  bool menu_drawn_directly = false;
 };
 
 // How many seeds PrevFractal and NextFractal try before they give up.

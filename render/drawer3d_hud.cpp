@@ -291,9 +291,3 @@ void Drawer3D::CycleHUDMode() {
 void Drawer3D::ToggleRadar() {
   show_radar.Set(show_radar.Get() == 0 ? 1 : 0);
 }
-
-// Minimal stand-in: off-screen renders of the scene draw nothing until they are built.
-void Drawer3D::RenderScreenshot(const std::string&, int, int) {}
-
-void Drawer3D::RenderImage(const std::string&, int, int, const std::string&, const std::string&, double,
-                           double) {}

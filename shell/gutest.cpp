@@ -2,15 +2,25 @@
 
 #include <GL/glew.h>
 
+#include <sstream>
+
+#include "audio/audioplayerstream.h"
+#include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
 #include "glhelper/window/glfw27.h"
+#include "glhelper/window/oshelpers.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
+#include "scripting/corelua.h"
 #include "shell/optionsfile.h"
+#include "shell/screenshots.h"
 #include "shell/shellservices.h"
 #include "shell/videomode.h"
 #include "utils/log.h"
 #include "world/controller.h"
+#include "world/leaderboards.h"
+#include "world/world.h"
+#include "world/worldholder.h"
 
 float revert_countdown = -1.0f;
 
@@ -19,6 +29,25 @@ namespace {
 // The game view's paused flag, while a game view exists.
 void SetPaused(bool paused) {
   if (Drawer3D* view = GetGameView()) view->paused = paused;
+}
+
+void TogglePauseMusic() {
+  pause_music_button.Set(pause_music_button.Get() == 0 ? 1 : 0);
+}
+
+template <class... T>
+std::string Joined(const T&... numbers) {
+  std::ostringstream s;
+  const char* separator = "";
+  ((s << separator << numbers, separator = ","), ...);
+  return s.str();
+}
+
+// The frame rate for the frame-rate text; 0 for a frame time that gives none.
+long long FramesPerSecond(double frame_seconds) {
+  if (!(frame_seconds > 0)) return 0;
+  const double fps = 1.0 / frame_seconds;
+  return fps < 1e15 ? static_cast<long long>(fps) : 0;
 }
 
 }  // namespace
@@ -35,21 +64,134 @@ void GUTest::DrawScreen(ContextWrapper*) {
 }
 
 void GUTest::Update(double dt) {
+  if (input_controller_prev_song.Get().JustPressed()) OnPrevSong();
+  if (input_controller_next_song.Get().JustPressed()) OnNextSong();
+  if (input_controller_restart_song.Get().JustPressed()) music_reopen_requested = true;
+  if (input_controller_pause_music.Get().JustPressed()) TogglePauseMusic();
+
+  if (mLeaderboardsHost && ui_pager.Get() > 0 && Leaderboards::NeedsRebuild()) {
+    mLeaderboardsHost->RemoveAllChildren();
+    mUIManager.stack.push_back(mLeaderboardsHost);
+    Leaderboards::BuildView(mUIManager, "leaderboards_table");
+    mUIManager.stack.pop_back();
+  }
+
+  if (World* world = GetWorld(); world && world->player) {
+    const FlightView& view = world->player->flight_view;
+    const math3::Vec3<double>& p = view.current.position;
+    const math3::Quaternion<double>& q = view.current.orientation;
+    const math3::Vec3<float> f = view.Forward();
+    mCamPos.Set(Joined(p.x, p.y, p.z));
+    mCamOri.Set(Joined(q.w, q.x, q.y, q.z));
+    mCamFwd.Set(Joined(f.x, f.y, f.z));
+  }
+
+  mTestServo.position.goal = static_cast<float>(mTestServoGoal.Get());
+  mTestServo.position.value = static_cast<float>(mTestServoValue.Get());
+  mTestServo.velocity.value = static_cast<float>(mTestServoV1.Get());
+  mTestServo.acceleration.value = static_cast<float>(mTestServoV2.Get());
+  mTestServo.jerk.value = static_cast<float>(mTestServoV3.Get());
+  mTestServo.Update(0.01f);
+  mTestServoValue.Set(mTestServo.position.value);
+  mTestServoV1.Set(mTestServo.velocity.value);
+  mTestServoV2.Set(mTestServo.acceleration.value);
+  mTestServoV3.Set(mTestServo.jerk.value);
+
   if (revert_countdown > 0) {
     revert_countdown = static_cast<float>(revert_countdown - dt);
-    revert_text.Set("Revert to old mode ( " + std::to_string(static_cast<int>(revert_countdown)) + " )");
+    mRevertModeText.Set("Revert to old mode ( " + std::to_string(static_cast<int>(revert_countdown)) + " )");
   } else if (ui_pager.Get() == 3) {
     revert_countdown = 0;
     gu::GUIEvent event;
     OnRevertMode(event);
   }
+
+  const ContextWrapper* context = GetContextWrapper();
+  mPerfText.Set("FPS: " + std::to_string(FramesPerSecond(context ? context->frame_dt : 0)) + " ");
 }
 
 void GUTest::OnKey(ContextWrapper* context) {
+  const int key = context->last_code;
+  GetCoreLua()->CallGlobal("on_key", key, context->last_action);
   if (context->last_action != glfw27::kPress) return;
-  if (context->last_code == glfw27::kKeyEsc &&
-      (context->IsPressed(glfw27::kKeyLShift) || context->IsPressed(glfw27::kKeyRShift)))
-    RequestQuit();
+
+  if (GetPlaylistNode() && ui_pager.Get() == 0) {
+    if (key == input_keys_prev_song.Get().GetKey())
+      OnPrevSong();
+    else if (key == input_keys_next_song.Get().GetKey())
+      OnNextSong();
+    if (key == input_keys_restart_song.Get().GetKey()) music_reopen_requested = true;
+  }
+  if (key == input_keys_pause_music.Get().GetKey()) TogglePauseMusic();
+
+  if (key == glfw27::kKeyF2 || key == glfw27::kKeyF12) {
+    FindFreeScreenshotIndex();
+    if (Drawer3D* view = GetGameView())
+      view->RenderScreenshot(ScreenshotPath(), editor_custom_res_x.Get(), editor_custom_res_y.Get());
+    misc_screenshot_index.Set(misc_screenshot_index.Get() + 1);
+  }
+
+  if (key == glfw27::kKeyEsc) {
+    if (context->IsPressed(glfw27::kKeyLShift) || context->IsPressed(glfw27::kKeyRShift)) RequestQuit();
+    if (ui_pager.Get() == 0) {
+      UpdateParamsView();
+      SetPaused(true);
+      ShowCursor();
+      ShowMenu();
+    } else {
+      LeaveMenu();
+      SetPaused(ui_pager.Get() != 0);
+    }
+  }
+}
+
+void GUTest::OnChar(ContextWrapper* context) {
+  if (context->last_char.empty() || ui_pager.Get() != 0) return;
+  GetCoreLua()->CallGlobal("on_char", context->last_char);
+}
+
+void GUTest::OnActivate(ContextWrapper* context) {
+  if (input_pause_on_alt_tab.Get() != 0 && !context->active) SetPaused(true);
+}
+
+void GUTest::OnRefresh(ContextWrapper*) {
+  if (mRefreshing) return;
+  mRefreshing = true;
+  VLOG("OnRefresh");
+  glfw27::SwapBuffers();
+  mRefreshing = false;
+}
+
+void GUTest::OnUIModeChanged(gu::DataRef<int>&) {
+  World* world = GetWorld();
+  if (world && world->player) Leaderboards::UploadScores(world->player->score_keeper);
+}
+
+void GUTest::OnSelectedPageChanged(gu::DataRef<int>& page) {
+  const int p = page.Get();
+  game_mode_button.Set(p == 5 || p == 6 ? 0 : 1);
+}
+
+void GUTest::OnPrevSong() {
+  music_reopen_requested = true;
+  if (gu::PlaylistNode* queue = GetPlaylistNode()) queue->PrevTrack();
+}
+
+void GUTest::OnNextSong() {
+  music_reopen_requested = true;
+  if (gu::PlaylistNode* queue = GetPlaylistNode()) queue->NextTrack();
+}
+
+void GUTest::UpdateParamsView() {
+  VLOG("");
+  mUpdatingParams = true;
+  const GeneratorParams& params = GetWorld()->arena.params;
+  for (size_t i = 0; i < mCoefficients.size(); ++i) mCoefficients[i].Set(params.coefficients[i]);
+  mParamDt.Set(params.step_length);
+  mParamGentype.Set(params.normalized_steps);
+  mParamSymmetric.Set(params.mirror_x);
+  mUpdatingParams = false;
+  VLOG("end");
 }
 
 void GUTest::OnResume(gu::GUIEvent&) {

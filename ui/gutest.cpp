@@ -20,18 +20,26 @@ constexpr float kRevertSeconds = 30.0f;
 
 GUTest::GUTest() : DrawEventReceiver(GetContextWrapper()), UpdateEventReceiver(GetContextWrapper()) {
   ContextWrapper* context = GetContextWrapper();
-  if (context) context->key_event.Connect(mOnKey);
-  ui_manager.Connect(context);
-  ui_manager.ConnectEvent(mOnResume, "resume_game_button/on_click");
-  ui_manager.ConnectEvent(mOnRestart, "restart_button/on_click");
-  ui_manager.ConnectEvent(mOnKeep, "keep_button/on_click");
-  ui_manager.ConnectEvent(mOnConfirmMode, "confirm_mode_button/on_click");
-  ui_manager.ConnectEvent(mOnRevertMode, "revert_mode_button/on_click");
-  ui_manager.style.InsertRef("revert_mode_button/text", revert_text);
-  ui_manager.style.InsertValue("param_brightness", param_brightness.GetData());
-  StrongPtr<gu::UINode> view(new Drawer3D(ui_manager));
-  ui_manager.AddNode(view);
-  auto* queue = new gu::PlaylistNode(ui_manager);
+  if (context) {
+    context->refresh_event.Connect(mOnRefresh);
+    context->char_event.Connect(mOnChar);
+    context->key_event.Connect(mOnKey);
+  }
+  ui_pager.change_event.Connect(mOnUIModeChanged);
+  mSelectedPage.change_event.Connect(mOnSelectedPageChanged);
+  if (context) context->activate_event.Connect(mOnActivate);
+  mUIManager.Connect(context);
+  mUIManager.ConnectEvent(mOnResume, "resume_game_button/on_click");
+  mUIManager.ConnectEvent(mOnRestart, "restart_button/on_click");
+  mUIManager.ConnectEvent(mOnKeep, "keep_button/on_click");
+  mUIManager.ConnectEvent(mOnConfirmMode, "confirm_mode_button/on_click");
+  mUIManager.ConnectEvent(mOnRevertMode, "revert_mode_button/on_click");
+  mUIManager.style.InsertRef("revert_mode_button/text", mRevertModeText);
+  mUIManager.style.InsertRef("perf/text", mPerfText);
+  mUIManager.style.InsertValue("param_brightness", param_brightness.GetData());
+  StrongPtr<gu::UINode> view(new Drawer3D(mUIManager));
+  mUIManager.AddNode(view);
+  auto* queue = new gu::PlaylistNode(mUIManager);
   SetPlaylistNode(queue);
   queue->LoadFromSettings();
   if (GetVideoModeConfig()->unconfirmed) {

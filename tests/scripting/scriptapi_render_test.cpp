@@ -7,13 +7,14 @@
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "tests/scripting/script_fixture.h"
+#include "utils/paths.h"
 
 namespace {
 
 using scripttest::ErrorCase;
-using scripttest::ScriptTest;
 
-class ScriptRenderTest : public ScriptTest {
+// The renders draw for real: a GL context.
+class ScriptRenderTest : public scripttest::ScriptGlTest {
  protected:
   ~ScriptRenderTest() override { SetGameView(nullptr); }
 };
@@ -55,6 +56,9 @@ TEST_F(ScriptRenderTest, AllowedFilesWithAndWithoutAGameView) {
     EXPECT_EQ(Run("RenderScreenshot('$$userdata/level/shot.png', 64, 64)"), "");
     EXPECT_EQ(Run("RenderImage('$$screenshots/image.png', 64, 64, 'a', 'b', 1, 2)"), "");
   }
+  // Only the game view renders.
+  EXPECT_TRUE(FileExists(dir.File("screenshots/shot.png")));
+  EXPECT_TRUE(FileExists(dir.File("screenshots/image.png")));
 }
 
 class ScriptShaderTest : public scripttest::ScriptGlTest {};

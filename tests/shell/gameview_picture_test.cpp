@@ -1,5 +1,6 @@
 // The built program shows the game: in a small window, once the first level's arena is built, the
-// window's contents read back from the X server hold lit arena points; Shift+Escape ends it with status 0.
+// window's contents read back from the X server hold lit arena points; F2 saves a numbered screenshot
+// of the configured size that shows them too; Shift+Escape ends it with status 0.
 #include <gtest/gtest.h>
 // After GoogleTest, whose names Xlib's macros would replace.
 #include <X11/Xlib.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "glhelper/gl/pngloader.h"
 #include "tests/shell/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,6 +23,21 @@ using shelltest::ChildProcess;
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 64;
+// The screenshot size, other than the window's.
+constexpr int kShotWidth = 120;
+constexpr int kShotHeight = 72;
+
+// Pixels of an RGB image with a channel above the threshold; -1 while the file cannot be read.
+int LitInPng(const std::string& path, int threshold, PngImage* image) {
+  if (!ReadPngFile(path, image)) return -1;
+  int lit = 0;
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x) {
+      const unsigned char* p = image->pixels.get() + image->row_bytes * static_cast<size_t>(y) + 3 * x;
+      if (p[0] > threshold || p[1] > threshold || p[2] > threshold) ++lit;
+    }
+  return lit;
+}
 
 // The first window of the process, waiting for it to be mapped.
 unsigned long WindowOf(pid_t pid) {
@@ -89,7 +106,8 @@ TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
     // A small arena on a black background, and a player who cannot die and fade the picture out.
     std::ofstream f(home.File(".veltrane/config.101.txt"), std::ios::app);
     f << "visual{\n  max_scene_stars=2000;\n  nebula=0;\n  global_brightness=0.01;\n}\ngame{\n  "
-         "death_type=0;\n}\n";
+         "death_type=0;\n}\neditor{\n  custom_res_x="
+      << kShotWidth << ";\n  custom_res_y=" << kShotHeight << ";\n}\n";
   }
   // Four fixed steps a frame, so the arena build's 800 steps pass in 200 frames.
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound", "--override_dt=0.06"},
@@ -115,6 +133,20 @@ TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
   EXPECT_EQ(picture.height, kHeight);
   EXPECT_GT(picture.lit, 20) << "brightest channel " << picture.brightest;
   EXPECT_LT(picture.lit, kWidth * kHeight) << "points and their glow, not a flooded picture";
+
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key F2").c_str()), 0);
+  const std::string shot = folder.Folder() + "/screenshot_0.png";
+  PngImage image;
+  int shot_lit = -1;
+  for (double waited = 0; waited < 20 && shot_lit < 0; waited += 0.1) {
+    usleep(100000);
+    shot_lit = LitInPng(shot, 64, &image);
+  }
+  ASSERT_GE(shot_lit, 0) << run.Out() << run.Err();
+  EXPECT_EQ(image.width, kShotWidth);
+  EXPECT_EQ(image.height, kShotHeight);
+  EXPECT_GT(shot_lit, 20);
+  EXPECT_LT(shot_lit, kShotWidth * kShotHeight);
 
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key shift+Escape").c_str()), 0);
   ASSERT_EQ(run.Wait(30), 0) << run.Out() << run.Err();

@@ -1,5 +1,5 @@
-// The application object's display-mode handlers, reached through their buttons' events, its countdown
-// of an unconfirmed mode and its quit key.
+// The application object: its display-mode handlers reached through their buttons' events, its
+// per-frame update and its window-event handlers.
 #include "shell/gutest.h"
 
 #include <GL/glew.h>
@@ -7,14 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "audio/audioplayerstream.h"
+#include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
 #include "glhelper/window/glfw27.h"
+#include "render/drawer3d.h"
+#include "render/gameview.h"
+#include "scripting/corelua.h"
 #include "shell/videomode.h"
 #include "tests/shell/options_fixture.h"
 #include "tests/support/capture.h"
+#include "utils/servo.h"
 #include "world/levellists.h"
+#include "world/world.h"
+#include "world/worldholder.h"
 
 namespace {
 
@@ -51,6 +61,44 @@ class GUTestTest : public shelltest::OptionsFolders {
   void TearDown() override {
     gui.reset();
     ui_pager.Set(1);
+    context->frame_dt = 0;
+    context->joystick.buttons = context->joystick_prev.buttons = 0;
+    context->active = true;
+    music_reopen_requested = false;
+    pause_music_button.Set(0);
+    for (Option<gu::CtrlBinding>* o : {&input_controller_prev_song, &input_controller_next_song,
+                                       &input_controller_restart_song, &input_controller_pause_music})
+      o->ResetToDefault();
+    game_mode_button.Set(1);
+  }
+
+  // A key event as the window layer delivers it.
+  void Key(int code, int action) {
+    context->last_code = code;
+    context->last_action = action;
+    context->key_event.Send(context);
+  }
+
+  // A queue of the files with the first one playing.
+  static void SelectFirst(gu::PlaylistNode* queue, const std::vector<std::string>& files) {
+    queue->SetFiles(files);
+    for (size_t i = 0; i <= files.size() && queue->current_file.Get() != files[0]; ++i) queue->NextTrack();
+    ASSERT_EQ(queue->current_file.Get(), files[0]);
+  }
+
+  // The Lua hooks of the application append what they receive to the global "heard".
+  static void RecordHooks() {
+    GetCoreLua()->DoString(
+        "heard = ''\n"
+        "function on_key(k, a) heard = heard .. 'key ' .. k .. ' ' .. a .. ';' end\n"
+        "function on_char(c) heard = heard .. 'char ' .. c .. ';' end\n"
+        "function get_heard() return heard end",
+        "test hooks");
+  }
+  static std::string Heard() {
+    std::string heard;
+    GetCoreLua()->CallGlobal("get_heard") >> heard;
+    return heard;
   }
 
   void Build() {
@@ -58,7 +106,7 @@ class GUTestTest : public shelltest::OptionsFolders {
     gui = std::make_unique<GUTest>();
   }
 
-  void Click(const std::string& button) { gui->ui_manager.style.InsertEvent(button + "/on_click")->Fire(); }
+  void Click(const std::string& button) { gui->mUIManager.style.InsertEvent(button + "/on_click")->Fire(); }
 
   static void SetDisplay(int fs, int custom, int x, int y) {
     display_current_fullscreen.Set(fs);
@@ -146,12 +194,12 @@ TEST_F(GUTestTest, AnUnconfirmedModeCountsDownAndReverts) {
   EXPECT_FLOAT_EQ(revert_countdown, 30.0f);
   testsupport::CaptureStreams capture;
   gui->Update(1.0);
-  EXPECT_EQ(gui->revert_text.Get(), "Revert to old mode ( 29 )");
+  EXPECT_EQ(gui->mRevertModeText.Get(), "Revert to old mode ( 29 )");
   gui->Update(28.5);
-  EXPECT_EQ(gui->revert_text.Get(), "Revert to old mode ( 0 )");
+  EXPECT_EQ(gui->mRevertModeText.Get(), "Revert to old mode ( 0 )");
   EXPECT_FALSE(restart_requested);
   gui->Update(0.6);
-  EXPECT_EQ(gui->revert_text.Get(), "Revert to old mode ( 0 )");
+  EXPECT_EQ(gui->mRevertModeText.Get(), "Revert to old mode ( 0 )");
   EXPECT_FALSE(restart_requested);
   gui->Update(0.016);
   EXPECT_EQ(revert_countdown, 0.0f);
@@ -161,9 +209,9 @@ TEST_F(GUTestTest, AnUnconfirmedModeCountsDownAndReverts) {
 
 TEST_F(GUTestTest, WithoutAConfirmationTheCountdownDoesNothing) {
   Build();
-  gui->revert_text.Set("kept");
+  gui->mRevertModeText.Set("kept");
   gui->Update(1.0);
-  EXPECT_EQ(gui->revert_text.Get(), "kept");
+  EXPECT_EQ(gui->mRevertModeText.Get(), "kept");
   EXPECT_EQ(revert_countdown, -1.0f);
   EXPECT_FALSE(restart_requested);
 }
@@ -189,6 +237,201 @@ TEST_F(GUTestTest, ShiftEscapeQuits) {
     EXPECT_EQ(context->quit, c.quits) << c.shift_key << " " << c.code << " " << c.action;
   }
   context->quit = false;
+}
+
+TEST_F(GUTestTest, ControllerMusicButtonsActOnTheirPressedEdgeInEveryMode) {
+  Build();
+  gu::PlaylistNode* queue = GetPlaylistNode();
+  ASSERT_NE(queue, nullptr);
+  SelectFirst(queue, {"$$data/a.ogg", "$$data/b.ogg", "$$data/c.ogg"});
+  // Buttons count from 1 in the bindings' text: bits 0 to 3.
+  input_controller_prev_song.Set(gu::CtrlBinding("Button 1"));
+  input_controller_next_song.Set(gu::CtrlBinding("Button 2"));
+  input_controller_restart_song.Set(gu::CtrlBinding("Button 3"));
+  input_controller_pause_music.Set(gu::CtrlBinding("Button 4"));
+  context->joystick.button_count = context->joystick_prev.button_count = 4;
+  context->joystick.presence = context->joystick_prev.presence = 1;
+  struct Case {
+    uint64_t now, before;
+    int mode;
+    const char* track;
+    bool reopen;
+    int paused;
+  };
+  const Case cases[] = {
+      {0b0001, 0, 1, "$$data/c.ogg", true, 0},        // previous, wrapping
+      {0b0010, 0, 0, "$$data/a.ogg", true, 0},        // next
+      {0b0100, 0, 3, "$$data/a.ogg", true, 0},        // restart only
+      {0b1000, 0, 1, "$$data/a.ogg", false, 1},       // pause toggles on
+      {0b1000, 0, 0, "$$data/a.ogg", false, 0},       // and off
+      {0b1111, 0b1111, 1, "$$data/a.ogg", false, 0},  // held: no edge
+  };
+  for (const Case& c : cases) {
+    ui_pager.Set(c.mode);
+    revert_countdown = c.mode == 3 ? 10.0f : -1.0f;
+    music_reopen_requested = false;
+    context->joystick.buttons = c.now;
+    context->joystick_prev.buttons = c.before;
+    gui->Update(0.016);
+    EXPECT_EQ(queue->current_file.Get(), c.track) << c.now;
+    EXPECT_EQ(music_reopen_requested, c.reopen) << c.now;
+    EXPECT_EQ(pause_music_button.Get(), c.paused) << c.now;
+  }
+  revert_countdown = -1;
+}
+
+TEST_F(GUTestTest, UpdateWritesCameraServoAndFrameRateTexts) {
+  Build();
+  FlightView& view = GetWorld()->player->flight_view;
+  view.SetPose({0.5, 0.5, 0.5, 0.5}, {1.5, -2, 1e7});
+  gui->mTestServoGoal.Set(3);
+  gui->mTestServoValue.Set(1);
+  gui->mTestServoV1.Set(0.5);
+  gui->mTestServoV2.Set(-0.25);
+  gui->mTestServoV3.Set(2);
+  Servo expected;
+  expected.position.goal = 3;
+  expected.position.value = 1;
+  expected.velocity.value = 0.5f;
+  expected.acceleration.value = -0.25f;
+  expected.jerk.value = 2;
+  expected.Update(0.01f);
+
+  struct Case {
+    double frame_dt;
+    const char* text;
+  };
+  // A frame time of 0 (the first frame) gives no rate instead of converting infinity.
+  for (const Case& c :
+       {Case{0.016, "FPS: 62 "}, Case{1.0, "FPS: 1 "}, Case{0, "FPS: 0 "}, Case{1e-300, "FPS: 0 "}}) {
+    context->frame_dt = c.frame_dt;
+    gui->Update(0.5);
+    EXPECT_EQ(gui->mPerfText.Get(), c.text) << c.frame_dt;
+  }
+  EXPECT_EQ(gui->mCamPos.Get(), "1.5,-2,1e+07");
+  EXPECT_EQ(gui->mCamOri.Get(), "0.5,0.5,0.5,0.5");
+  const math3::Vec3<float> f = view.Forward();
+  std::ostringstream fwd;
+  fwd << f.x << "," << f.y << "," << f.z;
+  EXPECT_EQ(gui->mCamFwd.Get(), fwd.str());
+
+  // The servo steps 0.01 s per frame whatever the frame time.
+  gui->mTestServoGoal.Set(3);
+  gui->mTestServoValue.Set(1);
+  gui->mTestServoV1.Set(0.5);
+  gui->mTestServoV2.Set(-0.25);
+  gui->mTestServoV3.Set(2);
+  gui->Update(7.0);
+  EXPECT_DOUBLE_EQ(gui->mTestServoValue.Get(), expected.position.value);
+  EXPECT_DOUBLE_EQ(gui->mTestServoV1.Get(), expected.velocity.value);
+  EXPECT_DOUBLE_EQ(gui->mTestServoV2.Get(), expected.acceleration.value);
+  EXPECT_DOUBLE_EQ(gui->mTestServoV3.Get(), expected.jerk.value);
+}
+
+TEST_F(GUTestTest, KeysActByInterfaceMode) {
+  Build();
+  RecordHooks();
+  gu::PlaylistNode* queue = GetPlaylistNode();
+  SelectFirst(queue, {"$$data/a.ogg", "$$data/b.ogg"});
+  // The default song keys: ',' previous, '.' next, '/' restart, 'M' pause music.
+  struct Case {
+    int mode, code, action;
+    const char* track;
+    bool reopen;
+    int music_paused;
+    int mode_after;
+  };
+  const Case cases[] = {
+      {0, ',', glfw27::kRelease, "$$data/a.ogg", false, 0, 0},  // a release reaches only on_key
+      {0, ',', glfw27::kPress, "$$data/b.ogg", true, 0, 0},
+      {0, '.', glfw27::kPress, "$$data/a.ogg", true, 0, 0},
+      {0, '/', glfw27::kPress, "$$data/a.ogg", true, 0, 0},
+      {1, '.', glfw27::kPress, "$$data/a.ogg", false, 0, 1},  // song keys only in the game view
+      {2, '/', glfw27::kPress, "$$data/a.ogg", false, 0, 2},
+      {1, 'M', glfw27::kPress, "$$data/a.ogg", false, 1, 1},  // pause music in every mode
+      {3, 'M', glfw27::kPress, "$$data/a.ogg", false, 0, 3},
+      {0, glfw27::kKeyEsc, glfw27::kPress, "$$data/a.ogg", false, 0, 1},  // opens the menu
+      {1, glfw27::kKeyEsc, glfw27::kPress, "$$data/a.ogg", false, 0, 0},  // leaves it
+      {1, glfw27::kKeyEsc, glfw27::kRelease, "$$data/a.ogg", false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    ui_pager.Set(c.mode);
+    GetGameView()->paused = c.mode != 0;
+    music_reopen_requested = false;
+    RecordHooks();
+    Key(c.code, c.action);
+    EXPECT_EQ(Heard(), "key " + std::to_string(c.code) + " " + std::to_string(c.action) + ";") << c.code;
+    EXPECT_EQ(queue->current_file.Get(), c.track) << c.mode << " " << c.code;
+    EXPECT_EQ(music_reopen_requested, c.reopen) << c.mode << " " << c.code;
+    EXPECT_EQ(pause_music_button.Get(), c.music_paused) << c.mode << " " << c.code;
+    EXPECT_EQ(ui_pager.Get(), c.mode_after) << c.mode << " " << c.code;
+    EXPECT_EQ(GetGameView()->paused, c.mode_after != 0) << c.mode << " " << c.code;
+    EXPECT_FALSE(context->quit);
+  }
+}
+
+TEST_F(GUTestTest, ShiftEscapeQuitsAndStillRunsTheEscapeStep) {
+  Build();
+  for (int mode : {0, 1}) {
+    ui_pager.Set(mode);
+    context->quit = false;
+    glfw27::OnKey(nullptr, GLFW_KEY_LEFT_SHIFT, 0, GLFW_PRESS, 0);
+    Key(glfw27::kKeyEsc, glfw27::kPress);
+    glfw27::OnKey(nullptr, GLFW_KEY_LEFT_SHIFT, 0, GLFW_RELEASE, 0);
+    EXPECT_TRUE(context->quit) << mode;
+    EXPECT_EQ(ui_pager.Get(), mode == 0 ? 1 : 0);
+  }
+  context->quit = false;
+}
+
+TEST_F(GUTestTest, CharactersReachLuaOnlyInTheGameView) {
+  Build();
+  for (int mode : {0, 1, 2}) {
+    ui_pager.Set(mode);
+    RecordHooks();
+    for (const char* text : {"a", ""}) {
+      context->last_char = text;
+      context->char_event.Send(context);
+    }
+    EXPECT_EQ(Heard(), mode == 0 ? "char a;" : "") << mode;
+  }
+}
+
+TEST_F(GUTestTest, LosingTheWindowPausesWhenTheSettingAsks) {
+  Build();
+  struct Case {
+    int setting;
+    bool active, paused;
+  };
+  for (const Case& c : {Case{1, false, true}, Case{1, true, false}, Case{0, false, false}}) {
+    input_pause_on_alt_tab.Set(c.setting);
+    GetGameView()->paused = false;
+    context->active = c.active;
+    context->activate_event.Send(context);
+    EXPECT_EQ(GetGameView()->paused, c.paused) << c.setting << c.active;
+  }
+  input_pause_on_alt_tab.ResetToDefault();
+}
+
+TEST_F(GUTestTest, RefreshShowsTheFrameAgainOnce) {
+  Build();
+  testsupport::CaptureStreams capture;
+  context->refresh_event.Send(context);
+  gui->mRefreshing = true;
+  context->refresh_event.Send(context);
+  gui->mRefreshing = false;
+  EXPECT_EQ(capture.Out().find(":OnRefresh) OnRefresh\n"), capture.Out().rfind(":OnRefresh) OnRefresh\n"));
+  EXPECT_NE(capture.Out().find(":OnRefresh) OnRefresh\n"), std::string::npos);
+}
+
+TEST_F(GUTestTest, TheEditorPagesSwitchTheGameModeOff) {
+  Build();
+  // The interface binds the page value before it changes.
+  gui->mSelectedPage.Set(0);
+  for (int page : {5, 7, 6, 0}) {
+    gui->mSelectedPage.Set(page);
+    EXPECT_EQ(game_mode_button.Get(), page == 5 || page == 6 ? 0 : 1) << page;
+  }
 }
 
 }  // namespace
