@@ -19,6 +19,7 @@ class World;
 // Registers the class with its parent and then its data members.
 void RegisterAgileAttacker(GameObjectFactoryList* list);
 void RegisterChewer(GameObjectFactoryList* list);
+void RegisterFighter(GameObjectFactoryList* list);
 void RegisterMeteorites(GameObjectFactoryList* list);
 void RegisterSnowflake(GameObjectFactoryList* list);
 void RegisterChristmasTree(GameObjectFactoryList* list);

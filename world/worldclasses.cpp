@@ -23,9 +23,6 @@ GAME_OBJECT_CLASS_VALUES(Chaser);
 GAME_OBJECT_CLASS_VALUES(AcceleratorSegment);
 GAME_OBJECT_CLASS_VALUES(BouncyBall);
 
-// Minimal stand-in: the bots' own files register them once they exist (bots/botstandins.cpp).
-void RegisterBotStandIns(GameObjectFactoryList* list);
-
 namespace {
 
 // The player's poses live in its flight view, in doubles; scripts see them under the player's names.
@@ -160,7 +157,7 @@ const bool registered = [] {
   RegisterSnowflake(list);
   RegisterChristmasTree(list);
   RegisterTextBillboard(list);
-  RegisterBotStandIns(list);
+  RegisterFighter(list);
   return true;
 }();
 

@@ -244,7 +244,8 @@ TEST_F(ChewerTest, BitesChewsAndLetsGo) {
   EXPECT_EQ(chewer->state, 3);
   EXPECT_EQ(chewer->chew_offset, Vec3f(0, 0.6f, -0.6f));
   EXPECT_EQ(chewer->vel, Vec3f(0, 0, 1));
-  EXPECT_EQ(static_cast<Chaser*>(prey.get())->health, 0.001f);
+  // The fighter's bite costs it 0.2 of its health of 100.
+  EXPECT_FLOAT_EQ(static_cast<Chaser*>(prey.get())->health, 99.8f);
   // Chewing already: another bite changes nothing.
   EXPECT_TRUE(chewer->Collide(far.get()));
   EXPECT_EQ(chewer->chew_offset, Vec3f(0, 0.6f, -0.6f));
@@ -575,7 +576,10 @@ TEST_F(ChewerTest, DeathHooksComeBeforeTheBuiltInEffects) {
     // 20 chewing sparks from the last bite.
     EXPECT_EQ(w->sparks->bullets.size(), c.explosions * 1000 + (c.state == 3 ? 20 : 0));
     EXPECT_EQ(Objects<SimpleBonusPod>().size(), c.pods);
-    const std::vector<SoundObject*> sounds = Objects<SoundObject>();
+    // The chewed fighter's bite blip aside.
+    std::vector<SoundObject*> sounds;
+    for (SoundObject* s : Objects<SoundObject>())
+      if (s->al_buffer != GetBlipSoundBuffer()) sounds.push_back(s);
     ASSERT_EQ(sounds.size(), c.sound ? 1u : 0u);
     EXPECT_EQ(cap.Out().find(") kaboom\n") != std::string::npos, c.sound != nullptr);
     if (c.sound) {

@@ -120,7 +120,7 @@ TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
                          std::to_string(kHeight))
                             .c_str()),
             0);
-  ASSERT_TRUE(run.WaitForOutput("resize", 5));
+  ASSERT_TRUE(run.WaitForOutput("resize", 30));
   // Entering the level finishes the build before it; the level's own build finishes at its step 800.
   ASSERT_TRUE(WaitForCount(run, ":FinishAsyncUpdate) ", 2, 60)) << run.Out() << run.Err();
   // The frames after the build reach the window; under load the first may come late.

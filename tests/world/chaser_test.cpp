@@ -593,7 +593,7 @@ TEST_F(ChaserTables, BotsInheritTheChasersMembersAndDefaults) {
   struct Case {
     const char* name;
     float size;
-  } cases[] = {{"Chewer", 1.0f}, {"Fighter", 0.6f}};
+  } cases[] = {{"Chewer", 1.0f}, {"Fighter", 0.75f * 0.6f}};
   for (const Case& bot : cases) {
     const char* name = bot.name;
     SCOPED_TRACE(name);

@@ -18,6 +18,7 @@
 #include "world/chaser.h"
 #include "world/fireworkfragment.h"
 #include "world/world.h"
+#include "world/worldholder.h"
 #include "world/worldrandom.h"
 
 namespace {
@@ -236,6 +237,12 @@ TEST_F(ServicesTest, PodKindsAreEvenlyDrawnAndOnlyKind1FollowsTheDifficulty) {
 
 // --- SpawnBot
 
+// What a fighter draws after the Chaser part's health: its speed factor and its shape seed.
+void FighterDraws(MT19937& generator) {
+  generator();
+  UniformIndex(generator, 100 * static_cast<uint32_t>(GetWorld()->shape_maker.seeds.size()));
+}
+
 // Places every bot at one known point, so that the draws of the class choice stand alone.
 class FixedPositionWorld : public World {
  public:
@@ -257,8 +264,12 @@ TEST_F(ServicesTest, BotsByDifficulty) {
       FirstRandomGenerator().seed(seed);
       MT19937 expected(seed);
       const bool chewer = c.draws && Uniform(expected()) < 0.5;
-      expected();              // the bot's health, drawn by the Chaser part
-      if (chewer) expected();  // the chewer's time offset
+      expected();  // the bot's health, drawn by the Chaser part
+      if (chewer) {
+        expected();  // the chewer's time offset
+      } else {
+        FighterDraws(expected);
+      }
       fixed.SpawnBot();
       EXPECT_TRUE(FirstRandomGenerator() == expected);
       const PGameObject bot = fixed.objects->Find(fixed.objects->last_id);
@@ -292,6 +303,7 @@ TEST_F(ServicesTest, SpawnBotPlacesTheBotAtARandomPosition) {
   game_difficulty.Set(0);
   FirstRandomGenerator().seed(9);
   FirstRandomGenerator()();  // the bot's health, drawn by the Chaser part
+  FighterDraws(FirstRandomGenerator());
   const math3::Vec3<float> expected = w.RandomPosition();
   FirstRandomGenerator().seed(9);
   w.SpawnBot();
