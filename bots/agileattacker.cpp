@@ -52,26 +52,6 @@ const StateLimits kStateLimits[] = {
 };
 constexpr int32_t kStateRows = sizeof(kStateLimits) / sizeof(kStateLimits[0]);
 
-// Mᵀ v: world to local for a rotation.
-Vec3f TransposeTimes(const Mat3f& m, const Vec3f& v) {
-  return {m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z, m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,
-          m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
-}
-
-void SetLimits(Servo& servo, float velocity, float acceleration, float jerk, float lookahead) {
-  servo.velocity.min = -velocity;
-  servo.velocity.max = velocity;
-  servo.acceleration.min = -acceleration;
-  servo.acceleration.max = acceleration;
-  servo.jerk.min = -jerk;
-  servo.jerk.max = jerk;
-  servo.lookahead = lookahead;
-}
-
-float Sign(float x) {
-  return static_cast<float>((x > 0) - (x < 0));
-}
-
 TrailVertex MakeTrailVertex(const Vec3f& p, uint32_t colour, float t) {
   TrailVertex v = {};
   v.x = p.x;
@@ -94,9 +74,9 @@ AgileAttacker::AgileAttacker() {
     fire_phase = static_cast<int32_t>(second() & 0x7ff);
   } while (fire_phase > 2000);
   time_offset = static_cast<float>(FirstRandomGenerator()() * 150.0 / 4294967295.0);
-  SetLimits(roll_servo, 20, 1, 3, 0.35f);
-  SetLimits(pitch_servo, 8, 0.2f, 1, 0.3f);
-  SetLimits(yaw_servo, 0.2f, 0.1f, 0.5f, 0.35f);
+  SetServoLimits(roll_servo, 20, 1, 3, 0.35f);
+  SetServoLimits(pitch_servo, 8, 0.2f, 1, 0.3f);
+  SetServoLimits(yaw_servo, 0.2f, 0.1f, 0.5f, 0.35f);
   last_trail_vertices[0].x = kNoTrailVertex;
 }
 

@@ -55,11 +55,6 @@ const StateLimits kStateLimits[] = {
 };
 static_assert(sizeof(kStateLimits) / sizeof(kStateLimits[0]) == Chewer::kChewing + 1, "one row per state");
 
-// A 32-bit draw over 2^32 - 1, so both ends can occur.
-double Uniform(MT19937& generator) {
-  return generator() / 4294967295.0;
-}
-
 Quatf Multiply(const Quatf& a, const Quatf& b) {
   return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
           a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
@@ -68,26 +63,6 @@ Quatf Multiply(const Quatf& a, const Quatf& b) {
 Quatf Normalized(const Quatf& q) {
   const float length = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
   return {q.w / length, q.x / length, q.y / length, q.z / length};
-}
-
-// Mᵀ v: world to local for a rotation.
-Vec3f TransposeTimes(const Mat3f& m, const Vec3f& v) {
-  return {m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z, m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,
-          m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
-}
-
-void SetLimits(Servo& servo, float velocity, float acceleration, float jerk) {
-  servo.velocity.min = -velocity;
-  servo.velocity.max = velocity;
-  servo.acceleration.min = -acceleration;
-  servo.acceleration.max = acceleration;
-  servo.jerk.min = -jerk;
-  servo.jerk.max = jerk;
-  servo.lookahead = 0.35f;
-}
-
-float Sign(float x) {
-  return static_cast<float>((x > 0) - (x < 0));
 }
 
 Colorf Times(const Colorf& a, const Colorf& b) {
@@ -107,11 +82,11 @@ Chewer::Chewer() {
   acceleration = 0.5f;
   shockwave_damage_scale = 0;
   kill_radius = size;
-  time_offset = static_cast<float>(150 * Uniform(FirstRandomGenerator()));
+  time_offset = static_cast<float>(150 * UnitDraw(FirstRandomGenerator()));
   prey_types.insert(GlobGameObjectFactory()->GetTypeIndex("Fighter"));
-  SetLimits(roll_servo, 0.2f, 1, 5);
-  SetLimits(pitch_servo, 8, 1, 5);
-  SetLimits(yaw_servo, 0.2f, 0.5f, 2.5f);
+  SetServoLimits(roll_servo, 0.2f, 1, 5, 0.35f);
+  SetServoLimits(pitch_servo, 8, 1, 5, 0.35f);
+  SetServoLimits(yaw_servo, 0.2f, 0.5f, 2.5f, 0.35f);
 }
 
 int32_t Chewer::State() const {
@@ -253,7 +228,7 @@ void Chewer::UpdateTarget(World* world, double) {
   }
   if (!prey) revenge_time = 0;
 
-  if (Uniform(FirstRandomGenerator()) < kSearchChance && revenge_time <= 0) SearchPrey(world);
+  if (UnitDraw(FirstRandomGenerator()) < kSearchChance && revenge_time <= 0) SearchPrey(world);
 
   if (!prey) {
     state = kExploring;
@@ -279,15 +254,15 @@ void Chewer::Chew(World* world) {
   prey->OnEatenBy(this);
 
   MT19937& random = SecondRandomGenerator();
-  const float a = static_cast<float>((Uniform(random) - 0.5) * mouth);
-  const float b = static_cast<float>(Uniform(random) - 0.5);
+  const float a = static_cast<float>((UnitDraw(random) - 0.5) * mouth);
+  const float b = static_cast<float>(UnitDraw(random) - 0.5);
   const Mat3f m =
       math3::QuaternionToMatrix3(Quatf(-orientation.w, orientation.x, orientation.y, orientation.z));
   const Vec3f o = m * Vec3f(b, a, 0);
   const Colorf hot = BlackbodyColor(40000);
   for (int i = 0; i < kChewSparks; ++i) {
     const float k = static_cast<float>(i) * 0.05263158f;
-    const int32_t life = static_cast<int32_t>(-600 * std::log(Uniform(random) + 0.000001));
+    const int32_t life = static_cast<int32_t>(-600 * std::log(UnitDraw(random) + 0.000001));
     world->sparks->Add(Vec3f(pos), o + vel * (1 + k), Times(hot, ColorRamp(k)), life);
   }
 }
@@ -451,7 +426,7 @@ void Chewer::OnDeath(World* world) {
   if (handled) return;
 
   MT19937& random = FirstRandomGenerator();
-  const double u = Uniform(random);
+  const double u = UnitDraw(random);
   const double difficulty = game_difficulty.Get();
   const Vec3f here(pos);
   if (u * (0.1 * difficulty + 0.9) < 0.3 || State() == kChewing) {
@@ -461,14 +436,14 @@ void Chewer::OnDeath(World* world) {
     else
       world->Fireworks(here, {0, 0, 0});
     AddEffectSound(world, here, GetSoundBuffer("$$data/spawn1.wav"), vel, 10, 2.5f,
-                   static_cast<float>(0.5 + Uniform(random)));
+                   static_cast<float>(0.5 + UnitDraw(random)));
     VLOG("kaboom");
     return;
   }
   world->Explosion(here, 1000, 1.0f, 1.0f);
   if (CallSoundOnDeath(lua, kChewerDeathHooks, pos, vel)) return;
   AddEffectSound(world, here, GetSoundBuffer("$$data/chewer_death.wav"), vel, 10, 4.5f,
-                 static_cast<float>((Uniform(random) + 0.6) * 0.3));
+                 static_cast<float>((UnitDraw(random) + 0.6) * 0.3));
   VLOG("kaboom");
 }
 

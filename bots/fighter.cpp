@@ -37,31 +37,6 @@ constexpr int kMinPoints = 10;
 constexpr int kMaxPoints = 6000;
 constexpr double kPi = 3.14159265358979323846;
 
-// One output of the generator scaled to [0, 1].
-double UnitDraw(MT19937& random) {
-  return random() / 4294967295.0;
-}
-
-// Mᵀ v: world to local for a rotation.
-Vec3f TransposeTimes(const Mat3f& m, const Vec3f& v) {
-  return {m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z, m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,
-          m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
-}
-
-void SetLimits(Servo& servo, float velocity, float acceleration, float jerk, float lookahead) {
-  servo.velocity.min = -velocity;
-  servo.velocity.max = velocity;
-  servo.acceleration.min = -acceleration;
-  servo.acceleration.max = acceleration;
-  servo.jerk.min = -jerk;
-  servo.jerk.max = jerk;
-  servo.lookahead = lookahead;
-}
-
-float Sign(float x) {
-  return static_cast<float>((x > 0) - (x < 0));
-}
-
 // Points per mirrored half: fewer for small or distant fighters. An undefined count takes the least.
 int PointCount(int width, double fov, float size, double distance2) {
   const double s = width * size / fov;
@@ -97,9 +72,9 @@ Fighter::Fighter() {
   shockwave_damage_scale = 0;
   const uint32_t seeds = static_cast<uint32_t>(GetWorld()->shape_maker.seeds.size());
   seed_id = static_cast<int32_t>(UniformIndex(random, 100 * seeds));
-  SetLimits(roll_servo, 0.2f, 0.05f, 0.25f, 0.35f);
-  SetLimits(pitch_servo, 8, 0.05f, 0.25f, 0.35f);
-  SetLimits(yaw_servo, 0.2f, 0.025f, 0.125f, 0.35f);
+  SetServoLimits(roll_servo, 0.2f, 0.05f, 0.25f, 0.35f);
+  SetServoLimits(pitch_servo, 8, 0.05f, 0.25f, 0.35f);
+  SetServoLimits(yaw_servo, 0.2f, 0.025f, 0.125f, 0.35f);
 }
 
 Fighter::~Fighter() {

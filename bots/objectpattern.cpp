@@ -48,3 +48,26 @@ void BotHitEffects(World* world, const Bullets::Bullet& bullet, const math3::Vec
     world->sparks->Add(hit, v, {k.r * ramp.r, k.g * ramp.g, k.b * ramp.b}, kSparkLifetime);
   }
 }
+
+math3::Vec3<float> TransposeTimes(const math3::Matrix3<float>& m, const math3::Vec3<float>& v) {
+  return {m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z, m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,
+          m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
+}
+
+void SetServoLimits(Servo& servo, float velocity, float acceleration, float jerk, float lookahead) {
+  servo.velocity.min = -velocity;
+  servo.velocity.max = velocity;
+  servo.acceleration.min = -acceleration;
+  servo.acceleration.max = acceleration;
+  servo.jerk.min = -jerk;
+  servo.jerk.max = jerk;
+  servo.lookahead = lookahead;
+}
+
+float Sign(float x) {
+  return static_cast<float>((x > 0) - (x < 0));
+}
+
+double UnitDraw(MT19937& random) {
+  return random() / 4294967295.0;
+}

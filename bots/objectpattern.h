@@ -8,6 +8,9 @@
 #include <string>
 
 #include "utils/color.h"
+#include "utils/matrix.h"
+#include "utils/mt19937.h"
+#include "utils/servo.h"
 #include "utils/vec.h"
 #include "world/bullets.h"
 
@@ -24,6 +27,18 @@ void RegisterMeteorites(GameObjectFactoryList* list);
 void RegisterSnowflake(GameObjectFactoryList* list);
 void RegisterChristmasTree(GameObjectFactoryList* list);
 void RegisterTextBillboard(GameObjectFactoryList* list);
+
+// Mᵀ v: world to local for a rotation.
+math3::Vec3<float> TransposeTimes(const math3::Matrix3<float>& m, const math3::Vec3<float>& v);
+
+// Symmetric limits of velocity, acceleration and jerk, and the lookahead in seconds.
+void SetServoLimits(Servo& servo, float velocity, float acceleration, float jerk, float lookahead);
+
+// -1, 0 or 1.
+float Sign(float x);
+
+// A 32-bit draw over 2^32 - 1, so both ends can occur.
+double UnitDraw(MT19937& random);
 
 // The object's position between the last two steps at the view's interpolation weight.
 math3::Vec3<double> InterpolatedPosition(const GameObject& object, const Drawer3D& view);
