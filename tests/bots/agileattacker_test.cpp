@@ -13,6 +13,7 @@
 #include "audio/soundbuffers.h"
 #include "glhelper/config/settings.h"
 #include "scripting/corelua.h"
+#include "tests/bots/bot_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/wav.h"
@@ -51,7 +52,7 @@ std::string Wav(const std::string& data) {
 
 // An attacker (id 3, trail off) at the origin of a cleared world whose player (id 1) rests at
 // (0, 0, -100); hooks note their arguments into the Lua table `calls`.
-class AttackerTest : public luatest::LuaTest {
+class AttackerTest : public bottest::BotWorldTest {
  protected:
   AttackerTest() {
     Write("spawn1.wav", Wav(std::string(200, '\x90')));
@@ -73,8 +74,7 @@ class AttackerTest : public luatest::LuaTest {
     bot->health = 100;
     bot->trail_length = 0;
     bot->fire_phase = 0;
-    Run("calls = {}\n"
-        "function note(name, ...) table.insert(calls, name .. ' ' .. table.concat({...}, ' ')) end");
+    StartNotes();
   }
   ~AttackerTest() override {
     Run("calls = nil; note = nil; on_AgileAttacker_death = nil; sound_on_AgileAttacker_death = nil; "
@@ -87,19 +87,9 @@ class AttackerTest : public luatest::LuaTest {
     w->dt = 0;
   }
 
-  bool Run(const std::string& code) { return luatest::RunLua(GetCoreLua()->State(), code); }
-  std::string Calls() { return luatest::Eval(GetCoreLua()->State(), "table.concat(calls, '; ')"); }
   int EnemiesShot() const { return w->player->score_keeper.windows[0].current[kScoreEnemiesShot]; }
-  template <class T>
-  std::vector<T*> Objects() const {
-    std::vector<T*> found;
-    for (const auto& entry : w->objects->objects)
-      if (T* o = dynamic_cast<T*>(entry.second.get())) found.push_back(o);
-    return found;
-  }
   std::vector<Bullets::Bullet>& Fired() { return w->enemy_bullets->bullets; }
 
-  World* w = GetWorld();
   StrongPtr<AgileAttacker> bot = new AgileAttacker();
 };
 

@@ -17,6 +17,7 @@
 #include "bots/agileattacker.h"
 #include "glhelper/config/settings.h"
 #include "scripting/corelua.h"
+#include "tests/bots/bot_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/wav.h"
@@ -63,7 +64,7 @@ bool Finite(const Vec3f& v) {
 
 // A chewer (id 3, health 100, mouth wide open at world time 0) at the origin heading along -z, on a
 // cleared world whose player (id 1) rests at (0, 0, -30); hooks note their arguments into `calls`.
-class ChewerTest : public luatest::LuaTest {
+class ChewerTest : public bottest::BotWorldTest {
  protected:
   ChewerTest() {
     Write("spawn1.wav", Wav(std::string(200, '\x90')));
@@ -82,8 +83,7 @@ class ChewerTest : public luatest::LuaTest {
     chewer->health = 100;
     chewer->time_offset = 0.25f;
     chewer->goal_change_t = 1e9f;
-    Run("calls = {}\n"
-        "function note(name, ...) table.insert(calls, name .. ' ' .. table.concat({...}, ' ')) end");
+    StartNotes();
   }
   ~ChewerTest() override {
     Run("calls = nil; note = nil; on_chewer_death = nil; sound_on_chewer_death = nil; "
@@ -94,25 +94,7 @@ class ChewerTest : public luatest::LuaTest {
     w->dt = 0;
   }
 
-  void Clear() {
-    w->objects->Clear();
-    w->objects->last_id = 0;
-    w->sparks->Clear();
-    w->player_bullets->Clear();
-    w->enemy_bullets->Clear();
-    w->explosions->explosions.clear();
-    w->object_detector.Clear();
-  }
-  bool Run(const std::string& code) { return luatest::RunLua(GetCoreLua()->State(), code); }
-  std::string Calls() { return luatest::Eval(GetCoreLua()->State(), "table.concat(calls, '; ')"); }
   int Score(int stat) const { return w->player->score_keeper.windows[0].current[stat]; }
-  template <class T>
-  std::vector<T*> Objects() const {
-    std::vector<T*> found;
-    for (const auto& entry : w->objects->objects)
-      if (T* o = dynamic_cast<T*>(entry.second.get())) found.push_back(o);
-    return found;
-  }
   // A registered object of the class, added to the world at p.
   PGameObject Add(const char* type, const Vec3d& p) {
     PGameObject o = GlobGameObjectFactory()->New(type);
@@ -122,7 +104,6 @@ class ChewerTest : public luatest::LuaTest {
   }
   std::vector<Bullets::Bullet>& Fired() { return w->enemy_bullets->bullets; }
 
-  World* w = GetWorld();
   StrongPtr<Chewer> chewer = new Chewer();
 };
 

@@ -14,6 +14,7 @@
 #include "audio/soundbuffers.h"
 #include "bots/chewer.h"
 #include "scripting/corelua.h"
+#include "tests/bots/bot_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/wav.h"
@@ -44,7 +45,7 @@ double NoseAngleTo(const Fighter& f, const Vec3d& p) {
 
 // A fighter (id 3) at the origin of a cleared world whose player (id 1) is far away at (0, 0, -100);
 // hooks note their arguments into the Lua table `calls`.
-class FighterTest : public luatest::LuaTest {
+class FighterTest : public bottest::BotWorldTest {
  protected:
   FighterTest() {
     Write("click1.wav", Wav(std::string(100, '\x70')));
@@ -58,8 +59,7 @@ class FighterTest : public luatest::LuaTest {
     w->player->health = 1;
     w->player->bonus_time = {};
     bot->id = 3;
-    Run("calls = {}\n"
-        "function note(name, ...) table.insert(calls, name .. ' ' .. table.concat({...}, ' ')) end");
+    StartNotes();
   }
   ~FighterTest() override {
     Run("calls = nil; note = nil; on_chaser_death = nil; sound_on_chaser_death = nil; "
@@ -68,30 +68,13 @@ class FighterTest : public luatest::LuaTest {
     w->dt = 0;
   }
 
-  void Clear() {
-    w->objects->Clear();
-    w->objects->last_id = 0;
-    w->sparks->Clear();
-    w->player_bullets->Clear();
-    w->enemy_bullets->Clear();
-    w->explosions->explosions.clear();
-  }
   // The player's object and flight positions together, at rest.
   void SetPlayer(const Vec3d& p) {
     w->player->pos = p;
     w->player->flight_view.current.position = p;
     w->player->vel = {0, 0, 0};
   }
-  bool Run(const std::string& code) { return luatest::RunLua(GetCoreLua()->State(), code); }
-  std::string Calls() { return luatest::Eval(GetCoreLua()->State(), "table.concat(calls, '; ')"); }
   int Score(int stat) const { return w->player->score_keeper.windows[0].current[stat]; }
-  template <class T>
-  std::vector<T*> Objects() const {
-    std::vector<T*> found;
-    for (const auto& entry : w->objects->objects)
-      if (T* o = dynamic_cast<T*>(entry.second.get())) found.push_back(o);
-    return found;
-  }
   // A bullet whose path runs along z through x = 0 (a hit) or far beside the fighter.
   static Bullets::Bullet Shot(int32_t owner, float x = 0, int32_t lifetime = 10) {
     Bullets::Bullet b;
@@ -103,7 +86,6 @@ class FighterTest : public luatest::LuaTest {
     return b;
   }
 
-  World* w = GetWorld();
   StrongPtr<Fighter> bot = new Fighter();
 };
 

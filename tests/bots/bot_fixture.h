@@ -1,0 +1,44 @@
+// Shared by the bot tests: the fixture world emptied between tests, and the Lua function `note` that
+// hooks call to append their name and arguments to the table `calls`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scripting/corelua.h"
+#include "tests/scripting/lua_fixture.h"
+#include "world/world.h"
+#include "world/worldholder.h"
+
+namespace bottest {
+
+class BotWorldTest : public luatest::LuaTest {
+ protected:
+  // No objects (ids start again from 1), sparks, bullets, explosions or detector entries.
+  void Clear() {
+    w->objects->Clear();
+    w->objects->last_id = 0;
+    w->sparks->Clear();
+    w->player_bullets->Clear();
+    w->enemy_bullets->Clear();
+    w->explosions->explosions.clear();
+    w->object_detector.Clear();
+  }
+  void StartNotes() {
+    Run("calls = {}\n"
+        "function note(name, ...) table.insert(calls, name .. ' ' .. table.concat({...}, ' ')) end");
+  }
+  bool Run(const std::string& code) { return luatest::RunLua(GetCoreLua()->State(), code); }
+  std::string Calls() { return luatest::Eval(GetCoreLua()->State(), "table.concat(calls, '; ')"); }
+  template <class T>
+  std::vector<T*> Objects() const {
+    std::vector<T*> found;
+    for (const auto& entry : w->objects->objects)
+      if (T* o = dynamic_cast<T*>(entry.second.get())) found.push_back(o);
+    return found;
+  }
+
+  World* w = GetWorld();
+};
+
+}  // namespace bottest
