@@ -108,14 +108,7 @@ void AgileAttacker::Update(World* world, double dt) {
   const double t = RaySphereHitFraction(pos, Vec3d(target_pos), Vec3d(target_vel - vel), s);
   if (!locked) Fly(world, dt, s, t);
 
-  if (shooting && world->player) {
-    const Vec3d d = pos - world->player->pos;
-    // On the player (distance 0) the priority is the largest float rather than infinite.
-    sound_priority = static_cast<float>(
-        std::min(sound_gain / Dot(d, d), static_cast<double>(std::numeric_limits<float>::max())));
-  } else {
-    sound_priority = -1;
-  }
+  UpdateSoundPriority(world);
   collision_radius = size;
   HashWords(world->check_value, &pos, sizeof pos);
 }
@@ -160,12 +153,7 @@ void AgileAttacker::Fly(World* world, double dt, float s, double t) {
   roll_servo.velocity.value = sg * w.z;
   pitch_servo.velocity.value = w.x;
   yaw_servo.velocity.value = w.y;
-  const float step = static_cast<float>(dt);
-  roll_servo.Update(step);
-  pitch_servo.Update(step);
-  yaw_servo.Update(step);
-  const Vec3f turned(w.x + pitch_servo.acceleration.value * step, w.y + yaw_servo.acceleration.value * step,
-                     w.z + sg * roll_servo.acceleration.value * step);
+  const Vec3f turned = StepTurnServos(roll_servo, pitch_servo, yaw_servo, w, sg, dt);
   angular_vel = m * turned;
   orientation = Normalized(orientation);
 

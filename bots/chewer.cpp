@@ -120,14 +120,7 @@ void Chewer::Update(World* world, double dt) {
 
   shooting = false;
   UpdateGun(world, world->player);
-  if (shooting && world->player) {
-    const Vec3d d = pos - world->player->pos;
-    // On the player (distance 0) the priority is the largest float rather than infinite.
-    sound_priority = static_cast<float>(
-        std::min(sound_gain / Dot(d, d), static_cast<double>(std::numeric_limits<float>::max())));
-  } else {
-    sound_priority = -1;
-  }
+  UpdateSoundPriority(world);
   collision_radius = size;
   HashWords(world->check_value, &pos, sizeof pos);
 }

@@ -157,12 +157,7 @@ void Fighter::Steer(World* world, double dt) {
   pitch_servo.velocity.value = w.x;
   yaw_servo.position.value = -angle * n.y;
   yaw_servo.velocity.value = w.y;
-  const float step = static_cast<float>(dt);
-  roll_servo.Update(step);
-  pitch_servo.Update(step);
-  yaw_servo.Update(step);
-  const Vec3f turned(w.x + pitch_servo.acceleration.value * step, w.y + yaw_servo.acceleration.value * step,
-                     w.z + sg * roll_servo.acceleration.value * step);
+  const Vec3f turned = StepTurnServos(roll_servo, pitch_servo, yaw_servo, w, sg, dt);
   angular_vel = m * turned;
   orientation = Normalized(orientation);
   if (!locked) pos += Vec3d(vel) * dt;

@@ -64,6 +64,16 @@ void SetServoLimits(Servo& servo, float velocity, float acceleration, float jerk
   servo.lookahead = lookahead;
 }
 
+math3::Vec3<float> StepTurnServos(Servo& roll, Servo& pitch, Servo& yaw, const math3::Vec3<float>& w,
+                                  float sg, double dt) {
+  const float step = static_cast<float>(dt);
+  roll.Update(step);
+  pitch.Update(step);
+  yaw.Update(step);
+  return {w.x + pitch.acceleration.value * step, w.y + yaw.acceleration.value * step,
+          w.z + sg * roll.acceleration.value * step};
+}
+
 float Sign(float x) {
   return static_cast<float>((x > 0) - (x < 0));
 }

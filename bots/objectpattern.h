@@ -34,6 +34,11 @@ math3::Vec3<float> TransposeTimes(const math3::Matrix3<float>& m, const math3::V
 // Symmetric limits of velocity, acceleration and jerk, and the lookahead in seconds.
 void SetServoLimits(Servo& servo, float velocity, float acceleration, float jerk, float lookahead);
 
+// Steps the roll, pitch and yaw servos by dt and returns the local angular velocity w changed by
+// their accelerations (pitch about x, yaw about y, roll about z with the sign sg).
+math3::Vec3<float> StepTurnServos(Servo& roll, Servo& pitch, Servo& yaw, const math3::Vec3<float>& w,
+                                  float sg, double dt);
+
 // -1, 0 or 1.
 float Sign(float x);
 

@@ -114,14 +114,7 @@ void Chaser::Update(World* world, double dt) {
   Spawn(world, dt);
   Orient();
 
-  if (shooting) {
-    const Vec3d d = pos - world->player->pos;
-    // On the player (distance 0) the priority is the largest float rather than infinite.
-    sound_priority = static_cast<float>(
-        std::min(sound_gain / Dot(d, d), static_cast<double>(std::numeric_limits<float>::max())));
-  } else {
-    sound_priority = -1;
-  }
+  UpdateSoundPriority(world);
   collision_radius = size;
 }
 
@@ -299,4 +292,15 @@ void Chaser::DrawHUD(Drawer3D* drawer, bool flag) {
     glColor3f(b, b, 0);
   const Vec3d x = old_pos + (pos - old_pos) * drawer->interp_weight;
   drawer->DrawHUDText(x, GetHUDLabel(), "", {0, 0, 0}, false, 0, 32, true, {1, 1, 1}, false);
+}
+
+void Chaser::UpdateSoundPriority(const World* world) {
+  if (shooting && world->player) {
+    const Vec3d d = pos - world->player->pos;
+    // On the player (distance 0) the priority is the largest float rather than infinite.
+    sound_priority = static_cast<float>(
+        std::min(sound_gain / Dot(d, d), static_cast<double>(std::numeric_limits<float>::max())));
+  } else {
+    sound_priority = -1;
+  }
 }

@@ -39,6 +39,9 @@ class Chaser : public RotatableObject {
   float reload_timer = 5.0f;
   // A bullet left in this step.
   bool shooting = false;
+  // While shooting, the sound's gain over the squared distance to the player (at most the largest
+  // float); -1 while silent or without a player.
+  void UpdateSoundPriority(const World* world);
   // For scripts and the bots; the chaser's own death has a fixed rule.
   float death_bonus_spawn_probability = 0.3f;
   // The point-cloud body; a bot may set one.
