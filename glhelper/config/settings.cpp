@@ -146,6 +146,8 @@ Option<int> devel_test_no_fbo(0, "devel/test_no_fbo", GetOptions());
 Option<int> devel_draw_debug_info(0, "devel/draw_debug_info", GetOptions());
 Option<std::string> devel_lua_command("LogMessage(\"Lua runs just fine\")", "devel/lua_command",
                                       GetOptions());
+// The code a client must send to join a server; kept here rather than in the program.
+Option<std::string> devel_join_code("plumvast", "devel/join_code", GetOptions());
 Option<int> editor_use_custom_res(0, "editor/use_custom_res", GetOptions());
 Option<int> editor_custom_res_x(1920, "editor/custom_res_x", GetOptions());
 Option<int> editor_custom_res_y(1080, "editor/custom_res_y", GetOptions());

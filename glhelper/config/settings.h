@@ -111,6 +111,7 @@ extern Option<int> devel_ogl_fail;
 extern Option<int> devel_test_no_fbo;
 extern Option<int> devel_draw_debug_info;
 extern Option<std::string> devel_lua_command;
+extern Option<std::string> devel_join_code;
 extern Option<int> editor_use_custom_res;
 extern Option<int> editor_custom_res_x;
 extern Option<int> editor_custom_res_y;
