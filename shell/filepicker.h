@@ -1,0 +1,22 @@
+// The file dialog the menu's handlers ask for a file name.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// A label shown in the chooser and its patterns, several separated by blanks ("*.ogg *.m3u").
+using FileFilter = std::pair<std::string, std::string>;
+
+// The folder in which the level and image dialogs open: the folder of the last file chosen in either.
+extern std::string last_file_folder;
+
+// The text before the last "/" or "\" of the path; the whole path when it has neither.
+std::string FolderOfPath(const std::string& path);
+
+// Shows a modal file dialog over the game window and returns the chosen path, empty when nothing was
+// chosen. It opens in folder, when not empty, and an accepted choice writes the chosen file's folder
+// back. With `multiple` several files can be chosen; their paths are appended to it.
+// The game links the dialog of shell/filepicker.cpp; test programs link a scripted one.
+std::string FilePickerDialog(const std::string& title, const std::vector<FileFilter>& filters, bool save,
+                             std::string& folder, std::vector<std::string>* multiple = nullptr);
