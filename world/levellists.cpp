@@ -79,9 +79,17 @@ Levels::Levels() : FileList("$$data/levels/", LevelExtensions()) {
 void Levels::EnterLevel(const std::string& name) {
   const std::string path = GetVFS()->Translate(EntryPath(name));
   VLOG("entering level " << path);
-  // Read whole before parsing: a file that fails half way must not load as a shorter level.
-  std::ifstream file(path, std::ios::binary);
   std::string text;
+  if (!ReadLevelText(path, text)) return;
+  current = name;
+  std::istringstream in(text);
+  LoadLevelFile(in);
+}
+
+// Read whole before parsing: a file that fails half way must not load as a shorter level.
+bool ReadLevelText(const std::string& path, std::string& text) {
+  std::ifstream file(path, std::ios::binary);
+  text.clear();
   char block[4096];
   while (file) {
     file.read(block, sizeof block);
@@ -89,11 +97,9 @@ void Levels::EnterLevel(const std::string& name) {
   }
   if (!file.eof() || file.bad()) {
     utils::ErrLine("error loading level '" + path + "'");
-    return;
+    return false;
   }
-  current = name;
-  std::istringstream in(text);
-  LoadLevelFile(in);
+  return true;
 }
 
 void LoadLevelFile(std::istream& in) {

@@ -42,6 +42,10 @@ class Levels : public FileList {
   void EnterLevel(const std::string& name);
 };
 
+// The whole file at a real path; false, with "error loading level '" path "'" on the error stream, when
+// it cannot be read to its end.
+bool ReadLevelText(const std::string& path, std::string& text);
+
 // Parses a level file and loads it into the current world, giving the arena 5 seconds to grow in.
 void LoadLevelFile(std::istream& in);
 

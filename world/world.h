@@ -67,6 +67,8 @@ class World {
   void Reset();
   // Turns a parsed level file into the running level; budget: the arena's growth time in seconds.
   void LoadLevel(gu::StyleManager& style, float budget);
+  // Called before the world is reloaded for a newly chosen level script.
+  virtual void OnScriptChanged() {}
 
   double dt = 0;
   // Game clock in seconds at the start of the current step.
