@@ -58,3 +58,7 @@ void InstallCrashHandler() {
   sigaction(SIGSEGV, &action, nullptr);
 #endif
 }
+
+void CrashOnPurpose() {
+  raise(SIGSEGV);
+}

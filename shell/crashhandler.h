@@ -19,3 +19,6 @@ void InstallCrashHandler();
 // On the faulting thread: the frames on the error stream, once plain and once after "Backtrace:", then
 // the process ends with status 1. A second fault meanwhile ends the process at once.
 void CrashBacktrace(int signal_number);
+
+// Raises SIGSEGV, so the process ends as on a fault: through CrashBacktrace where it is installed.
+void CrashOnPurpose();

@@ -49,6 +49,22 @@ TEST(CrashHandlerTest, AFaultOnASecondThread) {
 #endif
 }
 
+TEST(CrashHandlerTest, ACrashOnPurposeEndsAsAFault) {
+  testsupport::TempDir cwd;
+  ChildProcess run(VELTRANE_CRASH_PROBE, {VELTRANE_CRASH_PROBE, "--on-purpose"},
+                   shelltest::GameEnvironment(""), cwd.Path());
+  ASSERT_EQ(run.Wait(30), 1) << run.Err();
+  const std::string err = run.Err();
+#if VELTRANE_CRASH_HANDLER
+  const std::string frames = TwiceListedFrames(err);
+  EXPECT_EQ(err, frames + kMark + frames);
+  EXPECT_NE(frames.find("CrashBacktrace"), std::string::npos) << frames;
+#else
+  EXPECT_EQ(err.find(kMark), std::string::npos) << err;
+  EXPECT_NE(err.find("AddressSanitizer"), std::string::npos) << err;
+#endif
+}
+
 TEST(CrashHandlerTest, TheRunningGameStoppedWithSIGSEGV) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
   shelltest::ProgramFolder folder;
