@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glhelper/config/dataref.h"
@@ -43,8 +44,43 @@ class GUTest : public DrawEventReceiver, public UpdateEventReceiver {
   // The song keys: restart the music stream on the previous or next track of the play queue.
   void OnPrevSong();
   void OnNextSong();
-  // Copies the world's generator parameters into the editor's values.
+  // Copies the world's generator parameters into the editor's values, and back.
   void UpdateParamsView();
+  void UpdateStepperParams();
+
+  // The arena editor.
+  void OnParamChanged(gu::DataRef<double>& value);
+  void OnParamChanged(gu::DataRef<int>& value);
+  void OnNextFractal(gu::GUIEvent& event);
+  void OnPrevFractal(gu::GUIEvent& event);
+  void OnAutoTransform(gu::GUIEvent& event);
+  void MyOnResetCamera(gu::GUIEvent& event);
+  void MyOnResetState(gu::GUIEvent& event);
+  // Level files, rendered images and the level script, chosen in the file dialog.
+  void OnLoadLevel(gu::GUIEvent& event);
+  void OnSaveLevelAs(gu::GUIEvent& event);
+  void OnSaveImageAs(gu::GUIEvent& event);
+  void OnChooseScript(gu::GUIEvent& event);
+  // The level and music visualizer choosers: wrap the index into the list and show its name.
+  void OnLevelChanged(gu::DataRef<int>& value);
+  void OnMusicVisualizerChanged(gu::DataRef<int>& value);
+  // The play queue and the music input.
+  void OnNextMusic(gu::GUIEvent& event);
+  void OnClearPlaylist(gu::GUIEvent& event);
+  void OnResetPlaylist(gu::GUIEvent& event);
+  void OnShufflePlaylist(gu::GUIEvent& event);
+  void OnSoundCaptureDeviceChanged(gu::DataRef<int>& value);
+  // The developer page.
+  void OnConnect(gu::GUIEvent& event);
+  void OnListen(gu::GUIEvent& event);
+  void OnDisconnect(gu::GUIEvent& event);
+  void OnRunLuaCommand(gu::GUIEvent& event);
+  void CrashAndBurn(gu::GUIEvent& event);
+  // The display and scores pages and the exit button.
+  void OnVSyncChanged(gu::DataRef<int>& value);
+  void OnRefreshLeaderboards(gu::GUIEvent& event);
+  void OnLeaderboardsViewModeChanged(gu::DataRef<int>& value);
+  void OnExit(gu::GUIEvent& event);
 
   // The display-mode guard's buttons.
   void OnResume(gu::GUIEvent& event);
@@ -91,10 +127,54 @@ class GUTest : public DrawEventReceiver, public UpdateEventReceiver {
   EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnRevertMode> mOnRevertMode{this};
   EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnUIModeChanged> mOnUIModeChanged{this};
   EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnSelectedPageChanged> mOnSelectedPageChanged{this};
+  using CoefficientReceiver = EventReceiverFunc<GUTest, gu::DataRef<double>&, &GUTest::OnParamChanged>;
+  // One for each of mCoefficients.
+  std::array<CoefficientReceiver, 30> mOnCoefficientChanged =
+      Receivers<CoefficientReceiver>(std::make_index_sequence<30>());
+  EventReceiverFunc<GUTest, gu::DataRef<double>&, &GUTest::OnParamChanged> mOnDtChanged{this};
+  EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnParamChanged> mOnGentypeChanged{this};
+  EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnParamChanged> mOnSymmetricChanged{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnNextFractal> mOnNextFractal{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnPrevFractal> mOnPrevFractal{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::MyOnResetCamera> mOnResetCamera{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::MyOnResetState> mOnResetState{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnAutoTransform> mOnAutoTransform{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnLoadLevel> mOnLoadLevel{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnSaveLevelAs> mOnSaveLevelAs{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnSaveImageAs> mOnSaveImageAs{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnChooseScript> mOnChooseScript{this};
+  EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnLevelChanged> mOnLevelChanged{this};
+  EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnMusicVisualizerChanged> mOnMusicVisualizerChanged{
+      this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnNextMusic> mOnNextMusic{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnClearPlaylist> mOnClearPlaylist{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnResetPlaylist> mOnResetPlaylist{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnShufflePlaylist> mOnShufflePlaylist{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnConnect> mOnConnect{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnListen> mOnListen{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnDisconnect> mOnDisconnect{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnRunLuaCommand> mOnRunLuaCommand{this};
+  // "run_lua_command/on_click" and "lua_command/on_enter".
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnRunLuaCommand> mOnEnterLuaCommand{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::CrashAndBurn> mOnCrash{this};
+  EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnVSyncChanged> mOnVSyncChanged{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnRefreshLeaderboards> mOnRefreshLeaderboards{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnExit> mOnExit{this};
   gu::DataRef<int> mCaptureDeviceIndex;
   gu::DataRef<int> mLeaderboardsViewMode;
+  EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnSoundCaptureDeviceChanged> mOnCaptureDeviceChanged{
+      this};
+  EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnLeaderboardsViewModeChanged>
+      mOnLeaderboardsViewModeChanged{this};
   // Where the per-frame update rebuilds the leaderboards table; null without one.
   StrongPtr<gu::UINode> mLeaderboardsHost;
   std::vector<StrongPtr<DefaultsSetter>> mDefaultsSetters;
   EventReceiverFunc<GUTest, ContextWrapper*, &GUTest::OnActivate> mOnActivate{this};
+
+ private:
+  // Receivers of this object, one for each index.
+  template <class R, size_t... I>
+  std::array<R, sizeof...(I)> Receivers(std::index_sequence<I...>) {
+    return {{((void)I, R(this))...}};
+  }
 };

@@ -1,0 +1,103 @@
+// The editor's file buttons: load and save levels, render images with their level beside them, and
+// choose the level's script.
+#include <GL/glew.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "glhelper/config/settings.h"
+#include "glhelper/config/stylemanager.h"
+#include "glhelper/config/vfs.h"
+#include "render/drawer3d.h"
+#include "render/gameview.h"
+#include "shell/filepicker.h"
+#include "shell/gutest.h"
+#include "shell/leveldescription.h"
+#include "shell/screenshots.h"
+#include "utils/log.h"
+#include "world/leaderboards.h"
+#include "world/levellists.h"
+#include "world/world.h"
+#include "world/worldholder.h"
+
+namespace {
+
+const std::vector<FileFilter>& LevelFilters() {
+  static const std::vector<FileFilter> filters = {{"Text files (*.txt)", "*.txt"}, {"All files", "*"}};
+  return filters;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// ".txt" unless the file name, after the last "/" or "\", has a "." already.
+std::string WithLevelExtension(const std::string& name) {
+  const size_t slash = name.find_last_of("/\\");
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return name.find('.', start) == std::string::npos ? name + ".txt" : name;
+}
+
+std::string WithImageExtension(const std::string& name) {
+  return EndsWith(name, ".png") || EndsWith(name, ".PNG") ? name : name + ".png";
+}
+
+// The running level, written so that the old file survives a failed save.
+bool SaveLevel(const std::string& path) {
+  gu::StyleManager style;
+  DescribeLevel(*GetWorld(), style);
+  return style.SaveToFile(path);
+}
+
+}  // namespace
+
+void GUTest::OnLoadLevel(gu::GUIEvent&) {
+  const std::string path = FilePickerDialog("Load level", LevelFilters(), false, last_file_folder);
+  if (path.empty()) return;
+  std::string text;
+  if (!ReadLevelText(path, text)) return;
+  std::istringstream in(text);
+  LoadLevelFile(in);
+  UpdateParamsView();
+}
+
+void GUTest::OnSaveLevelAs(gu::GUIEvent&) {
+  const std::string name = FilePickerDialog("Save level as", LevelFilters(), true, last_file_folder);
+  if (!name.empty() && SaveLevel(WithLevelExtension(name))) SetAchievement("saved_a_custom_level");
+  // A level saved into the levels folder becomes choosable at once.
+  GlobLevels()->LoadList();
+}
+
+void GUTest::OnSaveImageAs(gu::GUIEvent&) {
+  std::string name =
+      FilePickerDialog("Save PNG image as", {{"PNG images (*.png)", "*.png"}}, true, last_file_folder);
+  if (name.empty()) return;
+  name = WithImageExtension(name);
+  if (editor_use_custom_res.Get() != 0) {
+    if (Drawer3D* view = GetGameView())
+      view->RenderImage(name, editor_custom_res_x.Get(), editor_custom_res_y.Get(), "", "", 0, 0);
+  } else {
+    TakeScreenshot(name);
+  }
+  SaveLevel(name + ".veltrane.txt");
+  SetAchievement("rendered_image");
+}
+
+void GUTest::OnChooseScript(gu::GUIEvent&) {
+  static std::string folder = GetVFS()->Translate("$$data/levels");
+  std::string path =
+      FilePickerDialog("Choose script", {{"Lua files (*.lua)", "*.lua"}, {"All files", "*"}}, false, folder);
+  if (path.empty()) return;
+  const std::string data = GetVFS()->Translate("$$data/");
+  if (path.compare(0, data.size(), data) == 0) path = "$$data/" + path.substr(data.size());
+
+  World* world = GetWorld();
+  world->script_file = path;
+  world->OnScriptChanged();
+  // The running level with the new script: an empty description would also drop the arena.
+  gu::StyleManager level;
+  DescribeLevel(*world, level);
+  world->LoadLevel(level, 0);
+  SetAchievement("messed_with_lua");
+}

@@ -1,0 +1,271 @@
+// The editor's file buttons through the scripted dialog: the names the files get, what they hold read
+// back through the level reader and the level loader, failures that keep the old file or level, and
+// the script chooser.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "glhelper/config/stylemanager.h"
+#include "scripting/corelua.h"
+#include "shell/filepicker.h"
+#include "tests/shell/handlers_fixture.h"
+#include "tests/support/fs_faults.h"
+#include "world/levelfile.h"
+#include "world/world.h"
+#include "world/worldholder.h"
+
+namespace {
+
+using shelltest::HandlersTest;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// A world state that differs from every default, with digits that a short notation would lose.
+void MakeDistinctLevel(World& world, const std::string& script) {
+  GeneratorParams& p = world.arena.params;
+  for (int i = 0; i < 30; ++i) p.coefficients[i] = (i - 14.5) / 3.0;
+  p.step_length = 0.1 / 3;
+  p.start_point = {0.25, -1.0 / 7, 3};
+  p.normalized_steps = 0;
+  world.arena.offset = {-105.40198212345678, 1e-7, 274.7};
+  world.arena.scale = 18.6235336 / 7;
+  world.script_file = script;
+  world.player->flight_view.SetPose({0.5, 0.5, -0.5, 0.5}, {1.0 / 3, -2, 1e5});
+  param_abf.Set(29.5);
+  param_brightness.Set(6.25);
+}
+
+void ExpectSameLevel(const LevelFile& level, const GeneratorParams& read, const World& world) {
+  const GeneratorParams& p = world.arena.params;
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(read.coefficients[i], p.coefficients[i]) << i;
+  EXPECT_EQ(read.step_length, p.step_length);
+  EXPECT_EQ(read.start_point.x, p.start_point.x);
+  EXPECT_EQ(read.start_point.y, p.start_point.y);
+  EXPECT_EQ(read.start_point.z, p.start_point.z);
+  EXPECT_EQ(read.normalized_steps, p.normalized_steps);
+  const math3::Pose<double>& pose = world.player->flight_view.current;
+  EXPECT_EQ(level.start_position.x, pose.position.x);
+  EXPECT_EQ(level.start_position.y, pose.position.y);
+  EXPECT_EQ(level.start_position.z, pose.position.z);
+  EXPECT_EQ(level.start_orientation.w, pose.orientation.w);
+  EXPECT_EQ(level.start_orientation.x, pose.orientation.x);
+  EXPECT_EQ(level.start_orientation.y, pose.orientation.y);
+  EXPECT_EQ(level.start_orientation.z, pose.orientation.z);
+  EXPECT_TRUE(level.has_transform);
+  EXPECT_EQ(level.offset.x, world.arena.offset.x);
+  EXPECT_EQ(level.offset.y, world.arena.offset.y);
+  EXPECT_EQ(level.offset.z, world.arena.offset.z);
+  EXPECT_EQ(level.scale, world.arena.scale);
+  EXPECT_EQ(level.script_file, world.script_file);
+  EXPECT_EQ(level.abf, param_abf.Get());
+  EXPECT_EQ(level.brightness, param_brightness.Get());
+}
+
+// Reads a written file as the level loader parses it.
+LevelFile ReadBack(const std::string& path, GeneratorParams& params) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << path;
+  gu::StyleManager style;
+  style.Load(in);
+  return ReadLevelFile(style, params);
+}
+
+struct NameCase {
+  std::string typed;
+  std::string written;
+};
+
+TEST_F(HandlersTest, SaveLevelAsAddsTxtOnlyWithoutAnExtension) {
+  const std::vector<NameCase> cases = {
+      {"plain", "plain.txt"}, {"other.lvl", "other.lvl"},           {"dotted.", "dotted."},
+      {"own.txt", "own.txt"}, {"in.dir/level", "in.dir/level.txt"}, {"in.dir\\lvl", "in.dir\\lvl.txt"},
+  };
+  testsupport::TempDir dir;
+  mkdir(dir.File("in.dir").c_str(), 0700);
+  for (const NameCase& c : cases) {
+    Answer({dir.File(c.typed)});
+    testsupport::CaptureStreams capture;
+    gui->OnSaveLevelAs(event);
+    const std::string out = capture.Out();
+    EXPECT_TRUE(Exists(dir.File(c.written))) << c.typed;
+    EXPECT_NE(out.find(":SetAchievement) saved_a_custom_level\n"), std::string::npos) << c.typed;
+  }
+  const testsupport::FilePickerCall& call = testsupport::FilePickerCalls().back();
+  EXPECT_EQ(call.title, "Save level as");
+  EXPECT_TRUE(call.save);
+  EXPECT_EQ(call.filters, (std::vector<FileFilter>{{"Text files (*.txt)", "*.txt"}, {"All files", "*"}}));
+  EXPECT_EQ(last_file_folder, dir.File("in.dir"));
+}
+
+TEST_F(HandlersTest, ASavedLevelReadsBackAndLoadsTheSameArena) {
+  testsupport::TempDir dir;
+  const std::string script = dir.Write("level.lua", "loaded_from = 'saved level'\n");
+  World& world = *GetWorld();
+  MakeDistinctLevel(world, script);
+  Answer({dir.File("mine")});
+  {
+    testsupport::CaptureStreams quiet;
+    gui->OnSaveLevelAs(event);
+  }
+  GeneratorParams read;
+  ExpectSameLevel(ReadBack(dir.File("mine.txt"), read), read, world);
+
+  world.arena.params.SetDefaults();
+  world.script_file.clear();
+  Answer({dir.File("mine.txt")});
+  {
+    testsupport::CaptureStreams quiet;
+    gui->OnLoadLevel(event);
+  }
+  EXPECT_EQ(testsupport::FilePickerCalls().back().title, "Load level");
+  EXPECT_FALSE(testsupport::FilePickerCalls().back().save);
+  EXPECT_EQ(world.script_file, script);
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(world.arena.params.coefficients[i], (i - 14.5) / 3.0) << i;
+    EXPECT_EQ(gui->mCoefficients[i].Get(), (i - 14.5) / 3.0) << i;
+  }
+  EXPECT_EQ(gui->mParamDt.Get(), 0.1 / 3);
+  GetCoreLua()->DoString("function probe() return loaded_from end", "probe");
+  std::string loaded_from;
+  GetCoreLua()->CallGlobal("probe") >> loaded_from;
+  EXPECT_EQ(loaded_from, "saved level");
+}
+
+TEST_F(HandlersTest, LoadLevelKeepsTheLevelWhenTheFileCannotBeRead) {
+  testsupport::TempDir dir;
+  World& world = *GetWorld();
+  MakeDistinctLevel(world, "kept.lua");
+  for (const std::string& path : {dir.File("missing.txt"), dir.Path()}) {
+    Answer({path});
+    testsupport::CaptureStreams capture;
+    gui->OnLoadLevel(event);
+    const std::string out = capture.Out(), err = capture.Err();
+    EXPECT_EQ(err, "error loading level '" + path + "'\n");
+    EXPECT_EQ(out.find("World::LoadLevel"), std::string::npos);
+    EXPECT_EQ(world.script_file, "kept.lua");
+    EXPECT_EQ(world.arena.params.coefficients[0], -14.5 / 3.0);
+  }
+}
+
+TEST_F(HandlersTest, AFailedSaveKeepsTheOldFileAndReportsNoLevel) {
+  testsupport::TempDir dir;
+  const std::string old_text = "scene{\n  start_pos=1 2 3 1 0 0 0;\n}\n";
+  const std::string path = dir.Write("old.txt", old_text);
+  MakeDistinctLevel(*GetWorld(), "");
+  Answer({path});
+  testsupport::CaptureStreams capture;
+  {
+    // The level does not fit; the captured log lines do.
+    testsupport::FileSizeLimit limit(400);
+    gui->OnSaveLevelAs(event);
+  }
+  const std::string out = capture.Out(), err = capture.Err();
+  EXPECT_EQ(Read(path), old_text);
+  EXPECT_NE(err, "");
+  EXPECT_EQ(out.find("saved_a_custom_level"), std::string::npos);
+}
+
+TEST_F(HandlersTest, SaveLevelAsRescansTheLevelsEvenWhenCancelled) {
+  testsupport::TempDir other;
+  mkdir(other.File("levels").c_str(), 0700);
+  other.Write("levels/07_New_One.txt", "");
+  GetVFS()->SetFolder("data", other.Path());
+  testsupport::CaptureStreams quiet;
+  gui->OnSaveLevelAs(event);
+  EXPECT_EQ(GlobLevels()->names, std::vector<std::string>{"07_New_One.txt"});
+}
+
+// The width of a PNG file from its header; 0 when it is none.
+unsigned PngWidth(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char header[24] = {};
+  in.read(header, sizeof header);
+  const std::string bytes(header, static_cast<size_t>(in.gcount()));
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return 0;
+  unsigned width = 0;
+  for (int i = 16; i < 20; ++i) width = width << 8 | static_cast<unsigned char>(bytes[i]);
+  return width;
+}
+
+TEST_F(HandlersTest, SaveImageAsNamesThePictureAndTheLevelBesideIt) {
+  struct Case {
+    std::string typed;
+    std::string written;
+    int custom_res;  // editor/use_custom_res: rendered at 32 x 24, else the window's frame
+  };
+  const std::vector<Case> cases = {
+      {"shot", "shot.png", 1}, {"shot.PNG", "shot.PNG", 1}, {"shot.jpg", "shot.jpg.png", 1},
+      {"a", "a.png", 1},       {"own.png", "own.png", 1},   {"window", "window.png", 0},
+  };
+  editor_custom_res_x.Set(32);
+  editor_custom_res_y.Set(24);
+  testsupport::TempDir dir;
+  MakeDistinctLevel(*GetWorld(), "$$data/levels/x.lua");
+  for (const Case& c : cases) {
+    editor_use_custom_res.Set(c.custom_res);
+    Answer({dir.File(c.typed)});
+    testsupport::CaptureStreams capture;
+    gui->OnSaveImageAs(event);
+    const std::string out = capture.Out();
+    const unsigned width = PngWidth(dir.File(c.written));
+    if (c.custom_res)
+      EXPECT_EQ(width, 32u) << c.typed;
+    else
+      EXPECT_GT(width, 32u) << c.typed;
+    GeneratorParams read;
+    ExpectSameLevel(ReadBack(dir.File(c.written + ".veltrane.txt"), read), read, *GetWorld());
+    EXPECT_NE(out.find(":SetAchievement) rendered_image\n"), std::string::npos);
+  }
+  const testsupport::FilePickerCall& call = testsupport::FilePickerCalls().back();
+  EXPECT_EQ(call.title, "Save PNG image as");
+  EXPECT_TRUE(call.save);
+  EXPECT_EQ(call.filters, (std::vector<FileFilter>{{"PNG images (*.png)", "*.png"}}));
+  editor_use_custom_res.ResetToDefault();
+  editor_custom_res_x.ResetToDefault();
+  editor_custom_res_y.ResetToDefault();
+}
+
+TEST_F(HandlersTest, ChooseScriptRunsTheScriptAndKeepsTheArena) {
+  testsupport::TempDir dir;
+  const std::string outside = dir.Write("mine.lua", "chosen = 'outside'\n");
+  struct Case {
+    std::string chosen;
+    std::string stored;
+  };
+  const std::vector<Case> cases = {
+      {DataFolder() + "/levels/01_coral_reef.lua", "$$data/levels/01_coral_reef.lua"},
+      {outside, outside},
+  };
+  World& world = *GetWorld();
+  MakeDistinctLevel(world, "");
+  for (const Case& c : cases) {
+    Answer({c.chosen});
+    testsupport::CaptureStreams capture;
+    gui->OnChooseScript(event);
+    const std::string out = capture.Out();
+    EXPECT_EQ(world.script_file, c.stored);
+    EXPECT_NE(out.find(":SetAchievement) messed_with_lua\n"), std::string::npos);
+    EXPECT_EQ(out.find("WARNING: loading old level file!"), std::string::npos);
+    EXPECT_EQ(world.arena.params.coefficients[29], 14.5 / 3.0);
+    EXPECT_EQ(world.arena.scale, 18.6235336 / 7);
+  }
+  GetCoreLua()->DoString("function probe() return chosen end", "probe");
+  std::string chosen;
+  GetCoreLua()->CallGlobal("probe") >> chosen;
+  EXPECT_EQ(chosen, "outside");
+
+  const testsupport::FilePickerCall& call = testsupport::FilePickerCalls().back();
+  EXPECT_EQ(call.title, "Choose script");
+  EXPECT_FALSE(call.save);
+  EXPECT_EQ(call.filters, (std::vector<FileFilter>{{"Lua files (*.lua)", "*.lua"}, {"All files", "*"}}));
+  EXPECT_EQ(call.folder, DataFolder() + "/levels");  // the folder of the last accepted choice
+}
+
+}  // namespace
