@@ -35,7 +35,9 @@ class HandlersTest : public GUTestFixture {
   static std::string DataFolder() { return std::string(VELTRANE_SOURCE_DIR) + "/data"; }
 
   // The next dialog chooses these paths; an empty list cancels it.
-  static void Answer(const std::vector<std::string>& paths) { testsupport::FilePickerAnswers().push_back({paths}); }
+  static void Answer(const std::vector<std::string>& paths) {
+    testsupport::FilePickerAnswers().push_back({paths});
+  }
 
   gu::GUIEvent event;
 };
