@@ -27,6 +27,9 @@ void RegisterMeteorites(GameObjectFactoryList* list);
 void RegisterSnowflake(GameObjectFactoryList* list);
 void RegisterChristmasTree(GameObjectFactoryList* list);
 void RegisterTextBillboard(GameObjectFactoryList* list);
+// LevelPortal, LevelPortal2 and LevelPortalExit.
+void RegisterLevelPortals(GameObjectFactoryList* list);
+void RegisterMusicWaveSource(GameObjectFactoryList* list);
 
 // Mᵀ v: world to local for a rotation.
 math3::Vec3<float> TransposeTimes(const math3::Matrix3<float>& m, const math3::Vec3<float>& v);

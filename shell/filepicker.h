@@ -11,6 +11,10 @@ using FileFilter = std::pair<std::string, std::string>;
 // The folder in which the level and image dialogs open: the folder of the last file chosen in either.
 extern std::string last_file_folder;
 
+// Set while a file dialog is shown. The game's events keep running inside the dialog's loop; what would
+// open a second dialog or render a screenshot is ignored meanwhile.
+extern bool file_dialog_open;
+
 // The text before the last "/" or "\" of the path; the whole path when it has neither.
 std::string FolderOfPath(const std::string& path);
 

@@ -12,6 +12,7 @@
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scripting/corelua.h"
+#include "shell/filepicker.h"
 #include "shell/optionsfile.h"
 #include "shell/screenshots.h"
 #include "shell/shellservices.h"
@@ -124,7 +125,7 @@ void GUTest::OnKey(ContextWrapper* context) {
   }
   if (key == input_keys_pause_music.Get().GetKey()) TogglePauseMusic();
 
-  if (key == glfw27::kKeyF2 || key == glfw27::kKeyF12) {
+  if ((key == glfw27::kKeyF2 || key == glfw27::kKeyF12) && !file_dialog_open) {
     FindFreeScreenshotIndex();
     if (Drawer3D* view = GetGameView())
       view->RenderScreenshot(ScreenshotPath(), editor_custom_res_x.Get(), editor_custom_res_y.Get());

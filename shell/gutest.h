@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,22 @@ class GUTest : public DrawEventReceiver, public UpdateEventReceiver {
   void OnNextSong();
   // Copies the world's generator parameters into the editor's values.
   void UpdateParamsView();
+
+  // The Playlists box of the Sound&Music page: one button per playlist or music file of the playlist
+  // folders; a click queues that file.
+  struct playlists_entry {
+    explicit playlists_entry(const std::string& path) : file(path) {}
+    void OnClick(gu::GUIEvent& event);
+    std::string file;
+    EventReceiverFunc<playlists_entry, gu::GUIEvent&, &playlists_entry::OnClick> mOnClick{this};
+  };
+  void RefreshPlaylists();
+  void ListPlaylistFolder(const std::string& folder);
+  void AddPlaylistEntry(const std::string& folder, const std::string& name);
+  void OnRefreshPlaylists(gu::GUIEvent& event);
+  // The play queue's file dialogs.
+  void OnAddMusic(gu::GUIEvent& event);
+  void OnSavePlaylist(gu::GUIEvent& event);
 
   // The display-mode guard's buttons.
   void OnResume(gu::GUIEvent& event);
@@ -97,4 +115,12 @@ class GUTest : public DrawEventReceiver, public UpdateEventReceiver {
   StrongPtr<gu::UINode> mLeaderboardsHost;
   std::vector<StrongPtr<DefaultsSetter>> mDefaultsSetters;
   EventReceiverFunc<GUTest, ContextWrapper*, &GUTest::OnActivate> mOnActivate{this};
+  StrongPtr<gu::UINode> mPlaylistsBox;
+  // An entry never moves: its receiver refers to it.
+  std::list<playlists_entry> mPlaylistEntries;
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnRefreshPlaylists> mOnRefreshPlaylists{this};
+  // The music dialog's remembered folder, set on its first use.
+  std::optional<std::string> mMusicFolder;
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnAddMusic> mOnAddMusic{this};
+  EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnSavePlaylist> mOnSavePlaylist{this};
 };

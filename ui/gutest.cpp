@@ -1,6 +1,7 @@
 // Minimal stand-in: the interface constructor builds only what start-up, the display-mode guard and
 // shut-down use (the game view as the root of the widget tree, the play queue, the level check, the
-// confirmation of a new display mode); the menu pages and dialogs come with the interface.
+// confirmation of a new display mode, the play queue's buttons and a Playlists box outside the tree); the
+// menu pages and dialogs come with the interface.
 #include "shell/gutest.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
+#include "glhelper/gu/gu_grid.h"
 #include "render/drawer3d.h"
 #include "shell/videomode.h"
 #include "world/levellists.h"
@@ -34,6 +36,9 @@ GUTest::GUTest() : DrawEventReceiver(GetContextWrapper()), UpdateEventReceiver(G
   mUIManager.ConnectEvent(mOnKeep, "keep_button/on_click");
   mUIManager.ConnectEvent(mOnConfirmMode, "confirm_mode_button/on_click");
   mUIManager.ConnectEvent(mOnRevertMode, "revert_mode_button/on_click");
+  mUIManager.ConnectEvent(mOnRefreshPlaylists, "refresh_playlists_button/on_click");
+  mUIManager.ConnectEvent(mOnAddMusic, "add_music_button/on_click");
+  mUIManager.ConnectEvent(mOnSavePlaylist, "save_playlist_button/on_click");
   mUIManager.style.InsertRef("revert_mode_button/text", mRevertModeText);
   mUIManager.style.InsertRef("perf/text", mPerfText);
   mUIManager.style.InsertValue("param_brightness", param_brightness.GetData());
@@ -53,4 +58,6 @@ GUTest::GUTest() : DrawEventReceiver(GetContextWrapper()), UpdateEventReceiver(G
     std::exit(1);
   }
   view->SetFocus();
+  mPlaylistsBox = StrongPtr<gu::UINode>(new gu::GridNode(mUIManager, 0));
+  RefreshPlaylists();
 }

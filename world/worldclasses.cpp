@@ -158,6 +158,8 @@ const bool registered = [] {
   RegisterChristmasTree(list);
   RegisterTextBillboard(list);
   RegisterFighter(list);
+  RegisterLevelPortals(list);
+  RegisterMusicWaveSource(list);
   return true;
 }();
 

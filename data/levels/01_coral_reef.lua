@@ -19,10 +19,19 @@ NewGameObject{type = "BonusPod", pos = {20, 10, -60}}
 NewGameObject{type = "SimpleBonusPod", pos = {-20, -10, -60}}
 NewSound{file = "$$data/spawn1.wav", pos = {0, 0, -20}, lifetime = 5}
 
+-- Sparks mark the arrival; a cell portal at the far end of the reef leads on to the Ember Field.
+NewGameObject{type = "LevelPortalExit", pos = {0, 0, -10}}
+NewGameObject{type = "LevelPortal2", pos = {0, 0, -260}, size = 12, level = 1, fade_in_time = 3}
+-- A music sphere circles above the reef; shots that hit it scatter off its surface.
+local sphere = NewGameObject{type = "MusicWaveSource", pos = {0, 60, -180}, target = {0, 60, -180}, radius = 15,
+                             color = {0.5, 1, 2}, max_speed = 6}
+
 -- The ring lights up a little more every second the player flies.
 local ring = NewGameObject{type = "AcceleratorSegment", pos = {0, 0, -30}}
 local elapsed = 0
 function on_game_frame(dt)
   elapsed = elapsed + dt
   SetObjectState(ring, {brightness = 1 + 0.5 * math.sin(elapsed)})
+  SetObjectState(sphere, {target = {40 * math.cos(elapsed * 0.2), 60, -180 + 40 * math.sin(elapsed * 0.2)},
+                          color_phase = elapsed})
 end

@@ -117,7 +117,8 @@ TEST(LevelsRunTest, EveryLevelCreatesItsClassesWithoutALuaError) {
   // The classes of the bots and special objects as they land, and the world's own that levels place.
   for (const char* name :
        {"AgileAttacker", "Chewer", "Fighter", "Meteorites", "Snowflake", "ChristmasTree", "TextBillboard",
-        "Chaser", "BouncyBall", "AcceleratorSegment", "BonusPod", "SimpleBonusPod"}) {
+        "LevelPortal", "LevelPortal2", "LevelPortalExit", "MusicWaveSource", "Chaser", "BouncyBall",
+        "AcceleratorSegment", "BonusPod", "SimpleBonusPod"}) {
     EXPECT_EQ(created.count(name), 1u) << name;
     EXPECT_NE(runs[0]->run->Out().find("Reg '" + std::string(name) + "' = "), std::string::npos) << name;
   }

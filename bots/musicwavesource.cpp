@@ -1,0 +1,216 @@
+#include "bots/musicwavesource.h"
+
+#include <GL/glew.h>
+
+#include "bots/hexmesh.h"
+#include "bots/objectpattern.h"
+#include "glhelper/config/globalsmanager.h"
+#include "glhelper/gl/glerror.h"
+#include "glhelper/gl/glmath.h"
+#include "render/drawer3d.h"
+#include "render/shaderprograms.h"
+#include "utils/colorramp.h"
+#include "utils/intersect.h"
+#include "utils/log.h"
+#include "utils/rgbe.h"
+#include "world/bullethit.h"
+#include "world/datamember.h"
+#include "world/world.h"
+#include "world/worldholder.h"
+
+GAME_OBJECT_CLASS_VALUES(MusicWaveSource);
+
+namespace {
+
+using Vec3f = math3::Vec3<float>;
+using Vec3d = math3::Vec3<double>;
+
+// The owner id of the player's bullets.
+constexpr int32_t kPlayerBulletOwner = 1;
+constexpr int kPieces = 20;
+constexpr int32_t kSparkLifetime = 600;
+constexpr int32_t kBulletLifetime = 350;
+
+const void* Offset(size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);
+}
+
+// Where the path from old_pos along dir enters the sphere, or from inside where it starts; a path
+// that only grazes the sphere gives its point closest to the centre.
+Vec3f EntryPoint(const Vec3d& from, const Vec3d& dir, const Vec3d& centre, double radius) {
+  double entry = 0, exit = 0;
+  if (RaySphereIntersect(from - centre, dir, entry, exit, radius)) return Vec3f(from + dir * entry);
+  const double along = Dot(centre - from, dir);
+  return Vec3f(from + dir * (along > 0 ? along : 0.0));
+}
+
+// Undoes the drawing's GL changes, also when the attribute set-up throws.
+struct DrawRestore {
+  ~DrawRestore() {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (fpos >= 0) glDisableVertexAttribArray(static_cast<GLuint>(fpos));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glPopMatrix();
+    glUseProgram(0);
+  }
+  GLint fpos = -1;
+};
+
+}  // namespace
+
+MusicSourceMeshBuffer::MusicSourceMeshBuffer() {
+  const HalfEdgeMesh d = BuildHexCellMesh();
+  face_centres.reserve(d.faces.size());
+  for (const HalfEdgeMesh::Face& face : d.faces) {
+    Vec3f sum;
+    int corners = 0;
+    int e = face.edge;
+    do {
+      sum += d.vertices.at(static_cast<size_t>(d.half_edges.at(static_cast<size_t>(e)).origin)).position;
+      ++corners;
+      e = d.half_edges.at(static_cast<size_t>(e)).next;
+    } while (e != face.edge);
+    face_centres.push_back(sum * (1.0f / static_cast<float>(corners)));
+  }
+  vertices.reserve(4 * d.half_edges.size());
+  for (size_t k = 0; 2 * k + 1 < d.half_edges.size(); ++k) {
+    const HalfEdgeMesh::HalfEdge& h0 = d.half_edges[2 * k];
+    const HalfEdgeMesh::HalfEdge& h1 = d.half_edges[2 * k + 1];
+    const Vec3f a = d.vertices.at(static_cast<size_t>(h0.origin)).position;
+    const Vec3f b = d.vertices.at(static_cast<size_t>(h1.origin)).position;
+    const Vec3f ca = face_centres.at(static_cast<size_t>(h0.face));
+    const Vec3f cb = face_centres.at(static_cast<size_t>(h1.face));
+    // Along the edge on the first cell's side, across at B, back on the second cell's side, across at A.
+    vertices.insert(vertices.end(), {{a, ca}, {b, ca}, {b, ca}, {b, cb}, {b, cb}, {a, cb}, {a, cb}, {a, ca}});
+  }
+  if (!Upload(vertices.data(), static_cast<long>(vertices.size() * sizeof(Vertex)), true)) vertices.clear();
+  vertex_count = static_cast<int>(vertices.size());
+}
+
+MusicSourceMeshBuffer* GetMusicSourceMeshBuffer() {
+  static GlobalObjectHolder<MusicSourceMeshBuffer> holder;
+  return holder.Get();
+}
+
+ProgramObject* GetMusicSourceShader() {
+  static ProgramObject* const program =
+      GetShaderProgram("$$data/music_source_v.glsl", "$$data/music_source_f.glsl", "");
+  return program;
+}
+
+MusicWaveSource::MusicWaveSource() {
+  GetMusicSourceMeshBuffer();
+}
+
+void MusicWaveSource::Update(World*, double dt) {
+  collision_radius = radius;
+  old_pos = pos;
+  old_orientation = orientation;
+  Vec3f a = Vec3f(Vec3d(target) - pos) * accel_scale;
+  if (Dot(a, a) > max_accel * max_accel) a *= max_accel / a.Length();
+  vel += a * static_cast<float>(dt);
+  if (Dot(vel, vel) > max_speed * max_speed) vel *= max_speed / vel.Length();
+  pos += Vec3d(vel) * dt;
+}
+
+bool MusicWaveSource::TestCollision(Bullets::Bullet* bullet, int) {
+  // A source that got the player's id would otherwise take its own scattered bullets for the
+  // player's and split them again without end.
+  if (bullet->owner != kPlayerBulletOwner || bullet->owner == id) return false;
+  if (!SphereSegmentIntersect(pos, Vec3d(bullet->old_pos), Vec3d(bullet->pos), radius)) return false;
+
+  // A copy: the new bullets go into the list that holds this record.
+  const Bullets::Bullet hit = *bullet;
+  bullet->lifetime = 0;
+  const Vec3d from(hit.old_pos);
+  const Vec3f h = EntryPoint(from, (Vec3d(hit.pos) - from).SafeNormalized(), pos, radius);
+  const Vec3f centre(pos);
+  const Vec3f n = (h - centre) * (1 / radius);
+  const Vec3f rel = hit.vel - vel;
+  vel += n * (0.0008f * Dot(rel, n));
+
+  World* world = GetWorld();
+  for (int i = 0; i < kPieces; ++i) {
+    const float s = static_cast<float>(i) * (1.0f / (kPieces - 1));
+    const Vec3f p = hit.old_pos + (hit.pos - hit.old_pos) * s;
+    const Vec3f m = (p - centre).SafeNormalized();
+    Vec3f v = Reflect(rel, m) * 0.5f;
+    if (i % 2 == 0) v = -v;
+    const math3::Color<float> k = BlackbodyColor(5 * Dot(v, v) + 50000);
+    const math3::Color<float> ramp = ColorRamp(s) * 5.0f;
+    const math3::Color<float> colour{k.r * ramp.r, k.g * ramp.g, k.b * ramp.b};
+    if (i % 4 != 0) {
+      world->sparks->Add(h, v, colour, kSparkLifetime);
+      continue;
+    }
+    Bullets::Bullet b;
+    b.pos = h;
+    b.old_pos = hit.pos;
+    b.vel = v;
+    b.color = PackColorRGBE(colour);
+    b.lifetime = kBulletLifetime;
+    b.owner = id;
+    b.power = 1.0f;
+    world->player_bullets->bullets.push_back(b);
+  }
+  return true;
+}
+
+void MusicWaveSource::Draw3D(Drawer3D* drawer) {
+  draw_pos = Vec3f(old_pos + (pos - old_pos) * drawer->interp_weight);
+  if (!drawer->SphereInFrustum(draw_pos, 2 * radius)) return;
+  MusicSourceMeshBuffer* mesh = GetMusicSourceMeshBuffer();
+  if (mesh->vertices.empty()) return;
+  const GLuint program = GetMusicSourceShader()->id;
+
+  glPushMatrix();
+  DrawRestore restore;
+  MultMatrixPosOri(GetDrawPose(drawer));
+  glScalef(radius, radius, radius);
+  glUseProgram(program);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_id));
+  glBindBuffer(GL_ARRAY_BUFFER, mesh->Id());
+  const math3::Color<float> b = color * static_cast<float>(radius * radius * drawer->point_brightness);
+  glUniform3f(glGetUniformLocation(program, "brightness"), b.r, b.g, b.b);
+  glUniform1f(glGetUniformLocation(program, "texture_offset"), texture_offset);
+  glUniform1f(glGetUniformLocation(program, "texture_scale"), texture_scale);
+  glUniform1f(glGetUniformLocation(program, "color_phase"), color_phase);
+  glUniform1i(glGetUniformLocation(program, "texture"), 0);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(MusicSourceMeshBuffer::Vertex), Offset(0));
+  try {
+    const GLint fpos = glGetAttribLocation(program, "fpos");
+    if (CheckGLError("glGetAttribLocation", false) == GL_NO_ERROR && fpos != -1) {
+      restore.fpos = fpos;
+      glEnableVertexAttribArray(static_cast<GLuint>(fpos));
+      CheckGLErrorThrow("glEnableVertexAttribArray", false);
+      glVertexAttribPointer(static_cast<GLuint>(fpos), 3, GL_FLOAT, GL_FALSE,
+                            sizeof(MusicSourceMeshBuffer::Vertex),
+                            Offset(offsetof(MusicSourceMeshBuffer::Vertex, fpos)));
+      CheckGLErrorThrow("glVertexAttribPointer", false);
+    }
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(mesh->vertices.size()));
+  } catch (const GLException&) {
+    VLOG("GLException in "
+         << "Draw3D");
+  }
+}
+
+void RegisterMusicWaveSource(GameObjectFactoryList* list) {
+  GameObjectFactoryAbstract* f =
+      RegisterGameObjectClass<MusicWaveSource>(list, "MusicWaveSource", "RotatableObject");
+  ADD_DATA_MEMBER(f, MusicWaveSource, draw_pos, "draw_pos");
+  ADD_DATA_MEMBER(f, MusicWaveSource, texture_id, "texture_id");
+  ADD_DATA_MEMBER(f, MusicWaveSource, texture_offset, "texture_offset");
+  ADD_DATA_MEMBER(f, MusicWaveSource, texture_scale, "texture_scale");
+  ADD_DATA_MEMBER(f, MusicWaveSource, target, "target");
+  ADD_DATA_MEMBER(f, MusicWaveSource, max_speed, "max_speed");
+  ADD_DATA_MEMBER(f, MusicWaveSource, max_accel, "max_accel");
+  ADD_DATA_MEMBER(f, MusicWaveSource, accel_scale, "accel_scale");
+  ADD_DATA_MEMBER(f, MusicWaveSource, radius, "radius");
+  ADD_DATA_MEMBER(f, MusicWaveSource, color, "color");
+  ADD_DATA_MEMBER(f, MusicWaveSource, color_phase, "color_phase");
+  ADD_DATA_MEMBER(f, MusicWaveSource, draw_HUD, "draw_HUD");
+}

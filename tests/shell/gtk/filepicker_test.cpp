@@ -1,0 +1,161 @@
+// The GTK file dialog end to end under the test display: a handler opens it, xdotool answers it as a
+// player would, and the game's events keep running in its loop while no frame is made.
+#include "shell/filepicker.h"
+
+#include <GL/glew.h>
+// After GLEW.
+#include <GLFW/glfw3.h>
+#include <glib.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "glhelper/config/settings.h"
+#include "tests/shell/gutest_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "utils/listnode.h"
+
+namespace {
+
+using Files = std::vector<std::string>;
+
+// Runs a shell command on a thread of its own while the dialog's loop runs on this one.
+class Player {
+ public:
+  explicit Player(const std::string& command)
+      : thread_([this, command] { status_ = std::system(command.c_str()); }) {}
+  // The command's exit status, once it has ended.
+  int Wait() {
+    thread_.join();
+    return status_;
+  }
+
+ private:
+  int status_ = -1;
+  std::thread thread_;
+};
+
+// Waits for the dialog by its title, focuses it, then sends the keys; gives up after 20 seconds.
+std::string Answer(const std::string& title, const std::string& keys) {
+  return "id=$(timeout 20 xdotool search --sync --name '^" + title +
+         "$' | head -n 1) && [ -n \"$id\" ] && timeout 10 xdotool windowfocus --sync \"$id\" && " + keys;
+}
+
+// Counts the frames the main loop would make: its update and draw events.
+struct FrameCounter {
+  void OnFrame(ContextWrapper*) { ++frames; }
+  int frames = 0;
+  EventReceiverFunc<FrameCounter, ContextWrapper*, &FrameCounter::OnFrame> update{this};
+  EventReceiverFunc<FrameCounter, ContextWrapper*, &FrameCounter::OnFrame> draw{this};
+};
+
+class FilePickerDialogTest : public shelltest::GUTestFixture {
+ protected:
+  static void SetUpTestSuite() {
+    GUTestFixture::SetUpTestSuite();
+    // The chooser keeps its recently-used list below HOME and warns when the folder is missing.
+    static testsupport::TempDir home;
+    mkdir(home.File(".local").c_str(), 0755);
+    mkdir(home.File(".local/share").c_str(), 0755);
+    setenv("HOME", home.Path().c_str(), 1);
+  }
+
+  void SetUp() override {
+    GUTestFixture::SetUp();
+    ContextWrapper* context = GetContextWrapper();
+    context->update_event.Connect(counter.update);
+    context->draw_screen_event.Connect(counter.draw);
+  }
+
+  void TearDown() override {
+    glfwSetWindowShouldClose(glfw27::Window(), GLFW_FALSE);
+    GUTestFixture::TearDown();
+  }
+
+  // Runs the callback from the dialog's loop after the delay, once.
+  static void After(unsigned milliseconds, std::function<void()>* callback) {
+    g_timeout_add(
+        milliseconds,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return FALSE;
+        },
+        callback);
+  }
+
+  FrameCounter counter;
+};
+
+TEST_F(FilePickerDialogTest, ATypedPathReachesTheHandlerWhileTheGameWaits) {
+  Build();
+  GetPlaylistNode()->SetFiles({"/m/a.ogg", "/m/b.ogg"});
+  const std::string typed = data.File("typed");
+  editor_custom_res_x.Set(16);
+  editor_custom_res_y.Set(16);
+  const int screenshot_index = misc_screenshot_index.Get();
+
+  // While the dialog is open: F2 reaches the game's key handler and renders nothing, and a second
+  // dialog is refused.
+  bool open_meanwhile = false;
+  std::string second = "not asked";
+  std::function<void()> meanwhile = [&] {
+    open_meanwhile = file_dialog_open;
+    glfw27::OnKey(glfw27::Window(), GLFW_KEY_F2, 0, GLFW_PRESS, 0);
+    std::string folder;
+    second = FilePickerDialog("second", {}, false, folder);
+  };
+  After(100, &meanwhile);
+
+  Player player(
+      Answer("Save playlist as M3U", "xdotool type --delay 30 '" + typed + "' && xdotool key Return"));
+  testsupport::CaptureStreams capture;
+  Click("save_playlist_button");
+  const std::string out = capture.Out();
+  ASSERT_EQ(player.Wait(), 0) << out;
+
+  EXPECT_EQ(Read(typed + ".m3u"), "/m/a.ogg\n/m/b.ogg\n");
+  for (const std::string& line : Files{
+           ":FilePickerDialog) gtk_file_chooser_dialog_new\n",
+           ":FilePickerDialog) directory:" + data.Path() + "\n", ":FilePickerDialog) gtk_widget_destroy\n",
+           ":FilePickerDialog) a file dialog is open already\n", ":SetAchievement) saved_custom_playlist\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  EXPECT_EQ(counter.frames, 0);
+  EXPECT_TRUE(open_meanwhile);
+  EXPECT_FALSE(file_dialog_open);
+  EXPECT_EQ(second, "");
+  EXPECT_EQ(misc_screenshot_index.Get(), screenshot_index);
+}
+
+TEST_F(FilePickerDialogTest, EscapeChoosesNothing) {
+  Build();
+  Player player(Answer("Add music", "xdotool key Escape"));
+  testsupport::CaptureStreams capture;
+  Click("add_music_button");
+  const std::string out = capture.Out();
+  ASSERT_EQ(player.Wait(), 0) << out;
+  EXPECT_NE(out.find(":FilePickerDialog) WTF?!\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find(":FilePickerDialog) directory:"), std::string::npos) << out;
+  EXPECT_EQ(out.find("added_music"), std::string::npos) << out;
+  EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(FilePickerDialogTest, ClosingTheGameWindowEndsTheDialog) {
+  Build();
+  std::function<void()> close = [] { glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE); };
+  After(300, &close);
+  std::string folder = data.Path();
+  testsupport::CaptureStreams capture;
+  const std::string chosen = FilePickerDialog("Load level", {{"Text files (*.txt)", "*.txt"}}, false, folder);
+  const std::string out = capture.Out();
+  EXPECT_EQ(chosen, "");
+  EXPECT_EQ(folder, data.Path());
+  EXPECT_NE(out.find(":FilePickerDialog) WTF?!\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(":FilePickerDialog) gtk_widget_destroy\n"), std::string::npos) << out;
+}
+
+}  // namespace
