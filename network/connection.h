@@ -35,6 +35,8 @@ class Connection {
   bool Ok() { return m_stream.Ok(); }
   void Connect(const std::string& host, int port) { m_stream.Connect(host, port); }
   void Attach(int descriptor) { m_stream.Attach(descriptor); }
+  // The socket, for polling; -1 when there is none.
+  int Fd() const { return m_stream.fd; }
 
   // One frame; nothing when the stream is not OK. size_ must be below 65535.
   void SendMsg(int id, const void* data, unsigned int size_);

@@ -2,9 +2,9 @@
 # Installs what is missing, checks the formatting, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer (warnings as errors), runs every fuzz target for 20 seconds
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
-# OpenAL Soft's null driver; last the arena tests (the cloud's build thread) again in a ThreadSanitizer
-# build of their own, and the crash handler's tests in a small build without sanitizers (they own
-# SIGSEGV there). Prints the wall and CPU time (user + system) each phase took.
+# OpenAL Soft's null driver; then the server's stress run; last the arena tests (the cloud's build
+# thread) again in a ThreadSanitizer build of their own, and the crash handler's tests in a small
+# build without sanitizers (they own SIGSEGV there). Prints the wall and CPU time (user + system) each phase took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_TEST_BUILD:-$root/build-test}
@@ -70,6 +70,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure -j "$(nproc)" --timeout 600 || test_status=$?
 phase "tests"
 
+# The server against 1,000 hostile loopback clients in one process, LeakSanitizer on; bounded in time.
+stress_status=0
+timeout 120 "$build/bench/server_stress" || stress_status=$?
+phase "server stress"
+
 tsan_status=0
 # shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
 env -u ASAN_OPTIONS TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp" \
@@ -83,6 +88,7 @@ env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1 || crash_status=$?
 phase "crash handler tests"
 if [ "$test_status" -ne 0 ]; then exit "$test_status"; fi
+if [ "$stress_status" -ne 0 ]; then exit "$stress_status"; fi
 if [ "$tsan_status" -ne 0 ]; then exit "$tsan_status"; fi
 if [ "$crash_status" -ne 0 ]; then exit "$crash_status"; fi
 exit "$fuzz_status"

@@ -1,6 +1,7 @@
 #include "world/worldholder.h"
 
 #include "glhelper/config/settings.h"
+#include "network/server_gamestate.h"
 #include "utils/log.h"
 #include "world/gameobjectfactory.h"
 #include "world/levellists.h"
@@ -92,3 +93,16 @@ WorldHolder* GlobWorldHolder() {
 World* GetWorld() {
   return GlobWorldHolder()->GetWorld();
 }
+
+namespace {
+
+// What the server's game_state tells a client; builds the world when none exists yet.
+GameStateValues WorldGameState() {
+  World* world = GetWorld();
+  return GameStateValues{game_arena.Get(), static_cast<uint32_t>(world->frame_in_level),
+                         static_cast<uint32_t>(world->frame_counter)};
+}
+
+const bool game_state_installed = (SetGameStateSource(WorldGameState), true);
+
+}  // namespace

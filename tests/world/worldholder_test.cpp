@@ -14,6 +14,7 @@
 #include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
+#include "network/server_gamestate.h"
 #include "render/drawer3d.h"
 #include "render/gameviewfocus.h"
 #include "tests/support/capture.h"
@@ -313,6 +314,17 @@ TEST_F(WorldHolderTest, SetWorldReplacesTheWorldOrKeepsIt) {
   const std::string out = WithoutLineNumbers(cap.Out());
   EXPECT_EQ(out.rfind("(N:SetWorld) SetWorld failed\n", 0), 0u) << out;
   EXPECT_EQ(Count(out, "SetWorld failed"), 1u) << out;
+}
+
+TEST_F(WorldHolderTest, TheServersGameStateIsTheArenaAndTheWorldsCounters) {
+  game_arena.Set(2);
+  GetWorld()->frame_in_level = 12;
+  GetWorld()->frame_counter = 345;
+  GameStateValues state = CurrentGameState();
+  EXPECT_EQ(state.arena, 2);
+  EXPECT_EQ(state.level_steps, 12u);
+  EXPECT_EQ(state.total_steps, 345u);
+  game_arena.Set(0);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// One client accepted by the server: its framed connection, its name for the log and the wall-clock
+// second after which it is dropped unless it sends a message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "network/connection.h"
+#include "utils/autopointers.h"
+
+// Seconds a client may stay silent.
+constexpr std::int64_t kClientTimeout = 30;
+
+class ConnectedClient : public RefcountedContainer {
+ public:
+  // The socket is owned from here on; now is the wall clock in whole seconds.
+  ConnectedClient(int descriptor, std::int64_t now);
+
+  Connection m_connection;
+  // Marked for removal at the next pass.
+  bool m_dead = false;
+  std::string m_address;
+  // id@address, for the log.
+  std::string m_name;
+  std::int64_t m_deadline;
+  // 0 until registered.
+  int m_id = 0;
+};
+
+typedef StrongPtr<ConnectedClient> PConnectedClient;
