@@ -19,9 +19,9 @@ NewGameObject{type = "BonusPod", pos = {20, 10, -60}}
 NewGameObject{type = "SimpleBonusPod", pos = {-20, -10, -60}}
 NewSound{file = "$$data/spawn1.wav", pos = {0, 0, -20}, lifetime = 5}
 
--- Sparks mark the arrival; a cell portal at the far end of the reef leads on to the Ember Field.
+-- Sparks mark the arrival; a cell portal off to the side of the reef leads on to the Ember Field.
 NewGameObject{type = "LevelPortalExit", pos = {0, 0, -10}}
-NewGameObject{type = "LevelPortal2", pos = {0, 0, -260}, size = 12, level = 1, fade_in_time = 3}
+NewGameObject{type = "LevelPortal2", pos = {120, 20, -260}, size = 12, level = 1, fade_in_time = 3}
 -- A music sphere circles above the reef; shots that hit it scatter off its surface.
 local sphere = NewGameObject{type = "MusicWaveSource", pos = {0, 60, -180}, target = {0, 60, -180}, radius = 15,
                              color = {0.5, 1, 2}, max_speed = 6}

@@ -9,7 +9,7 @@ NewGameObject{type = "Fighter", pos = {-40, 0, -90}}
 NewGameObject{type = "Chewer", pos = {0, 40, -120}}
 NewGameObject{type = "Chewer", pos = {0, -40, -120}}
 -- Beyond the corridor a portal leads on to the Old Quarry.
-NewGameObject{type = "LevelPortal", pos = {0, 0, -280}, size = 10, level = 2}
+NewGameObject{type = "LevelPortal", pos = {-100, -10, -280}, size = 10, level = 2}
 -- The level's name hangs over the corridor for its first seconds.
 NewGameObject{type = "TextBillboard", pos = {0, 12, -60}, text = "Ember Field", font = "$$data/sans.ftli",
               font_size = 32, scale = 0.25, lifetime = 8, color = {1, 0.6, 0.2}}
