@@ -22,7 +22,7 @@ extern float revert_countdown;
 
 class GUTest : public DrawEventReceiver, public UpdateEventReceiver {
  public:
-  // Builds the interface (ui/).
+  // Builds the whole interface (ui/); ends the process when there is no level.
   GUTest();
   ~GUTest() override;
   GUTest(const GUTest&) = delete;
@@ -145,13 +145,13 @@ class GUTest : public DrawEventReceiver, public UpdateEventReceiver {
   EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnRevertMode> mOnRevertMode{this};
   EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnUIModeChanged> mOnUIModeChanged{this};
   EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnSelectedPageChanged> mOnSelectedPageChanged{this};
-  using CoefficientReceiver = EventReceiverFunc<GUTest, gu::DataRef<double>&, &GUTest::OnParamChanged>;
-  // One for each of mCoefficients.
-  std::array<CoefficientReceiver, 30> mOnCoefficientChanged =
-      Receivers<CoefficientReceiver>(std::make_index_sequence<30>());
-  EventReceiverFunc<GUTest, gu::DataRef<double>&, &GUTest::OnParamChanged> mOnDtChanged{this};
-  EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnParamChanged> mOnGentypeChanged{this};
-  EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnParamChanged> mOnSymmetricChanged{this};
+  using ParamReceiver = EventReceiverFunc<GUTest, gu::DataRef<double>&, &GUTest::OnParamChanged>;
+  using IntParamReceiver = EventReceiverFunc<GUTest, gu::DataRef<int>&, &GUTest::OnParamChanged>;
+  // One for each of mCoefficients, then mParamDt.
+  std::array<ParamReceiver, 31> mParamReceivers = Receivers<ParamReceiver>(std::make_index_sequence<31>());
+  // mParamGentype, then mParamSymmetric.
+  std::array<IntParamReceiver, 2> mIntParamReceivers =
+      Receivers<IntParamReceiver>(std::make_index_sequence<2>());
   EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnNextFractal> mOnNextFractal{this};
   EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnPrevFractal> mOnPrevFractal{this};
   EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::MyOnResetCamera> mOnResetCamera{this};
@@ -188,7 +188,7 @@ class GUTest : public DrawEventReceiver, public UpdateEventReceiver {
   StrongPtr<gu::UINode> mLeaderboardsHost;
   std::vector<StrongPtr<DefaultsSetter>> mDefaultsSetters;
   EventReceiverFunc<GUTest, ContextWrapper*, &GUTest::OnActivate> mOnActivate{this};
-  StrongPtr<gu::UINode> mPlaylistsBox;
+  StrongPtr<gu::UINode> mPlaylistsGrid;
   // An entry never moves: its receiver refers to it.
   std::list<playlists_entry> mPlaylistEntries;
   EventReceiverFunc<GUTest, gu::GUIEvent&, &GUTest::OnRefreshPlaylists> mOnRefreshPlaylists{this};

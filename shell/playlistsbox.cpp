@@ -13,13 +13,13 @@
 
 void GUTest::RefreshPlaylists() {
   VLOG("start");
-  mPlaylistsBox->RemoveAllChildren();
+  mPlaylistsGrid->RemoveAllChildren();
   mPlaylistEntries.clear();
-  mUIManager.stack.push_back(mPlaylistsBox);
+  mUIManager.stack.push_back(mPlaylistsGrid);
   ListPlaylistFolder(GetVFS()->Translate("$$data/music_playlists"));
   if (devel_devel_mode_enabled.Get() != 0)
     ListPlaylistFolder(GetVFS()->Translate("$$data/../moved_data/music_playlists"));
-  mPlaylistsBox->OnChildChanged(nullptr);
+  mPlaylistsGrid->OnChildChanged(nullptr);
   mUIManager.stack.pop_back();
   VLOG("end");
 }

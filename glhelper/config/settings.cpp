@@ -174,4 +174,4 @@ Option<int> devel_devel_mode_enabled(0, "devel/devel_mode_enabled", GetOptions()
 Option<std::string> devel_language("$$data/lang.test", "devel/language", GetOptions());
 Option<int> config_file_version(-1, "config_file_version", GetOptions());
 std::string settings_file_path;
-gu::DataRef<int> pause_music_button;
+gu::DataRef<int> pause_music_button(0);

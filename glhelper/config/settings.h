@@ -64,6 +64,7 @@ extern Option<float> music_visualizer_speed;
 extern Option<float> music_visualizer_blinkiness;
 extern Option<std::string> music_playlist;
 extern Option<std::string> music_browser_folder;
+// The play queue's playing file, which the music stream plays (the interface's "current_file").
 extern gu::DataRef<std::string> current_music_file;
 extern Option<float> input_mouse_speed;
 extern Option<float> input_roll_speed;
@@ -137,4 +138,5 @@ extern Option<std::string> devel_language;
 extern Option<int> config_file_version;
 // The settings file in use: empty until the settings are loaded.
 extern std::string settings_file_path;
+// Non-zero holds the music (the interface's "music_paused").
 extern gu::DataRef<int> pause_music_button;

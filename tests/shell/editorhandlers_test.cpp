@@ -27,12 +27,6 @@ class EditorHandlersTest : public shelltest::HandlersTest {
     HandlersTest::SetUp();
     saved_start_ = start_arena_thread;
     start_arena_thread = CountingStart;
-    // As the interface connects them.
-    for (size_t i = 0; i < gui->mCoefficients.size(); ++i)
-      gui->mCoefficients[i].change_event.Connect(gui->mOnCoefficientChanged[i]);
-    gui->mParamDt.change_event.Connect(gui->mOnDtChanged);
-    gui->mParamGentype.change_event.Connect(gui->mOnGentypeChanged);
-    gui->mParamSymmetric.change_event.Connect(gui->mOnSymmetricChanged);
     testsupport::CaptureStreams quiet;
     gui->UpdateParamsView();
     builds_started = 0;

@@ -289,7 +289,15 @@ TEST_F(GUTestTest, UpdateWritesCameraServoAndFrameRateTexts) {
   gui->mTestServoV1.Set(0.5);
   gui->mTestServoV2.Set(-0.25);
   gui->mTestServoV3.Set(2);
+  // The test servo's limits as the interface sets them.
   Servo expected;
+  expected.velocity.min = -8;
+  expected.velocity.max = 8;
+  expected.acceleration.min = -2;
+  expected.acceleration.max = 2;
+  expected.jerk.min = -10;
+  expected.jerk.max = 10;
+  expected.lookahead = 0.35f;
   expected.position.goal = 3;
   expected.position.value = 1;
   expected.velocity.value = 0.5f;

@@ -34,7 +34,7 @@ class PlaylistsBoxTest : public shelltest::GUTestFixture {
   std::vector<Button> Buttons() {
     std::vector<gu::BoxNode*> boxes;
     std::vector<std::string> labels;
-    Collect(gui->mPlaylistsBox.get(), boxes, labels);
+    Collect(gui->mPlaylistsGrid.get(), boxes, labels);
     EXPECT_EQ(boxes.size(), labels.size());
     std::vector<Button> buttons;
     for (size_t i = 0; i < boxes.size() && i < labels.size(); ++i) buttons.push_back({labels[i], boxes[i]});
