@@ -72,8 +72,11 @@ TEST(SettingsCatalogue, CommandLineDefaultsAndStateValues) {
   EXPECT_TRUE(GetCmdOptions().GetValueAtPath("ui_pager") == nullptr);
   EXPECT_EQ(ui_pager.Get(), 1);
   EXPECT_EQ(param_abf.Get(), 30.0);
+  // The music pause state and the playing file are shared values from the start.
   EXPECT_EQ(pause_music_button.Get(), 0);
-  EXPECT_TRUE(pause_music_button.data == nullptr);
+  EXPECT_TRUE(pause_music_button.data != nullptr);
+  EXPECT_EQ(current_music_file.Get(), "");
+  EXPECT_TRUE(current_music_file.data != nullptr);
 }
 
 TEST(SettingsCatalogue, ControlPairsActOnTheSettings) {
