@@ -1,14 +1,38 @@
 #include "network/network.h"
 
-void Network::Update() {}
+#include "network/netclient.h"
+#include "network/server.h"
 
-void Network::Connect(const std::string&, int, uint64_t) {}
+Network::Network() = default;
 
-void Network::Listen(int) {}
+Network::~Network() {
+  Disconnect();
+}
 
-void Network::Disconnect() {}
+void Network::Update() {
+  if (m_server) m_server->PollMultiplex();
+  if (m_client) m_client->Update();
+}
+
+int Network::Listen(int port) {
+  m_server.reset();
+  m_server = std::make_unique<Server>(port);
+  return m_server->Start();
+}
+
+void Network::Connect(const std::string& host, int port, std::uint64_t join_code_hash) {
+  m_client.reset();
+  m_client = std::make_unique<NetClient>();
+  m_client->Connect(host, port, join_code_hash);
+}
+
+void Network::Disconnect() {
+  m_client.reset();
+  m_server.reset();
+}
 
 Network* GetNetwork() {
-  static Network* network = new Network();
+  // A function-local static is initialised once, even when two threads get here first together.
+  static Network* const network = new Network();
   return network;
 }

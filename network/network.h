@@ -1,22 +1,35 @@
-// The program's network object: the listening server and the client connection, polled once a frame.
-// Minimal stand-in: Update polls nothing and Connect, Listen and Disconnect hold nothing until the TCP
-// session layer is built on the connection and socket units.
+// The one entry point of the network layer: owns at most one server and one client, replaces them on
+// request and polls both once a frame.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class NetClient;
+class Server;
 
 class Network {
  public:
-  // Polls the server and the client connection, when there are any.
+  Network();
+  virtual ~Network();
+  Network(const Network&) = delete;
+  Network& operator=(const Network&) = delete;
+
+  // The server's PollMultiplex (at most one 2 ms poll), then the client's Update.
   void Update();
-  // Replaces the client connection by a new one connected to host and port.
-  void Connect(const std::string& host, int port, uint64_t join_code);
-  // Replaces the server by a new one listening on the port.
-  void Listen(int port);
-  // Closes the client connection and the server.
+  // Destroys the current server before a new one binds, so the same port can be listened on again;
+  // Start's result.
+  int Listen(int port);
+  // Destroys the current client, closing its socket, before the new one connects.
+  void Connect(const std::string& host, int port, std::uint64_t join_code_hash);
+  // Destroys the client, then the server.
   void Disconnect();
+
+ private:
+  std::unique_ptr<Server> m_server;
+  std::unique_ptr<NetClient> m_client;
 };
 
-// Built on first call, never destroyed.
+// Built on the first call, also when two threads make it at once; never destroyed.
 Network* GetNetwork();
