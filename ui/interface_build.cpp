@@ -57,12 +57,13 @@ GUTest::GUTest() : DrawEventReceiver(GetContextWrapper()), UpdateEventReceiver(G
 
   ConnectParamChanges(*this);
 
-  // The handles have no shared value yet: these writes notify nobody.
+  // The editor's handles have no shared value yet: these writes notify nobody.
   mParamA.Set(7.0);
   mParamB.Set(30.0);
   mParamC.Set(1.0);
   mParamSeed.Set(0);
   mParamDt.Set(4.1);
+  // The program-wide scene exposure is shared already: its observers hear this write.
   param_brightness.Set(6.0);
 
   ChooseConfiguredCaptureDevice(mCaptureDeviceIndex);

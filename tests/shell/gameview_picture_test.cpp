@@ -123,6 +123,7 @@ TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
   ASSERT_TRUE(run.WaitForOutput("resize", 30));
   // The program starts paused in the menu; Escape leaves it for the game.
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key Escape").c_str()), 0);
+  ASSERT_TRUE(run.WaitForOutput(":MustRestart) ", 30)) << run.Out() << run.Err();
   // Entering the level finishes the build before it; the level's own build finishes at its step 800.
   ASSERT_TRUE(WaitForCount(run, ":FinishAsyncUpdate) ", 2, 60)) << run.Out() << run.Err();
   // The frames after the build reach the window; under load the first may come late.

@@ -25,6 +25,12 @@ TEST(GameViewRunTest, FramesStepTheWorldUntilShiftEscape) {
   // The first fixed step enters the chosen level.
   ASSERT_TRUE(run.WaitForOutput(":EnterLevel) entering level ", 60)) << run.Out() << run.Err();
   const std::string pid = std::to_string(run.Pid());
+  // The program starts paused in the menu: Escape leaves it for the game, which then steps.
+  ASSERT_EQ(std::system(("id=$(xdotool search --sync --pid " + pid +
+                         " | head -n 1) && xdotool windowfocus --sync \"$id\" key Escape")
+                            .c_str()),
+            0);
+  ASSERT_TRUE(run.WaitForOutput(":MustRestart) ", 30)) << run.Out() << run.Err();
   ASSERT_EQ(std::system(("id=$(xdotool search --sync --pid " + pid +
                          " | head -n 1) && sleep 1 && xdotool windowfocus --sync \"$id\" key shift+Escape")
                             .c_str()),
