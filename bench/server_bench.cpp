@@ -14,27 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "bench/quiet_stdout.h"
 #include "network/server.h"
 
 namespace {
-
-// Standard output goes to /dev/null while this lives.
-class QuietStdout {
- public:
-  QuietStdout() : saved_(dup(1)) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::cout.flush();
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
 
 // A started server with n accepted idle clients; the server's log goes nowhere.
 class IdleClients {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_stdout.h"
 #include "glhelper/config/settings.h"
 #include "network/connection.h"
 #include "network/flavour.h"
@@ -341,26 +342,6 @@ class Passes {
   std::vector<double> times_;
 };
 
-// The server logs a few lines for every event: they go to /dev/null while the run lasts.
-class QuietStdout {
- public:
-  QuietStdout() : saved_(dup(1)) {
-    std::cout.flush();
-    int null = open(getenv("STRESS_LOG") ? getenv("STRESS_LOG") : "/dev/null",
-                    O_WRONLY | O_CLOEXEC | O_CREAT | O_TRUNC, 0644);
-    dup2(null, 1);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::cout.flush();
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
 bool Check(bool ok, const std::string& what) {
   std::cerr << (ok ? "ok: " : "FAILED: ") << what << std::endl;
   return ok;
@@ -393,7 +374,8 @@ int main() {
   int honest_passes = -1;
   bool honest_right = false;
   {
-    QuietStdout quiet;
+    // The server logs a few lines for every event: they go to STRESS_LOG, or nowhere.
+    QuietStdout quiet(getenv("STRESS_LOG") ? getenv("STRESS_LOG") : "/dev/null");
     Server server(0);
     server.SetClock([&now] { return now; });
     if (server.Start() != 0) {

@@ -4,7 +4,8 @@
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
 # OpenAL Soft's null driver; then the server's stress run; last the arena tests (the cloud's build
 # thread) again in a ThreadSanitizer build of their own, and the crash handler's tests in a small
-# build without sanitizers (they own SIGSEGV there). Prints the wall and CPU time (user + system) each phase took.
+# build without sanitizers (they own SIGSEGV there). Prints the wall and CPU time (user + system)
+# each phase took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_TEST_BUILD:-$root/build-test}

@@ -15,44 +15,6 @@
 
 namespace {
 
-// The buffer's size, usage and floats as GL holds them.
-struct BufferState {
-  GLint size = 0;
-  GLint usage = 0;
-  std::vector<float> floats;
-};
-
-BufferState ReadBuffer(GLuint id) {
-  BufferState s;
-  glBindBuffer(GL_ARRAY_BUFFER, id);
-  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &s.size);
-  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &s.usage);
-  s.floats.resize(static_cast<size_t>(s.size) / sizeof(float));
-  glGetBufferSubData(GL_ARRAY_BUFFER, 0, s.size, s.floats.data());
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  return s;
-}
-
-// What a pass must hand back unchanged.
-struct GLStateSnapshot {
-  GLint modelview_depth = 0, program = 0, array_buffer = 0;
-  GLboolean vertex_array = 0, colour_array = 0;
-
-  static GLStateSnapshot Read() {
-    GLStateSnapshot s;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &s.modelview_depth);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.array_buffer);
-    s.vertex_array = glIsEnabled(GL_VERTEX_ARRAY);
-    s.colour_array = glIsEnabled(GL_COLOR_ARRAY);
-    return s;
-  }
-  bool operator==(const GLStateSnapshot& o) const {
-    return modelview_depth == o.modelview_depth && program == o.program && array_buffer == o.array_buffer &&
-           vertex_array == o.vertex_array && colour_array == o.colour_array;
-  }
-};
-
 // A chewer of size 2 at the origin facing away from the viewer, in the fixture's view of the square
 // from -4 to 4 (8 pixels a unit).
 class ChewerDrawing : public worldtest::SceneDrawTest {
@@ -128,7 +90,7 @@ TEST_F(ChewerDrawing, MeshVertexCountsAndLayoutsBuiltOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.buffer->vertex_count, c.count);
-    const BufferState s = ReadBuffer(c.buffer->Id());
+    const worldtest::BufferState s = worldtest::ReadBuffer(c.buffer->Id());
     EXPECT_EQ(s.size, c.count * 8) << "two floats a vertex";
     EXPECT_EQ(s.usage, GL_STATIC_DRAW);
     ASSERT_EQ(s.floats.size(), static_cast<size_t>(2 * c.count));
@@ -145,7 +107,7 @@ TEST_F(ChewerDrawing, MeshVertexCountsAndLayoutsBuiltOnce) {
   SolidGlobeMeshBuffer* solid = GetSolidGlobeMeshBuffer();
   ASSERT_EQ(solid->vertex_count, static_cast<int>(3 * globe.faces.size()));
   EXPECT_EQ(solid->vertex_count, 3 * 5120);
-  const BufferState s = ReadBuffer(solid->Id());
+  const worldtest::BufferState s = worldtest::ReadBuffer(solid->Id());
   EXPECT_EQ(s.size, solid->vertex_count * 12);
   for (size_t f : {size_t{0}, globe.faces.size() - 1}) {
     int e = globe.faces[f].edge;
@@ -189,11 +151,11 @@ TEST_F(ChewerDrawing, RingsBrowsAndEyesWithTheMouthOpenAndShut) {
   // The mouth opens from shut (-1) to open (1) between the steps; the weight picks the picture.
   chewer->old_mouth = -1;
   chewer->mouth = 1;
-  const GLStateSnapshot before = GLStateSnapshot::Read();
+  const worldtest::DrawState before = worldtest::DrawState::Read();
 
   drawer.interp_weight = 1;
   chewer->Draw3D(&drawer);
-  EXPECT_TRUE(GLStateSnapshot::Read() == before);
+  EXPECT_TRUE(worldtest::DrawState::Read() == before);
   EXPECT_EQ(CheckGLError("chewer", false), static_cast<GLenum>(GL_NO_ERROR));
   // Open: the lip lies about 15 pixels out, the rings within it.
   EXPECT_GT(LitBelowBeyond(13), 5);
@@ -241,9 +203,9 @@ TEST_F(ChewerDrawing, DepthPassHidesWhatLiesBehindTheBody) {
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  const GLStateSnapshot before = GLStateSnapshot::Read();
+  const worldtest::DrawState before = worldtest::DrawState::Read();
   chewer->DrawDepth3D(&drawer);
-  EXPECT_TRUE(GLStateSnapshot::Read() == before);
+  EXPECT_TRUE(worldtest::DrawState::Read() == before);
   EXPECT_EQ(LitPixels(), 0) << "depth only, in black";
   glPointSize(3);
   glColor3f(1, 1, 1);
@@ -282,7 +244,7 @@ TEST_F(ChewerDrawing, BothPassesUseTheInterpolatedPositionAndSkipWhatIsOutOfView
 }
 
 TEST_F(ChewerDrawing, GLErrorsInThePassesAreLoggedAndTheFrameGoesOn) {
-  const GLStateSnapshot before = GLStateSnapshot::Read();
+  const worldtest::DrawState before = worldtest::DrawState::Read();
   // Drawing into a framebuffer without attachments fails with GL_INVALID_FRAMEBUFFER_OPERATION.
   GLuint incomplete = 0;
   glGenFramebuffersEXT(1, &incomplete);
@@ -303,7 +265,7 @@ TEST_F(ChewerDrawing, GLErrorsInThePassesAreLoggedAndTheFrameGoesOn) {
   glDeleteFramebuffersEXT(1, &incomplete);
   while (glGetError() != GL_NO_ERROR) {
   }
-  EXPECT_TRUE(GLStateSnapshot::Read() == before);
+  EXPECT_TRUE(worldtest::DrawState::Read() == before);
   chewer->Draw3D(&drawer);
   EXPECT_GT(LitPixels(), 10) << "the next draw works";
 }

@@ -709,15 +709,7 @@ TEST_F(ChewerMembers, ReadBackAsScriptsSeeThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.table) + " " + c.member);
-    Push(std::string("{type = 'Chewer', ") + c.table + "}");
-    PGameObject object = GlobGameObjectFactory()->NewFromLua(&m);
-    lua_pop(L, 1);
-    ASSERT_TRUE(object);
-    Push(std::string("{") + c.member + " = 'unset'}");
-    EXPECT_TRUE(object->GetDataMembers(&m));
-    lua_setglobal(L, "got");
-    const std::string v = std::string("got.") + c.member;
-    EXPECT_EQ(Eval("type(" + v + ") == 'table' and table.concat(" + v + ", ',') or " + v), c.read_back);
+    EXPECT_EQ(CreateAndRead(std::string("{type = 'Chewer', ") + c.table + "}", c.member), c.read_back);
   }
 }
 

@@ -15,27 +15,6 @@ namespace {
 
 using Vec3f = math3::Vec3<float>;
 
-// What a draw must hand back unchanged.
-struct GLStateSnapshot {
-  GLint modelview_depth = 0, program = 0, array_buffer = 0;
-  GLboolean vertex_array = 0, blend = 0, depth_test = 0;
-
-  static GLStateSnapshot Read() {
-    GLStateSnapshot s;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &s.modelview_depth);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.array_buffer);
-    s.vertex_array = glIsEnabled(GL_VERTEX_ARRAY);
-    s.blend = glIsEnabled(GL_BLEND);
-    s.depth_test = glIsEnabled(GL_DEPTH_TEST);
-    return s;
-  }
-  bool operator==(const GLStateSnapshot& o) const {
-    return modelview_depth == o.modelview_depth && program == o.program && array_buffer == o.array_buffer &&
-           vertex_array == o.vertex_array && blend == o.blend && depth_test == o.depth_test;
-  }
-};
-
 float Uniform(GLuint program, const char* name) {
   float v = 0;
   glGetUniformfv(program, glGetUniformLocation(program, name), &v);
@@ -127,10 +106,10 @@ TEST_F(LevelPortalDrawing, BothLooksDrawWithTheirUniformsAndKeepTheGLState) {
     ASSERT_TRUE(c.program->IsOk());
     c.portal->time_delta = 0.25f;
     c.portal->fade = 0.5f;
-    const GLStateSnapshot before = GLStateSnapshot::Read();
+    const worldtest::DrawState before = worldtest::DrawState::Read();
     c.portal->Draw3D(&drawer);
     EXPECT_EQ(CheckGLError("portal", false), static_cast<GLenum>(GL_NO_ERROR));
-    EXPECT_TRUE(GLStateSnapshot::Read() == before);
+    EXPECT_TRUE(worldtest::DrawState::Read() == before);
     EXPECT_FLOAT_EQ(Uniform(c.program->id, "brightness"), c.brightness);
     EXPECT_FLOAT_EQ(Uniform(c.program->id, "t"), c.t);
   }

@@ -197,15 +197,8 @@ TEST_F(LevelPortalMembers, ReadBackAsScriptsSeeThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.table + " " + c.member);
-    Push(std::string("{type = '") + c.type + "', " + c.table + "}");
-    PGameObject object = GlobGameObjectFactory()->NewFromLua(&m);
-    lua_pop(L, 1);
-    ASSERT_TRUE(object);
-    Push(std::string("{") + c.member + " = 'unset'}");
-    EXPECT_TRUE(object->GetDataMembers(&m));
-    lua_setglobal(L, "got");
-    const std::string v = std::string("got.") + c.member;
-    EXPECT_EQ(Eval("type(" + v + ") == 'table' and table.concat(" + v + ", ',') or " + v), c.read_back);
+    EXPECT_EQ(CreateAndRead(std::string("{type = '") + c.type + "', " + c.table + "}", c.member),
+              c.read_back);
   }
   // fade is the drawing's own.
   Push("{type = 'LevelPortal', fade = 1}");

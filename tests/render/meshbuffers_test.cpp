@@ -27,26 +27,8 @@ class MeshBuffers : public worldtest::SceneDrawTest {
   }
 };
 
-// The buffer's size, usage and contents as GL holds them.
-struct BufferState {
-  GLint size = 0;
-  GLint usage = 0;
-  std::vector<float> floats;
-};
-
-BufferState ReadBuffer(GLuint id) {
-  BufferState s;
-  glBindBuffer(GL_ARRAY_BUFFER, id);
-  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &s.size);
-  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &s.usage);
-  s.floats.resize(static_cast<size_t>(s.size) / sizeof(float));
-  glGetBufferSubData(GL_ARRAY_BUFFER, 0, s.size, s.floats.data());
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  return s;
-}
-
 TEST_F(MeshBuffers, HoldTheCirclesPairsAndTheGlobesPositions) {
-  const BufferState circle = ReadBuffer(GetCircleMeshBuffer()->Id());
+  const worldtest::BufferState circle = worldtest::ReadBuffer(GetCircleMeshBuffer()->Id());
   EXPECT_EQ(GetCircleMeshBuffer()->vertex_count, 128);
   EXPECT_EQ(circle.size, 1024) << "128 vertices of two floats";
   EXPECT_EQ(circle.usage, GL_STATIC_DRAW);
@@ -57,7 +39,7 @@ TEST_F(MeshBuffers, HoldTheCirclesPairsAndTheGlobesPositions) {
 
   const HalfEdgeMesh& mesh = GetGlobeMesh();
   ASSERT_EQ(mesh.vertices.size(), 2562u);
-  const BufferState globe = ReadBuffer(GetGlobeMeshBuffer()->Id());
+  const worldtest::BufferState globe = worldtest::ReadBuffer(GetGlobeMeshBuffer()->Id());
   EXPECT_EQ(GetGlobeMeshBuffer()->vertex_count, 2562);
   EXPECT_EQ(globe.size, 2562 * 12) << "positions only, three floats a vertex";
   EXPECT_EQ(globe.usage, GL_STATIC_DRAW);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/shell/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -33,36 +34,35 @@ std::string TwiceListedFrames(const std::string& err) {
 }
 #endif
 
-TEST(CrashHandlerTest, AFaultOnASecondThread) {
-  testsupport::TempDir cwd;
-  ChildProcess run(VELTRANE_CRASH_PROBE, {VELTRANE_CRASH_PROBE}, shelltest::GameEnvironment(""), cwd.Path());
-  ASSERT_EQ(run.Wait(30), 1) << run.Err();
-  const std::string err = run.Err();
+// The probe faulting on a second thread, and the crash button's deliberate fault.
+TEST(CrashHandlerTest, TheProbesFaultsEndAsFaults) {
+  struct Case {
+    const char* flag;          // the probe's switch, none for a fault on a second thread
+    const char* own_function;  // a frame of the probe's own the listing must name
+  } cases[] = {
+      {nullptr, "FaultOnSecondThread"},
+      {"--on-purpose", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag ? c.flag : "second thread");
+    testsupport::TempDir cwd;
+    std::vector<std::string> args = {VELTRANE_CRASH_PROBE};
+    if (c.flag) args.push_back(c.flag);
+    ChildProcess run(VELTRANE_CRASH_PROBE, args, shelltest::GameEnvironment(""), cwd.Path());
+    ASSERT_EQ(run.Wait(30), 1) << run.Err();
+    const std::string err = run.Err();
 #if VELTRANE_CRASH_HANDLER
-  const std::string frames = TwiceListedFrames(err);
-  EXPECT_EQ(err, frames + kMark + frames);
-  EXPECT_NE(frames.find("CrashBacktrace"), std::string::npos) << frames;
-  EXPECT_NE(frames.find("FaultOnSecondThread"), std::string::npos) << frames;
+    const std::string frames = TwiceListedFrames(err);
+    EXPECT_EQ(err, frames + kMark + frames);
+    EXPECT_NE(frames.find("CrashBacktrace"), std::string::npos) << frames;
+    if (c.own_function) {
+      EXPECT_NE(frames.find(c.own_function), std::string::npos) << frames;
+    }
 #else
-  EXPECT_EQ(err.find(kMark), std::string::npos) << err;
-  EXPECT_NE(err.find("AddressSanitizer"), std::string::npos) << err;
+    EXPECT_EQ(err.find(kMark), std::string::npos) << err;
+    EXPECT_NE(err.find("AddressSanitizer"), std::string::npos) << err;
 #endif
-}
-
-TEST(CrashHandlerTest, ACrashOnPurposeEndsAsAFault) {
-  testsupport::TempDir cwd;
-  ChildProcess run(VELTRANE_CRASH_PROBE, {VELTRANE_CRASH_PROBE, "--on-purpose"},
-                   shelltest::GameEnvironment(""), cwd.Path());
-  ASSERT_EQ(run.Wait(30), 1) << run.Err();
-  const std::string err = run.Err();
-#if VELTRANE_CRASH_HANDLER
-  const std::string frames = TwiceListedFrames(err);
-  EXPECT_EQ(err, frames + kMark + frames);
-  EXPECT_NE(frames.find("CrashBacktrace"), std::string::npos) << frames;
-#else
-  EXPECT_EQ(err.find(kMark), std::string::npos) << err;
-  EXPECT_NE(err.find("AddressSanitizer"), std::string::npos) << err;
-#endif
+  }
 }
 
 TEST(CrashHandlerTest, TheRunningGameStoppedWithSIGSEGV) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glstate.h"
@@ -48,6 +49,47 @@ inline void PrepareHUD(Drawer3D& drawer, int width, int height) {
   glOrtho(0, width, height, 0, -10, 10);
   glMatrixMode(GL_MODELVIEW);
 }
+
+// A vertex buffer's size, usage and floats as GL holds them.
+struct BufferState {
+  GLint size = 0;
+  GLint usage = 0;
+  std::vector<float> floats;
+};
+
+inline BufferState ReadBuffer(GLuint id) {
+  BufferState s;
+  glBindBuffer(GL_ARRAY_BUFFER, id);
+  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &s.size);
+  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &s.usage);
+  s.floats.resize(static_cast<size_t>(s.size) / sizeof(float));
+  glGetBufferSubData(GL_ARRAY_BUFFER, 0, s.size, s.floats.data());
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return s;
+}
+
+// What an object's draw must hand back unchanged.
+struct DrawState {
+  GLint modelview_depth = 0, program = 0, array_buffer = 0;
+  GLboolean vertex_array = 0, colour_array = 0, blend = 0, depth_test = 0;
+
+  static DrawState Read() {
+    DrawState s;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &s.modelview_depth);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.array_buffer);
+    s.vertex_array = glIsEnabled(GL_VERTEX_ARRAY);
+    s.colour_array = glIsEnabled(GL_COLOR_ARRAY);
+    s.blend = glIsEnabled(GL_BLEND);
+    s.depth_test = glIsEnabled(GL_DEPTH_TEST);
+    return s;
+  }
+  bool operator==(const DrawState& o) const {
+    return modelview_depth == o.modelview_depth && program == o.program && array_buffer == o.array_buffer &&
+           vertex_array == o.vertex_array && colour_array == o.colour_array && blend == o.blend &&
+           depth_test == o.depth_test;
+  }
+};
 
 // Points drawn by one Draw3D of the object.
 template <class Object>

@@ -26,6 +26,20 @@ class LuaTableTest : public ::testing::Test {
   }
   std::string Eval(const std::string& expression) { return luatest::Eval(L, expression); }
 
+  // Creates an object from the script table's text and reads one member back as a script sees it, a
+  // table member as its values joined by ",".
+  std::string CreateAndRead(const std::string& table, const std::string& member) {
+    Push(table);
+    PGameObject object = GlobGameObjectFactory()->NewFromLua(&m);
+    lua_pop(L, 1);
+    if (!object) return "<no object>";
+    Push("{" + member + " = 'unset'}");
+    EXPECT_TRUE(object->GetDataMembers(&m));
+    lua_setglobal(L, "got");
+    const std::string v = "got." + member;
+    return Eval("type(" + v + ") == 'table' and table.concat(" + v + ", ',') or " + v);
+  }
+
   lua_State* L;
   LuaMachine m;
 };
