@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build folder: tools/build.sh <folder> [cmake options...]
-# Set VELTRANE_TARGETS to build only those targets.
+# Set VELTRANE_TARGETS to build only those targets, CMAKE_BUILD_PARALLEL_LEVEL to use fewer jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1
@@ -21,4 +21,4 @@ if [ ! -f "$dir/CMakeCache.txt" ] || [ "$(cat "$stamp" 2>/dev/null)" != "${args[
 fi
 targets=()
 for t in ${VELTRANE_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
+cmake --build "$dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"

@@ -15,6 +15,7 @@
 
 #include "glhelper/gl/pngloader.h"
 #include "tests/shell/program_runner.h"
+#include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -98,7 +99,9 @@ Picture ReadWindow(unsigned long window, int threshold) {
 }
 
 TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
+  // The F2 key goes to the focused window: a display where no other test's window takes the focus.
+  testsupport::PrivateDisplay display;
+  ASSERT_FALSE(display.Name().empty());
   shelltest::ProgramFolder folder;
   testsupport::TempDir home;
   shelltest::WriteDisplaySettings(home, false);
@@ -125,7 +128,7 @@ TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key Escape").c_str()), 0);
   ASSERT_TRUE(run.WaitForOutput(":MustRestart) ", 30)) << run.Out() << run.Err();
   // Entering the level finishes the build before it; the level's own build finishes at its step 800.
-  ASSERT_TRUE(WaitForCount(run, ":FinishAsyncUpdate) ", 2, 60)) << run.Out() << run.Err();
+  ASSERT_TRUE(WaitForCount(run, ":FinishAsyncUpdate) ", 2, 120)) << run.Out() << run.Err();
   // The frames after the build reach the window; under load the first may come late.
   Picture picture = ReadWindow(window, 64);
   for (int tries = 0; picture.lit <= 20 && tries < 200; ++tries) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/shell/program_runner.h"
+#include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -15,7 +16,9 @@ namespace {
 using shelltest::ChildProcess;
 
 TEST(GameViewRunTest, FramesStepTheWorldUntilShiftEscape) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
+  // Shift+Escape goes to the focused window: a display where no other test's window takes the focus.
+  testsupport::PrivateDisplay display;
+  ASSERT_FALSE(display.Name().empty());
   shelltest::ProgramFolder folder;
   testsupport::TempDir home;
   shelltest::WriteDisplaySettings(home, false);

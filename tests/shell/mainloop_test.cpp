@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/shell/program_runner.h"
+#include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -28,7 +29,7 @@ int Shell(const std::string& command) {
 class MainLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
+    ASSERT_FALSE(display.Name().empty());
     // Windowed, and trusted as windowed.
     shelltest::WriteDisplaySettings(home, false);
   }
@@ -50,6 +51,8 @@ class MainLoopTest : public ::testing::Test {
     out = run.Out();
   }
 
+  // Shift+Escape goes to the focused window: a display where no other test's window takes the focus.
+  testsupport::PrivateDisplay display;
   shelltest::ProgramFolder folder;
   testsupport::TempDir home;
   const std::string settings = home.File(".veltrane/config.101.txt");

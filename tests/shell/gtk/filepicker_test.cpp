@@ -17,6 +17,7 @@
 
 #include "glhelper/config/settings.h"
 #include "tests/shell/gutest_fixture.h"
+#include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 #include "utils/listnode.h"
 
@@ -57,6 +58,9 @@ struct FrameCounter {
 class FilePickerDialogTest : public shelltest::GUTestFixture {
  protected:
   static void SetUpTestSuite() {
+    // Typed keys go to the focused window: a display of its own, where no other test's window opens.
+    // It lives as long as the program (the window and GTK stay connected to it).
+    new testsupport::PrivateDisplay();
     GUTestFixture::SetUpTestSuite();
     // The chooser keeps its recently-used list below HOME and warns when the folder is missing.
     static testsupport::TempDir home;
@@ -70,9 +74,21 @@ class FilePickerDialogTest : public shelltest::GUTestFixture {
     ContextWrapper* context = GetContextWrapper();
     context->update_event.Connect(counter.update);
     context->draw_screen_event.Connect(counter.draw);
+    // A dialog nobody answers is ended by closing the game window, so the test fails rather than hangs.
+    watchdog_fired = false;
+    watchdog = g_timeout_add(
+        30000,
+        [](gpointer) -> gboolean {
+          watchdog_fired = true;
+          ADD_FAILURE() << "the dialog was still open after 30 seconds";
+          glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE);
+          return FALSE;
+        },
+        nullptr);
   }
 
   void TearDown() override {
+    if (!watchdog_fired) g_source_remove(watchdog);
     glfwSetWindowShouldClose(glfw27::Window(), GLFW_FALSE);
     GUTestFixture::TearDown();
   }
@@ -89,6 +105,8 @@ class FilePickerDialogTest : public shelltest::GUTestFixture {
   }
 
   FrameCounter counter;
+  guint watchdog = 0;
+  static inline bool watchdog_fired = false;
 };
 
 TEST_F(FilePickerDialogTest, ATypedPathReachesTheHandlerWhileTheGameWaits) {
