@@ -13,16 +13,9 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using nettest::Bytes;
 using nettest::Fd;
-
-Bytes Frame(int id, const Bytes& payload) {
-  Bytes out{static_cast<unsigned char>(id & 0xFF), static_cast<unsigned char>(id >> 8),
-            static_cast<unsigned char>(payload.size() & 0xFF),
-            static_cast<unsigned char>(payload.size() >> 8)};
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
-}
+using nettest::Frame;
 
 Bytes Pattern(std::size_t n, unsigned seed) {
   Bytes out(n);

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nettest {
@@ -115,6 +116,28 @@ inline std::vector<unsigned char> ReadRaw(int fd, std::size_t n) {
 
 inline void SetNonBlocking(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+using Bytes = std::vector<unsigned char>;
+
+// A frame as it goes on the wire: id and payload length, both 16-bit little-endian, then the payload.
+inline Bytes Frame(int id, const Bytes& payload) {
+  Bytes out{static_cast<unsigned char>(id & 0xFF), static_cast<unsigned char>(id >> 8),
+            static_cast<unsigned char>(payload.size() & 0xFF),
+            static_cast<unsigned char>(payload.size() >> 8)};
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+// The same of a payload held as text or as chars.
+template <class Payload, class = decltype(std::declval<const Payload&>().begin())>
+Bytes Frame(int id, const Payload& payload) {
+  return Frame(id, Bytes(payload.begin(), payload.end()));
+}
+
+inline Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 }  // namespace nettest

@@ -12,23 +12,12 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using nettest::Bytes;
+using nettest::Concat;
 using nettest::Fd;
+using nettest::Frame;
 
 constexpr std::uint64_t kHash = 0x0123456789ABCDEFull;
-
-Bytes Frame(int id, const std::string& payload) {
-  Bytes out{static_cast<unsigned char>(id & 0xFF), static_cast<unsigned char>(id >> 8),
-            static_cast<unsigned char>(payload.size() & 0xFF),
-            static_cast<unsigned char>(payload.size() >> 8)};
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
-}
-
-Bytes Concat(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // A client connected to a raw loopback listener; the accepted end plays the server.
 class NetClientTest : public ::testing::Test {
@@ -89,10 +78,10 @@ TEST_F(NetClientTest, LogsEachMessageTheServerSends) {
       {"server_hello with a byte beyond its fields", Frame(0, hello + "x"),
        "Update) server_hello version=133 client_id=7\n"},
       {"server_hello one byte short", Frame(0, hello.substr(0, 7)), "Update) network message too short\n"},
-      {"server_bye", Frame(1, "Timeout."), "Update) server_bye reason=Timeout.\n"},
-      {"server_bye without a reason", Frame(1, ""), "Update) server_bye reason=\n"},
+      {"server_bye", Frame(1, std::string("Timeout.")), "Update) server_bye reason=Timeout.\n"},
+      {"server_bye without a reason", Frame(1, std::string("")), "Update) server_bye reason=\n"},
       {"game_state", Frame(2, std::string(12, '\0')), "Update) unknown message id =2\n"},
-      {"an id nobody sends", Frame(300, "abc"), "Update) unknown message id =300\n"},
+      {"an id nobody sends", Frame(300, std::string("abc")), "Update) unknown message id =300\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,7 +99,7 @@ TEST_F(NetClientTest, TwoMessagesArrivingTogetherTakeTwoUpdates) {
 }
 
 TEST_F(NetClientTest, KeepsReadingNothingOnceTheServerHasClosed) {
-  Send(Frame(1, "Timeout."));
+  Send(Frame(1, std::string("Timeout.")));
   server.Reset();
   EXPECT_EQ("Update) server_bye reason=Timeout.\n", Update());
   EXPECT_EQ("", Update());

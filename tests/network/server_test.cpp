@@ -16,21 +16,10 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using nettest::Bytes;
+using nettest::Concat;
 using nettest::Fd;
-
-Bytes Frame(int id, const std::vector<char>& payload) {
-  Bytes out{static_cast<unsigned char>(id & 0xFF), static_cast<unsigned char>(id >> 8),
-            static_cast<unsigned char>(payload.size() & 0xFF),
-            static_cast<unsigned char>(payload.size() >> 8)};
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
-}
-
-Bytes Concat(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using nettest::Frame;
 
 GameStateValues FixedGameState() {
   return GameStateValues{5, 7, 9};

@@ -19,6 +19,7 @@
 #include "render/gameview.h"
 #include "scripting/corelua.h"
 #include "shell/videomode.h"
+#include "tests/shell/hidden_window.h"
 #include "tests/shell/options_fixture.h"
 #include "tests/support/capture.h"
 #include "utils/servo.h"
@@ -31,16 +32,7 @@ namespace {
 // The interface draws text, so the window context opens its (hidden) window.
 class GUTestTest : public shelltest::OptionsFolders {
  protected:
-  static void SetUpTestSuite() {
-    glfw27::SetHiddenWindows(true);
-    ContextWrapper* c = GetContextWrapper();
-    if (!glfw27::WindowOpened()) {
-      testsupport::CaptureStreams quiet;
-      ASSERT_TRUE(c->OpenWindow()) << "no display";
-      glewExperimental = GL_TRUE;
-      ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
-    }
-  }
+  static void SetUpTestSuite() { shelltest::OpenHiddenWindow(); }
 
   void SetUp() override {
     ASSERT_TRUE(glfw27::WindowOpened()) << "no display";

@@ -17,6 +17,7 @@
 #include "glhelper/window/glfw27.h"
 #include "shell/gutest.h"
 #include "shell/videomode.h"
+#include "tests/shell/hidden_window.h"
 #include "tests/shell/options_fixture.h"
 #include "tests/support/capture.h"
 #include "world/levellists.h"
@@ -25,16 +26,7 @@ namespace uitest {
 
 class InterfaceTest : public shelltest::OptionsFolders {
  protected:
-  static void SetUpTestSuite() {
-    glfw27::SetHiddenWindows(true);
-    ContextWrapper* c = GetContextWrapper();
-    if (!glfw27::WindowOpened()) {
-      testsupport::CaptureStreams quiet;
-      ASSERT_TRUE(c->OpenWindow()) << "no display";
-      glewExperimental = GL_TRUE;
-      ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
-    }
-  }
+  static void SetUpTestSuite() { shelltest::OpenHiddenWindow(); }
 
   void SetUp() override {
     ASSERT_TRUE(glfw27::WindowOpened()) << "no display";
