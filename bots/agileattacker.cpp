@@ -128,17 +128,11 @@ void AgileAttacker::Fly(World* world, double dt, float s, double t) {
   }
 
   // The turn from the nose onto the aim direction, in the bot's own frame.
-  const Vec3f d = TransposeTimes(m, to_aim).SafeNormalized();
-  const Vec3f w = TransposeTimes(m, angular_vel);
-  const Vec3f fn = nose.SafeNormalized();
-  const Vec3f h = (fn + d).SafeNormalized();
-  const Vec3f axis = Cross(fn, h);
-  const float c = Dot(fn, h);
-  const Vec3f n = axis / std::sqrt(Dot(axis, axis) + 1e-10f);
-  const float angle = 2 * std::atan2(axis.Length(), c);
+  const NoseTurn turn = TurnOnto(m, nose, to_aim, angular_vel);
+  const Vec3f& w = turn.w;
+  const Vec3f& n = turn.n;
+  const float angle = turn.angle, roll_error = turn.roll_error, sg = turn.sign;
   aimed = angle < kAimAngle;
-  const float roll_error = std::fabs(n.y) < 0.99999f ? std::asin(n.y) : 0.0f;
-  const float sg = Sign(n.x);
 
   // Far off target, the servos only brake the rotation; the allowance shrinks as the target nears.
   if (angle >= 0.1f * pitch_servo.velocity.max * dist / max_speed) {

@@ -140,16 +140,10 @@ void Fighter::Steer(World* world, double dt) {
   }
 
   // The turn from the nose onto the player, in the fighter's own frame.
-  const Vec3f d = TransposeTimes(m, to_player).SafeNormalized();
-  const Vec3f w = TransposeTimes(m, angular_vel);
-  const Vec3f fn = nose.SafeNormalized();
-  const Vec3f h = (fn + d).SafeNormalized();
-  const Vec3f axis = Cross(fn, h);
-  const float c = Dot(fn, h);
-  const Vec3f n = axis / std::sqrt(Dot(axis, axis) + 1e-10f);
-  const float angle = 2 * std::atan2(axis.Length(), c);
-  const float roll_error = std::fabs(n.y) < 0.99999f ? std::asin(n.y) : 0.0f;
-  const float sg = Sign(n.x);
+  const NoseTurn turn = TurnOnto(m, nose, to_player, angular_vel);
+  const Vec3f& w = turn.w;
+  const Vec3f& n = turn.n;
+  const float angle = turn.angle, roll_error = turn.roll_error, sg = turn.sign;
 
   roll_servo.position.value = n.x * n.x + n.y * n.y >= 0.1f ? -roll_error : 0.0f;
   roll_servo.velocity.value = sg * w.z;

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+
 #include "audio/soundbuffers.h"
 #include "render/drawer3d.h"
 #include "scripting/corelua.h"
@@ -52,6 +54,23 @@ void BotHitEffects(World* world, const Bullets::Bullet& bullet, const math3::Vec
 math3::Vec3<float> TransposeTimes(const math3::Matrix3<float>& m, const math3::Vec3<float>& v) {
   return {m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z, m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,
           m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
+}
+
+NoseTurn TurnOnto(const math3::Matrix3<float>& m, const math3::Vec3<float>& nose,
+                  const math3::Vec3<float>& direction, const math3::Vec3<float>& angular_vel) {
+  using Vec3f = math3::Vec3<float>;
+  const Vec3f d = TransposeTimes(m, direction).SafeNormalized();
+  NoseTurn t;
+  t.w = TransposeTimes(m, angular_vel);
+  const Vec3f fn = nose.SafeNormalized();
+  const Vec3f h = (fn + d).SafeNormalized();
+  const Vec3f axis = Cross(fn, h);
+  const float c = Dot(fn, h);
+  t.n = axis / std::sqrt(Dot(axis, axis) + 1e-10f);
+  t.angle = 2 * std::atan2(axis.Length(), c);
+  t.roll_error = std::fabs(t.n.y) < 0.99999f ? std::asin(t.n.y) : 0.0f;
+  t.sign = Sign(t.n.x);
+  return t;
 }
 
 void SetServoLimits(Servo& servo, float velocity, float acceleration, float jerk, float lookahead) {

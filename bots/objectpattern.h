@@ -34,6 +34,17 @@ void RegisterMusicWaveSource(GameObjectFactoryList* list);
 // Mᵀ v: world to local for a rotation.
 math3::Vec3<float> TransposeTimes(const math3::Matrix3<float>& m, const math3::Vec3<float>& v);
 
+// The turn that brings the nose onto a world direction, in the object's own frame (rotation m).
+struct NoseTurn {
+  math3::Vec3<float> w;  // the angular velocity in the own frame
+  math3::Vec3<float> n;  // the unit axis of the turn
+  float angle;           // the turn's angle
+  float roll_error;      // the roll that levels the turn's axis
+  float sign;            // Sign(n.x)
+};
+NoseTurn TurnOnto(const math3::Matrix3<float>& m, const math3::Vec3<float>& nose,
+                  const math3::Vec3<float>& direction, const math3::Vec3<float>& angular_vel);
+
 // Symmetric limits of velocity, acceleration and jerk, and the lookahead in seconds.
 void SetServoLimits(Servo& servo, float velocity, float acceleration, float jerk, float lookahead);
 

@@ -64,12 +64,7 @@ class AttackerTest : public bottest::BotWorldTest {
     w->enemy_bullets->Clear();
     w->explosions->explosions.clear();
     w->dt = kStep;
-    w->player->score_keeper.ClearWindows();
-    w->player->id = 1;
-    w->player->alive = true;
-    w->player->pos = {0, 0, -100};
-    w->player->vel = {0, 0, 0};
-    game_difficulty.Set(1);
+    ResetPlayer({0, 0, -100});
     bot->id = 3;
     bot->health = 100;
     bot->trail_length = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "glhelper/config/settings.h"
 #include "scripting/corelua.h"
 #include "tests/scripting/lua_fixture.h"
 #include "world/world.h"
@@ -23,6 +24,15 @@ class BotWorldTest : public luatest::LuaTest {
     w->enemy_bullets->Clear();
     w->explosions->explosions.clear();
     w->object_detector.Clear();
+  }
+  // The player alive with id 1 and empty score windows, at rest at pos; difficulty 1.
+  void ResetPlayer(const math3::Vec3<double>& pos) {
+    w->player->score_keeper.ClearWindows();
+    w->player->id = 1;
+    w->player->alive = true;
+    w->player->pos = pos;
+    w->player->vel = {0, 0, 0};
+    game_difficulty.Set(1);
   }
   void StartNotes() {
     Run("calls = {}\n"

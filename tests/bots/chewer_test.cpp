@@ -73,12 +73,7 @@ class ChewerTest : public bottest::BotWorldTest {
     Clear();
     w->dt = kStep;
     w->time = 0;
-    w->player->score_keeper.ClearWindows();
-    w->player->id = 1;
-    w->player->alive = true;
-    w->player->pos = {0, 0, -30};
-    w->player->vel = {0, 0, 0};
-    game_difficulty.Set(1);
+    ResetPlayer({0, 0, -30});
     chewer->id = 3;
     chewer->health = 100;
     chewer->time_offset = 0.25f;

@@ -52,9 +52,7 @@ class FighterTest : public bottest::BotWorldTest {
     GetAudioManager();
     Clear();
     w->dt = kStep;
-    w->player->score_keeper.ClearWindows();
-    w->player->id = 1;
-    w->player->alive = true;
+    ResetPlayer({0, 0, -100});
     SetPlayer({0, 0, -100});
     w->player->health = 1;
     w->player->bonus_time = {};
