@@ -1,0 +1,108 @@
+// The top of the widget tree: the game view, its overlay, the pager of UI modes and the menu with its
+// button column beside the notebook of pages.
+#include "glhelper/config/settings.h"
+#include "glhelper/config/translation.h"
+#include "glhelper/gu/gu_builder.h"
+#include "glhelper/gu/gu_composites.h"
+#include "glhelper/window/oshelpers.h"
+#include "render/drawer3d.h"
+#include "shell/gutest.h"
+#include "shell/videomode.h"
+#include "ui/interface.h"
+#include "ui/pages.h"
+
+namespace {
+
+constexpr float kRevertSeconds = 30.0f;
+
+void AddButton(gu::UIManager& mgr, const char* text, const char* section) {
+  gu::AddTextLabelButton(mgr, TranslateText(text), "", section);
+}
+
+void BuildButtonColumn(GUTest& gui, bool devel) {
+  gu::UIManager& mgr = gui.mUIManager;
+  gu::BeginGrid(mgr, 1, "", "");
+  ConnectWidgetEvent(mgr, gui.mOnResume, "resume_game_button/on_click");
+  AddButton(mgr, "Resume game", "resume_game_button");
+  gu::AddSpacer(mgr, "", "spacer_before_notebook_radios");
+  gu::BeginRadioGroup(mgr, "notebook_radios");
+  for (const char* label :
+       {"Game", "Display", "Visuals", "Sound&Music", "Controls", "Editor", "Editing Tips"})
+    AddButton(mgr, label, "");
+  if (devel) AddButton(mgr, "Devel", "");
+  AddButton(mgr, "Scores", "");
+  AddButton(mgr, "About", "");
+  gu::EndRadioGroup(mgr);
+  ConnectWidgetEvent(mgr, gui.mOnExit, "exit_game_button/on_click");
+  AddButton(mgr, "Exit game", "exit_game_button");
+  gu::EndGrid(mgr);
+}
+
+void BuildAboutPage(gu::UIManager& mgr) {
+  gu::BeginFlex(mgr, false, "", "");
+  gu::AddTextLabel(mgr, TranslateText("Libraries used: see readme.html"), "", "");
+  gu::EndFlex(mgr);
+}
+
+void BuildNotebook(GUTest& gui, bool devel) {
+  gu::UIManager& mgr = gui.mUIManager;
+  gu::BeginAlign(mgr, "", "notebook_pager_align");
+  gu::BeginPager(mgr, "", "notebook_pager");
+  BuildGamePage(gui);
+  BuildDisplayPage(gui);
+  BuildVisualsPage(gui);
+  BuildSoundPage(gui);
+  BuildControlsPage(gui);
+  BuildEditorPages(gui);
+  if (devel) BuildDevelPage(gui);
+  BuildScoresPage(gui);
+  BuildAboutPage(mgr);
+  gu::EndPager(mgr);
+  gu::EndAlign(mgr);
+}
+
+// Page 1 of "ui_pager".
+void BuildMenu(GUTest& gui) {
+  gu::UIManager& mgr = gui.mUIManager;
+  const bool devel = devel_devel_mode_enabled.Get() != 0;
+  gu::BeginAlign(mgr, "", "reactor_control_align");
+  gu::BeginGrid(mgr, 0, "", "");
+  gu::BeginBox(mgr, "notebook_box", "notebook_box");
+  gu::BeginAlign(mgr, "", "reactor_control_border_align");
+  gu::BeginAlign(mgr, "", "reactor_control_inner_align");
+  gu::BeginFlex(mgr, false, "", "");
+  BuildButtonColumn(gui, devel);
+  BuildNotebook(gui, devel);
+  gu::EndFlex(mgr);
+  gu::EndAlign(mgr);
+  gu::EndAlign(mgr);
+  gu::EndBox(mgr);
+  gu::EndGrid(mgr);
+  gu::EndAlign(mgr);
+}
+
+}  // namespace
+
+void BuildInterfaceTree(GUTest& gui) {
+  gu::UIManager& mgr = gui.mUIManager;
+  gu::BeginSection(mgr, "reactor");
+  StrongPtr<Drawer3D> view(new Drawer3D(mgr));
+  gu::EndSection(mgr);
+  if (GetVideoModeConfig()->unconfirmed) {
+    revert_countdown = kRevertSeconds;
+    ui_pager.Set(3);
+    view->paused = true;
+    ShowCursor();
+  }
+  mgr.BeginNode(StrongPtr<gu::UINode>(view.get()), "");
+  gu::BeginAlign(mgr, "root", "root");
+  gu::BeginOverlay(mgr, "", "ui_game_overlay");
+  mgr.MarkCurrent();
+  gu::BeginPager(mgr, "", "ui_pager");
+  gu::AddSpacer(mgr, "", "");
+  BuildMenu(gui);
+  BuildConfirmationDialogs(gui);
+  gu::EndPager(mgr);
+  gu::EndOverlay(mgr);
+  gu::EndAlign(mgr);
+}
