@@ -32,9 +32,34 @@ void LoadM3U(const std::string& path, std::vector<std::string>& entries) {
   std::fclose(file);
 }
 
+namespace {
+
+// The name on one log line, its line breaks written as escapes.
+std::string Shown(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
 bool SaveM3U(const std::string& path, const std::vector<std::string>& files) {
   const std::string target = GetExtensionLower(path) == "m3u" ? path : path + ".m3u";
   std::string text;
-  for (const std::string& f : files) text += GetVFS()->Translate(f) + "\n";
+  for (const std::string& f : files) {
+    // A line break would end the entry there: the rest would read back as another entry.
+    if (f.find_first_of("\r\n") != std::string::npos) {
+      utils::ErrLine("M3U: skipped a file name holding a line break: " + Shown(f));
+      continue;
+    }
+    text += GetVFS()->Translate(f) + "\n";
+  }
   return utils::WriteFileSafely(GetVFS()->Translate(target), text);
 }

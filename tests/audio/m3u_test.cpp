@@ -144,6 +144,20 @@ TEST_F(M3U, WrittenPlaylistReadsBackToTheSameFiles) {
   EXPECT_EQ(Load("$$m3utest/list.m3u"), (Entries{dir.Path() + "/music/a.ogg", "/abs/b.ogg"}));
 }
 
+// Written whole, the name would read back as two entries; the other files are still saved.
+TEST_F(M3U, ANameHoldingALineBreakIsLeftOutWithAnError) {
+  const Entries files = {"/abs/a.ogg", "/abs/b\nc.ogg", "/abs/d\r.ogg", "/abs/e.ogg"};
+  {
+    testsupport::CaptureStreams cap;
+    ASSERT_TRUE(SaveM3U(dir.File("list.m3u"), files));
+    EXPECT_EQ(cap.Err(),
+              "M3U: skipped a file name holding a line break: /abs/b\\nc.ogg\n"
+              "M3U: skipped a file name holding a line break: /abs/d\\r.ogg\n");
+  }
+  EXPECT_EQ(Read(dir.File("list.m3u")), "/abs/a.ogg\n/abs/e.ogg\n");
+  EXPECT_EQ(Load(dir.File("list.m3u")), (Entries{"/abs/a.ogg", "/abs/e.ogg"}));
+}
+
 TEST_F(M3U, WriteIntoAMissingFolderFailsWithAReason) {
   testsupport::CaptureStreams cap;
   EXPECT_FALSE(SaveM3U(dir.File("no_folder/list.m3u"), {"/a.ogg"}));
