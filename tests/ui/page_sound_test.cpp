@@ -11,156 +11,38 @@
 #include <utility>
 #include <vector>
 
-#include "audio/alcdatastream.h"
-#include "audio/audio.h"
-#include "audio/playlistnode.h"
+#include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_slider.h"
 #include "shell/optionsfile.h"
-#include "tests/support/scripted_file_picker.h"
-#include "tests/ui/interface_fixture.h"
-#include "tests/ui/widget_walk.h"
+#include "tests/ui/sound_page_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Files = std::vector<std::string>;
+using uitest::Files;
+using uitest::SoundPageTest;
 
-constexpr int kSoundPage = 3;
-
-// A capture device that opens under any name and never delivers.
-class FakeCapture : public AudioDataStream {
- public:
-  int GetALFormat() override { return 0; }
-  int GetSampleRate() override { return 22050; }
-  bool OpenFile(std::string) override { return true; }
-  bool HasData() override { return false; }
-  int Read(int, void*) override { return 0; }
-};
-
-class SoundPageTest : public uitest::InterfaceTest {
- protected:
-  void SetUp() override {
-    InterfaceTest::SetUp();
-    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
-    // A playlists folder of the test's own, holding the default playlist.
-    playlists = data.Path() + "/music_playlists";
-    fs::remove(playlists);
-    fs::create_directory(playlists);
-    fs::copy_file(fs::path(VELTRANE_SOURCE_DIR) / "data/music_playlists/default_playlist.m3u",
-                  playlists + "/default_playlist.m3u");
-    saved_devices = GetAudioManager()->capture_device_names;
-    GetAudioManager()->capture_device_names = {"None", "Mic A", "Line In"};
-    SetCaptureStreamFactory([] { return std::make_unique<FakeCapture>(); });
-    testsupport::FilePickerAnswers().clear();
-    testsupport::FilePickerCalls().clear();
-  }
-
-  void TearDown() override {
-    {
-      testsupport::CaptureStreams quiet;
-      GetAudioManager()->SetCaptureDevice("None");
-    }
-    SetCaptureStreamFactory(nullptr);
-    GetAudioManager()->capture_device_names = saved_devices;
-    for (gu::DataAbstract* value : SoundSettings()) value->ResetToDefault();
-    pause_music_button.Set(0);
-    current_music_file.Set("");
-    testsupport::FilePickerAnswers().clear();
-    InterfaceTest::TearDown();
-  }
-
-  // What the page's Defaults button resets, in its order.
-  static std::vector<gu::DataAbstract*> SoundSettings() {
-    return {music_visualizer_blinkiness.data.get(), music_visualizer_brightness.data.get(),
-            music_visualizer_distortion.data.get(), music_visualizer_filter_melody.data.get(),
-            music_visualizer_speed.data.get(),      sound_capture_device.data.get(),
-            sound_music_volume.data.get(),          sound_sound_volume.data.get()};
-  }
-
-  gu::UINode* Page() { return uitest::NotebookPage(*gui, kSoundPage); }
-
-  // The capture popup is the last child of the top-level overlay, above the pages.
-  gu::UINode* Popup() { return gui->mUIManager.current->GetFirstChild()->GetPrev(); }
-
-  // Presses the button with that label below the node; its output lands in out and err.
-  void PressButton(const std::string& label, gu::UINode* where = nullptr) {
-    gu::BoxNode* box = uitest::ButtonOf(where ? where : Page(), label);
-    ASSERT_NE(box, nullptr) << label;
-    testsupport::CaptureStreams capture;
-    uitest::Press(box);
-    out = capture.Out();
-    err = capture.Err();
-  }
-
-  static Files Queued() {
-    Files files;
-    GetPlaylistNode()->GetFiles(files);
-    return files;
-  }
-
-  Files Listed() {
-    Files files;
-    for (const GUTest::playlists_entry& entry : gui->mPlaylistEntries) files.push_back(entry.file);
-    return files;
-  }
-
-  // Short OGG files made with sox; their paths.
-  Files MakeMusic(const std::vector<std::string>& names) {
-    Files paths;
-    for (const std::string& name : names) {
-      const std::string path = music.File(name);
-      const std::string command = "sox -n -r 22050 -c 1 '" + path + "' synth 0.1 sine 440 2>/dev/null";
-      EXPECT_EQ(std::system(command.c_str()), 0) << command;
-      paths.push_back(path);
-    }
-    return paths;
-  }
-
-  std::string playlists;
-  testsupport::TempDir music;
-  std::vector<std::string> saved_devices;
-};
+// The texts one after the other, each followed by "|".
+std::string Joined(const Files& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += t + "|";
+  return out;
+}
 
 TEST_F(SoundPageTest, ShowsItsRowsInOrder) {
   Build();
-  EXPECT_EQ(uitest::LabelTexts(Page()), (Files{"Sound",
-                                               "SFX volume",
-                                               "Music volume ",
-                                               "Music visualizer",
-                                               "Animate to: ",
-                                               "Beat",
-                                               "Melody ",
-                                               "0.5",
-                                               "Coloration: ",
-                                               "None",
-                                               "Strong ",
-                                               "1",
-                                               "Displacement: ",
-                                               "None",
-                                               "Strong ",
-                                               "1",
-                                               "Rate: ",
-                                               "Slow",
-                                               "Fast ",
-                                               "1",
-                                               "Blinkiness: ",
-                                               "None",
-                                               "Strong ",
-                                               "1",
-                                               "Sound capture device",
-                                               "",
-                                               "Play queue (drag to reorder)",
-                                               "Playlists",
-                                               "default_playlist.m3u",
-                                               "Add files",
-                                               "Clear",
-                                               "Reset",
-                                               "Shuffle",
-                                               "Save",
-                                               "Pause",
-                                               "Refresh",
-                                               "Playlists are in " + playlists,
-                                               "Defaults"}));
+  EXPECT_EQ(Joined(uitest::LabelTexts(Page())),
+            "Sound|SFX volume|Music volume |Music visualizer|"
+            "Animate to: |Beat|Melody |0.5|"
+            "Coloration: |None|Strong |1|"
+            "Displacement: |None|Strong |1|"
+            "Rate: |Slow|Fast |1|"
+            "Blinkiness: |None|Strong |1|"
+            "Sound capture device||"
+            "Play queue (drag to reorder)|Playlists|default_playlist.m3u|"
+            "Add files|Clear|Reset|Shuffle|Save|Pause|Refresh|"
+            "Playlists are in " +
+                playlists + "|Defaults|");
   // The registered play queue is the page's, and plays the program's current file.
   const std::vector<gu::PlaylistNode*> queues = uitest::NodesOf<gu::PlaylistNode>(Page());
   ASSERT_EQ(queues.size(), 1u);
@@ -203,6 +85,14 @@ TEST_F(SoundPageTest, SlidersAndTextFieldsEditTheSettings) {
 TEST_F(SoundPageTest, TheCapturePopupChoosesTheMusicInput) {
   Build();
   EXPECT_EQ(uitest::LabelTexts(Popup()), (Files{"None", "Mic A", "Line In"}));
+  // No device name was looked up in the language table; the popup's caption was.
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(SaveLanguageFile(music.File("texts")));
+  }
+  const std::string asked = Read(music.File("texts"));
+  EXPECT_NE(asked.find("Sound capture device\n"), std::string::npos);
+  for (const char* name : {"Mic A", "Line In"}) EXPECT_EQ(asked.find(name), std::string::npos) << name;
   gu::TextNode* shown = uitest::NodesOf<gu::TextNode>(Page())[25];
   AudioManager* audio = GetAudioManager();
   struct Case {
