@@ -1,0 +1,90 @@
+// The Sound&Music and Scores pages driven by synthetic clicks through the window layer: what the user
+// sets there is saved at exit and shown again by the next start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "glhelper/gu/gu_slider.h"
+#include "shell/optionsfile.h"
+#include "tests/ui/clicks.h"
+#include "tests/ui/sound_page_fixture.h"
+
+namespace {
+
+using uitest::Files;
+
+class SoundScoresClicksTest : public uitest::SoundPageTest {
+ protected:
+  void TearDown() override {
+    scoring_time_interval_id.ResetToDefault();
+    SoundPageTest::TearDown();
+  }
+
+  void Click(const std::string& label) {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(uitest::ClickLabel(gui->mUIManager, label)) << label;
+  }
+
+  gu::SliderNode* VolumeSlider() { return uitest::NodesOf<gu::SliderNode>(Page())[0]; }
+};
+
+TEST_F(SoundScoresClicksTest, WhatIsClickedIsSavedAtExitAndShownAfterAStart) {
+  const Files songs = MakeMusic({"one.ogg", "two.ogg"});
+  music_playlist.Set(songs[0] + ";" + songs[1] + ";");
+  Build();
+
+  Click("Sound&Music");
+  math3::Vec2<int> centre;
+  ASSERT_TRUE(uitest::LocateNode(gui->mUIManager, VolumeSlider(), &centre));
+  {
+    testsupport::CaptureStreams quiet;
+    uitest::DragFromTo(centre, {centre.x - 24, centre.y});
+  }
+  const float volume = sound_sound_volume.Get();
+  EXPECT_LT(volume, 0.8f);
+  EXPECT_GT(volume, 0.0f);
+
+  Click("Sound capture device");
+  Click("Mic A");
+  EXPECT_EQ(sound_capture_device.Get(), "Mic A");
+  EXPECT_EQ(GetAudioManager()->capture_device_name, "Mic A");
+
+  Click("Clear");
+  EXPECT_EQ(Queued(), Files{});
+
+  Click("Scores");
+  Click("Hour");
+  EXPECT_EQ(scoring_time_interval_id.Get(), 3);
+
+  // The way out of the program: the queue into its setting, the interface gone, the settings file.
+  {
+    testsupport::CaptureStreams quiet;
+    GetPlaylistNode()->SaveToSettings();
+    gui.reset();
+    GetAudioManager()->SetCaptureDevice("None");
+    SaveOptions();
+  }
+
+  // A fresh start: defaults, the settings file, the interface.
+  for (gu::DataAbstract* value : SoundSettings()) value->ResetToDefault();
+  scoring_time_interval_id.ResetToDefault();
+  music_playlist.ResetToDefault();
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(LoadOptionsFrom("config.101.txt"));
+  }
+  Build();
+  EXPECT_EQ(sound_sound_volume.Get(), volume);
+  EXPECT_FLOAT_EQ(VolumeSlider()->value.Get(), volume);
+  EXPECT_EQ(gui->mCaptureDeviceIndex.Get(), 1);
+  EXPECT_EQ(GetAudioManager()->capture_device_name, "Mic A");
+  EXPECT_TRUE(uitest::ButtonOf(Popup(), "Mic A")->IsPressed());
+  EXPECT_EQ(uitest::LabelTexts(Page())[25], "Mic A");
+  EXPECT_EQ(scoring_time_interval_id.Get(), 3);
+  EXPECT_TRUE(uitest::ButtonOf(uitest::NotebookPage(*gui, 7), "Hour")->IsPressed());
+  EXPECT_EQ(music_playlist.Get(), "-");
+  EXPECT_EQ(Queued(), Files{});
+}
+
+}  // namespace
