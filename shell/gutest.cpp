@@ -139,10 +139,12 @@ void GUTest::OnKey(ContextWrapper* context) {
       SetPaused(true);
       ShowCursor();
       ShowMenu();
-    } else {
+    } else if (ui_pager.Get() == 1) {
       LeaveMenu();
       SetPaused(ui_pager.Get() != 0);
     }
+    // A confirmation dialog waits for its answer: leaving it would drop an unconfirmed display mode
+    // with its countdown stopped, so the mode would never be reverted.
   }
 }
 
