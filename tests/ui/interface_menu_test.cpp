@@ -1,13 +1,16 @@
 // The menu frame: the tree from the game view down to the notebook, the page buttons with the
-// development mode off and on and the page each selects, and the resume and exit buttons.
+// development mode off and on and the page each selects, the resume and exit buttons, and a small
+// screenshot of the menu.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "glhelper/config/settings.h"
 #include "render/gameview.h"
 #include "tests/ui/interface_fixture.h"
+#include "tests/ui/picture.h"
 #include "tests/ui/widget_tree.h"
 
 namespace {
@@ -158,6 +161,51 @@ TEST_F(MenuTest, ResumeAndExitReachTheirHandlers) {
   EXPECT_NE(resume, std::string::npos) << log;
   EXPECT_NE(exit, std::string::npos) << log;
   EXPECT_LT(resume, exit);
+}
+
+// A small screenshot of the menu: the pressed page button, a button that is not pressed and the
+// panel behind them are told apart at sample points that the interface's own hit testing finds; the
+// game view shows none of it.
+TEST_F(MenuTest, AScreenshotShowsTheMenuAtItsSamplePoints) {
+  WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+  Build();
+  constexpr int kWidth = 320;
+  constexpr int kHeight = 240;
+  const std::string shot = data.File("menu.png");
+  Drawer3D* view = GetGameView();
+  auto render = [&] {
+    testsupport::CaptureStreams quiet;
+    view->RenderScreenshot(shot, kWidth, kHeight);
+  };
+  // The first picture lays the tree out at the picture's size, where the hit testing then looks.
+  render();
+  gu::UINode* buttons = MenuRow().at(0);
+  gu::UIManager& mgr = gui->mUIManager;
+  const uitest::Rect pressed = uitest::Bounds(mgr, uitest::ButtonOf(buttons, "Game"), kWidth, kHeight);
+  const uitest::Rect idle = uitest::Bounds(mgr, uitest::ButtonOf(buttons, "Display"), kWidth, kHeight);
+  gu::UINode* menu_box = Only(Only(Children(UIPager())[1]));
+  const uitest::Rect panel = uitest::Bounds(mgr, uitest::BoxOf(menu_box), kWidth, kHeight);
+  ASSERT_TRUE(pressed.Found() && idle.Found() && panel.Found());
+  // Left of the labels, halfway down; the panel's corner inside its borders.
+  const math3::Vec2<int> on_pressed(pressed.low.x + 3, (pressed.low.y + pressed.high.y) / 2);
+  const math3::Vec2<int> on_idle(idle.low.x + 3, (idle.low.y + idle.high.y) / 2);
+  const math3::Vec2<int> on_panel(panel.low.x + 4, panel.low.y + 4);
+
+  render();
+  const uitest::Picture menu(shot);
+  ASSERT_EQ(menu.Size(), math3::Vec2<int>(kWidth, kHeight));
+  const uitest::Rgb p = menu.At(on_pressed);
+  const uitest::Rgb i = menu.At(on_idle);
+  const uitest::Rgb b = menu.At(on_panel);
+  EXPECT_GT(p.b, p.r + 30) << p.Text();
+  EXPECT_GT(p.b, i.b + 30) << p.Text() << " " << i.Text();
+  EXPECT_GT(i.Sum(), b.Sum() + 15) << i.Text() << " " << b.Text();
+
+  ui_pager.Set(0);
+  render();
+  const uitest::Picture game(shot);
+  const uitest::Rgb g = game.At(on_pressed);
+  EXPECT_GT(std::abs(g.r - p.r) + std::abs(g.g - p.g) + std::abs(g.b - p.b), 60) << g.Text() << " " << p.Text();
 }
 
 }  // namespace

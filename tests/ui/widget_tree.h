@@ -1,13 +1,15 @@
-// Looking at the built widget tree: the kind of a node, its children, a label by its text and the box
-// of a text label button, and a press of a box as the mouse gives it.
+// Looking at the built widget tree: the kind of a node, its children, a label by its text, the box of a
+// text label button, where a node lies on the screen, and a press of a box as the mouse gives it.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "glhelper/gu/gu_align.h"
 #include "glhelper/gu/gu_box.h"
 #include "glhelper/gu/gu_grid.h"
+#include "glhelper/gu/gu_manager.h"
 #include "glhelper/gu/gu_overlay.h"
 #include "glhelper/gu/gu_pager.h"
 #include "glhelper/gu/gu_spacer.h"
@@ -15,6 +17,7 @@
 #include "glhelper/window/inputstate.h"
 #include "render/drawer3d.h"
 #include "utils/listnode.h"
+#include "utils/vec.h"
 
 namespace uitest {
 
@@ -100,6 +103,35 @@ inline gu::BoxNode* BoxReaching(const gu::UINode* node, const ListNodeBare& rece
     if (gu::BoxNode* found = BoxReaching(child, receiver)) return found;
   }
   return nullptr;
+}
+
+// The window area in which a node receives the mouse, found with the interface's own hit testing every
+// other pixel of a width x height area laid out by the last draw; low above high when no point reaches
+// the node.
+struct Rect {
+  math3::Vec2<int> low{0, 0};
+  math3::Vec2<int> high{-1, -1};
+  bool Found() const { return high.x >= low.x; }
+};
+
+inline Rect Bounds(gu::UIManager& manager, gu::UINode* node, int width, int height) {
+  Rect r{{width, height}, {-1, -1}};
+  auto over = [&](int x, int y) {
+    MouseState state;
+    state.x = x;
+    state.y = y;
+    manager.root->DispatchMouse(math3::Vec2<double>(x, y), gu::kMouseOver, state, state);
+    return node->IsHovered();
+  };
+  for (int y = 0; y < height; y += 2)
+    for (int x = 0; x < width; x += 2)
+      if (over(x, y)) {
+        r.low = {std::min(r.low.x, x), std::min(r.low.y, y)};
+        r.high = {std::max(r.high.x, x), std::max(r.high.y, y)};
+      }
+  // Nothing stays hovered, as with the pointer outside the window.
+  over(-1000, -1000);
+  return r;
 }
 
 // The left button goes down and up again over the box.
