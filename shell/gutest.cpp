@@ -201,6 +201,7 @@ void GUTest::OnResume(gu::GUIEvent&) {
   VLOG("OnResume");
   LeaveMenu();
   SetPaused(ui_pager.Get() != 0);
+  if (Drawer3D* view = GetGameView()) view->SetFocus();
   GlobController()->joystick.Reset();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "glhelper/config/settings.h"
+#include "glhelper/gu/keyboard.h"
 #include "render/gameview.h"
 #include "tests/ui/interface_fixture.h"
 #include "tests/ui/picture.h"
@@ -149,9 +150,13 @@ TEST_F(MenuTest, ResumeAndExitReachTheirHandlers) {
   Build();
   gu::UINode* buttons = MenuRow().at(0);
   testsupport::CaptureStreams capture;
+  // The keyboard focus elsewhere, as after a click into a text field.
+  uitest::FindLabel(buttons, "Display")->SetFocus();
+  ASSERT_NE(gu::GetKeyboardManager()->GetFocus().get(), GetGameView());
   uitest::Press(uitest::ButtonOf(buttons, "Resume game"));
   EXPECT_EQ(ui_pager.Get(), 0);
   EXPECT_FALSE(GetGameView()->paused);
+  EXPECT_EQ(gu::GetKeyboardManager()->GetFocus().get(), GetGameView());
   EXPECT_FALSE(GetContextWrapper()->quit);
   uitest::Press(uitest::ButtonOf(buttons, "Exit game"));
   EXPECT_TRUE(GetContextWrapper()->quit);
