@@ -29,10 +29,10 @@ class DialogsTest : public InterfaceTest {
   void TearDown() override {
     InterfaceTest::TearDown();
     restart_requested = false;
-    for (Option<int>* o : {&display_current_fullscreen, &display_current_use_custom_res,
-                           &display_current_custom_res_x, &display_current_custom_res_y,
-                           &display_rollback_fullscreen, &display_rollback_use_custom_res,
-                           &display_rollback_custom_res_x, &display_rollback_custom_res_y})
+    for (Option<int>* o :
+         {&display_current_fullscreen, &display_current_use_custom_res, &display_current_custom_res_x,
+          &display_current_custom_res_y, &display_rollback_fullscreen, &display_rollback_use_custom_res,
+          &display_rollback_custom_res_x, &display_rollback_custom_res_y})
       o->ResetToDefault();
   }
 
@@ -69,8 +69,8 @@ class DialogsTest : public InterfaceTest {
 
 TEST_F(DialogsTest, AskTheirQuestionsWithTheirAnswers) {
   Build();
-  EXPECT_EQ(uitest::Texts(Page(2)), (Texts{"Changing display mode requires restart", "Restart game",
-                                           "Apply on next start"}));
+  EXPECT_EQ(uitest::Texts(Page(2)),
+            (Texts{"Changing display mode requires restart", "Restart game", "Apply on next start"}));
   // The revert button shows the countdown text, never its own "__".
   EXPECT_EQ(uitest::Texts(Page(3)), (Texts{"Do you see it?", "Yes", ""}));
   for (int mode : {2, 3}) {

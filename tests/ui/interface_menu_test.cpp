@@ -16,8 +16,8 @@
 
 namespace {
 
-using uitest::Children;
 using uitest::ChildKinds;
+using uitest::Children;
 using uitest::InterfaceTest;
 using uitest::Kind;
 using Kinds = std::vector<std::string>;
@@ -210,7 +210,8 @@ TEST_F(MenuTest, AScreenshotShowsTheMenuAtItsSamplePoints) {
   render();
   const uitest::Picture game(shot);
   const uitest::Rgb g = game.At(on_pressed);
-  EXPECT_GT(std::abs(g.r - p.r) + std::abs(g.g - p.g) + std::abs(g.b - p.b), 60) << g.Text() << " " << p.Text();
+  EXPECT_GT(std::abs(g.r - p.r) + std::abs(g.g - p.g) + std::abs(g.b - p.b), 60)
+      << g.Text() << " " << p.Text();
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ class MenuEndToEndTest : public uitest::InterfaceTest {
 
   void TearDown() override {
     InterfaceTest::TearDown();
-    for (Option<int>* o : {&display_current_fullscreen, &game_difficulty, &game_death_type}) o->ResetToDefault();
+    for (Option<int>* o : {&display_current_fullscreen, &game_difficulty, &game_death_type})
+      o->ResetToDefault();
     Resize(saved_width, saved_height);
   }
 
@@ -47,7 +48,8 @@ class MenuEndToEndTest : public uitest::InterfaceTest {
 
   // The page that the pager of UI modes shows: 0 the game view, 1 the menu.
   int ShownMode() {
-    auto* pager = dynamic_cast<gu::PagerNode*>(gui->mUIManager.root->GetFirstChild()->GetFirstChild()->GetFirstChild());
+    auto* pager =
+        dynamic_cast<gu::PagerNode*>(gui->mUIManager.root->GetFirstChild()->GetFirstChild()->GetFirstChild());
     const std::vector<gu::UINode*> pages = uitest::Children(pager);
     for (size_t i = 0; i < pages.size(); ++i)
       if (pages[i] == pager->GetCurrentPage()) return static_cast<int>(i);

@@ -52,10 +52,16 @@ class GamePageTest : public InterfaceTest {
 
 TEST_F(GamePageTest, ShowsItsRowsInOrder) {
   using Texts = std::vector<std::string>;
-  const std::vector<Texts> expected = {
-      {"Arena "},     {"", "", "", ""}, {"Animator "},         {"", "", "", ""},
-      {"Restart"},    {"Difficulty"},   {"None", "Easy", "Normal", "Hard", "Insane"},
-      {"Respawn at"}, {"Same spot", "Start spot"}, {"Defaults"}};
+  const std::vector<Texts> expected = {{"Arena "},
+                                       {"", "", "", ""},
+                                       {"Animator "},
+                                       {"", "", "", ""},
+                                       {"Restart"},
+                                       {"Difficulty"},
+                                       {"None", "Easy", "Normal", "Hard", "Insane"},
+                                       {"Respawn at"},
+                                       {"Same spot", "Start spot"},
+                                       {"Defaults"}};
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i == 1 || i == 3) {
       EXPECT_EQ(Children(rows[i]).size(), 4u) << i;
@@ -73,8 +79,9 @@ TEST_F(GamePageTest, TheChoosersWrapBothWaysAndShowTheChosenName) {
     FileList& list;
     gu::DataRef<std::string>& name;
   };
-  for (const Chooser& c : {Chooser{1, game_arena, *GlobLevels(), gui->mLevelName},
-                           Chooser{3, game_music_visualizer, *GlobMusicVisualizers(), gui->mMusicVisualizerName}}) {
+  for (const Chooser& c :
+       {Chooser{1, game_arena, *GlobLevels(), gui->mLevelName},
+        Chooser{3, game_music_visualizer, *GlobMusicVisualizers(), gui->mMusicVisualizerName}}) {
     const int count = static_cast<int>(c.list.names.size());
     ASSERT_GE(count, 2) << c.row;
     testsupport::CaptureStreams quiet;
@@ -111,9 +118,9 @@ TEST_F(GamePageTest, TheRadioRowsStoreTheirIndex) {
     int value;
   };
   const Case cases[] = {
-      {6, "Insane", game_difficulty, 4}, {6, "None", game_difficulty, 0},
-      {6, "Hard", game_difficulty, 3},   {6, "Easy", game_difficulty, 1},
-      {6, "Normal", game_difficulty, 2}, {8, "Same spot", game_death_type, 0},
+      {6, "Insane", game_difficulty, 4},     {6, "None", game_difficulty, 0},
+      {6, "Hard", game_difficulty, 3},       {6, "Easy", game_difficulty, 1},
+      {6, "Normal", game_difficulty, 2},     {8, "Same spot", game_death_type, 0},
       {8, "Start spot", game_death_type, 1},
   };
   for (const Case& c : cases) {
