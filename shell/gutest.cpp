@@ -140,11 +140,11 @@ void GUTest::OnKey(ContextWrapper* context) {
       ShowCursor();
       ShowMenu();
     } else if (ui_pager.Get() == 1) {
+      // Only the menu is left: a confirmation dialog waits for its answer, and leaving the display-mode
+      // dialog would stop its countdown short of reverting an unconfirmed mode.
       LeaveMenu();
       SetPaused(ui_pager.Get() != 0);
     }
-    // A confirmation dialog waits for its answer: leaving it would drop an unconfirmed display mode
-    // with its countdown stopped, so the mode would never be reverted.
   }
 }
 
