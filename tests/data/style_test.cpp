@@ -69,6 +69,8 @@ TEST_F(ShippedStyle, CompositesFindTheirValues) {
       {{"slider"}, "high", "1"},
       {{"spin_ctrl"}, "increment", "1"},
       {{"spin_ctrl"}, "multiplier", "1"},
+      // The game view's switch of the menu composite.
+      {{"notebook_box", "box"}, "draw_to_screen_fb", "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(Lookup(c.sections, c.key), c.expected) << c.key;
   EXPECT_NE(Lookup({"box"}, "textcolor0"), "");
