@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "glhelper/config/translation.h"
 #include "tests/ui/page_fixture.h"
 
 namespace {
@@ -138,6 +139,33 @@ TEST_F(VisualsPageTest, EachDefaultsButtonResetsItsOwnGroup) {
     EXPECT_EQ(input_mouse_speed.Get(), 3.0f) << c.page;
     EXPECT_EQ(game_difficulty.Get(), 2) << c.page;
   }
+}
+
+// The language table lives as long as the process: the test maps its texts back to themselves when done.
+TEST_F(VisualsPageTest, TheHeaderEffectsAndTheDesktopSizeAreNotTranslated) {
+  const char* const texts[][2] = {
+      {"Effects", "Effekte"}, {"Backgrounds", "Hintergrund"}, {"Native", "Nativ"}, {"Span ", "Weite "}};
+  std::string there, back;
+  for (const auto& t : texts) {
+    there += std::string(t[0]) + "\n=\n" + t[1] + "\n;\n\n";
+    back += std::string(t[0]) + "\n=\n" + t[0] + "\n;\n\n";
+  }
+  data.Write("lang_there.txt", there);
+  data.Write("lang_back.txt", back);
+  desktop_mode = {1280, 1024};
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(LoadLanguageFile("$$data/lang_there.txt"));
+  }
+  Build();
+  gu::UINode* display = Page(kDisplayPage);
+  gu::UINode* visuals = Page(kVisualsPage);
+  EXPECT_NE(uitest::FindLabel(visuals, "Effects"), nullptr);
+  EXPECT_NE(uitest::FindLabel(visuals, "Hintergrund"), nullptr);
+  EXPECT_NE(uitest::FindLabel(display, "Nativ (1280x1024)\n"), nullptr);
+  EXPECT_NE(uitest::FindLabel(display, "Weite "), nullptr);
+  testsupport::CaptureStreams quiet;
+  LoadLanguageFile("$$data/lang_back.txt");
 }
 
 }  // namespace
