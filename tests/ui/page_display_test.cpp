@@ -224,4 +224,62 @@ TEST_F(DisplayPageTest, SwapSidesToggles) {
   EXPECT_EQ(display_stereo_swap_eyes.Get(), 0);
 }
 
+// Clicks, a drag and typing through the window layer's input events; the values come back after the
+// settings are saved at exit and loaded at the next start.
+TEST_F(DisplayPageTest, EndToEnd) {
+  display_current_custom_res_x.Set(1024);
+  display_current_custom_res_y.Set(768);
+  Build();
+  gu::UIManager& mgr = gui->mUIManager;
+  uitest::RunFrames(1);
+  ASSERT_TRUE(ClickText(mgr.root.get(), "Display"));
+  ASSERT_EQ(gui->mSelectedPage.Get(), kDisplayPage);
+  gu::UINode* page = Page(kDisplayPage);
+  for (const char* label : {"Windowed", "Arbitrary framerate", "Swap sides"})
+    ASSERT_TRUE(ClickText(page, label));
+  EXPECT_EQ(display_current_fullscreen.Get(), 0);
+  EXPECT_EQ(display_no_vsync.Get(), 1);
+  EXPECT_EQ(display_stereo_swap_eyes.Get(), 1);
+
+  // The width field lies on the Custom button: a click there chooses Custom, never a value of its own.
+  // Typing "1024" into "1600" then leaves the choice alone.
+  auto* width = AfterLabel<gu::TextNode>(page, "Custom ", true);
+  EXPECT_EQ(display_current_use_custom_res.Get(), 0);
+  ASSERT_TRUE(uitest::ClickNode(mgr, width));
+  EXPECT_EQ(display_current_use_custom_res.Get(), 1);
+  Heard heard;
+  display_current_use_custom_res.change_event.Connect(heard.receiver);
+  uitest::Key(glfw27::kKeyEnd);
+  for (int i = 0; i < 3; ++i) uitest::Key(glfw27::kKeyBackspace);
+  uitest::TypeText("600");
+  EXPECT_EQ(display_current_custom_res_x.Get(), 1600);
+  EXPECT_EQ(heard.count, 0);
+  EXPECT_EQ(display_current_use_custom_res.Get(), 1);
+
+  auto* shift = AfterLabel<gu::SliderNode>(page, "Shift ");
+  ASSERT_TRUE(uitest::DragNode(mgr, shift, static_cast<int>(shift->drawn_size.x / 4)));
+  const float dragged = display_stereo_shift.Get();
+  EXPECT_GT(dragged, 60.0f);
+  EXPECT_LT(dragged, 90.0f);
+  EXPECT_EQ(AfterLabel<gu::TextNode>(page, "Shift ", true)->text.Get(),
+            display_stereo_shift.data->ToString());
+  // Last: two eye passes make every later frame slower.
+  ASSERT_TRUE(ClickText(page, "Anaglyph"));
+  EXPECT_EQ(display_stereo_type.Get(), 1);
+
+  SaveAtExitAndStartAgain({"/display/"});
+  EXPECT_EQ(display_current_fullscreen.Get(), 0);
+  EXPECT_EQ(display_stereo_type.Get(), 1);
+  EXPECT_EQ(display_no_vsync.Get(), 1);
+  EXPECT_EQ(display_stereo_swap_eyes.Get(), 1);
+  EXPECT_EQ(display_current_use_custom_res.Get(), 1);
+  EXPECT_EQ(display_current_custom_res_x.Get(), 1600);
+  EXPECT_FLOAT_EQ(display_stereo_shift.Get(), dragged);
+  page = Page(kDisplayPage);
+  for (const char* label : {"Windowed", "Custom ", "Anaglyph", "Arbitrary framerate", "Swap sides"})
+    EXPECT_TRUE(Button(page, label)->IsPressed()) << label;
+  EXPECT_EQ(AfterLabel<gu::TextNode>(page, "Custom ", true)->text.Get(), "1600");
+  EXPECT_FLOAT_EQ(AfterLabel<gu::SliderNode>(page, "Shift ")->value.Get(), dragged / 100);
+}
+
 }  // namespace

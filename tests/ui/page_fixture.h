@@ -2,9 +2,12 @@
 // found by the texts they show.
 #pragma once
 
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -15,7 +18,11 @@
 #include "glhelper/gu/gu_pager.h"
 #include "glhelper/gu/gu_slider.h"
 #include "glhelper/gu/gu_text.h"
+#include "glhelper/window/glfw27.h"
 #include "glhelper/window/inputstate.h"
+#include "shell/optionsfile.h"
+#include "shell/startup.h"
+#include "tests/ui/clicks.h"
 #include "tests/ui/interface_fixture.h"
 
 namespace uitest {
@@ -83,6 +90,41 @@ inline void Press(gu::UINode* node) {
   node->DispatchMouse({1, 1}, gu::kMouseOutside, up, up);
 }
 
+// Input through the window layer's callbacks with as few frames as the interface needs, each frame of
+// the game view being slow on the software renderer: a click is a press frame and a release frame at
+// the node's centre, keys need no frame at all.
+inline bool ClickNode(gu::UIManager& manager, gu::UINode* node) {
+  math3::Vec2<int> at;
+  if (!node || !LocateNode(manager, node, &at)) return false;
+  glfw27::OnCursorPos(glfw27::Window(), at.x, at.y);
+  glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_PRESS, 0);
+  RunFrames(1);
+  glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_RELEASE, 0);
+  RunFrames(1);
+  return true;
+}
+
+// Presses at the node's centre, moves dx to the side, releases.
+inline bool DragNode(gu::UIManager& manager, gu::UINode* node, int dx) {
+  math3::Vec2<int> at;
+  if (!node || !LocateNode(manager, node, &at)) return false;
+  glfw27::OnCursorPos(glfw27::Window(), at.x, at.y);
+  glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_PRESS, 0);
+  RunFrames(1);
+  glfw27::OnCursorPos(glfw27::Window(), at.x + dx, at.y);
+  RunFrames(1);
+  glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_RELEASE, 0);
+  RunFrames(1);
+  return true;
+}
+
+// A window-layer key code pressed and released.
+inline void Key(int key) {
+  const int code = glfw27::KeyToGlfw3(key);
+  glfw27::OnKey(glfw27::Window(), code, 0, GLFW_PRESS, 0);
+  glfw27::OnKey(glfw27::Window(), code, 0, GLFW_RELEASE, 0);
+}
+
 class PageTest : public InterfaceTest {
  protected:
   void SetUp() override {
@@ -104,6 +146,21 @@ class PageTest : public InterfaceTest {
     InterfaceTest::TearDown();
   }
 
+  // What the program does at exit and at its next start: the settings file is written, the settings of
+  // the groups go back to what a fresh process holds, the files are read and the interface is built.
+  void SaveAtExitAndStartAgain(std::initializer_list<const char*> groups) {
+    {
+      testsupport::CaptureStreams quiet;
+      gui.reset();
+      onexit(true);
+      std::vector<StrongPtr<gu::DataAbstract, true>> values;
+      for (const char* group : groups) GetOptions().CollectValues(group, values);
+      for (const auto& value : values) value->ResetToDefault();
+      LoadOptions();
+    }
+    Build();
+  }
+
   // The page of the notebook at that index.
   gu::UINode* Page(int index) {
     for (gu::UINode* n : Subtree(gui->mUIManager.root.get())) {
@@ -114,6 +171,11 @@ class PageTest : public InterfaceTest {
       return page;
     }
     return nullptr;
+  }
+
+  // Clicks the first label showing the text below node.
+  bool ClickText(gu::UINode* node, const std::string& text) {
+    return ClickNode(gui->mUIManager, FindLabel(node, text));
   }
 
   // The button showing the text on that page; fails the test when there is none.

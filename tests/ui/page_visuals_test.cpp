@@ -168,4 +168,47 @@ TEST_F(VisualsPageTest, TheHeaderEffectsAndTheDesktopSizeAreNotTranslated) {
   LoadLanguageFile("$$data/lang_back.txt");
 }
 
+// Clicks, a drag and typing through the window layer's input events; the values come back after the
+// settings are saved at exit and loaded at the next start.
+TEST_F(VisualsPageTest, EndToEnd) {
+  Build();
+  gu::UIManager& mgr = gui->mUIManager;
+  uitest::RunFrames(1);
+  ASSERT_TRUE(ClickText(mgr.root.get(), "Visuals"));
+  ASSERT_EQ(gui->mSelectedPage.Get(), kVisualsPage);
+  gu::UINode* page = Page(kVisualsPage);
+  ASSERT_TRUE(ClickText(page, "Voxels"));
+  ASSERT_TRUE(ClickText(page, "Fancy explosions"));
+  EXPECT_EQ(visual_draw_grid.Get(), 1);
+  EXPECT_EQ(visual_fancy_explosions.Get(), 0);
+
+  // "1500" becomes "1234".
+  ASSERT_TRUE(uitest::ClickNode(mgr, AfterLabel<gu::TextNode>(page, "Max. objects", true)));
+  uitest::Key(glfw27::kKeyEnd);
+  for (int i = 0; i < 3; ++i) uitest::Key(glfw27::kKeyBackspace);
+  uitest::TypeText("234");
+  EXPECT_EQ(visual_max_game_objects.Get(), 1234);
+
+  // The delay is an integer: the dragged position lands on the whole part of the slider's number.
+  auto* delay = AfterLabel<gu::SliderNode>(page, "Dynamic Reactor delay");
+  ASSERT_TRUE(uitest::DragNode(mgr, delay, static_cast<int>(delay->drawn_size.x / 4)));
+  const float position = delay->value.Get();
+  EXPECT_GT(position, 0.6f);
+  EXPECT_LT(position, 0.9f);
+  EXPECT_EQ(visual_cyc_chem_frameskip.Get(), static_cast<int>(position * 59 + 1));
+  const int dragged = visual_cyc_chem_frameskip.Get();
+
+  SaveAtExitAndStartAgain({"/visual/"});
+  EXPECT_EQ(visual_draw_grid.Get(), 1);
+  EXPECT_EQ(visual_fancy_explosions.Get(), 0);
+  EXPECT_EQ(visual_max_game_objects.Get(), 1234);
+  EXPECT_EQ(visual_cyc_chem_frameskip.Get(), dragged);
+  page = Page(kVisualsPage);
+  EXPECT_TRUE(Button(page, "Voxels")->IsPressed());
+  EXPECT_FALSE(Button(page, "Fancy explosions")->IsPressed());
+  EXPECT_EQ(AfterLabel<gu::TextNode>(page, "Max. objects", true)->text.Get(), "1234");
+  EXPECT_FLOAT_EQ(AfterLabel<gu::SliderNode>(page, "Dynamic Reactor delay")->value.Get(),
+                  (dragged - 1) / 59.0f);
+}
+
 }  // namespace
