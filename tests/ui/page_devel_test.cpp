@@ -50,6 +50,8 @@ class DevelPageTest : public uitest::InterfaceTest {
     // The repository's style file: its text fields are editable and its toggle buttons toggle.
     WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
     devel_devel_mode_enabled.Set(1);
+    // A small arena keeps the frames quick under the software renderer.
+    visual_max_scene_stars.Set(2000);
   }
 
   void TearDown() override {
@@ -57,8 +59,9 @@ class DevelPageTest : public uitest::InterfaceTest {
       testsupport::CaptureStreams quiet;
       GetNetwork()->Disconnect();
     }
-    for (gu::DataRefAbstract* value : std::vector<gu::DataRefAbstract*>{
-             &devel_lua_command, &devel_draw_debug_info, &connect_host, &connect_port, &listen_port})
+    for (gu::DataRefAbstract* value :
+         std::vector<gu::DataRefAbstract*>{&devel_lua_command, &devel_draw_debug_info, &connect_host,
+                                           &connect_port, &listen_port, &visual_max_scene_stars})
       value->ResetToDefault();
     InterfaceTest::TearDown();
   }
@@ -308,6 +311,7 @@ TEST_F(DevelPageTest, WhatThePageChangesOutlivesTheProgramButTheCommandLineSetti
     ParseCommandLine(2, argv);
     testsupport::CaptureStreams quiet;
     LoadOptions();
+    visual_max_scene_stars.Set(2000);
   };
   start();
   devel_devel_mode_enabled.Set(1);
