@@ -8,7 +8,7 @@
 #include "tests/ui/interface_fixture.h"
 #include "tests/ui/widget_walk.h"
 
-namespace {
+namespace page_scores_test {
 
 using Texts = std::vector<std::string>;
 
@@ -26,17 +26,19 @@ class ScoresPageTest : public uitest::InterfaceTest {
   }
 
   // Scores comes after the Devel page when that is built.
-  gu::UINode* Page() { return uitest::NotebookPage(*gui, devel_devel_mode_enabled.Get() ? 8 : 7); }
+  gu::UINode* Page() { return widget_walk::NotebookPage(*gui, devel_devel_mode_enabled.Get() ? 8 : 7); }
 
   void PressButton(const std::string& label) {
-    gu::BoxNode* box = uitest::ButtonOf(Page(), label);
+    gu::BoxNode* box = widget_walk::ButtonOf(Page(), label);
     ASSERT_NE(box, nullptr) << label;
     testsupport::CaptureStreams quiet;
-    uitest::Press(box);
+    widget_walk::Press(box);
   }
 
   // The table's pager: the one showing scoring/time_interval_id.
-  gu::PagerNode* Table() { return uitest::PagerOf(gui->mUIManager, scoring_time_interval_id.data.get()); }
+  gu::PagerNode* Table() {
+    return widget_walk::PagerOf(gui->mUIManager, scoring_time_interval_id.data.get());
+  }
 };
 
 const Texts kWindows = {"Flash(1m)", "Blitz(5m)", "Run(20m)", "Hour", "Life"};
@@ -45,14 +47,14 @@ TEST_F(ScoresPageTest, ShowsTheWindowsTheToggleAndTheLocalTable) {
   for (int devel : {0, 1}) {
     devel_devel_mode_enabled.Set(devel);
     Build();
-    const Texts texts = uitest::LabelTexts(Page());
+    const Texts texts = widget_walk::LabelTexts(Page());
     ASSERT_GE(texts.size(), 8u) << devel;
     EXPECT_EQ(Texts(texts.begin(), texts.begin() + 8),
               (Texts{"Scoring time:", "Flash(1m)", "Blitz(5m)", "Run(20m)", "Hour", "Life", "Display score",
                      "Score per past 1 minute (Flash):"}))
         << devel;
     for (const char* absent : {"Leaderboards:", "Refresh", "Top 10", "My place", "Friends"})
-      EXPECT_EQ(uitest::ButtonOf(Page(), absent), nullptr) << absent;
+      EXPECT_EQ(widget_walk::ButtonOf(Page(), absent), nullptr) << absent;
     EXPECT_EQ(gui->mLeaderboardsHost, nullptr);
     gu::PagerNode* table = Table();
     ASSERT_NE(table, nullptr);
@@ -71,21 +73,22 @@ TEST_F(ScoresPageTest, TheWindowButtonsTurnTheTable) {
   Build();
   gu::PagerNode* table = Table();
   ASSERT_NE(table, nullptr);
-  EXPECT_TRUE(uitest::ButtonOf(Page(), "Blitz(5m)")->IsPressed());
+  EXPECT_TRUE(widget_walk::ButtonOf(Page(), "Blitz(5m)")->IsPressed());
   EXPECT_EQ(table->selected.Get(), 1);
   for (int window : {3, 0, 4, 2, 1}) {
     PressButton(kWindows[static_cast<size_t>(window)]);
     EXPECT_EQ(scoring_time_interval_id.Get(), window);
     EXPECT_EQ(table->selected.Get(), window);
     for (size_t other = 0; other < kWindows.size(); ++other)
-      EXPECT_EQ(uitest::ButtonOf(Page(), kWindows[other])->IsPressed(), static_cast<int>(other) == window)
+      EXPECT_EQ(widget_walk::ButtonOf(Page(), kWindows[other])->IsPressed(),
+                static_cast<int>(other) == window)
           << kWindows[other];
   }
 }
 
 TEST_F(ScoresPageTest, DisplayScoreTogglesTheHUDScore) {
   Build();
-  gu::BoxNode* toggle = uitest::ButtonOf(Page(), "Display score");
+  gu::BoxNode* toggle = widget_walk::ButtonOf(Page(), "Display score");
   ASSERT_NE(toggle, nullptr);
   EXPECT_TRUE(toggle->IsPressed());
   for (int expected : {0, 1, 0}) {
@@ -95,4 +98,4 @@ TEST_F(ScoresPageTest, DisplayScoreTogglesTheHUDScore) {
   }
 }
 
-}  // namespace
+}  // namespace page_scores_test

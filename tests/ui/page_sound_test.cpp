@@ -16,7 +16,7 @@
 #include "shell/optionsfile.h"
 #include "tests/ui/sound_page_fixture.h"
 
-namespace {
+namespace page_sound_test {
 
 namespace fs = std::filesystem;
 using uitest::Files;
@@ -31,7 +31,7 @@ std::string Joined(const Files& texts) {
 
 TEST_F(SoundPageTest, ShowsItsRowsInOrder) {
   Build();
-  EXPECT_EQ(Joined(uitest::LabelTexts(Page())),
+  EXPECT_EQ(Joined(widget_walk::LabelTexts(Page())),
             "Sound|SFX volume|Music volume |Music visualizer|"
             "Animate to: |Beat|Melody |0.5|"
             "Coloration: |None|Strong |1|"
@@ -44,12 +44,12 @@ TEST_F(SoundPageTest, ShowsItsRowsInOrder) {
             "Playlists are in " +
                 playlists + "|Defaults|");
   // The registered play queue is the page's, and plays the program's current file.
-  const std::vector<gu::PlaylistNode*> queues = uitest::NodesOf<gu::PlaylistNode>(Page());
+  const std::vector<gu::PlaylistNode*> queues = widget_walk::NodesOf<gu::PlaylistNode>(Page());
   ASSERT_EQ(queues.size(), 1u);
   EXPECT_EQ(queues[0], GetPlaylistNode());
   EXPECT_EQ(GetPlaylistNode()->current_file.GetData().get(), current_music_file.GetData().get());
-  EXPECT_EQ(uitest::LabelTexts(gui->mPlaylistsGrid.get()), Files{"default_playlist.m3u"});
-  EXPECT_EQ(uitest::NodesOf<gu::PlaylistNode>(gui->mPlaylistsGrid.get()).size(), 0u);
+  EXPECT_EQ(widget_walk::LabelTexts(gui->mPlaylistsGrid.get()), Files{"default_playlist.m3u"});
+  EXPECT_EQ(widget_walk::NodesOf<gu::PlaylistNode>(gui->mPlaylistsGrid.get()).size(), 0u);
 }
 
 // Each slider spans a range of the game's style file that holds its setting's default.
@@ -59,7 +59,7 @@ TEST_F(SoundPageTest, SlidersAndTextFieldsEditTheSettings) {
       &sound_sound_volume,          &sound_music_volume,          &music_visualizer_filter_melody,
       &music_visualizer_brightness, &music_visualizer_distortion, &music_visualizer_speed,
       &music_visualizer_blinkiness};
-  const std::vector<gu::SliderNode*> sliders = uitest::NodesOf<gu::SliderNode>(Page());
+  const std::vector<gu::SliderNode*> sliders = widget_walk::NodesOf<gu::SliderNode>(Page());
   ASSERT_GE(sliders.size(), order.size());
   for (size_t i = 0; i < order.size(); ++i) {
     Option<float>& setting = *order[i];
@@ -74,7 +74,7 @@ TEST_F(SoundPageTest, SlidersAndTextFieldsEditTheSettings) {
     EXPECT_FLOAT_EQ(sliders[i]->value.Get(), shown) << i;
   }
   // The text field of a line shows what its slider sets, and what is typed there moves the slider.
-  gu::TextNode* speed_text = uitest::NodesOf<gu::TextNode>(Page())[19];
+  gu::TextNode* speed_text = widget_walk::NodesOf<gu::TextNode>(Page())[19];
   sliders[5]->value.Set(1.0f);
   EXPECT_EQ(std::stof(speed_text->text.Get()), music_visualizer_speed.Get());
   speed_text->text.Set("0");
@@ -84,7 +84,7 @@ TEST_F(SoundPageTest, SlidersAndTextFieldsEditTheSettings) {
 // Device names are shown as listed; button i chooses entry i, whose name the page shows.
 TEST_F(SoundPageTest, TheCapturePopupChoosesTheMusicInput) {
   Build();
-  EXPECT_EQ(uitest::LabelTexts(Popup()), (Files{"None", "Mic A", "Line In"}));
+  EXPECT_EQ(widget_walk::LabelTexts(Popup()), (Files{"None", "Mic A", "Line In"}));
   // No device name was looked up in the language table; the popup's caption was.
   {
     testsupport::CaptureStreams quiet;
@@ -93,7 +93,7 @@ TEST_F(SoundPageTest, TheCapturePopupChoosesTheMusicInput) {
   const std::string asked = Read(music.File("texts"));
   EXPECT_NE(asked.find("Sound capture device\n"), std::string::npos);
   for (const char* name : {"Mic A", "Line In"}) EXPECT_EQ(asked.find(name), std::string::npos) << name;
-  gu::TextNode* shown = uitest::NodesOf<gu::TextNode>(Page())[25];
+  gu::TextNode* shown = widget_walk::NodesOf<gu::TextNode>(Page())[25];
   AudioManager* audio = GetAudioManager();
   struct Case {
     const char* button;
@@ -107,7 +107,7 @@ TEST_F(SoundPageTest, TheCapturePopupChoosesTheMusicInput) {
     EXPECT_EQ(shown->text.Get(), c.button);
     EXPECT_EQ(audio->capture_device_name, c.input);
     EXPECT_NE(out.find("used_audio_capture"), std::string::npos) << c.button;
-    EXPECT_EQ(uitest::ButtonOf(Popup(), c.button)->IsPressed(), true) << c.button;
+    EXPECT_EQ(widget_walk::ButtonOf(Popup(), c.button)->IsPressed(), true) << c.button;
   }
   // A number past either end wraps into the list.
   for (const std::pair<int, int>& wrap : {std::pair{4, 1}, std::pair{-1, 2}}) {
@@ -133,7 +133,7 @@ TEST_F(SoundPageTest, DefaultsResetsTheSoundGroup) {
                              &music_visualizer_speed, &music_visualizer_blinkiness})
     EXPECT_EQ(one->Get(), 1.0f);
   EXPECT_EQ(sound_capture_device.Get(), "");
-  EXPECT_EQ(uitest::NodesOf<gu::TextNode>(Page())[25]->text.Get(), "");
+  EXPECT_EQ(widget_walk::NodesOf<gu::TextNode>(Page())[25]->text.Get(), "");
   EXPECT_EQ(gui->mCaptureDeviceIndex.Get(), 1);
   EXPECT_EQ(GetAudioManager()->capture_device_name, "Mic A");
 }
@@ -193,7 +193,7 @@ TEST_F(SoundPageTest, QueueButtonsReachTheirHandlers) {
   EXPECT_EQ(Queued().size(), 3u);
   EXPECT_EQ(music_playlist.Get(), "");
 
-  gu::BoxNode* pause = uitest::ButtonOf(Page(), "Pause");
+  gu::BoxNode* pause = widget_walk::ButtonOf(Page(), "Pause");
   for (int expected : {1, 0}) {
     PressButton("Pause");
     EXPECT_EQ(pause_music_button.Get(), expected);
@@ -218,11 +218,11 @@ TEST_F(SoundPageTest, ThePlaylistsBoxListsTheFolder) {
     const std::string name = entry.path().filename().string();
     if (name == "b.ogg" || name == "c.MP3" || name == "default_playlist.m3u") expected.push_back(name);
   }
-  EXPECT_EQ(uitest::LabelTexts(gui->mPlaylistsGrid.get()), expected);
+  EXPECT_EQ(widget_walk::LabelTexts(gui->mPlaylistsGrid.get()), expected);
 
   data.Write("music_playlists/e.m3u", music.File("x.ogg") + "\n");
   PressButton("Refresh");
-  EXPECT_EQ(uitest::LabelTexts(gui->mPlaylistsGrid.get()).size(), 4u);
+  EXPECT_EQ(widget_walk::LabelTexts(gui->mPlaylistsGrid.get()).size(), 4u);
   PressButton("e.m3u", gui->mPlaylistsGrid.get());
   EXPECT_EQ(Queued(), Files{music.File("x.ogg")});
 }
@@ -254,4 +254,4 @@ TEST_F(SoundPageTest, ANameWithALineFeedStaysOneEntry) {
   EXPECT_EQ(Queued(), files);
 }
 
-}  // namespace
+}  // namespace page_sound_test

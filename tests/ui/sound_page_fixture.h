@@ -73,17 +73,17 @@ class SoundPageTest : public InterfaceTest {
             sound_music_volume.data.get(),          sound_sound_volume.data.get()};
   }
 
-  gu::UINode* Page() { return uitest::NotebookPage(*gui, kSoundPage); }
+  gu::UINode* Page() { return widget_walk::NotebookPage(*gui, kSoundPage); }
 
   // The capture popup is the last child of the top-level overlay, above the pages.
   gu::UINode* Popup() { return gui->mUIManager.current->GetFirstChild()->GetPrev(); }
 
   // Presses the button with that label below the node; its output lands in out and err.
   void PressButton(const std::string& label, gu::UINode* where = nullptr) {
-    gu::BoxNode* box = uitest::ButtonOf(where ? where : Page(), label);
+    gu::BoxNode* box = widget_walk::ButtonOf(where ? where : Page(), label);
     ASSERT_NE(box, nullptr) << label;
     testsupport::CaptureStreams capture;
-    uitest::Press(box);
+    widget_walk::Press(box);
     out = capture.Out();
     err = capture.Err();
   }

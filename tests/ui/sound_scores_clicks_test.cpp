@@ -10,7 +10,7 @@
 #include "tests/ui/clicks.h"
 #include "tests/ui/sound_page_fixture.h"
 
-namespace {
+namespace sound_scores_clicks_test {
 
 using uitest::Files;
 
@@ -26,7 +26,7 @@ class SoundScoresClicksTest : public uitest::SoundPageTest {
     ASSERT_TRUE(uitest::ClickLabel(gui->mUIManager, label)) << label;
   }
 
-  gu::SliderNode* VolumeSlider() { return uitest::NodesOf<gu::SliderNode>(Page())[0]; }
+  gu::SliderNode* VolumeSlider() { return widget_walk::NodesOf<gu::SliderNode>(Page())[0]; }
 };
 
 TEST_F(SoundScoresClicksTest, WhatIsClickedIsSavedAtExitAndShownAfterAStart) {
@@ -79,12 +79,12 @@ TEST_F(SoundScoresClicksTest, WhatIsClickedIsSavedAtExitAndShownAfterAStart) {
   EXPECT_FLOAT_EQ(VolumeSlider()->value.Get(), volume);
   EXPECT_EQ(gui->mCaptureDeviceIndex.Get(), 1);
   EXPECT_EQ(GetAudioManager()->capture_device_name, "Mic A");
-  EXPECT_TRUE(uitest::ButtonOf(Popup(), "Mic A")->IsPressed());
-  EXPECT_EQ(uitest::LabelTexts(Page())[25], "Mic A");
+  EXPECT_TRUE(widget_walk::ButtonOf(Popup(), "Mic A")->IsPressed());
+  EXPECT_EQ(widget_walk::LabelTexts(Page())[25], "Mic A");
   EXPECT_EQ(scoring_time_interval_id.Get(), 3);
-  EXPECT_TRUE(uitest::ButtonOf(uitest::NotebookPage(*gui, 7), "Hour")->IsPressed());
+  EXPECT_TRUE(widget_walk::ButtonOf(widget_walk::NotebookPage(*gui, 7), "Hour")->IsPressed());
   EXPECT_EQ(music_playlist.Get(), "-");
   EXPECT_EQ(Queued(), Files{});
 }
 
-}  // namespace
+}  // namespace sound_scores_clicks_test

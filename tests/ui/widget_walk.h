@@ -11,7 +11,7 @@
 #include "glhelper/window/inputstate.h"
 #include "shell/gutest.h"
 
-namespace uitest {
+namespace widget_walk {
 
 // The node and everything below it, in pre-order.
 inline void Walk(gu::UINode* node, std::vector<gu::UINode*>& out) {
@@ -74,4 +74,4 @@ inline gu::UINode* NotebookPage(GUTest& gui, int index) {
   return page;
 }
 
-}  // namespace uitest
+}  // namespace widget_walk

@@ -11,7 +11,7 @@
 #include "tests/ui/leaderboards/online_layer.h"
 #include "tests/ui/widget_walk.h"
 
-namespace {
+namespace scores_online_test {
 
 using Texts = std::vector<std::string>;
 
@@ -28,22 +28,22 @@ class ScoresOnlineTest : public uitest::InterfaceTest {
     InterfaceTest::TearDown();
   }
 
-  gu::UINode* Page() { return uitest::NotebookPage(*gui, 7); }
+  gu::UINode* Page() { return widget_walk::NotebookPage(*gui, 7); }
 
   void PressButton(const std::string& label) {
-    gu::BoxNode* box = uitest::ButtonOf(Page(), label);
+    gu::BoxNode* box = widget_walk::ButtonOf(Page(), label);
     ASSERT_NE(box, nullptr) << label;
     testsupport::CaptureStreams quiet;
-    uitest::Press(box);
+    widget_walk::Press(box);
   }
 };
 
 TEST_F(ScoresOnlineTest, ShowsTheLeaderboardsSectionInsteadOfTheLocalTable) {
   Build();
-  EXPECT_EQ(uitest::LabelTexts(Page()),
+  EXPECT_EQ(widget_walk::LabelTexts(Page()),
             (Texts{"Scoring time:", "Flash(1m)", "Blitz(5m)", "Run(20m)", "Hour", "Life", "Display score",
                    "Leaderboards:", "Refresh", "Top 10", "My place", "Friends"}));
-  EXPECT_EQ(uitest::PagerOf(gui->mUIManager, scoring_time_interval_id.data.get()), nullptr);
+  EXPECT_EQ(widget_walk::PagerOf(gui->mUIManager, scoring_time_interval_id.data.get()), nullptr);
 
   // The host is the scroll box's inner align, empty until a frame builds the table.
   gu::UINode* host = gui->mLeaderboardsHost.get();
@@ -60,12 +60,12 @@ TEST_F(ScoresOnlineTest, ShowsTheLeaderboardsSectionInsteadOfTheLocalTable) {
     gui->Update(0.01);
   }
   EXPECT_EQ(uitest::Online().builds, Texts{"leaderboards_table"});
-  EXPECT_EQ(uitest::LabelTexts(host), Texts{"table"});
+  EXPECT_EQ(widget_walk::LabelTexts(host), Texts{"table"});
 }
 
 TEST_F(ScoresOnlineTest, RefreshAndTheViewModesReachTheirHandlers) {
   Build();
-  EXPECT_TRUE(uitest::ButtonOf(Page(), "Top 10")->IsPressed());
+  EXPECT_TRUE(widget_walk::ButtonOf(Page(), "Top 10")->IsPressed());
   PressButton("Refresh");
   EXPECT_EQ(uitest::Online().refresh_all, 1);
   EXPECT_EQ(uitest::Online().uploads, 1);
@@ -77,4 +77,4 @@ TEST_F(ScoresOnlineTest, RefreshAndTheViewModesReachTheirHandlers) {
   EXPECT_EQ(scoring_time_interval_id.Get(), 3);
 }
 
-}  // namespace
+}  // namespace scores_online_test
