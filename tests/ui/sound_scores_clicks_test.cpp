@@ -2,6 +2,7 @@
 // sets there is saved at exit and shown again by the next start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,9 @@ TEST_F(SoundScoresClicksTest, WhatIsClickedIsSavedAtExitAndShownAfterAStart) {
   ASSERT_TRUE(uitest::LocateNode(gui->mUIManager, VolumeSlider(), &centre));
   {
     testsupport::CaptureStreams quiet;
-    uitest::DragFromTo(centre, {centre.x - 24, centre.y});
+    // A quarter of the track to the left.
+    const int dx = std::max(2, static_cast<int>(VolumeSlider()->drawn_size.x / 4));
+    uitest::DragFromTo(centre, {centre.x - dx, centre.y});
   }
   const float volume = sound_sound_volume.Get();
   EXPECT_LT(volume, 0.8f);
