@@ -19,7 +19,7 @@ gu::UINode* FindShownLabel(gu::UIManager& manager, const std::string& text);
 // testing after a frame has laid the tree out; false when no point of the window reaches the node.
 bool LocateNode(gu::UIManager& manager, gu::UINode* node, math3::Vec2<int>* centre);
 
-// Moves the pointer there, presses and releases the left button, then runs a frame.
+// Moves the pointer there, runs a frame, presses and releases the left button, runs a frame.
 void ClickAt(const math3::Vec2<int>& at);
 // Finds the shown label and clicks its centre; false when it is not found.
 bool ClickLabel(gu::UIManager& manager, const std::string& text);

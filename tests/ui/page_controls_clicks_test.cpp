@@ -23,15 +23,9 @@ using uitest::ControlsPageTest;
 
 class ControlsPageClicks : public ControlsPageTest {
  protected:
-  // A small arena keeps each frame of the software renderer short.
-  void SetUp() override {
-    ControlsPageTest::SetUp();
-    visual_max_scene_stars.Set(2000);
-  }
   void TearDown() override {
     GetContextWrapper()->joystick = Joystick();
     ControlsPageTest::TearDown();
-    visual_max_scene_stars.ResetToDefault();
   }
 
   // The slider node of the number row of the setting.

@@ -50,8 +50,6 @@ class DevelPageTest : public uitest::InterfaceTest {
     // The repository's style file: its text fields are editable and its toggle buttons toggle.
     WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
     devel_devel_mode_enabled.Set(1);
-    // A small arena keeps the frames quick under the software renderer.
-    visual_max_scene_stars.Set(2000);
   }
 
   void TearDown() override {
