@@ -145,18 +145,24 @@ bool ClickLabel(gu::UIManager& manager, const std::string& text) {
   return true;
 }
 
-void DragFromTo(const math3::Vec2<int>& from, const math3::Vec2<int>& to) {
-  constexpr int kSteps = 8;
-  MoveTo(from);
-  RunFrames(1);
+bool ClickNode(gu::UIManager& manager, gu::UINode* node) {
+  math3::Vec2<int> at;
+  if (!node || !LocateNode(manager, node, &at)) return false;
+  ClickAt(at);
+  return true;
+}
+
+bool DragNode(gu::UIManager& manager, gu::UINode* node, int dx) {
+  math3::Vec2<int> at;
+  if (!node || !LocateNode(manager, node, &at)) return false;
+  MoveTo(at);
   glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_PRESS, 0);
   RunFrames(1);
-  for (int i = 1; i <= kSteps; ++i) {
-    MoveTo(math3::Vec2<int>(from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps));
-    RunFrames(1);
-  }
+  MoveTo(math3::Vec2<int>(at.x + dx, at.y));
+  RunFrames(1);
   glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_RELEASE, 0);
   RunFrames(1);
+  return true;
 }
 
 void PressKey(int key) {
@@ -165,6 +171,12 @@ void PressKey(int key) {
   RunFrames(1);
   glfw27::OnKey(glfw27::Window(), glfw3, 0, GLFW_RELEASE, 0);
   RunFrames(1);
+}
+
+void Key(int key) {
+  const int glfw3 = glfw27::KeyToGlfw3(key);
+  glfw27::OnKey(glfw27::Window(), glfw3, 0, GLFW_PRESS, 0);
+  glfw27::OnKey(glfw27::Window(), glfw3, 0, GLFW_RELEASE, 0);
 }
 
 void TypeText(const std::string& text) {

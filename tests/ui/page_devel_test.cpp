@@ -96,12 +96,7 @@ class DevelPageTest : public uitest::InterfaceTest {
   }
 
   // Clicks the middle of the node; the last frame must have laid the tree out.
-  void ClickNode(gu::UINode* node) {
-    ASSERT_NE(node, nullptr);
-    math3::Vec2<int> centre;
-    ASSERT_TRUE(uitest::LocateNode(Manager(), node, &centre));
-    uitest::ClickAt(centre);
-  }
+  void ClickNode(gu::UINode* node) { ASSERT_TRUE(uitest::ClickNode(Manager(), node)); }
 
   void Click(const std::string& label) { ClickNode(LabelAnywhere(label)); }
 
