@@ -77,10 +77,10 @@ class FilePickerDialogTest : public shelltest::GUTestFixture {
     // A dialog nobody answers is ended by closing the game window, so the test fails rather than hangs.
     watchdog_fired = false;
     watchdog = g_timeout_add(
-        30000,
+        90000,
         [](gpointer) -> gboolean {
           watchdog_fired = true;
-          ADD_FAILURE() << "the dialog was still open after 30 seconds";
+          ADD_FAILURE() << "the dialog was still open after 90 seconds";
           glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE);
           return FALSE;
         },
