@@ -36,13 +36,11 @@ TEST_F(SoundScoresClicksTest, WhatIsClickedIsSavedAtExitAndShownAfterAStart) {
   Build();
 
   Click("Sound&Music");
-  math3::Vec2<int> centre;
-  ASSERT_TRUE(uitest::LocateNode(gui->mUIManager, VolumeSlider(), &centre));
   {
     testsupport::CaptureStreams quiet;
     // A quarter of the track to the left.
     const int dx = std::max(2, static_cast<int>(VolumeSlider()->drawn_size.x / 4));
-    uitest::DragFromTo(centre, {centre.x - dx, centre.y});
+    ASSERT_TRUE(uitest::DragNode(gui->mUIManager, VolumeSlider(), -dx));
   }
   const float volume = sound_sound_volume.Get();
   EXPECT_LT(volume, 0.8f);
