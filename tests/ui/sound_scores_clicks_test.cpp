@@ -76,8 +76,9 @@ TEST_F(SoundScoresClicksTest, WhatIsClickedIsSavedAtExitAndShownAfterAStart) {
     ASSERT_TRUE(LoadOptionsFrom("config.101.txt"));
   }
   Build();
-  EXPECT_EQ(sound_sound_volume.Get(), volume);
-  EXPECT_FLOAT_EQ(VolumeSlider()->value.Get(), volume);
+  // The settings file keeps six significant digits.
+  EXPECT_NEAR(sound_sound_volume.Get(), volume, 1e-5);
+  EXPECT_NEAR(VolumeSlider()->value.Get(), volume, 1e-5);
   EXPECT_EQ(gui->mCaptureDeviceIndex.Get(), 1);
   EXPECT_EQ(GetAudioManager()->capture_device_name, "Mic A");
   EXPECT_TRUE(widget_walk::ButtonOf(Popup(), "Mic A")->IsPressed());
