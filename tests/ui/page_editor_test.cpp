@@ -75,6 +75,8 @@ class EditorPageTest : public uitest::InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
+    // Every edit restarts the arena build: a small arena keeps that quick.
+    visual_max_scene_stars.Set(2000);
     testsupport::FilePickerAnswers().clear();
     testsupport::FilePickerCalls().clear();
     WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
@@ -95,6 +97,7 @@ class EditorPageTest : public uitest::InterfaceTest {
     editor_custom_res_x.ResetToDefault();
     editor_custom_res_y.ResetToDefault();
     game_arena.ResetToDefault();
+    visual_max_scene_stars.ResetToDefault();
     InterfaceTest::TearDown();
   }
 
