@@ -1,0 +1,34 @@
+// Synthetic input for the interface under test: widgets found by their label text, clicked, dragged
+// and typed into through the window layer's input callbacks, with real frames of the context between.
+#pragma once
+
+#include <string>
+
+#include "glhelper/gu/gu_manager.h"
+#include "utils/vec.h"
+
+namespace uitest {
+
+// Runs frames of the window context: input events, update, draw, swap.
+void RunFrames(int count);
+
+// The first label showing exactly this text that lies on a shown page; null when there is none.
+gu::UINode* FindShownLabel(gu::UIManager& manager, const std::string& text);
+
+// The centre of the window area where the node receives the mouse, found with the interface's own hit
+// testing after a frame has laid the tree out; false when no point of the window reaches the node.
+bool LocateNode(gu::UIManager& manager, gu::UINode* node, math3::Vec2<int>* centre);
+
+// Moves the pointer there, presses and releases the left button, then runs a frame.
+void ClickAt(const math3::Vec2<int>& at);
+// Finds the shown label and clicks its centre; false when it is not found.
+bool ClickLabel(gu::UIManager& manager, const std::string& text);
+// Presses at from, moves in steps with a frame each to to, releases.
+void DragFromTo(const math3::Vec2<int>& from, const math3::Vec2<int>& to);
+
+// Window-layer key codes (the 2.7 codes: printable keys are their characters).
+void PressKey(int key);
+// One character event per byte of ASCII text, then a frame.
+void TypeText(const std::string& text);
+
+}  // namespace uitest
