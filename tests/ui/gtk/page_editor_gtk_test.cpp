@@ -41,11 +41,12 @@ class Player {
   std::thread thread_;
 };
 
-// Waits for the dialog by its title, focuses it, types the path and accepts it; gives up after 20 s.
+// Waits for the dialog by its title, focuses it, types the path and accepts it; gives up after a minute
+// (a loaded machine takes long to lay out the page and open the dialog).
 std::string TypePath(const std::string& title, const std::string& path) {
-  return "id=$(timeout 20 xdotool search --sync --name '^" + title +
-         "$' | head -n 1) && [ -n \"$id\" ] && timeout 10 xdotool windowfocus --sync \"$id\" && "
-         "xdotool type --delay 10 '" +
+  return "id=$(timeout 60 xdotool search --sync --name '^" + title +
+         "$' | head -n 1) && [ -n \"$id\" ] && timeout 20 xdotool windowfocus --sync \"$id\" && "
+         "xdotool type --delay 30 '" +
          path + "' && xdotool key Return";
 }
 
@@ -82,10 +83,10 @@ class EditorPageGtkTest : public uitest::InterfaceTest {
     WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
     // A dialog nobody answers is ended by closing the game window, so the test fails rather than hangs.
     watchdog = g_timeout_add(
-        60000,
+        120000,
         [](gpointer) -> gboolean {
           watchdog_fired = true;
-          ADD_FAILURE() << "a dialog was still open after 60 seconds";
+          ADD_FAILURE() << "a dialog was still open after 120 seconds";
           glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE);
           return FALSE;
         },
@@ -123,7 +124,8 @@ class EditorPageGtkTest : public uitest::InterfaceTest {
     ASSERT_TRUE(uitest::ClickLabel(gui->mUIManager, button));
     const std::string log = capture.Out();
     ASSERT_EQ(player.Wait(), 0) << log;
-    EXPECT_NE(log.find(":FilePickerDialog) gtk_widget_destroy\n"), std::string::npos) << log;
+    ASSERT_NE(log.find(":FilePickerDialog) directory:" + FolderOfPath(path) + "\n"), std::string::npos)
+        << log;
   }
 
   guint watchdog = 0;
