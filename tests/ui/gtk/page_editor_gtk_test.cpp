@@ -41,13 +41,13 @@ class Player {
   std::thread thread_;
 };
 
-// Waits for the dialog by its title, focuses it, types the path and accepts it; gives up after a minute
+// Waits for the dialog by its title, focuses it, types the name and accepts it; gives up after a minute
 // (a loaded machine takes long to lay out the page and open the dialog).
-std::string TypePath(const std::string& title, const std::string& path) {
+std::string TypeName(const std::string& title, const std::string& name) {
   return "id=$(timeout 60 xdotool search --sync --name '^" + title +
          "$' | head -n 1) && [ -n \"$id\" ] && timeout 20 xdotool windowfocus --sync \"$id\" && "
          "xdotool type --delay 30 '" +
-         path + "' && xdotool key Return";
+         name + "' && xdotool key Return";
 }
 
 // The text of the editor that shows the shared value.
@@ -117,15 +117,16 @@ class EditorPageGtkTest : public uitest::InterfaceTest {
     return true;
   }
 
-  // Opens the file dialog with the button and answers it with the path as a player would.
-  void AnswerDialog(const std::string& button, const std::string& title, const std::string& path) {
-    Player player(TypePath(title, path));
+  // Opens the file dialog with the button and answers it with a file name in the folder where the
+  // dialog opens, as a player would; a short name leaves the chooser's completion of folders no time
+  // to interfere on a loaded machine.
+  void AnswerDialog(const std::string& button, const std::string& title, const std::string& name) {
+    Player player(TypeName(title, name));
     testsupport::CaptureStreams capture;
     ASSERT_TRUE(uitest::ClickLabel(gui->mUIManager, button));
     const std::string log = capture.Out();
     ASSERT_EQ(player.Wait(), 0) << log;
-    ASSERT_NE(log.find(":FilePickerDialog) directory:" + FolderOfPath(path) + "\n"), std::string::npos)
-        << log;
+    ASSERT_NE(log.find(":FilePickerDialog) directory:" + last_file_folder + "\n"), std::string::npos) << log;
   }
 
   guint watchdog = 0;
@@ -166,7 +167,8 @@ TEST_F(EditorPageGtkTest, ALevelEditedAndSavedLoadsBackAfterAFreshStart) {
   const GeneratorParams saved = world.arena.params;
   const std::string script = world.script_file;
 
-  AnswerDialog("Save level as", "Save level as", dir.File("edited"));
+  last_file_folder = dir.Path();
+  AnswerDialog("Save level as", "Save level as", "edited");
   ASSERT_TRUE(Read(dir.File("edited.txt")).find("generator_params=") != std::string::npos);
 
   // A fresh start enters the first arena from its file again, then loads the saved level.
@@ -176,7 +178,8 @@ TEST_F(EditorPageGtkTest, ALevelEditedAndSavedLoadsBackAfterAFreshStart) {
   }
   StartOnTheEditorPage();
   ASSERT_EQ(world.arena.params.coefficients[4], 0);
-  AnswerDialog("Load level", "Load level", dir.File("edited.txt"));
+  AnswerDialog("Load level", "Load level", "edited.txt");
+  EXPECT_EQ(last_file_folder, dir.Path());
   for (int i = 0; i < 30; ++i) {
     EXPECT_EQ(world.arena.params.coefficients[i], saved.coefficients[i]) << i;
     EXPECT_EQ(ShowingValue(gui->mUIManager, gui->mCoefficients[i].data.get())->text.Get(),
