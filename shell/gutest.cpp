@@ -139,7 +139,9 @@ void GUTest::OnKey(ContextWrapper* context) {
       SetPaused(true);
       ShowCursor();
       ShowMenu();
-    } else {
+    } else if (ui_pager.Get() == 1) {
+      // Only the menu is left: a confirmation dialog waits for its answer, and leaving the display-mode
+      // dialog would stop its countdown short of reverting an unconfirmed mode.
       LeaveMenu();
       SetPaused(ui_pager.Get() != 0);
     }
@@ -199,6 +201,7 @@ void GUTest::OnResume(gu::GUIEvent&) {
   VLOG("OnResume");
   LeaveMenu();
   SetPaused(ui_pager.Get() != 0);
+  if (Drawer3D* view = GetGameView()) view->SetFocus();
   GlobController()->joystick.Reset();
 }
 

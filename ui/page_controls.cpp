@@ -1,9 +1,115 @@
-// Minimal stand-in: an empty page holding the place of the Controls page in the notebook.
+// The Controls page: how mouse and game controller steer, the bindings editor of the 17 actions, and the
+// page's Defaults button.
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_builder.h"
+#include "glhelper/gu/gu_composites.h"
 #include "shell/gutest.h"
 #include "ui/pages.h"
 
+namespace {
+
+// One line of the bindings grid: the action's label and its word in the section names.
+struct BindingRow {
+  const char* label;
+  const char* action;
+};
+
+// Row order of the grid; the sections are the action followed by "_key" and "_ctrl".
+constexpr BindingRow kBindingRows[] = {
+    {"Turn left", "turn_left"},
+    {"Turn right", "turn_right"},
+    {"Turn up", "turn_up"},
+    {"Turn down", "turn_down"},
+    {"Roll left", "roll_left"},
+    {"Roll right", "roll_right"},
+    {"Throttle up", "accelerate"},
+    {"Throttle down", "decelerate"},
+    {"Shoot", "shoot"},
+    {"Zoom", "zoom"},
+    {"Hide HUD", "hide_HUD"},
+    {"Hide radar", "hide_radar"},
+    {"Prev song", "prev_song"},
+    {"Next song", "next_song"},
+    {"Restart song", "restart_song"},
+    {"Pause music", "pause_music"},
+    {"Pause", "pause"},
+};
+
+void Label(gu::UIManager& mgr, const char* text, const char* section = "") {
+  gu::AddTextLabel(mgr, TranslateText(text), "", section);
+}
+
+void Button(gu::UIManager& mgr, const char* text, const char* section) {
+  gu::AddTextLabelButton(mgr, TranslateText(text), "", section);
+}
+
+// A number shown twice: a text field and a slider on one setting.
+void NumberRow(gu::UIManager& mgr, const char* label, const std::string& name) {
+  Label(mgr, label);
+  gu::AddTextCtrl(mgr, "", name + "_text");
+  gu::AddSlider(mgr, "", name + "_slider");
+}
+
+void Toggles(gu::UIManager& mgr, std::initializer_list<std::pair<const char*, const char*>> buttons) {
+  gu::BeginSection(mgr, "togglebutton");
+  for (const auto& [text, section] : buttons) Button(mgr, text, section);
+  gu::EndSection(mgr);
+}
+
+void BindingsGrid(gu::UIManager& mgr) {
+  gu::BeginScrollBox(mgr, "controls_binding_scroll_box");
+  gu::BeginGrid(mgr, 3, "", "");
+  Label(mgr, "Action");
+  Label(mgr, "Keyboard");
+  Label(mgr, "Game controller");
+  for (const BindingRow& row : kBindingRows) {
+    Label(mgr, row.label);
+    gu::AddKeyBindingCtrl(mgr, "", std::string(row.action) + "_key");
+    gu::AddGameControllerBindingCtrl(mgr, "", std::string(row.action) + "_ctrl");
+  }
+  gu::EndGrid(mgr);
+  gu::EndScrollBox(mgr);
+}
+
+}  // namespace
+
 void BuildControlsPage(GUTest& gui) {
-  gu::BeginFlex(gui.mUIManager, false, "", "");
-  gu::EndFlex(gui.mUIManager);
+  gu::UIManager& mgr = gui.mUIManager;
+  gu::BeginFlex(mgr, false, "", "");
+  Label(mgr, "Mouse, Joystick, Gamepad", "header");
+  gu::FlexBreak(mgr);
+
+  Label(mgr, "Mode ");
+  gu::BeginRadioGroup(mgr, "mouse_mode");
+  Button(mgr, "Flight simulator", "");
+  Button(mgr, "Traditional shooter", "");
+  gu::EndRadioGroup(mgr);
+  gu::FlexBreak(mgr);
+
+  NumberRow(mgr, "Turn speed ", "mouse_speed");
+  gu::GridNextRow(mgr);
+  NumberRow(mgr, "Roll speed ", "roll_speed");
+  gu::GridNextRow(mgr);
+  NumberRow(mgr, "Dead zone (stick) ", "dead_zone");
+  gu::FlexBreak(mgr);
+
+  Toggles(mgr, {{"Reverse X", "mouse_reverse_x"},
+                {"Reverse Y", "mouse_reverse_y"},
+                {"Incremental throttle", "controller_accelerate_relative"}});
+  gu::FlexBreak(mgr);
+
+  Label(mgr, "Bindings editor", "header");
+  gu::FlexBreak(mgr);
+  BindingsGrid(mgr);
+  gu::FlexBreak(mgr);
+
+  Toggles(mgr, {{"Pause on alt tab", "pause_on_alt_tab"}});
+  gu::FlexBreak(mgr);
+
+  Button(mgr, "Defaults", "input_defaults_button");
+  gu::EndFlex(mgr);
 }

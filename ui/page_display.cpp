@@ -1,9 +1,111 @@
-// Minimal stand-in: an empty page holding the place of the Display page in the notebook.
+// The Display page: windowed or fullscreen, native or custom size, synchronisation, the stereo layout
+// with its parameters, and the Defaults button of the display settings.
+#include <sstream>
+#include <string>
+
+#include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_builder.h"
+#include "glhelper/gu/gu_composites.h"
 #include "shell/gutest.h"
+#include "shell/videomode.h"
 #include "ui/pages.h"
 
+namespace {
+
+// The stereo button that follows "Mirror right" stores this code, not 8.
+constexpr int kPanoramicStereo = 128;
+
+void AddButton(gu::UIManager& mgr, const char* text, const std::string& section = "") {
+  gu::AddTextLabelButton(mgr, TranslateText(text), "", section);
+}
+
+std::string NativeLabel() {
+  std::ostringstream text;
+  text << TranslateText("Native") << " (" << desktop_mode.width << "x" << desktop_mode.height << ")\n";
+  return text.str();
+}
+
+// The custom button holds the two size fields; its inner section keeps their boxes out of the group.
+void AddCustomSizeButton(gu::UIManager& mgr) {
+  gu::BeginSection(mgr, "video_mode_custom_outer");
+  gu::BeginBox(mgr, "", "");
+  gu::BeginSection(mgr, "video_mode_custom_inner");
+  gu::BeginAlign(mgr, "", "video_mode_align");
+  gu::BeginGrid(mgr, 0, "", "");
+  gu::AddTextLabel(mgr, TranslateText("Custom "), "", "");
+  gu::AddTextCtrl(mgr, "", "custom_res_x");
+  gu::AddTextLabel(mgr, "x", "", "");
+  gu::AddTextCtrl(mgr, "", "custom_res_y");
+  gu::EndGrid(mgr);
+  gu::EndAlign(mgr);
+  gu::EndSection(mgr);
+  gu::EndBox(mgr);
+  gu::EndSection(mgr);
+}
+
+void BuildModeGrid(gu::UIManager& mgr) {
+  gu::BeginGrid(mgr, 0, "", "");
+  gu::BeginRadioGroup(mgr, "fullscreen");
+  AddButton(mgr, "Windowed");
+  AddButton(mgr, "Fullscreen");
+  gu::EndRadioGroup(mgr);
+  gu::GridNextRow(mgr);
+  gu::BeginRadioGroup(mgr, "video_mode");
+  gu::AddTextLabelButton(mgr, NativeLabel(), "", "");
+  AddCustomSizeButton(mgr);
+  gu::EndRadioGroup(mgr);
+  gu::GridNextRow(mgr);
+  gu::BeginRadioGroup(mgr, "no_vsync");
+  AddButton(mgr, "Display's framerate");
+  AddButton(mgr, "Arbitrary framerate");
+  gu::EndRadioGroup(mgr);
+  gu::GridNextRow(mgr);
+  gu::EndGrid(mgr);
+}
+
+void BuildStereoGroup(gu::UIManager& mgr) {
+  gu::BeginRadioGroup(mgr, "stereo_type");
+  for (const char* text : {"None", "Anaglyph", "H stripes", "V stripes", "Checkerboard"})
+    AddButton(mgr, text);
+  gu::FlexBreak(mgr);
+  for (const char* text : {"Side-by-side", "Mirror left", "Mirror right"}) AddButton(mgr, text);
+  mgr.style.ReplaceValue("state_pressed_value",
+                         StrongPtr<gu::DataAbstract, true>(new gu::DataUncached<int>(kPanoramicStereo)));
+  AddButton(mgr, "Panoramic hack");
+  gu::EndRadioGroup(mgr);
+}
+
+void AddNumberRow(gu::UIManager& mgr, const char* label, const char* field, const char* slider) {
+  gu::AddTextLabel(mgr, TranslateText(label), "", "");
+  gu::AddTextCtrl(mgr, "", field);
+  gu::AddSlider(mgr, "", slider);
+}
+
+}  // namespace
+
 void BuildDisplayPage(GUTest& gui) {
-  gu::BeginFlex(gui.mUIManager, false, "", "");
-  gu::EndFlex(gui.mUIManager);
+  gu::UIManager& mgr = gui.mUIManager;
+  gu::BeginFlex(mgr, false, "", "");
+  BuildModeGrid(mgr);
+  gu::FlexBreak(mgr);
+  gu::AddTextLabel(mgr, TranslateText("Stereo"), "", "header");
+  gu::FlexBreak(mgr);
+  BuildStereoGroup(mgr);
+  gu::FlexBreak(mgr);
+  gu::BeginSection(mgr, "proplist");
+  gu::BeginGrid(mgr, 0, "", "");
+  AddNumberRow(mgr, "Span ", "stereo_distance", "stereo_distance_slider");
+  gu::GridNextRow(mgr);
+  AddNumberRow(mgr, "Shift ", "stereo_shift", "stereo_shift_slider");
+  gu::GridNextRow(mgr);
+  AddNumberRow(mgr, "Desaturate ", "desaturate_text", "desaturate_slider");
+  gu::EndGrid(mgr);
+  gu::EndSection(mgr);
+  gu::FlexBreak(mgr);
+  gu::BeginSection(mgr, "togglebutton");
+  AddButton(mgr, "Swap sides", "stereo_swap_eyes");
+  gu::EndSection(mgr);
+  gu::FlexBreak(mgr);
+  AddButton(mgr, "Defaults", "display_defaults_button");
+  gu::EndFlex(mgr);
 }

@@ -1,9 +1,48 @@
-// Minimal stand-in: an empty page holding the place of the Game page in the notebook.
+// The Game page: the arena and visualizer choosers, the restart button, the difficulty and the respawn
+// place, and the button that resets these settings.
+#include <initializer_list>
+
+#include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_builder.h"
+#include "glhelper/gu/gu_composites.h"
 #include "shell/gutest.h"
+#include "shell/levelspinctrl.h"
+#include "ui/interface.h"
 #include "ui/pages.h"
 
+namespace {
+
+void AddHeader(gu::UIManager& mgr, const char* text) {
+  gu::AddTextLabel(mgr, TranslateText(text), "", "header");
+  gu::FlexBreak(mgr);
+}
+
+// Buttons numbered from 0 in order; the group's state is the setting bound at "<group>/state".
+void AddRadioRow(gu::UIManager& mgr, const char* group, std::initializer_list<const char*> labels) {
+  gu::BeginRadioGroup(mgr, group);
+  for (const char* label : labels) gu::AddTextLabelButton(mgr, TranslateText(label), "", "");
+  gu::EndRadioGroup(mgr);
+  gu::FlexBreak(mgr);
+}
+
+}  // namespace
+
 void BuildGamePage(GUTest& gui) {
-  gu::BeginFlex(gui.mUIManager, false, "", "");
-  gu::EndFlex(gui.mUIManager);
+  gu::UIManager& mgr = gui.mUIManager;
+  gu::BeginFlex(mgr, false, "", "");
+  AddHeader(mgr, "Arena ");
+  LevelSpinCtrl(mgr, "level_spin");
+  gu::FlexBreak(mgr);
+  AddHeader(mgr, "Animator ");
+  LevelSpinCtrl(mgr, "music_visualizer_spin");
+  gu::FlexBreak(mgr);
+  ConnectWidgetEvent(mgr, gui.mOnResetState, "reset_state_button/on_click");
+  gu::AddTextLabelButton(mgr, TranslateText("Restart"), "", "reset_state_button");
+  gu::FlexBreak(mgr);
+  AddHeader(mgr, "Difficulty");
+  AddRadioRow(mgr, "difficulty", {"None", "Easy", "Normal", "Hard", "Insane"});
+  AddHeader(mgr, "Respawn at");
+  AddRadioRow(mgr, "game_death_type", {"Same spot", "Start spot"});
+  gu::AddTextLabelButton(mgr, TranslateText("Defaults"), "", "game_defaults_button");
+  gu::EndFlex(mgr);
 }

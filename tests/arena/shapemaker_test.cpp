@@ -13,7 +13,7 @@
 #include "tests/support/temp_dir.h"
 #include "utils/mt19937.h"
 
-namespace {
+namespace shapemaker_test {
 
 // Does the seed's map pass the acceptance test, judged apart from the pool.
 bool IsGoodSeed(uint32_t seed) {
@@ -161,4 +161,4 @@ TEST(SeedFile, TheMkseedsLoopRunsWithNoWindow) {
   cap.Out();
 }
 
-}  // namespace
+}  // namespace shapemaker_test

@@ -12,7 +12,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace agileattacker_draw_test {
 
 using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
@@ -135,4 +135,4 @@ TEST_F(AttackerDrawing, DrawsItsCircleAndTrailAndLeavesTheGLStateAsItWas) {
   EXPECT_EQ(CheckGLError("attacker", false), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-}  // namespace
+}  // namespace agileattacker_draw_test

@@ -27,7 +27,7 @@
 #include "world/worldholder.h"
 #include "world/worldrandom.h"
 
-namespace {
+namespace agileattacker_test {
 
 using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
@@ -484,4 +484,4 @@ TEST_F(AttackerMembers, AnUnknownKeyIsReportedWhileTheOthersApply) {
   lua_pop(L, 1);
 }
 
-}  // namespace
+}  // namespace agileattacker_test

@@ -30,7 +30,7 @@
 #include "world/worldholder.h"
 #include "world/worldrandom.h"
 
-namespace {
+namespace chewer_test {
 
 using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
@@ -708,4 +708,4 @@ TEST_F(ChewerMembers, ReadBackAsScriptsSeeThem) {
   }
 }
 
-}  // namespace
+}  // namespace chewer_test

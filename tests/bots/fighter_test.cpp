@@ -24,7 +24,7 @@
 #include "world/worldholder.h"
 #include "world/worldrandom.h"
 
-namespace {
+namespace fighter_test {
 
 using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
@@ -403,4 +403,4 @@ TEST_F(FighterMembers, ReadBackAsScriptsSeeThem) {
             "Fighter true 7 2 1,0,0 3 100 0 1 0 0 100");
 }
 
-}  // namespace
+}  // namespace fighter_test

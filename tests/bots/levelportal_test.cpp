@@ -14,7 +14,7 @@
 #include "world/scorekeeper.h"
 #include "world/world.h"
 
-namespace {
+namespace levelportal_test {
 
 using Vec3d = math3::Vec3<double>;
 
@@ -207,4 +207,4 @@ TEST_F(LevelPortalMembers, ReadBackAsScriptsSeeThem) {
   EXPECT_EQ(static_cast<LevelPortal*>(object.get())->fade, 0.0f);
 }
 
-}  // namespace
+}  // namespace levelportal_test

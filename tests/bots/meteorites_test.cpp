@@ -15,7 +15,7 @@
 #include "world/collisiondetector.h"
 #include "world/worldrandom.h"
 
-namespace {
+namespace meteorites_test {
 
 using Vec3f = math3::Vec3<float>;
 
@@ -264,4 +264,4 @@ TEST_F(SwarmTest, AFullSwarmDropsFragmentsButKeepsItsDraws) {
   EXPECT_FLOAT_EQ(swarm->particles[2].mass, 1);
 }
 
-}  // namespace
+}  // namespace meteorites_test

@@ -18,7 +18,7 @@
 #include "utils/rgbe.h"
 #include "world/world.h"
 
-namespace {
+namespace musicwavesource_test {
 
 using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
@@ -243,4 +243,4 @@ TEST_F(MusicWaveSourceTest, AChewerKilledByItsScatteredBulletGivesSunburn) {
   }
 }
 
-}  // namespace
+}  // namespace musicwavesource_test

@@ -16,7 +16,7 @@
 #include "world/worldholder.h"
 #include "world/worldrandom.h"
 
-namespace {
+namespace snowflake_test {
 
 using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
@@ -194,4 +194,4 @@ TEST_F(SnowflakeCollection, ThePlayerFlyingThroughCollectsIt) {
   EXPECT_TRUE(flake->alive);
 }
 
-}  // namespace
+}  // namespace snowflake_test

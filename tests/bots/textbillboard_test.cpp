@@ -24,7 +24,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace textbillboard_test {
 
 using Vec3d = math3::Vec3<double>;
 using Vec2d = math3::Vec2<double>;
@@ -451,4 +451,4 @@ TEST_F(BillboardTest, HUDLabelIsTheHUDsObjectLabel) {
   glDisable(GL_BLEND);
 }
 
-}  // namespace
+}  // namespace textbillboard_test

@@ -24,7 +24,7 @@
 #include "world/levelfile.h"
 #include "world/levellists.h"
 
-namespace {
+namespace datafiles_test {
 
 const std::string kData = std::string(VELTRANE_SOURCE_DIR) + "/data/";
 
@@ -147,4 +147,4 @@ TEST(ShippedLevels, ParseIntoGoodArenasWithTheirScriptsAndVideoValues) {
   EXPECT_EQ(without_transform, 1) << "one level takes the old-level path";
 }
 
-}  // namespace
+}  // namespace datafiles_test

@@ -10,7 +10,7 @@
 
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace generators_test {
 
 const std::string kSource = VELTRANE_SOURCE_DIR;
 
@@ -52,4 +52,4 @@ INSTANTIATE_TEST_SUITE_P(Scripts, DataGenerators,
                                            GeneratorCase{"Sounds", "make_sounds.py", ".wav", 3}),
                          [](const ::testing::TestParamInfo<GeneratorCase>& p) { return p.param.name; });
 
-}  // namespace
+}  // namespace generators_test

@@ -20,7 +20,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace levels_play_test {
 
 constexpr int kSteps = 240;
 constexpr double kStep = 0.014285;
@@ -117,4 +117,4 @@ INSTANTIATE_TEST_SUITE_P(Data, ShippedLevelPlay,
                                   std::to_string(std::get<1>(p.param));
                          });
 
-}  // namespace
+}  // namespace levels_play_test

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "glhelper/config/settings.h"
 #include "glhelper/config/stylemanager.h"
 #include "tests/support/capture.h"
 
@@ -43,16 +45,43 @@ TEST_F(ShippedStyle, LoadsWithoutErrors) {
   EXPECT_EQ(errors, "");
 }
 
-TEST_F(ShippedStyle, HoldsNoForbiddenValues) {
-  std::vector<std::string> slots;
+// The slots that break the interface: a value at an event path throws when the event is wired, and a
+// pressed value at the top or in "radio" carries the numbering of one radio group into the next.
+std::vector<std::string> ForbiddenSlots(gu::StyleManager& style) {
+  std::vector<std::string> slots, forbidden;
   Walk(*style.CurrentSection(), "", slots);
-  ASSERT_FALSE(slots.empty());
   for (const std::string& s : slots) {
-    const std::string last = s.substr(s.rfind('/') + 1);
-    EXPECT_NE(last, "on_click") << s;
-    EXPECT_NE(last, "on_enter") << s;
-    EXPECT_NE(s, "state_pressed_value");
-    EXPECT_EQ(s.find("radio/state_pressed_value"), std::string::npos) << s;
+    const size_t slash = s.rfind('/');
+    const std::string last = s.substr(slash == std::string::npos ? 0 : slash + 1);
+    const bool leaking = s == "state_pressed_value" || s == "radio/state_pressed_value" ||
+                         (s.size() > 26 && s.compare(s.size() - 26, 26, "/radio/state_pressed_value") == 0);
+    if (last == "on_click" || last == "on_enter" || leaking) forbidden.push_back(s);
+  }
+  return forbidden;
+}
+
+TEST_F(ShippedStyle, HoldsNoForbiddenValues) {
+  EXPECT_EQ(ForbiddenSlots(style), std::vector<std::string>{});
+}
+
+TEST(StyleRules, FindTheForbiddenValues) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> forbidden;
+  };
+  const Case cases[] = {
+      {"state_pressed_value=3;", {"state_pressed_value"}},
+      {"radio{ state_pressed_value=3; }", {"radio/state_pressed_value"}},
+      {"page{ radio{ state_pressed_value=3; } }", {"page/radio/state_pressed_value"}},
+      {"b{ on_click=1; } t{ on_enter=1; }", {"b/on_click", "t/on_enter"}},
+      // Inside one group, or in a section of a button of its own, the value stays where it belongs.
+      {"radio{ stereo_type{ state_pressed_value=3; } } my_radio{ state_pressed_value=1; }", {}},
+  };
+  for (const Case& c : cases) {
+    gu::StyleManager style;
+    std::istringstream in(c.text);
+    style.Load(in);
+    EXPECT_EQ(ForbiddenSlots(style), c.forbidden) << c.text;
   }
 }
 
@@ -69,9 +98,69 @@ TEST_F(ShippedStyle, CompositesFindTheirValues) {
       {{"slider"}, "high", "1"},
       {{"spin_ctrl"}, "increment", "1"},
       {{"spin_ctrl"}, "multiplier", "1"},
+      // The game view's switch of the menu composite.
+      {{"notebook_box", "box"}, "draw_to_screen_fb", "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(Lookup(c.sections, c.key), c.expected) << c.key;
   EXPECT_NE(Lookup({"box"}, "textcolor0"), "");
+}
+
+TEST_F(ShippedStyle, SwitchesToggleAndTheCustomSizeFieldsStayOutOfTheirRadioGroup) {
+  EXPECT_EQ(Lookup({"togglebutton", "fancy_explosions", "text_label_button", "box", "_box"}, "button_mode"),
+            "1");
+  // The sections a size field's box enters on the Custom button of the "video_mode" group.
+  const std::vector<std::string> field = {"radio",
+                                          "video_mode",
+                                          "video_mode_custom_outer",
+                                          "box",
+                                          "video_mode_custom_inner",
+                                          "video_mode_align",
+                                          "align",
+                                          "grid",
+                                          "custom_res_x",
+                                          "text_ctrl",
+                                          "text_ctrl_text",
+                                          "text_label_button",
+                                          "box",
+                                          "_box"};
+  EXPECT_EQ(Lookup(field, "button_mode"), "0");
+  EXPECT_EQ(Lookup(field, "auto_increment"), "0");
+  EXPECT_EQ(Lookup(field, "state"), "0");
+}
+
+// Each slider of the Display and Visuals pages spans the default of its setting.
+TEST_F(ShippedStyle, SliderRangesHoldTheDefaults) {
+  struct Case {
+    const char* slider;
+    double default_value;
+  };
+  const auto def = [](gu::DataRef<float>& option) {
+    return static_cast<double>(dynamic_cast<gu::DataWithDefault<float>&>(*option.data).default_value);
+  };
+  const auto def_int = [](gu::DataRef<int>& option) {
+    return static_cast<double>(dynamic_cast<gu::DataWithDefault<int>&>(*option.data).default_value);
+  };
+  const Case cases[] = {
+      {"stereo_distance_slider", def(display_stereo_distance)},
+      {"stereo_shift_slider", def(display_stereo_shift)},
+      {"desaturate_slider", def(visual_desaturate)},
+      {"max_game_objects_slider", def_int(visual_max_game_objects)},
+      {"max_HUD_objects_slider", def_int(visual_max_HUD_objects)},
+      {"horizontal_FOV_slider", def(visual_horizontal_FOV)},
+      {"gamma_slider", def(visual_gamma_correction)},
+      {"global_brightness_slider", def(visual_global_brightness)},
+      {"background_brightness_slider", def(visual_background_brightness)},
+      {"acid_frameskip_slider", def_int(visual_cyc_chem_frameskip)},
+  };
+  for (const Case& c : cases) {
+    const double low = std::stod(Lookup({c.slider, "slider"}, "low"));
+    const double high = std::stod(Lookup({c.slider, "slider"}, "high"));
+    EXPECT_LE(low, c.default_value) << c.slider;
+    EXPECT_GE(high, c.default_value) << c.slider;
+    EXPECT_LT(low, high) << c.slider;
+  }
+  // A frame skip of 0 hangs the dynamic background.
+  EXPECT_GE(std::stod(Lookup({"acid_frameskip_slider", "slider"}, "low")), 1.0);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "tests/network/loopback.h"
 #include "tests/support/capture.h"
 
-namespace {
+namespace network_test {
 
 using Bytes = std::vector<unsigned char>;
 using nettest::Fd;
@@ -211,4 +211,4 @@ TEST(Network, LoopbackHandshakeKeepsTheJoinCodeOutOfEveryOutput) {
   EXPECT_EQ(before, OpenDescriptors());
 }
 
-}  // namespace
+}  // namespace network_test

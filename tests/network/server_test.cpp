@@ -14,7 +14,7 @@
 #include "tests/network/loopback.h"
 #include "tests/support/capture.h"
 
-namespace {
+namespace server_test {
 
 using nettest::Bytes;
 using nettest::Concat;
@@ -278,4 +278,4 @@ TEST(ServerErrnoName, NamesThePollErrors) {
   for (const auto& c : cases) EXPECT_EQ(c.second, Server::ErrnoName(c.first)) << c.first;
 }
 
-}  // namespace
+}  // namespace server_test

@@ -23,7 +23,7 @@
 #include "tests/world/draw_fixture.h"
 #include "utils/mt19937.h"
 
-namespace {
+namespace acideffect_test {
 
 constexpr int kSize = 64;
 constexpr double kStep = 0.014285;
@@ -513,4 +513,4 @@ TEST_F(AcidEffectTest, AGLExceptionInTheFixedStepIsLoggedAndTheSavedStateComesBa
   gl_failed = failed_before;
 }
 
-}  // namespace
+}  // namespace acideffect_test

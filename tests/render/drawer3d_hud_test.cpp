@@ -19,7 +19,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace drawer3d_hud_test {
 
 constexpr int kCanvas = 320;
 // The flat white images the HUD's textures are replaced by, so the pictures follow from the layout
@@ -473,4 +473,4 @@ TEST_F(HUDTest, LeavesBlendingDepthTestAndTexturingOffAndTheStacksAsTheyWere) {
     }
 }
 
-}  // namespace
+}  // namespace drawer3d_hud_test

@@ -17,7 +17,7 @@
 #include "tests/support/display_harness.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace drawer3d_layouts_test {
 
 struct Rgb {
   int r, g, b;
@@ -354,4 +354,4 @@ TEST_F(LayoutTest, AnImageIsTheSceneAloneAndAnEmptyNameSavesNothing) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-}  // namespace
+}  // namespace drawer3d_layouts_test

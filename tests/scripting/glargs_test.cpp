@@ -9,7 +9,7 @@
 #include "tests/scripting/gl_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 
-namespace {
+namespace glargs_test {
 
 using gltest::GlScriptTest;
 
@@ -184,4 +184,4 @@ TEST_F(GlArgs, AnErrorWhileAnArrayIsHeldLeavesTheNextCallWorking) {
   EXPECT_FALSE(GlScratchInUse());
 }
 
-}  // namespace
+}  // namespace glargs_test

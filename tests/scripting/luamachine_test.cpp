@@ -12,7 +12,7 @@
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 
-namespace {
+namespace luamachine_test {
 
 using luatest::Eval;
 using luatest::WithoutLineNumbers;
@@ -312,4 +312,4 @@ INSTANTIATE_TEST_SUITE_P(
                   "Call\\) Error 2 running lua function 'missing_hook'"}),
     luatest::CaseName());
 
-}  // namespace
+}  // namespace luamachine_test

@@ -8,7 +8,7 @@
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 
-namespace {
+namespace luasandbox_test {
 
 using luatest::Eval;
 using luatest::WithoutLineNumbers;
@@ -151,4 +151,4 @@ TEST_F(LuaSandboxKeptTest, RemovalKeepsTheStack) {
   lua_close(L);
 }
 
-}  // namespace
+}  // namespace luasandbox_test

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audioplayerstream.h"
@@ -22,6 +23,7 @@
 #include "tests/shell/hidden_window.h"
 #include "tests/shell/options_fixture.h"
 #include "tests/support/capture.h"
+#include "tests/ui/widget_tree.h"
 #include "utils/servo.h"
 #include "world/levellists.h"
 #include "world/world.h"
@@ -99,6 +101,12 @@ class GUTestTest : public shelltest::OptionsFolders {
   }
 
   void Click(const std::string& button) { gui->mUIManager.style.InsertEvent(button + "/on_click")->Fire(); }
+  // A button of the confirmation dialogs, whose event slot lives in its dialog's own section.
+  void ClickDialogButton(const ListNodeBare& receiver) {
+    gu::BoxNode* box = uitest::BoxReaching(gui->mUIManager.root.get(), receiver);
+    ASSERT_NE(box, nullptr);
+    box->on_click->Fire();
+  }
 
   static void SetDisplay(int fs, int custom, int x, int y) {
     display_current_fullscreen.Set(fs);
@@ -115,7 +123,7 @@ TEST_F(GUTestTest, KeepReturnsToTheGame) {
   Build();
   ui_pager.Set(2);
   testsupport::CaptureStreams capture;
-  Click("keep_button");
+  ClickDialogButton(gui->mOnKeep);
   EXPECT_EQ(ui_pager.Get(), 0);
   EXPECT_FALSE(restart_requested);
   EXPECT_NE(capture.Out().find(":OnKeep) OnKeep\n"), std::string::npos);
@@ -136,11 +144,11 @@ TEST_F(GUTestTest, ResumeLeavesTheMenuOrAsksForARestart) {
 TEST_F(GUTestTest, RestartOnlyWhenTheModeDiffers) {
   Build();
   testsupport::CaptureStreams capture;
-  Click("restart_button");
+  ClickDialogButton(gui->mOnRestart);
   EXPECT_FALSE(restart_requested);
   EXPECT_FALSE(context->quit);
   SetDisplay(1, 0, 1024, 768);
-  Click("restart_button");
+  ClickDialogButton(gui->mOnRestart);
   EXPECT_TRUE(restart_requested);
   EXPECT_TRUE(context->quit);
   EXPECT_NE(capture.Out().find(":OnRestart) OnRestart\n"), std::string::npos);
@@ -153,7 +161,7 @@ TEST_F(GUTestTest, ConfirmMakesTheModeTheRollbackAndSavesAtOnce) {
   SetDisplay(1, 1, 800, 600);
   display_rollback_fullscreen.Set(0);
   testsupport::CaptureStreams capture;
-  Click("confirm_mode_button");
+  ClickDialogButton(gui->mOnConfirmMode);
   EXPECT_EQ(display_rollback_fullscreen.Get(), 1);
   EXPECT_EQ(display_rollback_use_custom_res.Get(), 1);
   EXPECT_EQ(display_rollback_custom_res_x.Get(), 800);
@@ -172,7 +180,7 @@ TEST_F(GUTestTest, RevertBringsTheRollbackBackAndRestarts) {
   SetDisplay(1, 1, 800, 600);
   display_rollback_fullscreen.Set(0);
   testsupport::CaptureStreams capture;
-  Click("revert_mode_button");
+  ClickDialogButton(gui->mOnRevertMode);
   EXPECT_EQ(display_current_fullscreen.Get(), 0);
   EXPECT_TRUE(restart_requested);
   EXPECT_TRUE(context->quit);
@@ -195,6 +203,19 @@ TEST_F(GUTestTest, AnUnconfirmedModeCountsDownAndReverts) {
   EXPECT_FALSE(restart_requested);
   gui->Update(0.016);
   EXPECT_EQ(revert_countdown, 0.0f);
+  EXPECT_TRUE(restart_requested);
+  EXPECT_NE(capture.Out().find(":OnRevertMode) OnRevertMode\n"), std::string::npos);
+}
+
+TEST_F(GUTestTest, EscapeLeavesAnUnconfirmedModeToItsCountdown) {
+  GetVideoModeConfig()->unconfirmed = true;
+  Build();
+  testsupport::CaptureStreams capture;
+  Key(glfw27::kKeyEsc, glfw27::kPress);
+  EXPECT_EQ(ui_pager.Get(), 3);
+  EXPECT_TRUE(GetGameView()->paused);
+  gui->Update(30.0);
+  gui->Update(0.016);
   EXPECT_TRUE(restart_requested);
   EXPECT_NE(capture.Out().find(":OnRevertMode) OnRevertMode\n"), std::string::npos);
 }
@@ -353,6 +374,8 @@ TEST_F(GUTestTest, KeysActByInterfaceMode) {
       {0, glfw27::kKeyEsc, glfw27::kPress, "$$data/a.ogg", false, 0, 1},  // opens the menu
       {1, glfw27::kKeyEsc, glfw27::kPress, "$$data/a.ogg", false, 0, 0},  // leaves it
       {1, glfw27::kKeyEsc, glfw27::kRelease, "$$data/a.ogg", false, 0, 1},
+      {2, glfw27::kKeyEsc, glfw27::kPress, "$$data/a.ogg", false, 0, 2},  // a dialog waits for its answer
+      {3, glfw27::kKeyEsc, glfw27::kPress, "$$data/a.ogg", false, 0, 3},
   };
   for (const Case& c : cases) {
     ui_pager.Set(c.mode);
@@ -372,14 +395,15 @@ TEST_F(GUTestTest, KeysActByInterfaceMode) {
 
 TEST_F(GUTestTest, ShiftEscapeQuitsAndStillRunsTheEscapeStep) {
   Build();
-  for (int mode : {0, 1}) {
-    ui_pager.Set(mode);
+  // Mode before and after: the game view opens the menu, the menu is left, a dialog stays.
+  for (const std::pair<int, int>& modes : {std::pair{0, 1}, {1, 0}, {2, 2}, {3, 3}}) {
+    ui_pager.Set(modes.first);
     context->quit = false;
     glfw27::OnKey(nullptr, GLFW_KEY_LEFT_SHIFT, 0, GLFW_PRESS, 0);
     Key(glfw27::kKeyEsc, glfw27::kPress);
     glfw27::OnKey(nullptr, GLFW_KEY_LEFT_SHIFT, 0, GLFW_RELEASE, 0);
-    EXPECT_TRUE(context->quit) << mode;
-    EXPECT_EQ(ui_pager.Get(), mode == 0 ? 1 : 0);
+    EXPECT_TRUE(context->quit) << modes.first;
+    EXPECT_EQ(ui_pager.Get(), modes.second);
   }
   context->quit = false;
 }

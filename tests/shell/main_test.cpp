@@ -11,7 +11,7 @@
 #include "tests/shell/program_runner.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace main_test {
 
 using shelltest::ChildProcess;
 using shelltest::GameEnvironment;
@@ -163,4 +163,4 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"HomeEmpty", false, {}, "", false}),
     [](const ::testing::TestParamInfo<FolderCase>& p) { return std::string(p.param.name); });
 
-}  // namespace
+}  // namespace main_test

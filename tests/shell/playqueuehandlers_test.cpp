@@ -11,7 +11,7 @@
 #include "audio/playlistnode.h"
 #include "tests/shell/handlers_fixture.h"
 
-namespace {
+namespace playqueuehandlers_test {
 
 using shelltest::HandlersTest;
 
@@ -99,4 +99,4 @@ TEST_F(HandlersTest, TheCaptureDeviceNumberWrapsIntoTheDeviceList) {
   sound_capture_device.ResetToDefault();
 }
 
-}  // namespace
+}  // namespace playqueuehandlers_test

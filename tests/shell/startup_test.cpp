@@ -17,7 +17,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace startup_test {
 
 struct AppPathCase {
   const char* name;
@@ -170,4 +170,4 @@ TEST(StartupTest, AFailedRestartIsLoggedAndReturns) {
       << r.out;
 }
 
-}  // namespace
+}  // namespace startup_test

@@ -7,6 +7,7 @@
 
 #include "scripting/corelua.h"
 #include "tests/ui/interface_fixture.h"
+#include "tests/ui/widget_tree.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ struct EventRow {
   // A log line of the handler, "" for one that is not sent here (it crashes, opens a dialog or a
   // socket, or leaves the program).
   const char* heard;
+  // The button's slot lives in this section, out of reach once it is left: the event is taken from the
+  // button. Null for a slot at the path from the top.
+  const char* section = nullptr;
 };
 
 TEST_F(InterfaceTest, EveryWidgetEventReachesItsHandler) {
@@ -40,14 +44,22 @@ TEST_F(InterfaceTest, EveryWidgetEventReachesItsHandler) {
       {"refresh_leaderboards_button/on_click", &g.mOnRefreshLeaderboards, ""},
       {"resume_game_button/on_click", &g.mOnResume, ":OnResume) OnResume"},
       {"exit_game_button/on_click", &g.mOnExit, ""},
-      {"restart_button/on_click", &g.mOnRestart, ""},
-      {"keep_button/on_click", &g.mOnKeep, ":OnKeep) OnKeep"},
-      {"confirm_mode_button/on_click", &g.mOnConfirmMode, ""},
-      {"revert_mode_button/on_click", &g.mOnRevertMode, ""},
+      {"restart_button/on_click", &g.mOnRestart, "", "confirm_restart"},
+      {"keep_button/on_click", &g.mOnKeep, ":OnKeep) OnKeep", "confirm_restart"},
+      {"confirm_mode_button/on_click", &g.mOnConfirmMode, "", "confirm_mode"},
+      {"revert_mode_button/on_click", &g.mOnRevertMode, "", "confirm_mode"},
   };
   gu::StyleManager& style = g.mUIManager.style;
   for (const EventRow& row : rows) {
-    StrongPtr<gu::GUIEventSender, true> sender = style.InsertEvent(row.path);
+    StrongPtr<gu::GUIEventSender, true> sender;
+    if (row.section) {
+      gu::BoxNode* box = uitest::BoxReaching(g.mUIManager.root.get(), *row.receiver);
+      ASSERT_NE(box, nullptr) << row.path;
+      sender = StrongPtr<gu::GUIEventSender, true>(box->on_click.get());
+      EXPECT_FALSE(InRing(*style.InsertEvent(row.path), *row.receiver)) << row.path;
+    } else {
+      sender = style.InsertEvent(row.path);
+    }
     EXPECT_TRUE(InRing(*sender, *row.receiver)) << row.path;
     if (*row.heard == '\0') continue;
     std::string heard;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace colorramp_test {
 
 struct Case {
   double in;
@@ -40,4 +40,4 @@ TEST(BlackbodyColor, PlanckAtThreeWavelengths) {
   EXPECT_GT(BlackbodyColor(1e7).b, 10 * BlackbodyColor(1e6).b * 0.99f);
 }
 
-}  // namespace
+}  // namespace colorramp_test

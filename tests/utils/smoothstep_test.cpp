@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace smoothstep_test {
 
 struct Case {
   float t;
@@ -18,4 +18,4 @@ TEST(SmoothStep, CurveWithoutClamping) {
   for (const auto& c : cases) EXPECT_FLOAT_EQ(SmoothStep(c.t), c.expected) << "t = " << c.t;
 }
 
-}  // namespace
+}  // namespace smoothstep_test

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-namespace {
+namespace unicode_test {
 
 using Units = std::vector<std::uint32_t>;
 
@@ -246,4 +246,4 @@ TEST(Unicode, LegalUtf8SequenceBoundaries) {
   }
 }
 
-}  // namespace
+}  // namespace unicode_test

@@ -14,7 +14,7 @@
 #include "world/worldholder.h"
 #include "world/worldrandom.h"
 
-namespace {
+namespace acceleratorsegment_test {
 
 using Vec3f = math3::Vec3<float>;
 
@@ -211,4 +211,4 @@ TEST_F(AcceleratorTables, ScriptsSetAndReadEveryMember) {
             "AcceleratorSegment false nil");
 }
 
-}  // namespace
+}  // namespace acceleratorsegment_test

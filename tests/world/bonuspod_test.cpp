@@ -10,7 +10,7 @@
 #include "world/player.h"
 #include "world/world.h"
 
-namespace {
+namespace bonuspod_test {
 
 using luatest::WithoutLineNumbers;
 
@@ -188,4 +188,4 @@ TEST_F(PodTables, BothClassesFromScriptTablesWithTheirMembers) {
   }
 }
 
-}  // namespace
+}  // namespace bonuspod_test

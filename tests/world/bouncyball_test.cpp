@@ -14,7 +14,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace bouncyball_test {
 
 using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
@@ -133,4 +133,4 @@ TEST_F(BouncyBallTables, ScriptsSetAndReadEveryMember) {
   EXPECT_EQ(Eval("got.type .. ' ' .. got.radius .. ' ' .. got.temperature"), "BouncyBall 0.5 4000");
 }
 
-}  // namespace
+}  // namespace bouncyball_test

@@ -13,7 +13,7 @@
 #include "world/collisiondetector.h"
 #include "world/world.h"
 
-namespace {
+namespace bullets_test {
 
 constexpr double kStep = 0.014285;
 
@@ -188,4 +188,4 @@ INSTANTIATE_TEST_SUITE_P(Explosions, ExplosionDecay,
                                            DecayCase{"Positive", 3, true}),
                          luatest::CaseName());
 
-}  // namespace
+}  // namespace bullets_test

@@ -27,7 +27,7 @@
 #include "world/worldholder.h"
 #include "world/worldrandom.h"
 
-namespace {
+namespace chaser_test {
 
 using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
@@ -609,4 +609,4 @@ TEST_F(ChaserTables, BotsInheritTheChasersMembersAndDefaults) {
   }
 }
 
-}  // namespace
+}  // namespace chaser_test

@@ -14,7 +14,7 @@
 #include "tests/scripting/lua_fixture.h"
 #include "tests/world/controller_fixture.h"
 
-namespace {
+namespace controller_test {
 
 constexpr double kStep = 0.014285;
 constexpr float kTol = 1e-4f;
@@ -441,4 +441,4 @@ TEST_F(ControllerTest, AWindowWithoutAreaOrAMouseSpeedOfZeroDoesNotSteer) {
   }
 }
 
-}  // namespace
+}  // namespace controller_test

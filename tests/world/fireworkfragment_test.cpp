@@ -10,7 +10,7 @@
 #include "world/soundobject.h"
 #include "world/world.h"
 
-namespace {
+namespace fireworkfragment_test {
 
 constexpr double kStep = 0.014285;
 
@@ -109,4 +109,4 @@ TEST_F(EffectTables, ScriptsMakeBothClassesWithTheirLifetime) {
   EXPECT_EQ(f->GetHUDCategory(), 0);
 }
 
-}  // namespace
+}  // namespace fireworkfragment_test

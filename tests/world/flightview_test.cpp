@@ -8,7 +8,7 @@
 #include "tests/world/controller_fixture.h"
 #include "world/controller.h"
 
-namespace {
+namespace flightview_test {
 
 using Quatd = math3::Quaternion<double>;
 using Vec3d = math3::Vec3<double>;
@@ -273,4 +273,4 @@ TEST_F(ViewMatrix, TheViewMatrixUndoesThePose) {
   glLoadIdentity();
 }
 
-}  // namespace
+}  // namespace flightview_test

@@ -11,7 +11,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace flower_test {
 
 constexpr double kStep = 1.0 / 70;
 
@@ -212,4 +212,4 @@ TEST_F(FlowerTables, ScriptsSetAndReadEveryMember) {
             "Flower 4 true 0.5");
 }
 
-}  // namespace
+}  // namespace flower_test

@@ -26,7 +26,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace player_test {
 
 using luatest::WithoutLineNumbers;
 using math3::Vec3d;
@@ -623,4 +623,4 @@ TEST_F(PlayerMembers, ScriptsSeeTheFlightViewsPosesUnderThePlayersNames) {
   EXPECT_EQ(Eval("got.track_distance"), "2");
 }
 
-}  // namespace
+}  // namespace player_test

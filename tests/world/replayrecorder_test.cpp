@@ -22,7 +22,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace replayrecorder_test {
 
 using luatest::WithoutLineNumbers;
 
@@ -615,4 +615,4 @@ TEST(GlobReplayRecorder, IsOneIdleRecorder) {
   EXPECT_EQ(r->GetMode(), ReplayRecorder::kIdle);
 }
 
-}  // namespace
+}  // namespace replayrecorder_test

@@ -9,7 +9,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace soundobject_test {
 
 constexpr double kStep = 0.014285;
 
@@ -91,4 +91,4 @@ TEST_F(SoundObjectTest, MadeByClassNameItEndsInItsFirstStepUnlessGivenALifetime)
   EXPECT_FALSE(o->alive);
 }
 
-}  // namespace
+}  // namespace soundobject_test

@@ -12,7 +12,7 @@
 #include "world/worldholder.h"
 #include "world/worldrandom.h"
 
-namespace {
+namespace world_step_test {
 
 constexpr double kStep = 0.014285;
 
@@ -347,4 +347,4 @@ TEST_F(WorldStep, ADeadPlayerResetsTheWorldForTheNextEntry) {
   EXPECT_EQ(world.objects->Add(world.player), 1);
 }
 
-}  // namespace
+}  // namespace world_step_test

@@ -15,7 +15,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace fontfiles_test {
 
 const std::string kFontDir = "/usr/share/fonts/truetype/dejavu";
 const std::string kSans = kFontDir + "/DejaVuSans.ttf";
@@ -220,4 +220,4 @@ TEST_F(FontFiles, FaceSizeIsTheNominalSize) {
   EXPECT_EQ(font->faces[0]->size->metrics.y_ppem, 17);
 }
 
-}  // namespace
+}  // namespace fontfiles_test

@@ -10,7 +10,7 @@
 #include "tests/support/display_harness.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace fontmanager_test {
 
 const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kFailure = "Font load failed (Cannot open file)\nSubstituted default font \n";
@@ -135,4 +135,4 @@ TEST_F(FontManager, TheHudFontListLoadsItsFaces) {
   EXPECT_EQ(cap.Err(), "");
 }
 
-}  // namespace
+}  // namespace fontmanager_test

@@ -10,7 +10,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 
-namespace {
+namespace textdraw_test {
 
 using Vec2d = math3::Vec2<double>;
 using Vec2f = math3::Vec2<float>;
@@ -300,4 +300,4 @@ TEST_F(Text, MarkupRaisesLowersAndEscapes) {
   }
 }
 
-}  // namespace
+}  // namespace textdraw_test

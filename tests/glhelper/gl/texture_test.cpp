@@ -16,7 +16,7 @@
 #include "tests/support/display_harness.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace texture_test {
 
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
@@ -399,4 +399,4 @@ TEST_F(TextureTest, FramebufferThatIsNotGoodDoesNothing) {
   EXPECT_FALSE(std::ifstream(dir.File("image.png")).good());
 }
 
-}  // namespace
+}  // namespace texture_test

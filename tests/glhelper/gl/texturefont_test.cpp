@@ -13,7 +13,7 @@
 #include "tests/support/display_harness.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace texturefont_test {
 
 const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kSize = testsupport::DisplayTest::kWidth;
@@ -412,4 +412,4 @@ TEST_F(TTFontTest, AtlasDrawsInWhite) {
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
 
-}  // namespace
+}  // namespace texturefont_test

@@ -13,7 +13,7 @@
 #include "tests/support/display_harness.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace texturemanager_test {
 
 using Lines = std::vector<std::string>;
 
@@ -99,4 +99,4 @@ TEST_F(TextureManager, DestructionDeletesEveryTexture) {
   EXPECT_FALSE(glIsTexture(b));
 }
 
-}  // namespace
+}  // namespace texturemanager_test

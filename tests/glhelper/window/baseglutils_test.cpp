@@ -25,7 +25,7 @@
 #include <X11/keysym.h>
 // clang-format on
 
-namespace {
+namespace baseglutils_test {
 
 using Sender = EventSender<ContextWrapper*>;
 
@@ -644,4 +644,4 @@ TEST_F(Context, DestroyContextDestroysGlobalsThenTheContextInOrder) {
       ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace baseglutils_test

@@ -9,7 +9,7 @@
 #include "glhelper/window/glfw27.h"
 #include "tests/support/display_harness.h"
 
-namespace {
+namespace flightcamera_test {
 
 using Vec3d = math3::Vec3<double>;
 using namespace glfw27;
@@ -231,4 +231,4 @@ TEST_F(Camera, ApplyLoadsTheViewMatrix) {
   EXPECT_DOUBLE_EQ(m[0], 1);
 }
 
-}  // namespace
+}  // namespace flightcamera_test

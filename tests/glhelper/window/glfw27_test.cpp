@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace glfw27_test {
 
 struct KeyCase {
   int glfw3;
@@ -222,4 +222,4 @@ TEST_F(Layer, TerminateClearsStateAndCallbacks) {
   EXPECT_TRUE(gCalls.empty());
 }
 
-}  // namespace
+}  // namespace glfw27_test
