@@ -8,7 +8,7 @@
 #include "shell/gutest.h"
 #include "tests/ui/interface_fixture.h"
 
-namespace {
+namespace clicks_test {
 
 using uitest::InterfaceTest;
 
@@ -25,4 +25,4 @@ TEST_F(InterfaceTest, ClicksOnThePageButtonsSelectTheirNotebookPages) {
   EXPECT_FALSE(uitest::ClickLabel(manager, "no such label"));
 }
 
-}  // namespace
+}  // namespace clicks_test

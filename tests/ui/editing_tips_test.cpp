@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace editing_tips_test {
 
 struct ExpandCase {
   const char* text;
@@ -54,4 +54,4 @@ TEST(EditingTips, HoldOnlyTheLevelsFolderPlaceholder) {
   EXPECT_NE(tips.back(), '\n');
 }
 
-}  // namespace
+}  // namespace editing_tips_test

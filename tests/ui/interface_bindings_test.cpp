@@ -7,7 +7,7 @@
 
 #include "tests/ui/interface_fixture.h"
 
-namespace {
+namespace interface_bindings_test {
 
 using uitest::InterfaceTest;
 
@@ -185,4 +185,4 @@ TEST_F(InterfaceTest, ASourceWithoutAValueGetsZeroSilently) {
   game_mode_button.Set(1);
 }
 
-}  // namespace
+}  // namespace interface_bindings_test

@@ -15,7 +15,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace interface_build_test {
 
 using uitest::InterfaceTest;
 
@@ -138,4 +138,4 @@ TEST_F(InterfaceTest, WithoutLevelsTheProgramEndsBeforeBuildingAnything) {
       ::testing::ExitedWithCode(1), "fatal error: no levels found\n");
 }
 
-}  // namespace
+}  // namespace interface_build_test

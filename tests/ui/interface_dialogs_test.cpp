@@ -11,7 +11,7 @@
 #include "tests/ui/interface_fixture.h"
 #include "tests/ui/widget_tree.h"
 
-namespace {
+namespace interface_dialogs_test {
 
 using uitest::Children;
 using uitest::InterfaceTest;
@@ -175,4 +175,4 @@ TEST_F(UnconfirmedModeTest, TheEndOfTheCountdownRevertsTheModeAndRestarts) {
             (Texts{"OnRevertMode) OnRevertMode", "RejectMode) Mode change rejected "}));
 }
 
-}  // namespace
+}  // namespace interface_dialogs_test

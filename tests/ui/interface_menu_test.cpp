@@ -14,7 +14,7 @@
 #include "tests/ui/picture.h"
 #include "tests/ui/widget_tree.h"
 
-namespace {
+namespace interface_menu_test {
 
 using uitest::ChildKinds;
 using uitest::Children;
@@ -214,4 +214,4 @@ TEST_F(MenuTest, AScreenshotShowsTheMenuAtItsSamplePoints) {
       << g.Text() << " " << p.Text();
 }
 
-}  // namespace
+}  // namespace interface_menu_test

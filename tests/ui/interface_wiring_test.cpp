@@ -9,7 +9,7 @@
 #include "tests/ui/interface_fixture.h"
 #include "tests/ui/widget_tree.h"
 
-namespace {
+namespace interface_wiring_test {
 
 using uitest::InterfaceTest;
 using GUIEventReceiver = EventReceiverFuncBase<gu::GUIEvent&>;
@@ -258,4 +258,4 @@ TEST_F(InterfaceTest, AStyleValueAtAnEventPathIsDroppedAndTheEventWired) {
   EXPECT_EQ(style.GetValueAtPath("resume_game_button/text")->ToString(), "Back");
 }
 
-}  // namespace
+}  // namespace interface_wiring_test

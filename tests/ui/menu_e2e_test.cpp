@@ -18,7 +18,7 @@
 #include "tests/ui/interface_fixture.h"
 #include "tests/ui/widget_tree.h"
 
-namespace {
+namespace menu_e2e_test {
 
 class MenuEndToEndTest : public uitest::InterfaceTest {
  protected:
@@ -106,4 +106,4 @@ TEST_F(MenuEndToEndTest, ClicksOnTheGamePageAreSavedAndComeBack) {
   EXPECT_FALSE(Pressed("Start spot"));
 }
 
-}  // namespace
+}  // namespace menu_e2e_test

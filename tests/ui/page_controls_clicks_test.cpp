@@ -16,7 +16,7 @@
 #include "tests/ui/clicks.h"
 #include "tests/ui/controls_page_fixture.h"
 
-namespace {
+namespace page_controls_clicks_test {
 
 using math3::Vec2;
 using uitest::ControlsPageTest;
@@ -175,4 +175,4 @@ TEST_F(ControlsPageClicks, WhatThePlayerSetIsSavedAtExitAndShownAgain) {
   EXPECT_EQ(Field(input_controller_turn_down.data.get())->text.Get(), "-Axis 5");
 }
 
-}  // namespace
+}  // namespace page_controls_clicks_test

@@ -13,7 +13,7 @@
 #include "render/gameview.h"
 #include "tests/ui/controls_page_fixture.h"
 
-namespace {
+namespace page_controls_test {
 
 using uitest::ControlsPageTest;
 
@@ -258,4 +258,4 @@ TEST_F(ControlsPageTest, PauseOnAltTabDecidesWhetherLosingTheWindowPauses) {
   context->active = true;
 }
 
-}  // namespace
+}  // namespace page_controls_test

@@ -9,7 +9,7 @@
 
 #include "tests/ui/page_fixture.h"
 
-namespace {
+namespace page_display_test {
 
 using uitest::AfterLabel;
 using uitest::ButtonHolding;
@@ -26,7 +26,7 @@ struct Heard {
   EventReceiverFunc<Heard, gu::DataRef<int>&, &Heard::On> receiver{this};
 };
 
-}  // namespace
+}  // namespace page_display_test
 
 // Mesa's software GLX on Xvfb reports a swap interval of 0 whatever is asked, so the test reads the
 // request where it reaches the window library; this definition stands in front of the library's own.
@@ -38,7 +38,7 @@ extern "C" void glfwSwapInterval(int interval) {
   if (real) real(interval);
 }
 
-namespace {
+namespace page_display_test {
 
 std::string NativeText() {
   return "Native (" + std::to_string(desktop_mode.width) + "x" + std::to_string(desktop_mode.height) + ")\n";
@@ -282,4 +282,4 @@ TEST_F(DisplayPageTest, EndToEnd) {
   EXPECT_FLOAT_EQ(AfterLabel<gu::SliderNode>(page, "Shift ")->value.Get(), dragged / 100);
 }
 
-}  // namespace
+}  // namespace page_display_test

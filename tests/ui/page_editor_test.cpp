@@ -21,7 +21,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace page_editor_test {
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -468,4 +468,4 @@ TEST_F(EditorPageTest, AfterAnArenaChangeTheEditorShowsTheEnteredLevel) {
     EXPECT_EQ(world.arena.params.coefficients[i], i == 13 ? -2.5 : second.coefficients[i]) << i;
 }
 
-}  // namespace
+}  // namespace page_editor_test

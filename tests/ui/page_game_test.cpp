@@ -12,7 +12,7 @@
 #include "world/levellists.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace page_game_test {
 
 using uitest::Children;
 using uitest::InterfaceTest;
@@ -154,4 +154,4 @@ TEST_F(GamePageTest, DefaultsResetsTheGameSettingsOnly) {
   EXPECT_FALSE(Button(8, "Same spot")->IsPressed());
 }
 
-}  // namespace
+}  // namespace page_game_test

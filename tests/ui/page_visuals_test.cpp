@@ -10,7 +10,7 @@
 #include "glhelper/config/translation.h"
 #include "tests/ui/page_fixture.h"
 
-namespace {
+namespace page_visuals_test {
 
 using uitest::AfterLabel;
 using uitest::PageTest;
@@ -211,4 +211,4 @@ TEST_F(VisualsPageTest, EndToEnd) {
                   (dragged - 1) / 59.0f);
 }
 
-}  // namespace
+}  // namespace page_visuals_test

@@ -23,7 +23,7 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-namespace {
+namespace page_editor_gtk_test {
 
 // Runs a shell command on a thread of its own while the dialog's loop runs on this one.
 class Player {
@@ -193,4 +193,4 @@ TEST_F(EditorPageGtkTest, ALevelEditedAndSavedLoadsBackAfterAFreshStart) {
   EXPECT_EQ(world.script_file, script);
 }
 
-}  // namespace
+}  // namespace page_editor_gtk_test
