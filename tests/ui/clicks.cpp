@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "glhelper/gu/gu_align.h"
 #include "glhelper/gu/gu_node.h"
 #include "glhelper/gu/gu_text.h"
 #include "glhelper/window/baseglutils.h"
@@ -71,6 +72,25 @@ math3::Vec2<int> Centre(gu::UIManager& manager, gu::UINode* node, const Box& coa
   return math3::Vec2<int>((fine.x0 + fine.x1) / 2, (fine.y0 + fine.y1) / 2);
 }
 
+// The nearest align around the node knows where the last frame drew its child: probing only there is
+// quick. False when that area does not reach the node.
+bool LocateInAlign(gu::UIManager& manager, gu::UINode* node, math3::Vec2<int>* centre) {
+  gu::AlignNode* align = nullptr;
+  for (gu::UINode* up = node; up && !align; up = up->GetParent()) align = dynamic_cast<gu::AlignNode*>(up);
+  if (!align) return false;
+  const math3::Vec2<double> low = align->draw_position.Get();
+  const math3::Vec2<double> high = low + align->child_size;
+  const Box window = Window();
+  Box area;
+  area.Add(std::max(0, static_cast<int>(low.x)), std::max(0, static_cast<int>(low.y)));
+  area.Add(std::min(window.x1, static_cast<int>(high.x)), std::min(window.y1, static_cast<int>(high.y)));
+  if (area.x1 <= area.x0 || area.y1 <= area.y0) return false;
+  const Box fine = Extents(manager, {node}, area, kFineStep)[0];
+  if (fine.Empty()) return false;
+  *centre = math3::Vec2<int>((fine.x0 + fine.x1) / 2, (fine.y0 + fine.y1) / 2);
+  return true;
+}
+
 void MoveTo(const math3::Vec2<int>& at) {
   glfw27::OnCursorPos(glfw27::Window(), at.x, at.y);
 }
@@ -91,6 +111,9 @@ gu::UINode* FindShownLabel(gu::UIManager& manager, const std::string& text) {
     if (label && label->text.Get() == text) labels.push_back(label);
     node = node->NextPreOrder();
   } while (node && node != root);
+  math3::Vec2<int> centre;
+  for (gu::UINode* label : labels)
+    if (LocateInAlign(manager, label, &centre)) return label;
   const std::vector<Box> boxes = Extents(manager, labels, Window(), kCoarseStep);
   for (size_t i = 0; i < labels.size(); ++i)
     if (!boxes[i].Empty()) return labels[i];
@@ -98,6 +121,7 @@ gu::UINode* FindShownLabel(gu::UIManager& manager, const std::string& text) {
 }
 
 bool LocateNode(gu::UIManager& manager, gu::UINode* node, math3::Vec2<int>* centre) {
+  if (LocateInAlign(manager, node, centre)) return true;
   const Box coarse = Extents(manager, {node}, Window(), kCoarseStep)[0];
   if (coarse.Empty()) return false;
   *centre = Centre(manager, node, coarse);
@@ -107,8 +131,8 @@ bool LocateNode(gu::UIManager& manager, gu::UINode* node, math3::Vec2<int>* cent
 void ClickAt(const math3::Vec2<int>& at) {
   MoveTo(at);
   RunFrames(1);
+  // The window layer's callback hands button changes to the widgets at once.
   glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_PRESS, 0);
-  RunFrames(1);
   glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_RELEASE, 0);
   RunFrames(1);
 }
@@ -121,18 +145,24 @@ bool ClickLabel(gu::UIManager& manager, const std::string& text) {
   return true;
 }
 
-void DragFromTo(const math3::Vec2<int>& from, const math3::Vec2<int>& to) {
-  constexpr int kSteps = 8;
-  MoveTo(from);
-  RunFrames(1);
+bool ClickNode(gu::UIManager& manager, gu::UINode* node) {
+  math3::Vec2<int> at;
+  if (!node || !LocateNode(manager, node, &at)) return false;
+  ClickAt(at);
+  return true;
+}
+
+bool DragNode(gu::UIManager& manager, gu::UINode* node, int dx) {
+  math3::Vec2<int> at;
+  if (!node || !LocateNode(manager, node, &at)) return false;
+  MoveTo(at);
   glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_PRESS, 0);
   RunFrames(1);
-  for (int i = 1; i <= kSteps; ++i) {
-    MoveTo(math3::Vec2<int>(from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps));
-    RunFrames(1);
-  }
+  MoveTo(math3::Vec2<int>(at.x + dx, at.y));
+  RunFrames(1);
   glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_RELEASE, 0);
   RunFrames(1);
+  return true;
 }
 
 void PressKey(int key) {
@@ -141,6 +171,12 @@ void PressKey(int key) {
   RunFrames(1);
   glfw27::OnKey(glfw27::Window(), glfw3, 0, GLFW_RELEASE, 0);
   RunFrames(1);
+}
+
+void Key(int key) {
+  const int glfw3 = glfw27::KeyToGlfw3(key);
+  glfw27::OnKey(glfw27::Window(), glfw3, 0, GLFW_PRESS, 0);
+  glfw27::OnKey(glfw27::Window(), glfw3, 0, GLFW_RELEASE, 0);
 }
 
 void TypeText(const std::string& text) {

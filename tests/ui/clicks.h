@@ -19,15 +19,20 @@ gu::UINode* FindShownLabel(gu::UIManager& manager, const std::string& text);
 // testing after a frame has laid the tree out; false when no point of the window reaches the node.
 bool LocateNode(gu::UIManager& manager, gu::UINode* node, math3::Vec2<int>* centre);
 
-// Moves the pointer there, presses and releases the left button, then runs a frame.
+// Moves the pointer there, runs a frame, presses and releases the left button, runs a frame.
 void ClickAt(const math3::Vec2<int>& at);
 // Finds the shown label and clicks its centre; false when it is not found.
 bool ClickLabel(gu::UIManager& manager, const std::string& text);
-// Presses at from, moves in steps with a frame each to to, releases.
-void DragFromTo(const math3::Vec2<int>& from, const math3::Vec2<int>& to);
+// Locates the node and clicks its centre; false when it is not found.
+bool ClickNode(gu::UIManager& manager, gu::UINode* node);
+// Presses at the node's centre, moves dx to the side, releases; a frame after each step, as a slider
+// follows the pointer only from the frame after the press. False when the node is not found.
+bool DragNode(gu::UIManager& manager, gu::UINode* node, int dx);
 
-// Window-layer key codes (the 2.7 codes: printable keys are their characters).
+// Window-layer key codes (the 2.7 codes: printable keys are their characters), pressed and released.
 void PressKey(int key);
+// The same without a frame: key events reach the interface from the callback at once.
+void Key(int key);
 // One character event per byte of ASCII text, then a frame.
 void TypeText(const std::string& text);
 

@@ -44,6 +44,8 @@ class InterfaceTest : public shelltest::OptionsFolders {
          {"01_Coral_Reef.txt", "01_coral_reef.lua", "02_Ember_Field.txt", "02_ember_field.lua"})
       fs::create_symlink(source / "levels" / name, fs::path(data.File("levels")) / name);
     devel_devel_mode_enabled.Set(0);
+    // A small arena keeps each frame of the software renderer short.
+    visual_max_scene_stars.Set(2000);
     music_playlist.Set("-");
     GetVideoModeConfig()->unconfirmed = false;
     revert_countdown = -1;
@@ -54,6 +56,7 @@ class InterfaceTest : public shelltest::OptionsFolders {
     testsupport::CaptureStreams quiet;
     gui.reset();
     devel_devel_mode_enabled.ResetToDefault();
+    visual_max_scene_stars.ResetToDefault();
     music_playlist.ResetToDefault();
     sound_capture_device.ResetToDefault();
     GetVideoModeConfig()->unconfirmed = false;

@@ -6,10 +6,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
-#include "glhelper/gu/gu_align.h"
 #include "glhelper/gu/gu_slider.h"
 #include "shell/optionsfile.h"
 #include "shell/startup.h"
@@ -18,20 +16,13 @@
 
 namespace page_controls_clicks_test {
 
-using math3::Vec2;
 using uitest::ControlsPageTest;
 
 class ControlsPageClicks : public ControlsPageTest {
  protected:
-  // A small arena keeps each frame of the software renderer short.
-  void SetUp() override {
-    ControlsPageTest::SetUp();
-    visual_max_scene_stars.Set(2000);
-  }
   void TearDown() override {
     GetContextWrapper()->joystick = Joystick();
     ControlsPageTest::TearDown();
-    visual_max_scene_stars.ResetToDefault();
   }
 
   // The slider node of the number row of the setting.
@@ -45,40 +36,7 @@ class ControlsPageClicks : public ControlsPageTest {
     return found;
   }
 
-  // The centre of a node that fills its align, where the last frame drew it; checked with the
-  // interface's own hit test, which is much quicker than probing the whole window for it.
-  Vec2<int> Centre(gu::UINode* node) {
-    auto* align = node ? dynamic_cast<gu::AlignNode*>(node->GetParent()) : nullptr;
-    if (!align) {
-      ADD_FAILURE() << "no align around the widget";
-      return Vec2<int>(-1, -1);
-    }
-    const Vec2<double> c = align->draw_position.Get() + align->child_size * 0.5;
-    const Vec2<int> at(static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y)));
-    EXPECT_TRUE(HitAt(node, at)) << "widget not at " << at.x << "," << at.y;
-    HitAt(node, Vec2<int>(-1000, -1000));
-    return at;
-  }
-  bool HitAt(gu::UINode* node, const Vec2<int>& at) {
-    MouseState state;
-    state.x = at.x;
-    state.y = at.y;
-    gui->mUIManager.root->DispatchMouse(Vec2<double>(at.x, at.y), gu::kMouseOver, state, state);
-    return node->IsHovered();
-  }
-
-  // The pointer reaches the widgets with the next frame; button changes reach them from the window
-  // layer's callback at once.
-  void ClickOn(gu::UINode* node) {
-    const Vec2<int> at = Centre(node);
-    glfw27::OnCursorPos(glfw27::Window(), at.x, at.y);
-    uitest::RunFrames(1);
-    MouseButton(GLFW_PRESS);
-    MouseButton(GLFW_RELEASE);
-  }
-  static void MouseButton(int action) {
-    glfw27::OnMouseButton(glfw27::Window(), GLFW_MOUSE_BUTTON_LEFT, action, 0);
-  }
+  void ClickOn(gu::UINode* node) { ASSERT_TRUE(uitest::ClickNode(gui->mUIManager, node)); }
 
   // The label of the whole tree showing the text.
   gu::UINode* AnyLabel(const std::string& text) {
@@ -95,17 +53,6 @@ class ControlsPageClicks : public ControlsPageTest {
   static void Tap(int glfw_key) {
     Key(glfw_key, GLFW_PRESS);
     Key(glfw_key, GLFW_RELEASE);
-  }
-
-  // A drag in one move; the slider follows moves from the frame after the press on.
-  static void Drag(const Vec2<int>& from, const Vec2<int>& to) {
-    glfw27::OnCursorPos(glfw27::Window(), from.x, from.y);
-    uitest::RunFrames(1);
-    MouseButton(GLFW_PRESS);
-    uitest::RunFrames(1);
-    glfw27::OnCursorPos(glfw27::Window(), to.x, to.y);
-    uitest::RunFrames(1);
-    MouseButton(GLFW_RELEASE);
   }
 };
 
@@ -126,8 +73,7 @@ TEST_F(ControlsPageClicks, WhatThePlayerSetIsSavedAtExitAndShownAgain) {
   gu::SliderValueBridge* speed = Bridge(input_mouse_speed.data.get());
   ASSERT_NE(speed, nullptr);
   const float low = speed->low.Get(), high = speed->high.Get();
-  const Vec2<int> track = Centre(Slider(input_mouse_speed.data.get()));
-  Drag(track, Vec2<int>(track.x + 30, track.y));
+  ASSERT_TRUE(uitest::DragNode(gui->mUIManager, Slider(input_mouse_speed.data.get()), 30));
   const float dragged = input_mouse_speed.Get();
   EXPECT_GT(dragged, low + 0.5f * (high - low));
   EXPECT_EQ(Field(input_mouse_speed.data.get())->text.Get(), input_mouse_speed.GetData()->ToString());

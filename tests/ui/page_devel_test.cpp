@@ -50,8 +50,6 @@ class DevelPageTest : public uitest::InterfaceTest {
     // The repository's style file: its text fields are editable and its toggle buttons toggle.
     WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
     devel_devel_mode_enabled.Set(1);
-    // A small arena keeps the frames quick under the software renderer.
-    visual_max_scene_stars.Set(2000);
   }
 
   void TearDown() override {
@@ -98,12 +96,7 @@ class DevelPageTest : public uitest::InterfaceTest {
   }
 
   // Clicks the middle of the node; the last frame must have laid the tree out.
-  void ClickNode(gu::UINode* node) {
-    ASSERT_NE(node, nullptr);
-    math3::Vec2<int> centre;
-    ASSERT_TRUE(uitest::LocateNode(Manager(), node, &centre));
-    uitest::ClickAt(centre);
-  }
+  void ClickNode(gu::UINode* node) { ASSERT_TRUE(uitest::ClickNode(Manager(), node)); }
 
   void Click(const std::string& label) { ClickNode(LabelAnywhere(label)); }
 

@@ -90,41 +90,6 @@ inline void Press(gu::UINode* node) {
   node->DispatchMouse({1, 1}, gu::kMouseOutside, up, up);
 }
 
-// Input through the window layer's callbacks with as few frames as the interface needs, each frame of
-// the game view being slow on the software renderer: a click is a press frame and a release frame at
-// the node's centre, keys need no frame at all.
-inline bool ClickNode(gu::UIManager& manager, gu::UINode* node) {
-  math3::Vec2<int> at;
-  if (!node || !LocateNode(manager, node, &at)) return false;
-  glfw27::OnCursorPos(glfw27::Window(), at.x, at.y);
-  glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_PRESS, 0);
-  RunFrames(1);
-  glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_RELEASE, 0);
-  RunFrames(1);
-  return true;
-}
-
-// Presses at the node's centre, moves dx to the side, releases.
-inline bool DragNode(gu::UIManager& manager, gu::UINode* node, int dx) {
-  math3::Vec2<int> at;
-  if (!node || !LocateNode(manager, node, &at)) return false;
-  glfw27::OnCursorPos(glfw27::Window(), at.x, at.y);
-  glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_PRESS, 0);
-  RunFrames(1);
-  glfw27::OnCursorPos(glfw27::Window(), at.x + dx, at.y);
-  RunFrames(1);
-  glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_RELEASE, 0);
-  RunFrames(1);
-  return true;
-}
-
-// A window-layer key code pressed and released.
-inline void Key(int key) {
-  const int code = glfw27::KeyToGlfw3(key);
-  glfw27::OnKey(glfw27::Window(), code, 0, GLFW_PRESS, 0);
-  glfw27::OnKey(glfw27::Window(), code, 0, GLFW_RELEASE, 0);
-}
-
 class PageTest : public InterfaceTest {
  protected:
   void SetUp() override {
