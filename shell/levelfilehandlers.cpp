@@ -2,6 +2,7 @@
 // choose the level's script.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,34 @@ std::string WithLevelExtension(const std::string& name) {
 
 std::string WithImageExtension(const std::string& name) {
   return EndsWith(name, ".png") || EndsWith(name, ".PNG") ? name : name + ".png";
+}
+
+// The path's components, without empty ones (repeated or trailing separators) and ".".
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const std::string part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    start = end + 1;
+  }
+  return parts;
+}
+
+// "$$data/" and the rest for a path below the data folder, compared component by component so that a
+// sibling such as "data2" keeps its real path; any other path (also one that climbs out with "..")
+// unchanged.
+std::string InDataFolder(const std::string& path, const std::string& data) {
+  if (path.empty() || data.empty() || (path[0] == '/') != (data[0] == '/')) return path;
+  const std::vector<std::string> parts = Components(path), folder = Components(data);
+  if (parts.size() <= folder.size() || !std::equal(folder.begin(), folder.end(), parts.begin())) return path;
+  std::string rest;
+  for (size_t i = folder.size(); i < parts.size(); ++i) {
+    if (parts[i] == "..") return path;
+    rest += (rest.empty() ? "" : "/") + parts[i];
+  }
+  return "$$data/" + rest;
 }
 
 // The running level, written so that the old file survives a failed save.
@@ -89,8 +118,7 @@ void GUTest::OnChooseScript(gu::GUIEvent&) {
   std::string path =
       FilePickerDialog("Choose script", {{"Lua files (*.lua)", "*.lua"}, {"All files", "*"}}, false, folder);
   if (path.empty()) return;
-  const std::string data = GetVFS()->Translate("$$data/");
-  if (path.compare(0, data.size(), data) == 0) path = "$$data/" + path.substr(data.size());
+  path = InDataFolder(path, GetVFS()->Translate("$$data"));
 
   World* world = GetWorld();
   world->script_file = path;

@@ -129,8 +129,9 @@ TEST_F(FilePickerDialogTest, ATypedPathReachesTheHandlerWhileTheGameWaits) {
   };
   After(100, &meanwhile);
 
-  Player player(
-      Answer("Save playlist as M3U", "xdotool type --delay 30 '" + typed + "' && xdotool key Return"));
+  // A name in the folder the dialog opens in: a whole path typed under load can run into the chooser's
+  // completion, which takes the Return.
+  Player player(Answer("Save playlist as M3U", "xdotool type --delay 30 typed && xdotool key Return"));
   testsupport::CaptureStreams capture;
   Click("save_playlist_button");
   const std::string out = capture.Out();

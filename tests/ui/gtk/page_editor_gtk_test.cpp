@@ -1,0 +1,196 @@
+// The Editor page as a player uses it: clicks reach the page, a coefficient is typed and a spin stepped,
+// the level is saved through the GTK dialog answered with xdotool; after a fresh start the same dialog
+// loads it back and the page shows the same values.
+#include <GL/glew.h>
+// After GLEW.
+#include <GLFW/glfw3.h>
+#include <glib.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "glhelper/gu/gu_box.h"
+#include "glhelper/gu/gu_text.h"
+#include "glhelper/window/glfw27.h"
+#include "shell/filepicker.h"
+#include "tests/support/private_display.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/clicks.h"
+#include "tests/ui/interface_fixture.h"
+#include "world/world.h"
+#include "world/worldholder.h"
+
+namespace page_editor_gtk_test {
+
+// Runs a shell command on a thread of its own while the dialog's loop runs on this one.
+class Player {
+ public:
+  explicit Player(const std::string& command)
+      : thread_([this, command] { status_ = std::system(command.c_str()); }) {}
+  // The command's exit status, once it has ended.
+  int Wait() {
+    thread_.join();
+    return status_;
+  }
+
+ private:
+  int status_ = -1;
+  std::thread thread_;
+};
+
+// Waits for the dialog by its title, focuses it, types the name and accepts it; gives up after a minute
+// (a loaded machine takes long to lay out the page and open the dialog).
+std::string TypeName(const std::string& title, const std::string& name) {
+  return "id=$(timeout 60 xdotool search --sync --name '^" + title +
+         "$' | head -n 1) && [ -n \"$id\" ] && timeout 20 xdotool windowfocus --sync \"$id\" && "
+         "xdotool type --delay 30 '" +
+         name + "' && xdotool key Return";
+}
+
+// The text of the editor that shows the shared value.
+gu::TextNode* ShowingValue(gu::UIManager& manager, const gu::DataAbstract* value) {
+  gu::UINode* root = manager.root.get();
+  gu::UINode* node = root;
+  do {
+    auto* text = dynamic_cast<gu::TextNode*>(node);
+    if (text && text->text.data.get() == value) return text;
+    node = node->NextPreOrder();
+  } while (node && node != root);
+  return nullptr;
+}
+
+class EditorPageGtkTest : public uitest::InterfaceTest {
+ protected:
+  static void SetUpTestSuite() {
+    // Typed keys go to the focused window: a display of its own, where no other test's window opens.
+    // It lives as long as the program (the window and GTK stay connected to it).
+    new testsupport::PrivateDisplay();
+    InterfaceTest::SetUpTestSuite();
+    // The chooser keeps its recently-used list below HOME and warns when the folder is missing.
+    static testsupport::TempDir home;
+    mkdir(home.File(".local").c_str(), 0755);
+    mkdir(home.File(".local/share").c_str(), 0755);
+    setenv("HOME", home.Path().c_str(), 1);
+  }
+
+  void SetUp() override {
+    InterfaceTest::SetUp();
+    // Frames draw the arena: a small one keeps them quick under the software renderer.
+    visual_max_scene_stars.Set(2000);
+    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+    // A dialog nobody answers is ended by closing the game window, so the test fails rather than hangs.
+    watchdog = g_timeout_add(
+        120000,
+        [](gpointer) -> gboolean {
+          watchdog_fired = true;
+          ADD_FAILURE() << "a dialog was still open after 120 seconds";
+          glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE);
+          return FALSE;
+        },
+        nullptr);
+  }
+
+  void TearDown() override {
+    if (!watchdog_fired) g_source_remove(watchdog);
+    glfwSetWindowShouldClose(glfw27::Window(), GLFW_FALSE);
+    visual_max_scene_stars.ResetToDefault();
+    InterfaceTest::TearDown();
+  }
+
+  // A start of the interface on the level of the first arena, with the menu's Editor page shown.
+  void StartOnTheEditorPage() {
+    GlobWorldHolder()->ForceReenterLevel();
+    Build();
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(uitest::ClickLabel(gui->mUIManager, "Editor"));
+    ASSERT_EQ(gui->mSelectedPage.Get(), 5);
+  }
+
+  // Clicks the node's centre; false when the node does not receive the mouse.
+  bool ClickNode(gu::UINode* node) {
+    math3::Vec2<int> centre;
+    if (!node || !uitest::LocateNode(gui->mUIManager, node, &centre)) return false;
+    uitest::ClickAt(centre);
+    return true;
+  }
+
+  // Opens the file dialog with the button and answers it with a file name in the folder where the
+  // dialog opens, as a player would; a short name leaves the chooser's completion of folders no time
+  // to interfere on a loaded machine.
+  void AnswerDialog(const std::string& button, const std::string& title, const std::string& name) {
+    Player player(TypeName(title, name));
+    testsupport::CaptureStreams capture;
+    ASSERT_TRUE(uitest::ClickLabel(gui->mUIManager, button));
+    const std::string log = capture.Out();
+    ASSERT_EQ(player.Wait(), 0) << log;
+    ASSERT_NE(log.find(":FilePickerDialog) directory:" + last_file_folder + "\n"), std::string::npos) << log;
+  }
+
+  guint watchdog = 0;
+  static inline bool watchdog_fired = false;
+};
+
+TEST_F(EditorPageGtkTest, ALevelEditedAndSavedLoadsBackAfterAFreshStart) {
+  StartOnTheEditorPage();
+  gu::UIManager& manager = gui->mUIManager;
+  World& world = *GetWorld();
+  testsupport::TempDir dir;
+
+  // Coefficient 4: row "yy", column "dx", 0 in the first arena, so few keys clear it. The click puts the
+  // caret in the field.
+  gu::TextNode* field = ShowingValue(manager, gui->mCoefficients[4].data.get());
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(field->text.Get(), "0");
+  ASSERT_TRUE(ClickNode(field));
+  ASSERT_TRUE(field->IsFocused());
+  {
+    testsupport::CaptureStreams quiet;
+    uitest::PressKey(glfw27::kKeyEnd);
+    for (size_t i = field->text.Get().size(); i > 0; --i) uitest::PressKey(glfw27::kKeyBackspace);
+    uitest::TypeText("-2.75");
+  }
+  EXPECT_EQ(world.arena.params.coefficients[4], -2.75);
+
+  // The dt spin's increment box: beside the number, above the decrement box.
+  const double dt = world.arena.params.step_length;
+  gu::UINode* spin_text = ShowingValue(manager, gui->mParamDt.data.get());
+  ASSERT_NE(spin_text, nullptr);
+  gu::UINode* column = spin_text->GetParent()->GetParent()->GetParent()->GetNext()->GetNext();
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(ClickNode(column->GetFirstChild()));
+  }
+  EXPECT_NE(world.arena.params.step_length, dt);
+  const GeneratorParams saved = world.arena.params;
+  const std::string script = world.script_file;
+
+  last_file_folder = dir.Path();
+  AnswerDialog("Save level as", "Save level as", "edited");
+  ASSERT_TRUE(Read(dir.File("edited.txt")).find("generator_params=") != std::string::npos);
+
+  // A fresh start enters the first arena from its file again, then loads the saved level.
+  {
+    testsupport::CaptureStreams quiet;
+    gui.reset();
+  }
+  StartOnTheEditorPage();
+  ASSERT_EQ(world.arena.params.coefficients[4], 0);
+  AnswerDialog("Load level", "Load level", "edited.txt");
+  EXPECT_EQ(last_file_folder, dir.Path());
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(world.arena.params.coefficients[i], saved.coefficients[i]) << i;
+    EXPECT_EQ(ShowingValue(gui->mUIManager, gui->mCoefficients[i].data.get())->text.Get(),
+              gu::ToString<double>(saved.coefficients[i]))
+        << i;
+  }
+  EXPECT_EQ(world.arena.params.step_length, saved.step_length);
+  EXPECT_EQ(ShowingValue(gui->mUIManager, gui->mParamDt.data.get())->text.Get(),
+            gu::ToString<double>(saved.step_length));
+  EXPECT_EQ(ShowingValue(gui->mUIManager, gui->mCoefficients[4].data.get())->text.Get(), "-2.75");
+  EXPECT_EQ(world.script_file, script);
+}
+
+}  // namespace page_editor_gtk_test
