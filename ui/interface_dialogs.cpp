@@ -8,6 +8,7 @@
 #include "glhelper/gu/gu_composites.h"
 #include "shell/gutest.h"
 #include "ui/interface.h"
+#include "ui/page_widgets.h"
 #include "ui/pages.h"
 
 namespace {
@@ -24,7 +25,7 @@ void BuildDialog(gu::UIManager& mgr, const char* section, const char* question, 
   gu::BeginSection(mgr, section);
   gu::BeginAlign(mgr, "", std::string(section) + "_align");
   gu::BeginFlex(mgr, false, "", "");
-  gu::AddTextLabel(mgr, TranslateText(question), "", "");
+  AddTranslatedLabel(mgr, question);
   gu::FlexBreak(mgr);
   ConnectWidgetEvent(mgr, first.receiver, std::string(first.section) + "/on_click");
   gu::AddTextLabelButton(mgr, first.text, "", first.section);

@@ -1,7 +1,6 @@
 // The top of the widget tree: the game view, its overlay, the pager of UI modes and the menu with its
 // button column beside the notebook of pages.
 #include "glhelper/config/settings.h"
-#include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "glhelper/window/oshelpers.h"
@@ -9,38 +8,35 @@
 #include "shell/gutest.h"
 #include "shell/videomode.h"
 #include "ui/interface.h"
+#include "ui/page_widgets.h"
 #include "ui/pages.h"
 
 namespace {
 
 constexpr float kRevertSeconds = 30.0f;
 
-void AddButton(gu::UIManager& mgr, const char* text, const char* section) {
-  gu::AddTextLabelButton(mgr, TranslateText(text), "", section);
-}
-
 void BuildButtonColumn(GUTest& gui, bool devel) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginGrid(mgr, 1, "", "");
   ConnectWidgetEvent(mgr, gui.mOnResume, "resume_game_button/on_click");
-  AddButton(mgr, "Resume game", "resume_game_button");
+  AddTranslatedButton(mgr, "Resume game", "resume_game_button");
   gu::AddSpacer(mgr, "", "spacer_before_notebook_radios");
   gu::BeginRadioGroup(mgr, "notebook_radios");
   for (const char* label :
        {"Game", "Display", "Visuals", "Sound&Music", "Controls", "Editor", "Editing Tips"})
-    AddButton(mgr, label, "");
-  if (devel) AddButton(mgr, "Devel", "");
-  AddButton(mgr, "Scores", "");
-  AddButton(mgr, "About", "");
+    AddTranslatedButton(mgr, label, "");
+  if (devel) AddTranslatedButton(mgr, "Devel", "");
+  AddTranslatedButton(mgr, "Scores", "");
+  AddTranslatedButton(mgr, "About", "");
   gu::EndRadioGroup(mgr);
   ConnectWidgetEvent(mgr, gui.mOnExit, "exit_game_button/on_click");
-  AddButton(mgr, "Exit game", "exit_game_button");
+  AddTranslatedButton(mgr, "Exit game", "exit_game_button");
   gu::EndGrid(mgr);
 }
 
 void BuildAboutPage(gu::UIManager& mgr) {
   gu::BeginFlex(mgr, false, "", "");
-  gu::AddTextLabel(mgr, TranslateText("Libraries used: see readme.html"), "", "");
+  AddTranslatedLabel(mgr, "Libraries used: see readme.html");
   gu::EndFlex(mgr);
 }
 

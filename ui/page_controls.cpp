@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "shell/gutest.h"
+#include "ui/page_widgets.h"
 #include "ui/pages.h"
 
 namespace {
@@ -39,35 +39,27 @@ constexpr BindingRow kBindingRows[] = {
     {"Pause", "pause"},
 };
 
-void Label(gu::UIManager& mgr, const char* text, const char* section = "") {
-  gu::AddTextLabel(mgr, TranslateText(text), "", section);
-}
-
-void Button(gu::UIManager& mgr, const char* text, const char* section) {
-  gu::AddTextLabelButton(mgr, TranslateText(text), "", section);
-}
-
 // A number shown twice: a text field and a slider on one setting.
 void NumberRow(gu::UIManager& mgr, const char* label, const std::string& name) {
-  Label(mgr, label);
+  AddTranslatedLabel(mgr, label);
   gu::AddTextCtrl(mgr, "", name + "_text");
   gu::AddSlider(mgr, "", name + "_slider");
 }
 
 void Toggles(gu::UIManager& mgr, std::initializer_list<std::pair<const char*, const char*>> buttons) {
   gu::BeginSection(mgr, "togglebutton");
-  for (const auto& [text, section] : buttons) Button(mgr, text, section);
+  for (const auto& [text, section] : buttons) AddTranslatedButton(mgr, text, section);
   gu::EndSection(mgr);
 }
 
 void BindingsGrid(gu::UIManager& mgr) {
   gu::BeginScrollBox(mgr, "controls_binding_scroll_box");
   gu::BeginGrid(mgr, 3, "", "");
-  Label(mgr, "Action");
-  Label(mgr, "Keyboard");
-  Label(mgr, "Game controller");
+  AddTranslatedLabel(mgr, "Action");
+  AddTranslatedLabel(mgr, "Keyboard");
+  AddTranslatedLabel(mgr, "Game controller");
   for (const BindingRow& row : kBindingRows) {
-    Label(mgr, row.label);
+    AddTranslatedLabel(mgr, row.label);
     gu::AddKeyBindingCtrl(mgr, "", std::string(row.action) + "_key");
     gu::AddGameControllerBindingCtrl(mgr, "", std::string(row.action) + "_ctrl");
   }
@@ -80,13 +72,13 @@ void BindingsGrid(gu::UIManager& mgr) {
 void BuildControlsPage(GUTest& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
-  Label(mgr, "Mouse, Joystick, Gamepad", "header");
+  AddTranslatedLabel(mgr, "Mouse, Joystick, Gamepad", "header");
   gu::FlexBreak(mgr);
 
-  Label(mgr, "Mode ");
+  AddTranslatedLabel(mgr, "Mode ");
   gu::BeginRadioGroup(mgr, "mouse_mode");
-  Button(mgr, "Flight simulator", "");
-  Button(mgr, "Traditional shooter", "");
+  AddTranslatedButton(mgr, "Flight simulator", "");
+  AddTranslatedButton(mgr, "Traditional shooter", "");
   gu::EndRadioGroup(mgr);
   gu::FlexBreak(mgr);
 
@@ -102,7 +94,7 @@ void BuildControlsPage(GUTest& gui) {
                 {"Incremental throttle", "controller_accelerate_relative"}});
   gu::FlexBreak(mgr);
 
-  Label(mgr, "Bindings editor", "header");
+  AddTranslatedLabel(mgr, "Bindings editor", "header");
   gu::FlexBreak(mgr);
   BindingsGrid(mgr);
   gu::FlexBreak(mgr);
@@ -110,6 +102,6 @@ void BuildControlsPage(GUTest& gui) {
   Toggles(mgr, {{"Pause on alt tab", "pause_on_alt_tab"}});
   gu::FlexBreak(mgr);
 
-  Button(mgr, "Defaults", "input_defaults_button");
+  AddTranslatedButton(mgr, "Defaults", "input_defaults_button");
   gu::EndFlex(mgr);
 }

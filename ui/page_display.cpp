@@ -8,16 +8,13 @@
 #include "glhelper/gu/gu_composites.h"
 #include "shell/gutest.h"
 #include "shell/videomode.h"
+#include "ui/page_widgets.h"
 #include "ui/pages.h"
 
 namespace {
 
 // The stereo button that follows "Mirror right" stores this code, not 8.
 constexpr int kPanoramicStereo = 128;
-
-void AddButton(gu::UIManager& mgr, const char* text, const std::string& section = "") {
-  gu::AddTextLabelButton(mgr, TranslateText(text), "", section);
-}
 
 std::string NativeLabel() {
   std::ostringstream text;
@@ -32,7 +29,7 @@ void AddCustomSizeButton(gu::UIManager& mgr) {
   gu::BeginSection(mgr, "video_mode_custom_inner");
   gu::BeginAlign(mgr, "", "video_mode_align");
   gu::BeginGrid(mgr, 0, "", "");
-  gu::AddTextLabel(mgr, TranslateText("Custom "), "", "");
+  AddTranslatedLabel(mgr, "Custom ");
   gu::AddTextCtrl(mgr, "", "custom_res_x");
   gu::AddTextLabel(mgr, "x", "", "");
   gu::AddTextCtrl(mgr, "", "custom_res_y");
@@ -46,8 +43,8 @@ void AddCustomSizeButton(gu::UIManager& mgr) {
 void BuildModeGrid(gu::UIManager& mgr) {
   gu::BeginGrid(mgr, 0, "", "");
   gu::BeginRadioGroup(mgr, "fullscreen");
-  AddButton(mgr, "Windowed");
-  AddButton(mgr, "Fullscreen");
+  AddTranslatedButton(mgr, "Windowed");
+  AddTranslatedButton(mgr, "Fullscreen");
   gu::EndRadioGroup(mgr);
   gu::GridNextRow(mgr);
   gu::BeginRadioGroup(mgr, "video_mode");
@@ -56,8 +53,8 @@ void BuildModeGrid(gu::UIManager& mgr) {
   gu::EndRadioGroup(mgr);
   gu::GridNextRow(mgr);
   gu::BeginRadioGroup(mgr, "no_vsync");
-  AddButton(mgr, "Display's framerate");
-  AddButton(mgr, "Arbitrary framerate");
+  AddTranslatedButton(mgr, "Display's framerate");
+  AddTranslatedButton(mgr, "Arbitrary framerate");
   gu::EndRadioGroup(mgr);
   gu::GridNextRow(mgr);
   gu::EndGrid(mgr);
@@ -66,17 +63,17 @@ void BuildModeGrid(gu::UIManager& mgr) {
 void BuildStereoGroup(gu::UIManager& mgr) {
   gu::BeginRadioGroup(mgr, "stereo_type");
   for (const char* text : {"None", "Anaglyph", "H stripes", "V stripes", "Checkerboard"})
-    AddButton(mgr, text);
+    AddTranslatedButton(mgr, text);
   gu::FlexBreak(mgr);
-  for (const char* text : {"Side-by-side", "Mirror left", "Mirror right"}) AddButton(mgr, text);
+  for (const char* text : {"Side-by-side", "Mirror left", "Mirror right"}) AddTranslatedButton(mgr, text);
   mgr.style.ReplaceValue("state_pressed_value",
                          StrongPtr<gu::DataAbstract, true>(new gu::DataUncached<int>(kPanoramicStereo)));
-  AddButton(mgr, "Panoramic hack");
+  AddTranslatedButton(mgr, "Panoramic hack");
   gu::EndRadioGroup(mgr);
 }
 
 void AddNumberRow(gu::UIManager& mgr, const char* label, const char* field, const char* slider) {
-  gu::AddTextLabel(mgr, TranslateText(label), "", "");
+  AddTranslatedLabel(mgr, label);
   gu::AddTextCtrl(mgr, "", field);
   gu::AddSlider(mgr, "", slider);
 }
@@ -88,7 +85,7 @@ void BuildDisplayPage(GUTest& gui) {
   gu::BeginFlex(mgr, false, "", "");
   BuildModeGrid(mgr);
   gu::FlexBreak(mgr);
-  gu::AddTextLabel(mgr, TranslateText("Stereo"), "", "header");
+  AddTranslatedLabel(mgr, "Stereo", "header");
   gu::FlexBreak(mgr);
   BuildStereoGroup(mgr);
   gu::FlexBreak(mgr);
@@ -103,9 +100,9 @@ void BuildDisplayPage(GUTest& gui) {
   gu::EndSection(mgr);
   gu::FlexBreak(mgr);
   gu::BeginSection(mgr, "togglebutton");
-  AddButton(mgr, "Swap sides", "stereo_swap_eyes");
+  AddTranslatedButton(mgr, "Swap sides", "stereo_swap_eyes");
   gu::EndSection(mgr);
   gu::FlexBreak(mgr);
-  AddButton(mgr, "Defaults", "display_defaults_button");
+  AddTranslatedButton(mgr, "Defaults", "display_defaults_button");
   gu::EndFlex(mgr);
 }

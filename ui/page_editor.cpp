@@ -8,6 +8,7 @@
 #include "shell/gutest.h"
 #include "ui/editing_tips.h"
 #include "ui/interface.h"
+#include "ui/page_widgets.h"
 #include "ui/pages.h"
 
 namespace {
@@ -30,23 +31,19 @@ void Label(gu::UIManager& mgr, const std::string& text, const std::string& secti
   gu::AddTextLabel(mgr, text, "", section);
 }
 
-void TranslatedLabel(gu::UIManager& mgr, const char* text) {
-  Label(mgr, TranslateText(text));
-}
-
 // The button's event is connected first, so the button finds its slot when it is built.
 void Button(gu::UIManager& mgr, GUIEventReceiver& receiver, const std::string& section, const char* text) {
   ConnectWidgetEvent(mgr, receiver, section + "/on_click");
-  gu::AddTextLabelButton(mgr, TranslateText(text), "", section);
+  AddTranslatedButton(mgr, text, section);
 }
 
 void BuildFirstRow(gu::UIManager& mgr) {
   gu::BeginAlign(mgr, "", "perf_align");
   Label(mgr, "", "perf");
   gu::EndAlign(mgr);
-  TranslatedLabel(mgr, " Exposure");
+  AddTranslatedLabel(mgr, " Exposure");
   gu::AddSpinCtrl(mgr, "", "param_brightness");
-  TranslatedLabel(mgr, " Attractor brightness");
+  AddTranslatedLabel(mgr, " Attractor brightness");
   gu::AddSpinCtrl(mgr, "", "param_abf");
 }
 
@@ -58,7 +55,7 @@ void BuildCustomSizeButton(gu::UIManager& mgr) {
   gu::BeginSection(mgr, "image_size_custom_inner");
   gu::BeginAlign(mgr, "", "image_size_custom_align");
   gu::BeginGrid(mgr, 0, "", "");
-  TranslatedLabel(mgr, "Custom ");
+  AddTranslatedLabel(mgr, "Custom ");
   gu::AddTextCtrl(mgr, "", "save_image_as_custom_res_x");
   Label(mgr, "x");
   gu::AddTextCtrl(mgr, "", "save_image_as_custom_res_y");
@@ -86,8 +83,7 @@ void BuildControlsColumn(GUTest& gui) {
 
   gu::FlexBreak(mgr);
   gu::BeginRadioGroup(mgr, "editor_game_mode");
-  for (const char* text : {"Run game", "Pause game", "Hide game"})
-    gu::AddTextLabelButton(mgr, TranslateText(text), "", "");
+  for (const char* text : {"Run game", "Pause game", "Hide game"}) AddTranslatedButton(mgr, text);
   gu::EndRadioGroup(mgr);
 
   gu::FlexBreak(mgr);
@@ -96,9 +92,9 @@ void BuildControlsColumn(GUTest& gui) {
   Button(mgr, gui.mOnSaveImageAs, "save_image_as_button", "Save image as");
 
   gu::FlexBreak(mgr);
-  TranslatedLabel(mgr, "Image size:");
+  AddTranslatedLabel(mgr, "Image size:");
   gu::BeginRadioGroup(mgr, "save_image_as_custom_res");
-  gu::AddTextLabelButton(mgr, TranslateText("Window"), "", "");
+  AddTranslatedButton(mgr, "Window");
   BuildCustomSizeButton(mgr);
   gu::EndRadioGroup(mgr);
 
@@ -156,7 +152,7 @@ void BuildEditorPage(GUTest& gui) {
 
 void BuildEditingTipsPage(gu::UIManager& mgr) {
   gu::BeginFlex(mgr, false, "", "");
-  Label(mgr, TranslateText("Editing tips"), "header");
+  AddTranslatedLabel(mgr, "Editing tips", "header");
   gu::FlexBreak(mgr);
   gu::AddFlowingText(mgr, ExpandPlaceholders(TranslateText(kEditingTips), {"bin/data/levels/"}), "", "");
   gu::EndFlex(mgr);

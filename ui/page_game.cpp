@@ -2,25 +2,25 @@
 // place, and the button that resets these settings.
 #include <initializer_list>
 
-#include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "shell/gutest.h"
 #include "shell/levelspinctrl.h"
 #include "ui/interface.h"
+#include "ui/page_widgets.h"
 #include "ui/pages.h"
 
 namespace {
 
 void AddHeader(gu::UIManager& mgr, const char* text) {
-  gu::AddTextLabel(mgr, TranslateText(text), "", "header");
+  AddTranslatedLabel(mgr, text, "header");
   gu::FlexBreak(mgr);
 }
 
 // Buttons numbered from 0 in order; the group's state is the setting bound at "<group>/state".
 void AddRadioRow(gu::UIManager& mgr, const char* group, std::initializer_list<const char*> labels) {
   gu::BeginRadioGroup(mgr, group);
-  for (const char* label : labels) gu::AddTextLabelButton(mgr, TranslateText(label), "", "");
+  for (const char* label : labels) AddTranslatedButton(mgr, label);
   gu::EndRadioGroup(mgr);
   gu::FlexBreak(mgr);
 }
@@ -37,12 +37,12 @@ void BuildGamePage(GUTest& gui) {
   LevelSpinCtrl(mgr, "music_visualizer_spin");
   gu::FlexBreak(mgr);
   ConnectWidgetEvent(mgr, gui.mOnResetState, "reset_state_button/on_click");
-  gu::AddTextLabelButton(mgr, TranslateText("Restart"), "", "reset_state_button");
+  AddTranslatedButton(mgr, "Restart", "reset_state_button");
   gu::FlexBreak(mgr);
   AddHeader(mgr, "Difficulty");
   AddRadioRow(mgr, "difficulty", {"None", "Easy", "Normal", "Hard", "Insane"});
   AddHeader(mgr, "Respawn at");
   AddRadioRow(mgr, "game_death_type", {"Same spot", "Start spot"});
-  gu::AddTextLabelButton(mgr, TranslateText("Defaults"), "", "game_defaults_button");
+  AddTranslatedButton(mgr, "Defaults", "game_defaults_button");
   gu::EndFlex(mgr);
 }

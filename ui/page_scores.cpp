@@ -2,10 +2,10 @@
 // without them, the local score table of the five windows.
 #include <GL/glew.h>
 
-#include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "shell/gutest.h"
+#include "ui/page_widgets.h"
 #include "ui/pages.h"
 #include "world/leaderboards.h"
 #include "world/world.h"
@@ -13,22 +13,18 @@
 
 namespace {
 
-void AddButton(gu::UIManager& mgr, const char* text, const char* section = "") {
-  gu::AddTextLabelButton(mgr, TranslateText(text), "", section);
-}
-
 // The table itself is built later, into the scroll box's inner node, by the per-frame update.
 void BuildLeaderboards(GUTest& gui) {
   gu::UIManager& mgr = gui.mUIManager;
-  gu::AddTextLabel(mgr, TranslateText("Leaderboards:"), "", "header");
+  AddTranslatedLabel(mgr, "Leaderboards:", "header");
   gu::FlexBreak(mgr);
   gu::BeginScrollBox(mgr, "leaderboards_scroll_box");
   gui.mLeaderboardsHost = mgr.stack.back();
   gu::EndScrollBox(mgr);
   gu::FlexBreak(mgr);
-  AddButton(mgr, "Refresh", "refresh_leaderboards_button");
+  AddTranslatedButton(mgr, "Refresh", "refresh_leaderboards_button");
   gu::BeginRadioGroup(mgr, "leaderboards_view_mode");
-  for (const char* mode : {"Top 10", "My place", "Friends"}) AddButton(mgr, mode);
+  for (const char* mode : {"Top 10", "My place", "Friends"}) AddTranslatedButton(mgr, mode);
   gu::EndRadioGroup(mgr);
 }
 
@@ -37,13 +33,14 @@ void BuildLeaderboards(GUTest& gui) {
 void BuildScoresPage(GUTest& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
-  gu::AddTextLabel(mgr, TranslateText("Scoring time:"), "", "header");
+  AddTranslatedLabel(mgr, "Scoring time:", "header");
   gu::FlexBreak(mgr);
   gu::BeginRadioGroup(mgr, "scoring_time_interval_id");
-  for (const char* window : {"Flash(1m)", "Blitz(5m)", "Run(20m)", "Hour", "Life"}) AddButton(mgr, window);
+  for (const char* window : {"Flash(1m)", "Blitz(5m)", "Run(20m)", "Hour", "Life"})
+    AddTranslatedButton(mgr, window);
   gu::EndRadioGroup(mgr);
   gu::BeginSection(mgr, "togglebutton");
-  AddButton(mgr, "Display score", "scoring_on_HUD");
+  AddTranslatedButton(mgr, "Display score", "scoring_on_HUD");
   gu::EndSection(mgr);
   gu::FlexBreak(mgr);
   if (StatsAvailable())

@@ -7,17 +7,10 @@
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "shell/gutest.h"
+#include "ui/page_widgets.h"
 #include "ui/pages.h"
 
 namespace {
-
-void AddLabel(gu::UIManager& mgr, const char* text, const char* section = "") {
-  gu::AddTextLabel(mgr, TranslateText(text), "", section);
-}
-
-void AddButton(gu::UIManager& mgr, const char* text, const char* section) {
-  gu::AddTextLabelButton(mgr, TranslateText(text), "", section);
-}
 
 // One line of the visualizer grid: the slider and the text field share the section's value.
 struct VisualizerLine {
@@ -29,13 +22,13 @@ struct VisualizerLine {
 
 void BuildVolumesAndVisualizer(gu::UIManager& mgr) {
   gu::BeginSection(mgr, "proplist");
-  AddLabel(mgr, "SFX volume");
+  AddTranslatedLabel(mgr, "SFX volume");
   gu::AddSlider(mgr, "", "sound_volume_slider");
   gu::GridNextRow(mgr);
-  AddLabel(mgr, "Music volume ");
+  AddTranslatedLabel(mgr, "Music volume ");
   gu::AddSlider(mgr, "", "music_volume_slider");
   gu::GridNextRow(mgr);
-  AddLabel(mgr, "Music visualizer", "header");
+  AddTranslatedLabel(mgr, "Music visualizer", "header");
   gu::FlexBreak(mgr);
 
   const VisualizerLine lines[] = {
@@ -48,10 +41,10 @@ void BuildVolumesAndVisualizer(gu::UIManager& mgr) {
   gu::BeginGrid(mgr, 0, "", "");
   for (const VisualizerLine& line : lines) {
     if (&line != lines) gu::GridNextRow(mgr);
-    AddLabel(mgr, line.caption);
-    AddLabel(mgr, line.low_end);
+    AddTranslatedLabel(mgr, line.caption);
+    AddTranslatedLabel(mgr, line.low_end);
     gu::AddSlider(mgr, "", line.section);
-    AddLabel(mgr, line.high_end);
+    AddTranslatedLabel(mgr, line.high_end);
     gu::AddTextCtrl(mgr, "", line.section);
   }
   gu::EndGrid(mgr);
@@ -105,13 +98,13 @@ void BuildPlaylistsBox(GUTest& gui) {
 
 void BuildQueueButtons(gu::UIManager& mgr) {
   gu::BeginFlex(mgr, false, "", "");
-  AddButton(mgr, "Add files", "add_music_button");
-  AddButton(mgr, "Clear", "clear_playlist_button");
-  AddButton(mgr, "Reset", "reset_playlist_button");
-  AddButton(mgr, "Shuffle", "shuffle_playlist_button");
-  AddButton(mgr, "Save", "save_playlist_button");
+  AddTranslatedButton(mgr, "Add files", "add_music_button");
+  AddTranslatedButton(mgr, "Clear", "clear_playlist_button");
+  AddTranslatedButton(mgr, "Reset", "reset_playlist_button");
+  AddTranslatedButton(mgr, "Shuffle", "shuffle_playlist_button");
+  AddTranslatedButton(mgr, "Save", "save_playlist_button");
   gu::BeginSection(mgr, "togglebutton");
-  AddButton(mgr, "Pause", "pause_music_button");
+  AddTranslatedButton(mgr, "Pause", "pause_music_button");
   gu::EndSection(mgr);
   gu::EndFlex(mgr);
 }
@@ -120,9 +113,9 @@ void BuildQueueButtons(gu::UIManager& mgr) {
 void BuildMusicBlock(GUTest& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginGrid(mgr, 0, "", "");
-  AddLabel(mgr, "Play queue (drag to reorder)", "header");
+  AddTranslatedLabel(mgr, "Play queue (drag to reorder)", "header");
   gu::EndGrid(mgr);
-  AddLabel(mgr, "Playlists", "header");
+  AddTranslatedLabel(mgr, "Playlists", "header");
   gu::GridNextRow(mgr);
 
   BuildPlayQueue(mgr);
@@ -131,7 +124,7 @@ void BuildMusicBlock(GUTest& gui) {
 
   BuildQueueButtons(mgr);
   gu::BeginFlex(mgr, false, "", "");
-  AddButton(mgr, "Refresh", "refresh_playlists_button");
+  AddTranslatedButton(mgr, "Refresh", "refresh_playlists_button");
   gu::EndFlex(mgr);
 }
 
@@ -140,7 +133,7 @@ void BuildMusicBlock(GUTest& gui) {
 void BuildSoundPage(GUTest& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
-  AddLabel(mgr, "Sound", "header");
+  AddTranslatedLabel(mgr, "Sound", "header");
   gu::FlexBreak(mgr);
   BuildVolumesAndVisualizer(mgr);
   gu::FlexBreak(mgr);
@@ -154,6 +147,6 @@ void BuildSoundPage(GUTest& gui) {
                    "", "");
   gu::EndSection(mgr);
   gu::FlexBreak(mgr);
-  AddButton(mgr, "Defaults", "music_defaults_button");
+  AddTranslatedButton(mgr, "Defaults", "music_defaults_button");
   gu::EndFlex(mgr);
 }

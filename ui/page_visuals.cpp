@@ -2,10 +2,10 @@
 // Defaults button of the visual settings.
 #include <initializer_list>
 
-#include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "shell/gutest.h"
+#include "ui/page_widgets.h"
 #include "ui/pages.h"
 
 namespace {
@@ -29,7 +29,7 @@ void AddNumberRows(gu::UIManager& mgr, std::initializer_list<NumberRow> rows) {
   for (const NumberRow& row : rows) {
     if (!first) gu::GridNextRow(mgr);
     first = false;
-    gu::AddTextLabel(mgr, TranslateText(row.label), "", "");
+    AddTranslatedLabel(mgr, row.label);
     gu::AddTextCtrl(mgr, "", row.field);
     gu::AddSlider(mgr, "", row.slider);
   }
@@ -37,7 +37,7 @@ void AddNumberRows(gu::UIManager& mgr, std::initializer_list<NumberRow> rows) {
 
 void AddSwitches(gu::UIManager& mgr, std::initializer_list<Switch> switches) {
   gu::BeginSection(mgr, "togglebutton");
-  for (const Switch& s : switches) gu::AddTextLabelButton(mgr, TranslateText(s.text), "", s.section);
+  for (const Switch& s : switches) AddTranslatedButton(mgr, s.text, s.section);
   gu::EndSection(mgr);
 }
 
@@ -46,7 +46,7 @@ void AddSwitches(gu::UIManager& mgr, std::initializer_list<Switch> switches) {
 void BuildVisualsPage(GUTest& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
-  gu::AddTextLabel(mgr, TranslateText("Hint: sliders are not the limits!"), "", "header");
+  AddTranslatedLabel(mgr, "Hint: sliders are not the limits!", "header");
   gu::FlexBreak(mgr);
   gu::BeginSection(mgr, "proplist");
   AddNumberRows(mgr, {
@@ -70,7 +70,7 @@ void BuildVisualsPage(GUTest& gui) {
                     {"Voxels", "draw_grid"},
                     {"Geometry shader", "geometry_shader_enabled"}});
   gu::FlexBreak(mgr);
-  gu::AddTextLabel(mgr, TranslateText("Backgrounds"), "", "header");
+  AddTranslatedLabel(mgr, "Backgrounds", "header");
   gu::FlexBreak(mgr);
   AddSwitches(
       mgr, {{"Static Nebula", "draw_nebulabrot_background"}, {"Dynamic Reactor", "draw_acid1_background"}});
@@ -81,6 +81,6 @@ void BuildVisualsPage(GUTest& gui) {
                     {"Dynamic Reactor delay", "acid_frameskip_text", "acid_frameskip_slider"},
                 });
   gu::FlexBreak(mgr);
-  gu::AddTextLabelButton(mgr, TranslateText("Defaults"), "", "visual_defaults_button");
+  AddTranslatedButton(mgr, "Defaults", "visual_defaults_button");
   gu::EndFlex(mgr);
 }

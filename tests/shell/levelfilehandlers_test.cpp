@@ -14,6 +14,7 @@
 #include "shell/filepicker.h"
 #include "tests/shell/handlers_fixture.h"
 #include "tests/support/fs_faults.h"
+#include "tests/support/png_width.h"
 #include "world/levelfile.h"
 #include "world/world.h"
 #include "world/worldholder.h"
@@ -182,17 +183,7 @@ TEST_F(HandlersTest, SaveLevelAsRescansTheLevelsEvenWhenCancelled) {
   EXPECT_EQ(GlobLevels()->names, std::vector<std::string>{"07_New_One.txt"});
 }
 
-// The width of a PNG file from its header; 0 when it is none.
-unsigned PngWidth(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char header[24] = {};
-  in.read(header, sizeof header);
-  const std::string bytes(header, static_cast<size_t>(in.gcount()));
-  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return 0;
-  unsigned width = 0;
-  for (int i = 16; i < 20; ++i) width = width << 8 | static_cast<unsigned char>(bytes[i]);
-  return width;
-}
+using testsupport::PngWidth;
 
 TEST_F(HandlersTest, SaveImageAsNamesThePictureAndTheLevelBesideIt) {
   struct Case {

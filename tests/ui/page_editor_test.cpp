@@ -16,6 +16,7 @@
 #include "glhelper/gu/gu_text.h"
 #include "glhelper/window/inputstate.h"
 #include "scripting/corelua.h"
+#include "tests/support/png_width.h"
 #include "tests/support/scripted_file_picker.h"
 #include "tests/ui/interface_fixture.h"
 #include "world/world.h"
@@ -345,17 +346,7 @@ void Answer(const std::vector<std::string>& paths) {
   testsupport::FilePickerAnswers().push_back({paths});
 }
 
-// The width of a PNG file from its header; 0 when it is none.
-unsigned PngWidth(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char header[24] = {};
-  in.read(header, sizeof header);
-  const std::string bytes(header, static_cast<size_t>(in.gcount()));
-  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return 0;
-  unsigned width = 0;
-  for (int i = 16; i < 20; ++i) width = width << 8 | static_cast<unsigned char>(bytes[i]);
-  return width;
-}
+using testsupport::PngWidth;
 
 TEST_F(EditorPageTest, TheFileButtonsSaveALevelThatLoadsBackAndAnImageWithItsSettings) {
   testsupport::TempDir dir;

@@ -17,6 +17,7 @@
 
 #include "glhelper/config/settings.h"
 #include "tests/shell/gutest_fixture.h"
+#include "tests/support/dialog_answer.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 #include "utils/listnode.h"
@@ -25,27 +26,8 @@ namespace {
 
 using Files = std::vector<std::string>;
 
-// Runs a shell command on a thread of its own while the dialog's loop runs on this one.
-class Player {
- public:
-  explicit Player(const std::string& command)
-      : thread_([this, command] { status_ = std::system(command.c_str()); }) {}
-  // The command's exit status, once it has ended.
-  int Wait() {
-    thread_.join();
-    return status_;
-  }
-
- private:
-  int status_ = -1;
-  std::thread thread_;
-};
-
-// Waits for the dialog by its title, focuses it, then sends the keys; gives up after 20 seconds.
-std::string Answer(const std::string& title, const std::string& keys) {
-  return "id=$(timeout 20 xdotool search --sync --name '^" + title +
-         "$' | head -n 1) && [ -n \"$id\" ] && timeout 10 xdotool windowfocus --sync \"$id\" && " + keys;
-}
+using testsupport::AnswerDialog;
+using testsupport::Player;
 
 // Counts the frames the main loop would make: its update and draw events.
 struct FrameCounter {
@@ -131,7 +113,7 @@ TEST_F(FilePickerDialogTest, ATypedPathReachesTheHandlerWhileTheGameWaits) {
 
   // A name in the folder the dialog opens in: a whole path typed under load can run into the chooser's
   // completion, which takes the Return.
-  Player player(Answer("Save playlist as M3U", "xdotool type --delay 30 typed && xdotool key Return"));
+  Player player(AnswerDialog("Save playlist as M3U", "xdotool type --delay 30 typed && xdotool key Return"));
   testsupport::CaptureStreams capture;
   Click("save_playlist_button");
   const std::string out = capture.Out();
@@ -152,7 +134,7 @@ TEST_F(FilePickerDialogTest, ATypedPathReachesTheHandlerWhileTheGameWaits) {
 
 TEST_F(FilePickerDialogTest, EscapeChoosesNothing) {
   Build();
-  Player player(Answer("Add music", "xdotool key Escape"));
+  Player player(AnswerDialog("Add music", "xdotool key Escape"));
   testsupport::CaptureStreams capture;
   Click("add_music_button");
   const std::string out = capture.Out();

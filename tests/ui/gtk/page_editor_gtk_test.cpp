@@ -16,6 +16,7 @@
 #include "glhelper/gu/gu_text.h"
 #include "glhelper/window/glfw27.h"
 #include "shell/filepicker.h"
+#include "tests/support/dialog_answer.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/clicks.h"
@@ -25,29 +26,11 @@
 
 namespace page_editor_gtk_test {
 
-// Runs a shell command on a thread of its own while the dialog's loop runs on this one.
-class Player {
- public:
-  explicit Player(const std::string& command)
-      : thread_([this, command] { status_ = std::system(command.c_str()); }) {}
-  // The command's exit status, once it has ended.
-  int Wait() {
-    thread_.join();
-    return status_;
-  }
+using testsupport::Player;
 
- private:
-  int status_ = -1;
-  std::thread thread_;
-};
-
-// Waits for the dialog by its title, focuses it, types the name and accepts it; gives up after a minute
-// (a loaded machine takes long to lay out the page and open the dialog).
+// Types the name into the dialog of that title and accepts it.
 std::string TypeName(const std::string& title, const std::string& name) {
-  return "id=$(timeout 60 xdotool search --sync --name '^" + title +
-         "$' | head -n 1) && [ -n \"$id\" ] && timeout 20 xdotool windowfocus --sync \"$id\" && "
-         "xdotool type --delay 30 '" +
-         name + "' && xdotool key Return";
+  return testsupport::AnswerDialog(title, "xdotool type --delay 30 '" + name + "' && xdotool key Return");
 }
 
 // The text of the editor that shows the shared value.
