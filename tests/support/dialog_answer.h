@@ -2,11 +2,29 @@
 // thread.
 #pragma once
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "tests/support/private_display.h"
+#include "tests/support/temp_dir.h"
+
 namespace testsupport {
+
+// Call before the first window opens. Typed keys go to the focused window: a display of its own,
+// where no other test's window opens, living as long as the program (the window and GTK stay
+// connected to it). The file chooser keeps its recently-used list below HOME and warns when the
+// folder is missing: HOME becomes a folder of the program's own.
+inline void StartDialogDesktop() {
+  new PrivateDisplay();
+  static TempDir home;
+  mkdir(home.File(".local").c_str(), 0755);
+  mkdir(home.File(".local/share").c_str(), 0755);
+  setenv("HOME", home.Path().c_str(), 1);
+}
 
 // Runs a shell command on a thread of its own.
 class Player {

@@ -6,8 +6,6 @@
 // After GLEW.
 #include <GLFW/glfw3.h>
 #include <glib.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <functional>
@@ -18,8 +16,6 @@
 #include "glhelper/config/settings.h"
 #include "tests/shell/gutest_fixture.h"
 #include "tests/support/dialog_answer.h"
-#include "tests/support/private_display.h"
-#include "tests/support/temp_dir.h"
 #include "utils/listnode.h"
 
 namespace {
@@ -40,15 +36,8 @@ struct FrameCounter {
 class FilePickerDialogTest : public shelltest::GUTestFixture {
  protected:
   static void SetUpTestSuite() {
-    // Typed keys go to the focused window: a display of its own, where no other test's window opens.
-    // It lives as long as the program (the window and GTK stay connected to it).
-    new testsupport::PrivateDisplay();
+    testsupport::StartDialogDesktop();
     GUTestFixture::SetUpTestSuite();
-    // The chooser keeps its recently-used list below HOME and warns when the folder is missing.
-    static testsupport::TempDir home;
-    mkdir(home.File(".local").c_str(), 0755);
-    mkdir(home.File(".local/share").c_str(), 0755);
-    setenv("HOME", home.Path().c_str(), 1);
   }
 
   void SetUp() override {

@@ -5,8 +5,6 @@
 // After GLEW.
 #include <GLFW/glfw3.h>
 #include <glib.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -17,7 +15,6 @@
 #include "glhelper/window/glfw27.h"
 #include "shell/filepicker.h"
 #include "tests/support/dialog_answer.h"
-#include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/clicks.h"
 #include "tests/ui/interface_fixture.h"
@@ -48,21 +45,12 @@ gu::TextNode* ShowingValue(gu::UIManager& manager, const gu::DataAbstract* value
 class EditorPageGtkTest : public uitest::InterfaceTest {
  protected:
   static void SetUpTestSuite() {
-    // Typed keys go to the focused window: a display of its own, where no other test's window opens.
-    // It lives as long as the program (the window and GTK stay connected to it).
-    new testsupport::PrivateDisplay();
+    testsupport::StartDialogDesktop();
     InterfaceTest::SetUpTestSuite();
-    // The chooser keeps its recently-used list below HOME and warns when the folder is missing.
-    static testsupport::TempDir home;
-    mkdir(home.File(".local").c_str(), 0755);
-    mkdir(home.File(".local/share").c_str(), 0755);
-    setenv("HOME", home.Path().c_str(), 1);
   }
 
   void SetUp() override {
     InterfaceTest::SetUp();
-    // Frames draw the arena: a small one keeps them quick under the software renderer.
-    visual_max_scene_stars.Set(2000);
     WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
     // A dialog nobody answers is ended by closing the game window, so the test fails rather than hangs.
     watchdog = g_timeout_add(
@@ -79,7 +67,6 @@ class EditorPageGtkTest : public uitest::InterfaceTest {
   void TearDown() override {
     if (!watchdog_fired) g_source_remove(watchdog);
     glfwSetWindowShouldClose(glfw27::Window(), GLFW_FALSE);
-    visual_max_scene_stars.ResetToDefault();
     InterfaceTest::TearDown();
   }
 
