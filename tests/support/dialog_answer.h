@@ -2,6 +2,12 @@
 // thread.
 #pragma once
 
+#ifndef GLFW_INCLUDE_NONE
+#define GLFW_INCLUDE_NONE
+#endif
+#include <GLFW/glfw3.h>
+#include <glib.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -9,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "glhelper/window/glfw27.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -48,5 +55,33 @@ inline std::string AnswerDialog(const std::string& title, const std::string& key
   return "id=$(timeout 60 xdotool search --sync --name '^" + title +
          "$' | head -n 1) && [ -n \"$id\" ] && timeout 20 xdotool windowfocus --sync \"$id\" && " + keys;
 }
+
+// Ends a dialog nobody answers within the time by closing the game window, so the test fails rather
+// than hangs; while it lives.
+class DialogWatchdog {
+ public:
+  explicit DialogWatchdog(unsigned seconds) : seconds_(seconds) {
+    source_ = g_timeout_add(seconds * 1000, &DialogWatchdog::Fire, this);
+  }
+  ~DialogWatchdog() {
+    if (!fired_) g_source_remove(source_);
+    glfwSetWindowShouldClose(glfw27::Window(), GLFW_FALSE);
+  }
+  DialogWatchdog(const DialogWatchdog&) = delete;
+  DialogWatchdog& operator=(const DialogWatchdog&) = delete;
+
+ private:
+  static gboolean Fire(gpointer data) {
+    auto* self = static_cast<DialogWatchdog*>(data);
+    self->fired_ = true;
+    ADD_FAILURE() << "a dialog was still open after " << self->seconds_ << " seconds";
+    glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE);
+    return FALSE;
+  }
+
+  unsigned seconds_;
+  guint source_ = 0;
+  bool fired_ = false;
+};
 
 }  // namespace testsupport

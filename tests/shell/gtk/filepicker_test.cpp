@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,22 +46,11 @@ class FilePickerDialogTest : public shelltest::GUTestFixture {
     ContextWrapper* context = GetContextWrapper();
     context->update_event.Connect(counter.update);
     context->draw_screen_event.Connect(counter.draw);
-    // A dialog nobody answers is ended by closing the game window, so the test fails rather than hangs.
-    watchdog_fired = false;
-    watchdog = g_timeout_add(
-        90000,
-        [](gpointer) -> gboolean {
-          watchdog_fired = true;
-          ADD_FAILURE() << "the dialog was still open after 90 seconds";
-          glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE);
-          return FALSE;
-        },
-        nullptr);
+    watchdog = std::make_unique<testsupport::DialogWatchdog>(90);
   }
 
   void TearDown() override {
-    if (!watchdog_fired) g_source_remove(watchdog);
-    glfwSetWindowShouldClose(glfw27::Window(), GLFW_FALSE);
+    watchdog.reset();
     GUTestFixture::TearDown();
   }
 
@@ -76,8 +66,7 @@ class FilePickerDialogTest : public shelltest::GUTestFixture {
   }
 
   FrameCounter counter;
-  guint watchdog = 0;
-  static inline bool watchdog_fired = false;
+  std::unique_ptr<testsupport::DialogWatchdog> watchdog;
 };
 
 TEST_F(FilePickerDialogTest, ATypedPathReachesTheHandlerWhileTheGameWaits) {

@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -52,21 +53,11 @@ class EditorPageGtkTest : public uitest::InterfaceTest {
   void SetUp() override {
     InterfaceTest::SetUp();
     WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
-    // A dialog nobody answers is ended by closing the game window, so the test fails rather than hangs.
-    watchdog = g_timeout_add(
-        120000,
-        [](gpointer) -> gboolean {
-          watchdog_fired = true;
-          ADD_FAILURE() << "a dialog was still open after 120 seconds";
-          glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE);
-          return FALSE;
-        },
-        nullptr);
+    watchdog = std::make_unique<testsupport::DialogWatchdog>(120);
   }
 
   void TearDown() override {
-    if (!watchdog_fired) g_source_remove(watchdog);
-    glfwSetWindowShouldClose(glfw27::Window(), GLFW_FALSE);
+    watchdog.reset();
     InterfaceTest::TearDown();
   }
 
@@ -99,8 +90,7 @@ class EditorPageGtkTest : public uitest::InterfaceTest {
     ASSERT_NE(log.find(":FilePickerDialog) directory:" + last_file_folder + "\n"), std::string::npos) << log;
   }
 
-  guint watchdog = 0;
-  static inline bool watchdog_fired = false;
+  std::unique_ptr<testsupport::DialogWatchdog> watchdog;
 };
 
 TEST_F(EditorPageGtkTest, ALevelEditedAndSavedLoadsBackAfterAFreshStart) {
