@@ -9,11 +9,11 @@
 namespace standin {
 
 struct Faults {
-  bool fail_start = false;       // SteamAPI_Init returns false
-  bool no_user_stats = false;    // SteamUserStats returns null
-  bool no_friends = false;       // SteamFriends returns null
-  int answer_delay = 0;          // pumps an answer waits before it is delivered
-  bool fail_answers = false;     // answers arrive with the I/O-failure flag and no record
+  bool fail_start = false;     // SteamAPI_Init returns false
+  bool no_user_stats = false;  // SteamUserStats returns null
+  bool no_friends = false;     // SteamFriends returns null
+  int answer_delay = 0;        // pumps an answer waits before it is delivered
+  bool fail_answers = false;   // answers arrive with the I/O-failure flag and no record
 };
 
 // One call into the service: its function name and its arguments in order, as text.
