@@ -17,8 +17,6 @@ namespace e2e_targets_test {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-// Pixels a target may lie off its widget's centre.
-constexpr int kSlack = 4;
 
 struct Target {
   std::string page, label;
@@ -71,23 +69,50 @@ class E2eTargetsTest : public uitest::PageTest {
   const int saved_height = GetContextWrapper()->height;
 };
 
+// The label showing the text that the pointer at the point reaches, through the interface's own hit
+// testing; null when it reaches none.
+gu::UINode* LabelAt(gu::UIManager& manager, const std::string& text, int x, int y) {
+  MouseState state;
+  state.x = x;
+  state.y = y;
+  manager.root->DispatchMouse(math3::Vec2<double>(x, y), gu::kMouseOver, state, state);
+  gu::UINode* found = nullptr;
+  for (gu::UINode* n : uitest::Subtree(manager.root.get()))
+    if (auto* label = dynamic_cast<gu::TextNode*>(n);
+        label && label->text.Get() == text && label->IsHovered())
+      found = label;
+  manager.root->DispatchMouse(math3::Vec2<double>(-1000, -1000), gu::kMouseOver, state, state);
+  return found;
+}
+
+// The run reaches each page through a button of the column listed before the page's targets.
 TEST_F(E2eTargetsTest, EveryTargetLiesOnItsWidget) {
   const std::vector<Target> targets = ReadTargets();
   ASSERT_FALSE(targets.empty());
   Build();
+  uitest::RunFrames(1);
   gu::UIManager& manager = gui->mUIManager;
+  std::vector<Target> seen;
   std::string page = "Game";
   for (const Target& t : targets) {
     if (t.page != page) {
-      ASSERT_TRUE(uitest::ClickLabel(manager, t.page)) << t.page;
+      const Target* button = nullptr;
+      for (const Target& s : seen)
+        if (s.page == page && s.label == t.page) button = &s;
+      ASSERT_NE(button, nullptr) << "no target opens the page " << t.page;
+      const int before = gui->mSelectedPage.Get();
+      uitest::ClickAt(math3::Vec2<int>(button->x, button->y));
+      ASSERT_NE(gui->mSelectedPage.Get(), before) << t.page;
       page = t.page;
     }
+    seen.push_back(t);
+    if (LabelAt(manager, t.label, t.x, t.y)) continue;
+    // Slow, only to say where the widget is now.
     gu::UINode* label = uitest::FindShownLabel(manager, t.label);
     ASSERT_NE(label, nullptr) << t.label;
     math3::Vec2<int> at;
     ASSERT_TRUE(uitest::LocateNode(manager, label, &at)) << t.label;
-    EXPECT_TRUE(std::abs(at.x - t.x) <= kSlack && std::abs(at.y - t.y) <= kSlack)
-        << "the line should read: " << t.page << "|" << t.label << "|" << at.x << "|" << at.y;
+    ADD_FAILURE() << "the line should read: " << t.page << "|" << t.label << "|" << at.x << "|" << at.y;
   }
 }
 
