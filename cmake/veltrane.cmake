@@ -8,11 +8,12 @@ function(veltrane_warnings target)
   endif()
 endfunction()
 
-# veltrane_library(<name> [SUBDIRS <dirs...>] [EXCLUDE <files...>] DEPS <libs...>): a static library
-# of every .cpp in the calling folder (or in the named subfolders of it) but the excluded ones (paths
-# relative to the calling folder), with the repository root on the include path.
+# veltrane_library(<name> [OBJECT] [SUBDIRS <dirs...>] [EXCLUDE <files...>] DEPS <libs...>): a static
+# library (an object library with OBJECT) of every .cpp in the calling folder (or in the named
+# subfolders of it) but the excluded ones (paths relative to the calling folder), with the repository
+# root on the include path.
 function(veltrane_library name)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OBJECT" "" "SUBDIRS;EXCLUDE;DEPS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(sub ${ARG_SUBDIRS})
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
@@ -24,7 +25,11 @@ function(veltrane_library name)
   if(NOT sources)
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  if(ARG_OBJECT)
+    add_library(${name} OBJECT ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   veltrane_warnings(${name})

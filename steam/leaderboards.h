@@ -41,6 +41,8 @@ class Leaderboard {
   std::string StatusName() const;
   // Drops every pending call (before the service shuts down).
   void CancelCalls();
+  // A find or an upload waits for its answer.
+  bool UploadPending() const { return find_.IsActive() || upload_.IsActive(); }
 
   void OnFindLeaderboard(LeaderboardFindResult_t* result, bool io_failure);
   void OnUploadScore(LeaderboardScoreUploaded_t* result, bool io_failure);
@@ -62,13 +64,16 @@ class Leaderboard {
   CCallResult<Leaderboard, LeaderboardFindResult_t> find_;
 };
 
-// The module's state, program-wide.
+// The module's state, program-wide. The 55 leaderboards are built at the first call of At, in index
+// order.
 Leaderboard& At(int index);
 int& RequestKind();
 int& RebuildCounter();
 int& ShownPeriod();
 bool& Connected();
 
+// Connect, once per run.
+void EnsureConnected();
 // Whether an upload still waits for its find or its answer.
 bool UploadsPending();
 // Cancels the pending calls of all 55 leaderboards.

@@ -22,24 +22,6 @@ std::string NativeLabel() {
   return text.str();
 }
 
-// The custom button holds the two size fields; its inner section keeps their boxes out of the group.
-void AddCustomSizeButton(gu::UIManager& mgr) {
-  gu::BeginSection(mgr, "video_mode_custom_outer");
-  gu::BeginBox(mgr, "", "");
-  gu::BeginSection(mgr, "video_mode_custom_inner");
-  gu::BeginAlign(mgr, "", "video_mode_align");
-  gu::BeginGrid(mgr, 0, "", "");
-  AddTranslatedLabel(mgr, "Custom ");
-  gu::AddTextCtrl(mgr, "", "custom_res_x");
-  gu::AddTextLabel(mgr, "x", "", "");
-  gu::AddTextCtrl(mgr, "", "custom_res_y");
-  gu::EndGrid(mgr);
-  gu::EndAlign(mgr);
-  gu::EndSection(mgr);
-  gu::EndBox(mgr);
-  gu::EndSection(mgr);
-}
-
 void BuildModeGrid(gu::UIManager& mgr) {
   gu::BeginGrid(mgr, 0, "", "");
   gu::BeginRadioGroup(mgr, "fullscreen");
@@ -49,7 +31,8 @@ void BuildModeGrid(gu::UIManager& mgr) {
   gu::GridNextRow(mgr);
   gu::BeginRadioGroup(mgr, "video_mode");
   gu::AddTextLabelButton(mgr, NativeLabel(), "", "");
-  AddCustomSizeButton(mgr);
+  AddCustomSizeButton(mgr, {"video_mode_custom_outer", "video_mode_custom_inner", "video_mode_align",
+                            "custom_res_x", "custom_res_y"});
   gu::EndRadioGroup(mgr);
   gu::GridNextRow(mgr);
   gu::BeginRadioGroup(mgr, "no_vsync");

@@ -47,25 +47,6 @@ void BuildFirstRow(gu::UIManager& mgr) {
   gu::AddSpinCtrl(mgr, "", "param_abf");
 }
 
-// The custom-size choice: a box holding the width and height fields, whose own boxes the style keeps
-// out of the radio group.
-void BuildCustomSizeButton(gu::UIManager& mgr) {
-  gu::BeginSection(mgr, "image_size_custom_outer");
-  gu::BeginBox(mgr, "", "");
-  gu::BeginSection(mgr, "image_size_custom_inner");
-  gu::BeginAlign(mgr, "", "image_size_custom_align");
-  gu::BeginGrid(mgr, 0, "", "");
-  AddTranslatedLabel(mgr, "Custom ");
-  gu::AddTextCtrl(mgr, "", "save_image_as_custom_res_x");
-  Label(mgr, "x");
-  gu::AddTextCtrl(mgr, "", "save_image_as_custom_res_y");
-  gu::EndGrid(mgr);
-  gu::EndAlign(mgr);
-  gu::EndSection(mgr);
-  gu::EndBox(mgr);
-  gu::EndSection(mgr);
-}
-
 void BuildControlsColumn(GUTest& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
@@ -95,7 +76,8 @@ void BuildControlsColumn(GUTest& gui) {
   AddTranslatedLabel(mgr, "Image size:");
   gu::BeginRadioGroup(mgr, "save_image_as_custom_res");
   AddTranslatedButton(mgr, "Window");
-  BuildCustomSizeButton(mgr);
+  AddCustomSizeButton(mgr, {"image_size_custom_outer", "image_size_custom_inner", "image_size_custom_align",
+                            "save_image_as_custom_res_x", "save_image_as_custom_res_y"});
   gu::EndRadioGroup(mgr);
 
   gu::FlexBreak(mgr);

@@ -96,8 +96,9 @@ class StyleManager {
   void CollectValues(const std::string& path, std::vector<StrongPtr<DataAbstract, true>>& out);
   void SetValueFromText(const std::string& path, const std::string& text);
 
-  // Reads a style text into the current section; errors go to the error stream.
-  void Load(std::istream& in);
+  // Reads a style text into the current section; errors go to the error stream, and the result is
+  // false when there were any.
+  bool Load(std::istream& in);
   // Writes the current section; false, with an error line and nothing written, when a section lies
   // kMaxDepth or more levels below it.
   bool Save(std::ostream& out);

@@ -18,20 +18,20 @@ struct Body {
 
 }  // namespace
 
-void StyleManager::Load(std::istream& in) {
+bool StyleManager::Load(std::istream& in) {
   StyleReader reader(in);
   // Open bodies, outermost first; a body ends at "}" or at the end of the input.
   std::vector<Body> bodies{{CurrentSection(), 0}};
   for (;;) {
     StyleToken t = reader.Take();
-    if (t.kind == StyleToken::kEnd) return;
+    if (t.kind == StyleToken::kEnd) return reader.ErrorCount() == 0;
     if (t.kind == StyleToken::kClose) {
       bodies.pop_back();
       if (!bodies.empty()) continue;
       // A closing brace at the outermost level ends the load; say so when input is left unread.
       if (reader.Current().kind != StyleToken::kEnd)
         reader.Error(t, "Unmatched }, the rest of the input is not read");
-      return;
+      return reader.ErrorCount() == 0;
     }
     if (t.kind != StyleToken::kWord) {
       reader.Error(t, "Identifier expected");
@@ -51,7 +51,7 @@ void StyleManager::Load(std::istream& in) {
     while (u.kind == StyleToken::kSlash) {
       if (++depth >= kMaxDepth) {
         reader.Error(u, "Sections nested too deeply");
-        return;
+        return false;
       }
       section = GetChildSection(section, name, true);
       name = reader.Take().text;
@@ -63,7 +63,7 @@ void StyleManager::Load(std::istream& in) {
     }
     if (depth + 1 >= kMaxDepth) {
       reader.Error(u, "Sections nested too deeply");
-      return;
+      return false;
     }
     bodies.push_back({GetChildSection(section, name, true), depth + 1});
   }

@@ -51,6 +51,8 @@ class StyleReader {
   // Prints one parse error line on the error stream in one write; past kMaxErrorLines in this load it
   // only counts the error.
   void Error(const StyleToken& token, const std::string& message);
+  // Parse errors of this load so far, shown or not.
+  size_t ErrorCount() const { return errors_; }
 
  private:
   // Input is scanned in place in chunks taken from the stream, so a token is built from whole runs of

@@ -63,7 +63,9 @@ class ISteamUserStats {
   virtual SteamAPICall_t UploadLeaderboardScore(SteamLeaderboard_t leaderboard,
                                                 ELeaderboardUploadScoreMethod method, int32_t score,
                                                 const int32_t* details, int details_count) = 0;
-  // Entries from range_start to range_end, both 0-based and inclusive of the start.
+  // Entries at 0-based places from range_start up to range_end (not included): counted from the top
+  // for a global request, from the user's own place for one around the user; a friends request gives
+  // the user and the friends whatever the range.
   virtual SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t leaderboard,
                                                     ELeaderboardDataRequest request, int range_start,
                                                     int range_end) = 0;

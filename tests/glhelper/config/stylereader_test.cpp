@@ -16,6 +16,7 @@ namespace {
 struct Loaded {
   std::string saved;
   std::string errors;
+  bool ok = false;  // what Load returned
 };
 
 // Hands out one byte per read, so every byte of the input ends a chunk of the reader.
@@ -46,7 +47,7 @@ Loaded LoadAndSave(const std::string& text, gu::StyleManager* keep = nullptr, bo
   TrickleBuf trickled(text);
   std::istringstream whole(text);
   std::istream in(trickle ? static_cast<std::streambuf*>(&trickled) : whole.rdbuf());
-  m.Load(in);
+  r.ok = m.Load(in);
   std::ostringstream out;
   m.Save(out);
   r.saved = out.str();
@@ -104,6 +105,7 @@ TEST_P(StyleFormatCases, LoadThenSave) {
     Loaded r = LoadAndSave(c.input, nullptr, trickle);
     EXPECT_EQ(r.saved, c.saved) << trickle;
     EXPECT_EQ(r.errors, c.errors) << trickle;
+    EXPECT_EQ(r.ok, c.errors.empty()) << trickle;
   }
 }
 
@@ -169,8 +171,11 @@ struct PositionCase {
 class StylePositions : public ::testing::TestWithParam<PositionCase> {};
 
 TEST_P(StylePositions, LinesAndColumns) {
-  for (bool trickle : {false, true})
-    EXPECT_EQ(LoadAndSave(GetParam().input, nullptr, trickle).errors, GetParam().error);
+  for (bool trickle : {false, true}) {
+    const Loaded r = LoadAndSave(GetParam().input, nullptr, trickle);
+    EXPECT_EQ(r.errors, GetParam().error);
+    EXPECT_EQ(r.ok, GetParam().error.empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
