@@ -24,12 +24,10 @@ namespace {
 
 bool started = false;
 
-// An upload waits for its find while the leaderboard has no handle; its best value goes out only
-// when the find is answered.
 void LogUnsent() {
   for (int i = 0; i < Leaderboards::kLeaderboardCount; ++i) {
     const Leaderboards::Leaderboard& board = Leaderboards::At(i);
-    if (board.handle == 0) VLOG("unsent: " << board.LeaderboardName() << " best=" << board.best);
+    if (board.UploadPending()) VLOG("unsent: " << board.LeaderboardName() << " best=" << board.best);
   }
 }
 

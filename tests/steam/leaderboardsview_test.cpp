@@ -115,7 +115,7 @@ class LeaderboardsViewTest : public testsupport::KindFixture<testsupport::Displa
 TEST_F(LeaderboardsViewTest, WithoutDownloadsOneRowOfConnectingStatuses) {
   ASSERT_EQ(scoring_time_interval_id.Get(), 1);
   EXPECT_EQ(Build(), (Table{Header("5m"), kConnecting}));
-  EXPECT_THAT(out, ::testing::MatchesRegex("\\([0-9]+:BuildView\\) BuildView\n"));
+  EXPECT_THAT(out, ::testing::ContainsRegex("^\\([0-9]+:BuildView\\) BuildView\n"));
   EXPECT_EQ(Leaderboards::RebuildCounter(), 0);
   EXPECT_EQ(Leaderboards::ShownPeriod(), 1);
 }

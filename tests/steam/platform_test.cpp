@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@
 namespace platform_test {
 
 using ::testing::MatchesRegex;
+
+// The lines of main's log; the service writes lines of its own in between.
+std::string MainLines(const std::string& out) {
+  std::istringstream in(out);
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(":main) ") != std::string::npos) kept += line + "\n";
+  return kept;
+}
 
 class PlatformTest : public ::testing::Test {
  protected:
@@ -66,8 +76,8 @@ TEST_F(PlatformTest, StartAndShutDownLines) {
   EXPECT_TRUE(StorePlatform::Started());
   testsupport::CaptureStreams cap;
   StorePlatform::ShutDown();
-  EXPECT_THAT(cap.Out(), MatchesRegex("\\([0-9]+:main\\) Shutting down Steam\n"
-                                      "\\([0-9]+:main\\) Steam shut down\n"));
+  EXPECT_THAT(MainLines(cap.Out()), MatchesRegex("\\([0-9]+:main\\) Shutting down Steam\n"
+                                                 "\\([0-9]+:main\\) Steam shut down\n"));
   EXPECT_EQ(Functions(), std::vector<std::string>{"SteamAPI_Shutdown"});
   EXPECT_FALSE(StorePlatform::Started());
 }

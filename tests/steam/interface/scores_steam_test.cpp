@@ -155,8 +155,35 @@ TEST_F(ScoresSteamTest, RefreshTheViewModesAndTheTimeWindowReachTheLeaderboards)
   standin::ClearRecordedCalls();
   PressButton("Hour");
   Frame();
-  EXPECT_EQ(Texts(Table().begin(), Table().begin() + 11), Header("hour"));
+  const Texts table = Table();
+  ASSERT_GE(table.size(), 11u);
+  EXPECT_EQ(Texts(table.begin(), table.begin() + 11), Header("hour"));
   EXPECT_EQ(Calls("DownloadLeaderboardEntries"), Texts{});
+}
+
+// Only the menu or a dialog shows the table: what arrives meanwhile is built once, when it shows again.
+TEST_F(ScoresSteamTest, TheBareGameViewBuildsNoTable) {
+  StartPlatform();
+  Build();
+  Frame();
+  ui_pager.Set(0);
+  {
+    testsupport::CaptureStreams quiet;
+    Leaderboards::Connect();
+  }
+  log.clear();
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(Leaderboards::At(11).status, Leaderboards::Leaderboard::kSuccess);
+  EXPECT_EQ(Table(), Concat(Header("5m"), Texts(11, "Connecting")));
+  ui_pager.Set(1);
+  Frame();
+  Frame();
+  EXPECT_EQ(Table(), Concat(Header("5m"), Texts(11, "#1 Player : 0")));
+  size_t builds = 0;
+  for (size_t at = log.find(":BuildView) BuildView\n"); at != std::string::npos;
+       at = log.find(":BuildView) BuildView\n", at + 1))
+    ++builds;
+  EXPECT_EQ(builds, 1u);
 }
 
 TEST_F(ScoresSteamTest, AFailedStartKeepsTheLocalScoresAndNeverPumps) {
