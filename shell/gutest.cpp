@@ -70,6 +70,8 @@ void GUTest::Update(double dt) {
   if (input_controller_restart_song.Get().JustPressed()) music_reopen_requested = true;
   if (input_controller_pause_music.Get().JustPressed()) TogglePauseMusic();
 
+  // The leaderboards' answers arrive inside the pump, so the table below shows them in this frame.
+  StorePlatform::RunCallbacks();
   if (mLeaderboardsHost && ui_pager.Get() > 0 && Leaderboards::NeedsRebuild()) {
     mLeaderboardsHost->RemoveAllChildren();
     mUIManager.stack.push_back(mLeaderboardsHost);

@@ -143,6 +143,7 @@ void ShutDown(std::unique_ptr<GUTest> gui) {
   GlobReplayRecorder()->Close();
   MAIN_LOG("destroying context(2)");
   DestroyContext();
+  StorePlatform::ShutDown();
 }
 
 }  // namespace
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
   RegisterFolders(app_path, portable, std::getenv("HOME"));
   if (video_card_details.empty()) video_card_details = "are on console";
   WriteLogHeader();
+  StorePlatform::StartUp();
   BuildGlobeMesh();
   MAIN_LOG("Globe vertices: " << GetGlobeMesh().vertices.size());
 

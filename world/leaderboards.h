@@ -14,6 +14,16 @@ bool StatsAvailable();
 // Reports an achievement by its name.
 void SetAchievement(const std::string& name);
 
+// The online service's start, its callback pump and its shut-down, in the order the shell calls them:
+// right after the log header, once per update of the application object, and last at exit.
+namespace StorePlatform {
+
+void StartUp();
+void RunCallbacks();
+void ShutDown();
+
+}  // namespace StorePlatform
+
 namespace Leaderboards {
 
 void Connect();

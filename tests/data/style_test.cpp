@@ -49,7 +49,7 @@ bool HasSection(const gu::StyleEntry& e, const std::string& name) {
 }
 
 // The sections the pages build their widgets in, page by page, each with a place in the file for its
-// look. The leaderboard table's sections come with its own layer.
+// look.
 TEST_F(ShippedStyle, NamesEveryPageSection) {
   struct Page {
     const char* name;
@@ -163,7 +163,8 @@ TEST_F(ShippedStyle, NamesEveryPageSection) {
       {"scores",
        {"scoring_time_interval_id", "leaderboards_view_mode", "scoring_on_HUD", "leaderboards_scroll_box",
         "refresh_leaderboards_button", "scores_box", "scores_pager", "negative_row", "positive_row",
-        "row_label", "cell", "cur_text", "max_text", "spacer_1"}},
+        "row_label", "cell", "cur_text", "max_text", "spacer_1", "leaderboards_table",
+        "leaderboard_header_button", "leaderboard_entry_button", "empty_cell"}},
       {"dialogs",
        {"confirm_restart", "confirm_restart_align", "restart_button", "keep_button", "confirm_mode",
         "confirm_mode_align", "confirm_mode_button", "revert_mode_button"}},

@@ -69,6 +69,8 @@ TEST_F(MainLoopTest, ShiftEscapeEndsTheLoopAndSavesTheSettings) {
     EXPECT_NE(out.find(line), std::string::npos) << line;
   }
   EXPECT_NE(out.find("Opening default device"), std::string::npos);
+  // The standalone program has no platform to start, pump or shut down.
+  EXPECT_EQ(out.find("Steam"), std::string::npos);
   const std::string saved = Read(settings);
   EXPECT_NE(saved.find("config_file_version=133;"), std::string::npos) << saved;
   EXPECT_NE(saved.find("playlist="), std::string::npos);

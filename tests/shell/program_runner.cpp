@@ -120,9 +120,10 @@ std::string ChildProcess::Err() const {
   return ReadFile(files_.File("err"));
 }
 
-ProgramFolder::ProgramFolder() : program_(dir_.File("veltrane_game")) {
+ProgramFolder::ProgramFolder(const std::string& program)
+    : program_(dir_.File(program.substr(program.rfind('/') + 1))) {
   {
-    std::ifstream in(GameProgram(), std::ios::binary);
+    std::ifstream in(program, std::ios::binary);
     std::ofstream out(program_, std::ios::binary);
     out << in.rdbuf();
   }

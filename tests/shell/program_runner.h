@@ -52,7 +52,8 @@ class ChildProcess {
 // to the shipped data, so that settings and lock files the program writes there stay in the test.
 class ProgramFolder {
  public:
-  ProgramFolder();
+  // A copy of the given program, under its own file name.
+  explicit ProgramFolder(const std::string& program = GameProgram());
   const std::string& Program() const { return program_; }
   const std::string& Folder() const { return dir_.Path(); }
   std::string Data() const { return dir_.File("data"); }

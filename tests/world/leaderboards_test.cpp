@@ -20,6 +20,9 @@ TEST(StandaloneLeaderboards, NothingIsAvailableAndTheCallsDoNothing) {
   Leaderboards::UploadScores(scores);
   Leaderboards::SetViewMode(2);
   Leaderboards::BuildView(mgr, "leaderboards_table");
+  StorePlatform::StartUp();
+  StorePlatform::RunCallbacks();
+  StorePlatform::ShutDown();
   EXPECT_EQ(cap.Out(), "");
   EXPECT_EQ(cap.Err(), "");
   EXPECT_EQ(mgr.root.get(), nullptr);

@@ -1,5 +1,5 @@
-// The standalone program's leaderboard layer: no online service, so nothing is available and an
-// achievement only reaches the log.
+// The standalone program's leaderboard layer: no online service, so nothing is available, nothing is
+// started or pumped, and an achievement only reaches the log.
 #include "world/leaderboards.h"
 
 #include "utils/log.h"
@@ -11,6 +11,14 @@ bool StatsAvailable() {
 void SetAchievement(const std::string& name) {
   VLOG(name);
 }
+
+namespace StorePlatform {
+
+void StartUp() {}
+void RunCallbacks() {}
+void ShutDown() {}
+
+}  // namespace StorePlatform
 
 namespace Leaderboards {
 

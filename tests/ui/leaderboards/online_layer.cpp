@@ -21,6 +21,14 @@ void SetAchievement(const std::string& name) {
   VLOG(name);
 }
 
+namespace StorePlatform {
+
+void StartUp() {}
+void RunCallbacks() {}
+void ShutDown() {}
+
+}  // namespace StorePlatform
+
 namespace Leaderboards {
 
 void Connect() {}

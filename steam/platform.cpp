@@ -1,0 +1,73 @@
+// Starts the store platform after the log header, pumps its callbacks once per update and shuts it down
+// at exit, after a short wait for the uploads that the exit itself made.
+#include "steam/platform.h"
+
+#include <sstream>
+#include <thread>
+
+#include "steam/leaderboards.h"
+#include "steam/standin/steam_api.h"
+#include "utils/log.h"
+#include "world/leaderboards.h"
+
+// The start-up and shut-down lines belong to main's log.
+#define PLATFORM_MAIN_LOG(expr)                                 \
+  do {                                                          \
+    std::ostringstream platform_log_text_;                      \
+    platform_log_text_ << "(" << __LINE__ << ":main) " << expr; \
+    ::utils::OutLine(platform_log_text_.str());                 \
+  } while (0)
+
+namespace StorePlatform {
+
+namespace {
+
+bool started = false;
+
+void LogUnsent() {
+  for (int i = 0; i < Leaderboards::kLeaderboardCount; ++i) {
+    const Leaderboards::Leaderboard& board = Leaderboards::At(i);
+    if (board.UploadPending()) VLOG("unsent: " << board.LeaderboardName() << " best=" << board.best);
+  }
+}
+
+}  // namespace
+
+bool Started() {
+  return started;
+}
+
+void StartUp() {
+  PLATFORM_MAIN_LOG("Initializing Steam");
+  started = SteamAPI_Init();
+  PLATFORM_MAIN_LOG("Steam initialized, result=" << (started ? 1 : 0));
+}
+
+void RunCallbacks() {
+  if (started) SteamAPI_RunCallbacks();
+}
+
+bool PumpWhileUploadsPending(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (Leaderboards::UploadsPending()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      LogUnsent();
+      return false;
+    }
+    SteamAPI_RunCallbacks();
+    if (Leaderboards::UploadsPending()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+void ShutDown() {
+  if (!started) return;
+  PumpWhileUploadsPending(kExitPumpLimit);
+  PLATFORM_MAIN_LOG("Shutting down Steam");
+  Leaderboards::CancelAllCalls();
+  SteamAPI_Shutdown();
+  started = false;
+  PLATFORM_MAIN_LOG("Steam shut down");
+}
+
+}  // namespace StorePlatform
