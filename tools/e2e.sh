@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole game end to end, driven as a player drives it: keys and clicks go through XTEST (xdotool)
 # into the real program window. Usage:
-#   tools/e2e.sh <game program> <folder for logs and screenshots of a failed run>
+#   tools/e2e.sh [--online] <game program> <folder for logs and screenshots of a failed run>
 # Runs on the X display in DISPLAY (tools/test.sh gives it an Xvfb of 800 x 600 pixels, the size the
 # click targets of tools/e2e_targets.txt are measured for) with Mesa's software renderer.
 #
@@ -11,11 +11,19 @@
 # a screenshot that is not one flat colour; the menu's Exit quits with status 0; the settings file holds
 # the changes, and a second start shows them pressed in the widgets (in its F2 screenshots). Prints the
 # time to the first frame and the frame time while flying (Gallium's HUD, dumped, not drawn). Anything
-# missing (display, window, input taking effect) fails the run, never skips it.
+# missing (display, window, input taking effect) fails the run, never skips it. With --online the
+# program is the online one (veltrane_game_steam) over the platform's local stand-in: the second start
+# also shows the leaderboards on the Scores page, and the stand-in's store file holds the scores the
+# first run uploaded.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+online=0
+if [ "${1:-}" = --online ]; then
+  online=1
+  shift
+fi
 if [ $# -ne 2 ]; then
-  echo "usage: $0 <game program> <folder for the logs of a failed run>" >&2
+  echo "usage: $0 [--online] <game program> <folder for the logs of a failed run>" >&2
   exit 2
 fi
 program=$(readlink -f "$1")
@@ -61,6 +69,7 @@ cp "$program" "$work/prog/"
 ln -s "$(readlink -f "$(dirname "$program")/data")" "$work/prog/data"
 game=$work/prog/$(basename "$program")
 settings=$work/home/.veltrane/config.101.txt
+store=$work/home/.veltrane/standin_store.txt
 
 # Checks of the files the game wrote run beside the game; their verdicts are collected at the end.
 checks=()
@@ -240,6 +249,18 @@ shows_pressed 2 Display "Arbitrary framerate" "Display's framerate"
 click Display Controls
 screenshot 3
 shows_pressed 3 Controls "Reverse Y" "Reverse X"
-quit_by_exit_button Controls
+if [ "$online" -eq 1 ]; then
+  # The per-frame update builds the leaderboards table into its place on the Scores page while the menu
+  # shows, and only when the page holds the leaderboards section. Exit is then found where that page puts
+  # it.
+  click Controls Scores
+  wait_log 'BuildView' 0 "the Scores page shows no leaderboards"
+  quit_by_exit_button "Scores online"
+  # Every leaderboard holds the local user's score, uploaded when the first run left the menu.
+  uploaded=$(grep -c '^ *user_1=' "$store" 2>/dev/null || true)
+  [ "$uploaded" -eq 55 ] || die "the store holds ${uploaded:-no} scores of the player, not 55"
+else
+  quit_by_exit_button Controls
+fi
 collect_checks
 echo "e2e: passed"

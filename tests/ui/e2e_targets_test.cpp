@@ -1,103 +1,55 @@
-// The click targets of the end-to-end run (tools/e2e_targets.txt) lie where the interface built with the
-// shipped style shows their widgets, in the run's window of 800 x 600 pixels.
-#include <GLFW/glfw3.h>
+// The click targets of the end-to-end run lie where the interface built with the shipped style shows
+// their widgets. The targets of the online program's pages are checked by the online interface's test.
+#include "tests/ui/e2e_targets.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "glhelper/window/glfw27.h"
-#include "shell/videomode.h"
+#include "tests/ui/clicks.h"
 #include "tests/ui/page_fixture.h"
 
 namespace e2e_targets_test {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+using uitest::E2eTarget;
 
-struct Target {
-  std::string page, label;
-  int x = 0, y = 0;
-};
-
-std::vector<Target> ReadTargets() {
-  std::ifstream in(std::string(VELTRANE_SOURCE_DIR) + "/tools/e2e_targets.txt");
-  std::vector<Target> targets;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    Target t;
-    std::string x, y;
-    std::getline(fields, t.page, '|');
-    std::getline(fields, t.label, '|');
-    std::getline(fields, x, '|');
-    std::getline(fields, y, '|');
-    t.x = std::atoi(x.c_str());
-    t.y = std::atoi(y.c_str());
-    targets.push_back(t);
-  }
-  return targets;
-}
-
-void Resize(int width, int height) {
-  glfwSetWindowSize(glfw27::Window(), width, height);
-  glfw27::OnSize(glfw27::Window(), width, height);
+bool Online(const E2eTarget& t) {
+  const std::string suffix = " online";
+  return t.page.size() > suffix.size() &&
+         t.page.compare(t.page.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 class E2eTargetsTest : public uitest::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    // The run's screen: the fullscreen window of a first start takes the desktop's size.
-    saved_desktop = desktop_mode;
-    desktop_mode.width = kWidth;
-    desktop_mode.height = kHeight;
-    Resize(kWidth, kHeight);
+    screen = std::make_unique<uitest::E2eScreen>();
   }
 
   void TearDown() override {
     PageTest::TearDown();
-    desktop_mode = saved_desktop;
-    Resize(saved_width, saved_height);
+    screen.reset();
   }
 
-  DesktopMode saved_desktop;
-  const int saved_width = GetContextWrapper()->width;
-  const int saved_height = GetContextWrapper()->height;
+  std::unique_ptr<uitest::E2eScreen> screen;
 };
-
-// The label showing the text that the pointer at the point reaches, through the interface's own hit
-// testing; null when it reaches none.
-gu::UINode* LabelAt(gu::UIManager& manager, const std::string& text, int x, int y) {
-  MouseState state;
-  state.x = x;
-  state.y = y;
-  manager.root->DispatchMouse(math3::Vec2<double>(x, y), gu::kMouseOver, state, state);
-  gu::UINode* found = nullptr;
-  for (gu::UINode* n : uitest::Subtree(manager.root.get()))
-    if (auto* label = dynamic_cast<gu::TextNode*>(n);
-        label && label->text.Get() == text && label->IsHovered())
-      found = label;
-  manager.root->DispatchMouse(math3::Vec2<double>(-1000, -1000), gu::kMouseOver, state, state);
-  return found;
-}
 
 // The run reaches each page through a button of the column listed before the page's targets.
 TEST_F(E2eTargetsTest, EveryTargetLiesOnItsWidget) {
-  const std::vector<Target> targets = ReadTargets();
+  const std::vector<E2eTarget> targets = uitest::ReadE2eTargets();
   ASSERT_FALSE(targets.empty());
   Build();
   uitest::RunFrames(1);
   gu::UIManager& manager = gui->mUIManager;
-  std::vector<Target> seen;
+  std::vector<E2eTarget> seen;
   std::string page = "Game";
-  for (const Target& t : targets) {
+  for (const E2eTarget& t : targets) {
+    if (Online(t)) continue;
     if (t.page != page) {
-      const Target* button = nullptr;
-      for (const Target& s : seen)
+      const E2eTarget* button = nullptr;
+      for (const E2eTarget& s : seen)
         if (s.page == page && s.label == t.page) button = &s;
       ASSERT_NE(button, nullptr) << "no target opens the page " << t.page;
       const int before = gui->mSelectedPage.Get();
@@ -106,7 +58,7 @@ TEST_F(E2eTargetsTest, EveryTargetLiesOnItsWidget) {
       page = t.page;
     }
     seen.push_back(t);
-    if (LabelAt(manager, t.label, t.x, t.y)) continue;
+    if (uitest::LabelAt(manager, t.label, t.x, t.y)) continue;
     // Slow, only to say where the widget is now.
     gu::UINode* label = uitest::FindShownLabel(manager, t.label);
     ASSERT_NE(label, nullptr) << t.label;
