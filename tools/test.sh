@@ -2,17 +2,17 @@
 # Installs what is missing, checks the formatting, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer (warnings as errors), runs every fuzz target for 20 seconds
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
-# OpenAL Soft's null driver; then the server's stress run; last the arena tests (the cloud's build
-# thread) again in a ThreadSanitizer build of their own, and the crash handler's tests in a small
-# build without sanitizers (they own SIGSEGV there). Prints the wall and CPU time (user + system)
-# each phase took.
+# OpenAL Soft's null driver; then the whole game end to end (tools/e2e.sh); then the server's
+# stress run; last the arena tests (the cloud's build thread) again in a ThreadSanitizer build of
+# their own, and the crash handler's tests in a small build without sanitizers (they own SIGSEGV
+# there). Prints the wall and CPU time (user + system) each phase took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_TEST_BUILD:-$root/build-test}
 tsan_build=${VELTRANE_TSAN_BUILD:-$root/build-tsan}
 tsan_targets="arena_tests arena_gl_tests"
 crash_build=${VELTRANE_CRASH_BUILD:-$root/build-crash}
-crash_targets="veltrane_game shell_crash_probe shell_crashhandler_test"
+crash_targets="veltrane_game veltrane_game_steam shell_crash_probe shell_crashhandler_test"
 
 # CPU time (user + system, in clock ticks) of the finished child processes of this shell.
 children_cpu() {
@@ -49,7 +49,7 @@ VELTRANE_TARGETS=$tsan_targets bash "$root/tools/build.sh" "$tsan_build" \
   -DVELTRANE_TSAN=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
 phase "thread sanitizer build"
 
-# The crash handler exists only without sanitizers: the program, the probe and their test, optimised
+# The crash handler exists only without sanitizers: the programs, the probe and their test, optimised
 # lightly (the build costs the most here).
 VELTRANE_TARGETS=$crash_targets bash "$root/tools/build.sh" "$crash_build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_C_FLAGS_RELEASE=-O1 -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
@@ -71,6 +71,20 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure -j "$(nproc)" --timeout 600 || test_status=$?
 phase "tests"
 
+# The whole game as a player drives it, both programs one after the other, each in an Xvfb of its own at
+# the size its click targets are measured for, llvmpipe with its thread pool (the game's frames are
+# large); a failed run keeps its files. It plays the programs of the build without sanitizers: under
+# AddressSanitizer a frame of a fresh user's arena (a million points) takes about a second, twenty
+# times as long.
+e2e_status=0
+rm -rf "$build/e2e_failure" "$build/e2e_failure_online"
+env -u LP_NUM_THREADS xvfb-run -a -s "-screen 0 800x600x24" \
+  timeout 240 bash "$root/tools/e2e.sh" "$crash_build/veltrane_game" "$build/e2e_failure" || e2e_status=$?
+env -u LP_NUM_THREADS xvfb-run -a -s "-screen 0 800x600x24" \
+  timeout 240 bash "$root/tools/e2e.sh" --online "$crash_build/veltrane_game_steam" \
+  "$build/e2e_failure_online" || e2e_status=$?
+phase "end-to-end run"
+
 # The server against 1,000 hostile loopback clients in one process, LeakSanitizer on; bounded in time.
 stress_status=0
 timeout 120 "$build/bench/server_stress" || stress_status=$?
@@ -89,6 +103,7 @@ env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1 || crash_status=$?
 phase "crash handler tests"
 if [ "$test_status" -ne 0 ]; then exit "$test_status"; fi
+if [ "$e2e_status" -ne 0 ]; then exit "$e2e_status"; fi
 if [ "$stress_status" -ne 0 ]; then exit "$stress_status"; fi
 if [ "$tsan_status" -ne 0 ]; then exit "$tsan_status"; fi
 if [ "$crash_status" -ne 0 ]; then exit "$crash_status"; fi

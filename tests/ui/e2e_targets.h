@@ -1,0 +1,93 @@
+// The click targets of the end-to-end run (tools/e2e_targets.txt) and the check that the interface's own
+// hit testing finds a target's widget there, in the run's window of 800 x 600 pixels.
+#pragma once
+
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "glhelper/gu/gu_manager.h"
+#include "glhelper/gu/gu_text.h"
+#include "glhelper/window/baseglutils.h"
+#include "glhelper/window/glfw27.h"
+#include "glhelper/window/inputstate.h"
+#include "shell/videomode.h"
+
+namespace uitest {
+
+struct E2eTarget {
+  std::string page, label;
+  int x = 0, y = 0;
+};
+
+inline std::vector<E2eTarget> ReadE2eTargets() {
+  std::ifstream in(std::string(VELTRANE_SOURCE_DIR) + "/tools/e2e_targets.txt");
+  std::vector<E2eTarget> targets;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    E2eTarget t;
+    std::string x, y;
+    std::getline(fields, t.page, '|');
+    std::getline(fields, t.label, '|');
+    std::getline(fields, x, '|');
+    std::getline(fields, y, '|');
+    t.x = std::atoi(x.c_str());
+    t.y = std::atoi(y.c_str());
+    targets.push_back(t);
+  }
+  return targets;
+}
+
+// The label showing the text that the pointer at the point reaches, through the interface's own hit
+// testing; null when it reaches none.
+inline gu::UINode* LabelAt(gu::UIManager& manager, const std::string& text, int x, int y) {
+  MouseState state;
+  state.x = x;
+  state.y = y;
+  manager.root->DispatchMouse(math3::Vec2<double>(x, y), gu::kMouseOver, state, state);
+  gu::UINode* found = nullptr;
+  gu::UINode* node = manager.root.get();
+  do {  // the pre-order walk is cyclic: past the last node comes the root
+    if (auto* label = dynamic_cast<gu::TextNode*>(node);
+        label && label->text.Get() == text && label->IsHovered())
+      found = label;
+    node = node->NextPreOrder();
+  } while (node && node != manager.root.get());
+  manager.root->DispatchMouse(math3::Vec2<double>(-1000, -1000), gu::kMouseOver, state, state);
+  return found;
+}
+
+// The window and the desktop at the run's size while it lives: the fullscreen window of a first start
+// takes the desktop's size.
+class E2eScreen {
+ public:
+  static constexpr int kWidth = 800;
+  static constexpr int kHeight = 600;
+  E2eScreen() {
+    desktop_mode.width = kWidth;
+    desktop_mode.height = kHeight;
+    Resize(kWidth, kHeight);
+  }
+  ~E2eScreen() {
+    desktop_mode = saved_desktop_;
+    Resize(saved_width_, saved_height_);
+  }
+  E2eScreen(const E2eScreen&) = delete;
+  E2eScreen& operator=(const E2eScreen&) = delete;
+
+ private:
+  static void Resize(int width, int height) {
+    glfwSetWindowSize(glfw27::Window(), width, height);
+    glfw27::OnSize(glfw27::Window(), width, height);
+  }
+  const DesktopMode saved_desktop_ = desktop_mode;
+  const int saved_width_ = GetContextWrapper()->width;
+  const int saved_height_ = GetContextWrapper()->height;
+};
+
+}  // namespace uitest

@@ -1,0 +1,46 @@
+// The click targets of the end-to-end run on the online program's Scores page (tools/e2e_targets.txt,
+// page "Scores online") lie where the interface with the leaderboards section shows their widgets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/ui/clicks.h"
+#include "tests/ui/e2e_targets.h"
+#include "tests/ui/interface_fixture.h"
+#include "tests/ui/leaderboards/online_layer.h"
+
+namespace e2e_targets_online_test {
+
+constexpr int kScoresPage = 7;
+
+class E2eTargetsOnlineTest : public uitest::InterfaceTest {
+ protected:
+  void SetUp() override {
+    InterfaceTest::SetUp();
+    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+    uitest::Online() = {};
+  }
+};
+
+TEST_F(E2eTargetsOnlineTest, EveryTargetOnTheScoresPageLiesOnItsWidget) {
+  uitest::E2eScreen screen;
+  Build();
+  gui->mSelectedPage.Set(kScoresPage);
+  uitest::RunFrames(1);
+  gu::UIManager& manager = gui->mUIManager;
+  int checked = 0;
+  for (const uitest::E2eTarget& t : uitest::ReadE2eTargets()) {
+    if (t.page != "Scores online") continue;
+    ++checked;
+    if (uitest::LabelAt(manager, t.label, t.x, t.y)) continue;
+    gu::UINode* label = uitest::FindShownLabel(manager, t.label);
+    ASSERT_NE(label, nullptr) << t.label;
+    math3::Vec2<int> at;
+    ASSERT_TRUE(uitest::LocateNode(manager, label, &at)) << t.label;
+    ADD_FAILURE() << "the line should read: " << t.page << "|" << t.label << "|" << at.x << "|" << at.y;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace e2e_targets_online_test

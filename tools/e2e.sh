@@ -1,0 +1,266 @@
+#!/usr/bin/env bash
+# The whole game end to end, driven as a player drives it: keys and clicks go through XTEST (xdotool)
+# into the real program window. Usage:
+#   tools/e2e.sh [--online] <game program> <folder for logs and screenshots of a failed run>
+# Runs on the X display in DISPLAY (tools/test.sh gives it an Xvfb of 800 x 600 pixels, the size the
+# click targets of tools/e2e_targets.txt are measured for) with Mesa's software renderer.
+#
+# On a fresh temporary user folder: the program opens on the menu; clicks change a setting on the Game,
+# Display and Controls pages; Resume enters the level, Escape opens the menu again and Resume returns;
+# thrust and turn keys held for three seconds fly the craft (the run's replay file shows it); F2 writes
+# a screenshot that is not one flat colour; the menu's Exit quits with status 0; the settings file holds
+# the changes, and a second start shows them pressed in the widgets (in its F2 screenshots). Prints the
+# time to the first frame and the frame time while flying (Gallium's HUD, dumped, not drawn). Anything
+# missing (display, window, input taking effect) fails the run, never skips it. With --online the
+# program is the online one (veltrane_game_steam) over the platform's local stand-in: the second start
+# also shows the leaderboards on the Scores page, and the stand-in's store file holds the scores the
+# first run uploaded.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+online=0
+if [ "${1:-}" = --online ]; then
+  online=1
+  shift
+fi
+if [ $# -ne 2 ]; then
+  echo "usage: $0 [--online] <game program> <folder for the logs of a failed run>" >&2
+  exit 2
+fi
+program=$(readlink -f "$1")
+artifacts=$2
+check() { python3 "$root/tools/e2e_check.py" "$@"; }
+
+die() {
+  echo "e2e: FAILED: $*" >&2
+  exit 1
+}
+
+[ -x "$program" ] || die "no program at $1"
+command -v xdotool >/dev/null || die "xdotool is missing"
+[ -n "${DISPLAY:-}" ] || die "no X display: DISPLAY is not set"
+xdotool getdisplaygeometry >/dev/null 2>&1 || die "cannot reach the X display $DISPLAY"
+
+work=$(mktemp -d)
+pid=
+finish() {
+  local status=$?
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+  if [ "$status" -ne 0 ]; then
+    mkdir -p "$artifacts"
+    cp -r "$work"/. "$artifacts"/ 2>/dev/null || true
+    rm -f "$artifacts/prog/$(basename "$program")"
+    for log in "$work"/*.out "$work"/*.err; do
+      [ -f "$log" ] || continue
+      echo "---- last lines of $(basename "$log")"
+      tail -n 25 "$log"
+    done
+    echo "e2e: logs, settings and screenshots kept in $artifacts"
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+# A time limit ends the run through the same path, so its logs are kept too.
+trap 'exit 143' TERM INT
+
+# A program folder of the run's own (screenshots are written beside the program), its data the build's.
+mkdir -p "$work/prog" "$work/home"
+cp "$program" "$work/prog/"
+ln -s "$(readlink -f "$(dirname "$program")/data")" "$work/prog/data"
+game=$work/prog/$(basename "$program")
+settings=$work/home/.veltrane/config.101.txt
+store=$work/home/.veltrane/standin_store.txt
+
+# Checks of the files the game wrote run beside the game; their verdicts are collected at the end.
+checks=()
+check_later() {
+  local what=$1 file=$work/check${#checks[@]}.txt
+  shift
+  check "$@" >"$file" 2>&1 &
+  checks+=("$!|$what|$file")
+}
+collect_checks() {
+  local entry p what file status
+  for entry in "${checks[@]}"; do
+    IFS='|' read -r p what file <<<"$entry"
+    status=0
+    wait "$p" || status=$?
+    cat "$file"
+    [ "$status" -eq 0 ] || die "$what"
+  done
+}
+
+# Milliseconds since the epoch.
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+
+# Waits until the command succeeds, for at most the seconds given; false after that.
+wait_for() {
+  local seconds=$1
+  shift
+  local until=$(($(now_ms) + seconds * 1000))
+  until "$@"; do
+    [ "$(now_ms)" -lt "$until" ] || return 1
+    sleep 0.05
+  done
+}
+
+run=0
+hud=
+out=
+start_ms=0
+# Starts the game with the arguments given and waits for its window and its first frame.
+start_game() {
+  run=$((run + 1))
+  out=$work/run$run.out
+  hud=$work/hud$run
+  mkdir -p "$hud"
+  start_ms=$(now_ms)
+  HOME=$work/home LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    GALLIUM_HUD=fps GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_DUMP_DIR=$hud GALLIUM_HUD_PERIOD=0.1 \
+    "$game" "$@" >"$out" 2>"$work/run$run.err" &
+  pid=$!
+  window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) ||
+    die "run $run: no window of the game appeared"
+  [ -n "$window" ] || die "run $run: no window of the game appeared"
+  # The end of the first frame's interface pass logs its count of drawn aligns.
+  wait_for 60 grep -q '^align_draw_calls=' "$out" || die "run $run: no frame was drawn"
+  echo "e2e: run $run: first frame after $(($(now_ms) - start_ms)) ms"
+  xdotool windowfocus --sync "$window" || die "run $run: cannot focus the game window"
+}
+
+# The frames the renderer reports, counted by the HUD's dump (a line at the end of each period).
+frames_seen() { if [ -f "$hud/fps" ]; then wc -l <"$hud/fps"; else echo 0; fi; }
+# Waits until the game has drawn two more frames, so that input sent before has been handled.
+frames_reach() { [ "$(frames_seen)" -ge "$1" ]; }
+settle() {
+  wait_for 30 frames_reach $(($(frames_seen) + 2)) || die "run $run: the game stopped drawing frames"
+}
+
+count_lines() { grep -c -- "$1" "$out" || true; }
+log_grew() { [ "$(count_lines "$1")" -gt "$2" ]; }
+# Waits until the log holds more lines with the text than it did.
+wait_log() {
+  wait_for 30 log_grew "$1" "$2" || die "run $run: $3"
+}
+
+# "x y" of the line page|label|x|y of tools/e2e_targets.txt; nothing when there is none.
+target() {
+  grep -F -- "$1|$2|" "$root/tools/e2e_targets.txt" | head -n 1 | cut -d'|' -f3-4 | tr '|' ' '
+}
+
+# The pointer's move and the button reach the window in one batch of events: the press finds the widget
+# under the new position.
+press() {
+  local xy
+  read -r -a xy <<<"$(target "$1" "$2")"
+  [ "${#xy[@]}" -eq 2 ] || die "no click target for $1|$2"
+  xdotool mousemove --sync "${xy[0]}" "${xy[1]}" click 1
+}
+
+click() {
+  press "$1" "$2"
+  settle
+}
+
+key() {
+  xdotool key "$1"
+  settle
+}
+
+# Presses F2 and waits for the screenshot file.
+screenshot() {
+  local file=$work/prog/screenshot_$1.png
+  xdotool key F2
+  wait_for 60 test -s "$file" || die "run $run: F2 wrote no $file"
+  settle
+}
+
+# True once the game has ended (gone, or a zombie waiting for its status).
+ended() { [ ! -e "/proc/$pid" ] || [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" = Z ]; }
+
+# The program ends within a frame or two: no frames to wait for.
+quit_by_exit_button() {
+  press "$1" "Exit game"
+  local status=0
+  wait_for 60 ended || die "run $run: the game did not end after Exit"
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" -eq 0 ] || die "run $run: the game ended with status $status"
+}
+
+# Screenshot N shows the button with the first label lit brighter than the one with the second.
+shows_pressed() {
+  local lit unlit
+  read -r -a lit <<<"$(target "$2" "$3")"
+  read -r -a unlit <<<"$(target "$2" "$4")"
+  if [ "${#lit[@]}" -ne 2 ] || [ "${#unlit[@]}" -ne 2 ]; then die "no click target for $2|$3 or $2|$4"; fi
+  check_later "the second start does not show \"$3\" chosen" \
+    brighter "$work/prog/screenshot_$1.png" "${lit[@]}" "${unlit[@]}"
+}
+
+# The renderer's mean frame rate over the dump lines after the first one given, as milliseconds a frame.
+frame_ms_since() {
+  tail -n +$(($1 + 1)) "$hud/fps" | awk '{ sum += $1; n++ } END { if (n && sum) printf "%.0f", 1000 * n / sum; else print "?" }'
+}
+
+# Run 1: change settings, play, fly, screenshot, exit.
+start_game --record="$work/flight.rpl"
+click Game Insane
+click Game Display
+click Display "Arbitrary framerate"
+click Display Controls
+click Controls "Reverse Y"
+
+hidden=$(count_lines 'HideCursor()')
+click Controls "Resume game"
+wait_log 'HideCursor()' "$hidden" "Resume did not enter the level"
+shown=$(count_lines 'ShowCursor()')
+key Escape
+wait_log 'ShowCursor()' "$shown" "Escape did not open the menu"
+hidden=$(count_lines 'HideCursor()')
+click Controls "Resume game"
+wait_log 'HideCursor()' "$hidden" "Resume did not return to the level"
+
+flight_start=$(frames_seen)
+xdotool keydown w keydown Left
+sleep 3
+xdotool keyup w keyup Left
+echo "e2e: frame time while flying: $(frame_ms_since "$flight_start") ms"
+screenshot 0
+check_later "the screenshot shows no arena" picture "$work/prog/screenshot_0.png"
+
+shown=$(count_lines 'ShowCursor()')
+key Escape
+wait_log 'ShowCursor()' "$shown" "Escape did not open the menu"
+quit_by_exit_button Controls
+check_later "the held keys did not fly the craft" flight "$work/flight.rpl"
+for line in "difficulty=4;" "no_vsync=1;" "mouse_reverse_y=1;"; do
+  grep -q "^ *$line\$" "$settings" || die "the saved settings lack $line"
+done
+
+# Run 2: the saved settings show in the widgets.
+start_game
+screenshot 1
+shows_pressed 1 Game Insane Easy
+click Game Display
+screenshot 2
+shows_pressed 2 Display "Arbitrary framerate" "Display's framerate"
+click Display Controls
+screenshot 3
+shows_pressed 3 Controls "Reverse Y" "Reverse X"
+if [ "$online" -eq 1 ]; then
+  # The per-frame update builds the leaderboards table into its place on the Scores page while the menu
+  # shows, and only when the page holds the leaderboards section. Exit is then found where that page puts
+  # it.
+  click Controls Scores
+  wait_log 'BuildView' 0 "the Scores page shows no leaderboards"
+  quit_by_exit_button "Scores online"
+  # Every leaderboard holds the local user's score, uploaded when the first run left the menu.
+  uploaded=$(grep -c '^ *user_1=' "$store" 2>/dev/null || true)
+  [ "$uploaded" -eq 55 ] || die "the store holds ${uploaded:-no} scores of the player, not 55"
+else
+  quit_by_exit_button Controls
+fi
+collect_checks
+echo "e2e: passed"
