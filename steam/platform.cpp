@@ -70,4 +70,6 @@ void ShutDown() {
   PLATFORM_MAIN_LOG("Steam shut down");
 }
 
+#undef PLATFORM_MAIN_LOG
+
 }  // namespace StorePlatform
