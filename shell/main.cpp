@@ -39,14 +39,6 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-// The start-up and shut-down log lines carry main's name, also those of the steps split off below.
-#define MAIN_LOG(expr)                                      \
-  do {                                                      \
-    std::ostringstream main_log_text_;                      \
-    main_log_text_ << "(" << __LINE__ << ":main) " << expr; \
-    ::utils::OutLine(main_log_text_.str());                 \
-  } while (0)
-
 namespace {
 
 constexpr char kTitle[] = "Veltrane Game";
@@ -64,19 +56,19 @@ void RunSelfTests() {
 }
 
 void WriteLogHeader() {
-  MAIN_LOG(
-      "If the game misbehaves, please send this log with a description of the problem to the "
-      "veltrane_game issue tracker.");
+  VLOG_AS("main",
+          "If the game misbehaves, please send this log with a description of the problem to the "
+          "veltrane_game issue tracker.");
   utils::OutLine(
       "The log is verbose as to allow me to identify sequence of \n events leading to a problem and "
       "reproduce "
       "it. Don't complain about log verbosity, it is the way I need it.");
   utils::ErrLine("app_name=" + app_name);
   utils::ErrLine("app_path=" + app_path);
-  MAIN_LOG("id=" << VersionId());
-  MAIN_LOG("1 CWD: " << WorkingFolder());
-  MAIN_LOG("using " << sizeof(void*) * 8 << "bit libraries.");
-  MAIN_LOG("sizeof(wchar_t)=" << sizeof(wchar_t));
+  VLOG_AS("main", "id=" << VersionId());
+  VLOG_AS("main", "1 CWD: " << WorkingFolder());
+  VLOG_AS("main", "using " << sizeof(void*) * 8 << "bit libraries.");
+  VLOG_AS("main", "sizeof(wchar_t)=" << sizeof(wchar_t));
 }
 
 const char* GLText(GLenum name) {
@@ -86,11 +78,11 @@ const char* GLText(GLenum name) {
 
 // The extension loader, the GL strings and the capabilities the renderer depends on.
 void InitOpenGL() {
-  MAIN_LOG("initializing opengl extensions");
+  VLOG_AS("main", "initializing opengl extensions");
   glewExperimental = GL_TRUE;
   const GLenum error = glewInit();
   if (error != GLEW_OK)
-    MAIN_LOG("GLee error: \n" << reinterpret_cast<const char*>(glewGetErrorString(error)));
+    VLOG_AS("main", "GLee error: \n" << reinterpret_cast<const char*>(glewGetErrorString(error)));
   glfwSwapInterval(display_no_vsync.Get() == 0 ? 1 : 0);
   const std::string vendor = GLText(GL_VENDOR);
   const std::string renderer = GLText(GL_RENDERER);
@@ -98,11 +90,11 @@ void InitOpenGL() {
   const std::string extensions = GLText(GL_EXTENSIONS);
   visual_geometry_shader_enabled.Set(
       GeometryShaderSetting(version, config_file_version.Get(), visual_geometry_shader_enabled.Get()));
-  MAIN_LOG("Vendor: " << vendor);
-  MAIN_LOG("Renderer: " << renderer);
-  MAIN_LOG("Version: " << version);
-  MAIN_LOG("Extensions: \n" << extensions);
-  MAIN_LOG("end of opengl info.");
+  VLOG_AS("main", "Vendor: " << vendor);
+  VLOG_AS("main", "Renderer: " << renderer);
+  VLOG_AS("main", "Version: " << version);
+  VLOG_AS("main", "Extensions: \n" << extensions);
+  VLOG_AS("main", "end of opengl info.");
   if (!glClampColor) utils::ErrLine("glClampColor null");
   if (!GLEW_ARB_color_buffer_float || !glClampColorARB) utils::ErrLine("glClampColorARB not available");
   if (GLEW_ARB_texture_float) {
@@ -114,9 +106,9 @@ void InitOpenGL() {
   if (devel_ogl_fail.Get()) {
     render_target_format = GL_RGB;
     gl_failed = true;
-    MAIN_LOG("Warning! devel/ogl_fail is set! Testing failure modes!");
+    VLOG_AS("main", "Warning! devel/ogl_fail is set! Testing failure modes!");
   }
-  MAIN_LOG("opengl extensions initialized");
+  VLOG_AS("main", "opengl extensions initialized");
   GetContextWrapper()->show_fps = false;
 }
 
@@ -132,16 +124,16 @@ void StartReplay() {
 
 void ShutDown(std::unique_ptr<GUTest> gui) {
   GetCoreLua()->CallGlobal("on_exit_game");
-  MAIN_LOG("playlist to settings");
+  VLOG_AS("main", "playlist to settings");
   if (gu::PlaylistNode* queue = GetPlaylistNode()) queue->SaveToSettings();
-  MAIN_LOG("leaderboards update on exit");
+  VLOG_AS("main", "leaderboards update on exit");
   if (World* world = GetWorld(); world->player) Leaderboards::UploadScores(world->player->score_keeper);
-  MAIN_LOG("after event loop exit: running in " << WorkingFolder());
+  VLOG_AS("main", "after event loop exit: running in " << WorkingFolder());
   gui.reset();
-  MAIN_LOG("onexit(1)");
+  VLOG_AS("main", "onexit(1)");
   onexit(true);
   GlobReplayRecorder()->Close();
-  MAIN_LOG("destroying context(2)");
+  VLOG_AS("main", "destroying context(2)");
   DestroyContext();
   StorePlatform::ShutDown();
 }
@@ -164,7 +156,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(args[i], "--portable") == 0) portable = true;
     if (std::strcmp(args[i], "--tests") == 0) run_tests = true;
   }
-  MAIN_LOG(line);
+  VLOG_AS("main", line);
   if (run_tests) RunSelfTests();
   if (argc >= 2 && std::strcmp(args[1], "--print_version_id") == 0) {
     std::printf("%s", VersionId().c_str());
@@ -192,42 +184,42 @@ int main(int argc, char** argv) {
   WriteLogHeader();
   StorePlatform::StartUp();
   BuildGlobeMesh();
-  MAIN_LOG("Globe vertices: " << GetGlobeMesh().vertices.size());
+  VLOG_AS("main", "Globe vertices: " << GetGlobeMesh().vertices.size());
 
-  MAIN_LOG("making context ");
+  VLOG_AS("main", "making context ");
   ContextWrapper* context = GetContextWrapper();
   glfw27::GetDesktopMode(&desktop_mode.width, &desktop_mode.height);
-  MAIN_LOG("Binding options ");
+  VLOG_AS("main", "Binding options ");
   VideoModeConfig* video_mode = GetVideoModeConfig();
   LoadOptions();
   LoadLanguageFile(devel_language.Get());
   GlobLevels();
   WindowSizeFor(desktop_mode, &context->width, &context->height);
-  MAIN_LOG("calling init ");
+  VLOG_AS("main", "calling init ");
   if (!OnLaunch(*video_mode, argc, args)) std::exit(1);
-  MAIN_LOG("initializing audio");
+  VLOG_AS("main", "initializing audio");
   CheckNoSoundSwitch(argc, args);
   GetAudioManager();
-  MAIN_LOG("audio initialized");
+  VLOG_AS("main", "audio initialized");
   glfw27::SetWindowTitle(kTitle);
   SetWindowIcon();
   InitOpenGL();
-  MAIN_LOG("2 CWD: " << WorkingFolder());
-  MAIN_LOG("initializing seeds ");
+  VLOG_AS("main", "2 CWD: " << WorkingFolder());
+  VLOG_AS("main", "initializing seeds ");
   LoadSeeds();
   ShowCursor();
-  MAIN_LOG("seeds initialized, creating user interface");
+  VLOG_AS("main", "seeds initialized, creating user interface");
   auto gui = std::make_unique<GUTest>();
-  MAIN_LOG("user interface created, entering event loop ");
+  VLOG_AS("main", "user interface created, entering event loop ");
   StartReplay();
   context->MainLoop();
 
   ShutDown(std::move(gui));
   if (restart_requested) {
-    MAIN_LOG("restarting");
+    VLOG_AS("main", "restarting");
     RestartProgram(args);
     std::exit(1);
   }
-  MAIN_LOG("exiting");
+  VLOG_AS("main", "exiting");
   std::exit(0);
 }

@@ -10,14 +10,6 @@
 #include "utils/log.h"
 #include "world/leaderboards.h"
 
-// The start-up and shut-down lines belong to main's log.
-#define PLATFORM_MAIN_LOG(expr)                                 \
-  do {                                                          \
-    std::ostringstream platform_log_text_;                      \
-    platform_log_text_ << "(" << __LINE__ << ":main) " << expr; \
-    ::utils::OutLine(platform_log_text_.str());                 \
-  } while (0)
-
 namespace StorePlatform {
 
 namespace {
@@ -38,9 +30,9 @@ bool Started() {
 }
 
 void StartUp() {
-  PLATFORM_MAIN_LOG("Initializing Steam");
+  VLOG_AS("main", "Initializing Steam");
   started = SteamAPI_Init();
-  PLATFORM_MAIN_LOG("Steam initialized, result=" << (started ? 1 : 0));
+  VLOG_AS("main", "Steam initialized, result=" << (started ? 1 : 0));
 }
 
 void RunCallbacks() {
@@ -63,11 +55,11 @@ bool PumpWhileUploadsPending(std::chrono::milliseconds limit) {
 void ShutDown() {
   if (!started) return;
   PumpWhileUploadsPending(kExitPumpLimit);
-  PLATFORM_MAIN_LOG("Shutting down Steam");
+  VLOG_AS("main", "Shutting down Steam");
   Leaderboards::CancelAllCalls();
   SteamAPI_Shutdown();
   started = false;
-  PLATFORM_MAIN_LOG("Steam shut down");
+  VLOG_AS("main", "Steam shut down");
 }
 
 #undef PLATFORM_MAIN_LOG

@@ -17,14 +17,18 @@ def fail(text, status=1):
     sys.exit(status)
 
 
+def read_file(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError as e:
+        fail("cannot read %s: %s" % (path, e), 2)
+
+
 def read_png(path, last_row=None):
     """Width, height and the rows up to last_row (all by default) of an 8-bit RGB or RGBA picture, with its
     bytes per pixel (3 or 4)."""
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-    except OSError as e:
-        fail("cannot read %s: %s" % (path, e), 2)
+    data = read_file(path)
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         fail("%s is not a PNG file" % path, 2)
     pos, idat, header = 8, [], None
@@ -107,11 +111,7 @@ def flight(path):
     # The replay: "Velt", version; per step a flag byte (bit 0: 16-byte settings record, bit 1: 12-byte
     # flight-input record after the frame), then the 48-byte frame record whose bytes 24 to 39 are yaw,
     # pitch, roll and throttle as little-endian floats.
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-    except OSError as e:
-        fail("cannot read %s: %s" % (path, e), 2)
+    data = read_file(path)
     if data[:4] != b"Velt":
         fail("%s is not a replay file" % path, 2)
     pos, steps, turning, thrusting = 8, 0, 0, 0

@@ -14,9 +14,12 @@ void ErrLine(const std::string& text);
 }  // namespace utils
 
 // Writes "(" line ":" function ") " followed by the streamed text as one line on standard output.
-#define VLOG(expr)                                                        \
-  do {                                                                    \
-    std::ostringstream vlog_text_;                                        \
-    vlog_text_ << "(" << __LINE__ << ":" << __FUNCTION__ << ") " << expr; \
-    ::utils::OutLine(vlog_text_.str());                                   \
+#define VLOG(expr) VLOG_AS(__FUNCTION__, expr)
+
+// The same under another function's name, for lines that belong to that function's log.
+#define VLOG_AS(function, expr)                                       \
+  do {                                                                \
+    std::ostringstream vlog_text_;                                    \
+    vlog_text_ << "(" << __LINE__ << ":" << function << ") " << expr; \
+    ::utils::OutLine(vlog_text_.str());                               \
   } while (0)

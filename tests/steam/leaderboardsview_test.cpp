@@ -13,6 +13,7 @@
 #include "glhelper/gu/gu_text.h"
 #include "steam/leaderboards.h"
 #include "tests/glhelper/gu/gu_kind_fixture.h"
+#include "tests/steam/online_layer_helpers.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 #include "world/leaderboards.h"
@@ -52,15 +53,6 @@ Table Cells(gu::UINode* grid) {
     if (c->GetNext() == first) break;
   }
   return table;
-}
-
-Row Header(const char* period) {
-  Row row;
-  for (const char* stat :
-       {"Total", "Enemies shot", "Allies saved", "Bonuses", "Flowers met", "Ghosts met", "Arena wormholes",
-        "Snowflakes collected", "Allies shot", "Allies eaten", "Deaths"})
-    row.push_back(std::string(stat) + "/" + period);
-  return row;
 }
 
 Leaderboards::LeaderboardEntry Entry(int rank, const std::string& nickname, int score) {
@@ -114,7 +106,7 @@ class LeaderboardsViewTest : public testsupport::KindFixture<testsupport::Displa
 
 TEST_F(LeaderboardsViewTest, WithoutDownloadsOneRowOfConnectingStatuses) {
   ASSERT_EQ(scoring_time_interval_id.Get(), 1);
-  EXPECT_EQ(Build(), (Table{Header("5m"), kConnecting}));
+  EXPECT_EQ(Build(), (Table{steamtest::HeaderRow("5m"), kConnecting}));
   EXPECT_THAT(out, ::testing::ContainsRegex("^\\([0-9]+:BuildView\\) BuildView\n"));
   EXPECT_EQ(Leaderboards::RebuildCounter(), 0);
   EXPECT_EQ(Leaderboards::ShownPeriod(), 1);
@@ -132,7 +124,7 @@ TEST_F(LeaderboardsViewTest, AnEmptyColumnShowsItsStatusUnlessItsDownloadSucceed
   statuses[1] = "Downloading";
   statuses[2] = "Connection error";
   statuses[3] = "";
-  EXPECT_EQ(Build(), (Table{Header("5m"), statuses}));
+  EXPECT_EQ(Build(), (Table{steamtest::HeaderRow("5m"), statuses}));
 }
 
 TEST_F(LeaderboardsViewTest, ColumnsRunUntilTheFirstRowWithoutEntries) {
@@ -143,7 +135,7 @@ TEST_F(LeaderboardsViewTest, ColumnsRunUntilTheFirstRowWithoutEntries) {
   Board(2, 0).status = Leaderboards::Leaderboard::kConnectionError;
   const Table table = Build();
   ASSERT_EQ(table.size(), 12u);  // the header, 10 rows of entries, one empty row
-  EXPECT_EQ(table[0], Header("20m"));
+  EXPECT_EQ(table[0], steamtest::HeaderRow("20m"));
   Row first = kConnecting;
   first[0] = "Connection error";
   first[4] = "#1 Ann : 120";
@@ -183,7 +175,7 @@ TEST_F(LeaderboardsViewTest, ThePeriodIsBroughtIntoRangeInTheSettingItself) {
        {Case{7, 4, "life"}, Case{-2, 0, "1m"}, Case{3, 3, "hour"}, Case{4, 4, "life"}, Case{0, 0, "1m"}}) {
     scoring_time_interval_id.Set(c.setting);
     Leaderboards::RebuildCounter() = 3;
-    EXPECT_EQ(Build()[0], Header(c.name)) << c.setting;
+    EXPECT_EQ(Build()[0], steamtest::HeaderRow(c.name)) << c.setting;
     EXPECT_EQ(scoring_time_interval_id.Get(), c.period);
     EXPECT_EQ(Leaderboards::ShownPeriod(), c.period);
     EXPECT_EQ(Leaderboards::RebuildCounter(), 0);

@@ -16,6 +16,7 @@
 #include "network/flavour.h"
 #include "steam/leaderboards.h"
 #include "steam/standin/control.h"
+#include "tests/steam/online_layer_helpers.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 #include "world/leaderboards.h"
@@ -40,15 +41,7 @@ class PlatformTest : public ::testing::Test {
     GetVFS()->SetFolder("userdata", dir.Path());
     Leaderboards::ResetForTest();
   }
-  void TearDown() override {
-    {
-      testsupport::CaptureStreams quiet;
-      StorePlatform::ShutDown();
-    }
-    standin::SetFaults({});
-    standin::ClearRecordedCalls();
-    Leaderboards::ResetForTest();
-  }
+  void TearDown() override { steamtest::StopPlatform(); }
 
   std::string Start(const standin::Faults& faults = {}) {
     standin::SetFaults(faults);

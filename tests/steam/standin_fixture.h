@@ -13,6 +13,7 @@
 #include "glhelper/config/vfs.h"
 #include "steam/standin/control.h"
 #include "steam/standin/steam_api.h"
+#include "tests/steam/online_layer_helpers.h"
 #include "tests/support/temp_dir.h"
 
 namespace steamtest {
@@ -45,17 +46,7 @@ class StandinTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  // The recorded calls of one function, each as its arguments joined by blanks.
-  static std::vector<std::string> Calls(const std::string& function) {
-    std::vector<std::string> out;
-    for (const standin::RecordedCall& c : standin::RecordedCalls()) {
-      if (c.function != function) continue;
-      std::string line;
-      for (const std::string& a : c.arguments) line += (line.empty() ? "" : " ") + a;
-      out.push_back(line);
-    }
-    return out;
-  }
+  static std::vector<std::string> Calls(const std::string& function) { return RecordedArguments(function); }
 
   testsupport::TempDir dir;
 };

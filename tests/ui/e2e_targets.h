@@ -3,6 +3,7 @@
 #pragma once
 
 #include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "glhelper/window/glfw27.h"
 #include "glhelper/window/inputstate.h"
 #include "shell/videomode.h"
+#include "tests/ui/clicks.h"
 
 namespace uitest {
 
@@ -60,6 +62,17 @@ inline gu::UINode* LabelAt(gu::UIManager& manager, const std::string& text, int 
   } while (node && node != manager.root.get());
   manager.root->DispatchMouse(math3::Vec2<double>(-1000, -1000), gu::kMouseOver, state, state);
   return found;
+}
+
+// Fails unless the target's label is under its point; then names the point where the label is now.
+inline void ExpectTargetInPlace(gu::UIManager& manager, const E2eTarget& t) {
+  if (LabelAt(manager, t.label, t.x, t.y)) return;
+  // Slow, only to say where the widget is now.
+  gu::UINode* label = FindShownLabel(manager, t.label);
+  ASSERT_NE(label, nullptr) << t.label;
+  math3::Vec2<int> at;
+  ASSERT_TRUE(LocateNode(manager, label, &at)) << t.label;
+  ADD_FAILURE() << "the line should read: " << t.page << "|" << t.label << "|" << at.x << "|" << at.y;
 }
 
 // The window and the desktop at the run's size while it lives: the fullscreen window of a first start

@@ -58,13 +58,7 @@ TEST_F(E2eTargetsTest, EveryTargetLiesOnItsWidget) {
       page = t.page;
     }
     seen.push_back(t);
-    if (uitest::LabelAt(manager, t.label, t.x, t.y)) continue;
-    // Slow, only to say where the widget is now.
-    gu::UINode* label = uitest::FindShownLabel(manager, t.label);
-    ASSERT_NE(label, nullptr) << t.label;
-    math3::Vec2<int> at;
-    ASSERT_TRUE(uitest::LocateNode(manager, label, &at)) << t.label;
-    ADD_FAILURE() << "the line should read: " << t.page << "|" << t.label << "|" << at.x << "|" << at.y;
+    uitest::ExpectTargetInPlace(manager, t);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "steam/leaderboards.h"
 #include "steam/platform.h"
 #include "steam/standin/control.h"
+#include "tests/steam/online_layer_helpers.h"
 #include "tests/support/capture.h"
 #include "tests/ui/interface_fixture.h"
 #include "tests/ui/widget_walk.h"
@@ -21,15 +22,6 @@
 namespace scores_steam_test {
 
 using Texts = std::vector<std::string>;
-
-Texts Header(const char* period) {
-  Texts row;
-  for (const char* stat :
-       {"Total", "Enemies shot", "Allies saved", "Bonuses", "Flowers met", "Ghosts met", "Arena wormholes",
-        "Snowflakes collected", "Allies shot", "Allies eaten", "Deaths"})
-    row.push_back(std::string(stat) + "/" + period);
-  return row;
-}
 
 Texts Concat(Texts a, const Texts& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -45,13 +37,7 @@ class ScoresSteamTest : public uitest::InterfaceTest {
   }
 
   void TearDown() override {
-    {
-      testsupport::CaptureStreams quiet;
-      StorePlatform::ShutDown();
-    }
-    standin::SetFaults({});
-    standin::ClearRecordedCalls();
-    Leaderboards::ResetForTest();
+    steamtest::StopPlatform();
     scoring_time_interval_id.ResetToDefault();
     InterfaceTest::TearDown();
   }
@@ -81,18 +67,6 @@ class ScoresSteamTest : public uitest::InterfaceTest {
     log += cap.Out();
   }
 
-  // The calls of a function in the service's record, each as its arguments joined by " ".
-  static Texts Calls(const std::string& function) {
-    Texts found;
-    for (const standin::RecordedCall& call : standin::RecordedCalls()) {
-      if (call.function != function) continue;
-      std::string args;
-      for (const std::string& a : call.arguments) args += (args.empty() ? "" : " ") + a;
-      found.push_back(args);
-    }
-    return found;
-  }
-
   std::string start_lines;
   std::string log;
 };
@@ -108,7 +82,7 @@ TEST_F(ScoresSteamTest, TheRunningServiceShowsTheLeaderboardsSection) {
   ASSERT_NE(gui->mLeaderboardsHost.get(), nullptr);
   EXPECT_EQ(Table(), Texts{});
   Frame();
-  EXPECT_EQ(Table(), Concat(Header("5m"), Texts(11, "Connecting")));
+  EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "Connecting")));
 }
 
 // The answers of a download arrive in the pump of the update that builds the table with them; a
@@ -122,10 +96,10 @@ TEST_F(ScoresSteamTest, OnePumpPerUpdateAheadOfTheTableCheck) {
     Leaderboards::Connect();
   }
   Frame();  // the finds are answered; their downloads are sent
-  EXPECT_EQ(Table(), Concat(Header("5m"), Texts(11, "Connecting")));
+  EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "Connecting")));
   EXPECT_EQ(Leaderboards::At(11).status, Leaderboards::Leaderboard::kDownloading);
   Frame();  // the downloads are answered and the table shows them
-  EXPECT_EQ(Table(), Concat(Header("5m"), Texts(11, "#1 Player : 0")));
+  EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "#1 Player : 0")));
   EXPECT_EQ(Leaderboards::RebuildCounter(), 0);
 }
 
@@ -142,12 +116,12 @@ TEST_F(ScoresSteamTest, RefreshTheViewModesAndTheTimeWindowReachTheLeaderboards)
   standin::ClearRecordedCalls();
   PressButton("Refresh");
   EXPECT_EQ(Leaderboards::RebuildCounter(), 1);
-  EXPECT_EQ(Calls("DownloadLeaderboardEntries").size(), 55u);
+  EXPECT_EQ(steamtest::RecordedArguments("DownloadLeaderboardEntries").size(), 55u);
   standin::ClearRecordedCalls();
   PressButton("Friends");
   EXPECT_NE(log.find(":SetViewMode) mode=2\n"), std::string::npos) << log;
   EXPECT_EQ(Leaderboards::RequestKind(), 2);
-  const Texts downloads = Calls("DownloadLeaderboardEntries");
+  const Texts downloads = steamtest::RecordedArguments("DownloadLeaderboardEntries");
   ASSERT_EQ(downloads.size(), 55u);
   EXPECT_THAT(downloads[0], ::testing::EndsWith(" 2 0 10"));
   Frame();
@@ -157,8 +131,8 @@ TEST_F(ScoresSteamTest, RefreshTheViewModesAndTheTimeWindowReachTheLeaderboards)
   Frame();
   const Texts table = Table();
   ASSERT_GE(table.size(), 11u);
-  EXPECT_EQ(Texts(table.begin(), table.begin() + 11), Header("hour"));
-  EXPECT_EQ(Calls("DownloadLeaderboardEntries"), Texts{});
+  EXPECT_EQ(Texts(table.begin(), table.begin() + 11), steamtest::HeaderRow("hour"));
+  EXPECT_EQ(steamtest::RecordedArguments("DownloadLeaderboardEntries"), Texts{});
 }
 
 // Only the menu or a dialog shows the table: what arrives meanwhile is built once, when it shows again.
@@ -174,11 +148,11 @@ TEST_F(ScoresSteamTest, TheBareGameViewBuildsNoTable) {
   log.clear();
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(Leaderboards::At(11).status, Leaderboards::Leaderboard::kSuccess);
-  EXPECT_EQ(Table(), Concat(Header("5m"), Texts(11, "Connecting")));
+  EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "Connecting")));
   ui_pager.Set(1);
   Frame();
   Frame();
-  EXPECT_EQ(Table(), Concat(Header("5m"), Texts(11, "#1 Player : 0")));
+  EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "#1 Player : 0")));
   size_t builds = 0;
   for (size_t at = log.find(":BuildView) BuildView\n"); at != std::string::npos;
        at = log.find(":BuildView) BuildView\n", at + 1))
@@ -204,7 +178,7 @@ TEST_F(ScoresSteamTest, AFailedStartKeepsTheLocalScoresAndNeverPumps) {
   testsupport::CaptureStreams cap;
   StorePlatform::ShutDown();
   EXPECT_EQ(cap.Out(), "");
-  EXPECT_EQ(Calls("SteamAPI_Shutdown"), Texts{});
+  EXPECT_EQ(steamtest::RecordedArguments("SteamAPI_Shutdown"), Texts{});
 }
 
 }  // namespace scores_steam_test

@@ -33,12 +33,7 @@ TEST_F(E2eTargetsOnlineTest, EveryTargetOnTheScoresPageLiesOnItsWidget) {
   for (const uitest::E2eTarget& t : uitest::ReadE2eTargets()) {
     if (t.page != "Scores online") continue;
     ++checked;
-    if (uitest::LabelAt(manager, t.label, t.x, t.y)) continue;
-    gu::UINode* label = uitest::FindShownLabel(manager, t.label);
-    ASSERT_NE(label, nullptr) << t.label;
-    math3::Vec2<int> at;
-    ASSERT_TRUE(uitest::LocateNode(manager, label, &at)) << t.label;
-    ADD_FAILURE() << "the line should read: " << t.page << "|" << t.label << "|" << at.x << "|" << at.y;
+    uitest::ExpectTargetInPlace(manager, t);
   }
   EXPECT_GT(checked, 0);
 }
