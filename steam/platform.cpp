@@ -62,6 +62,4 @@ void ShutDown() {
   VLOG_AS("main", "Steam shut down");
 }
 
-#undef PLATFORM_MAIN_LOG
-
 }  // namespace StorePlatform
