@@ -11,9 +11,11 @@ endfunction()
 # veltrane_unity(<target> <on> <sources...>): when <on>, the target's files compile in batches of eight,
 # one translation unit per batch, so the headers they share (most of the compile time) are read once
 # per batch. Names with internal linkage must therefore differ between the files of a target: in one
-# batch two helpers of one name clash or, worse, overload each other. A file's own helpers go in a
-# namespace named after the file where they would meet. Files that include X11 headers compile alone:
-# its macros (None, Bool, Status, ...) would leak into the files after them.
+# batch two helpers of one name clash or, worse, overload each other (a test file puts its own in a
+# namespace named after the file, a library file names them after it). Files that include X11 headers
+# compile alone: its macros (None, Bool, Status, ...) would leak into the files after them. A batch is
+# also what the linker takes from a static library: a file that would bring more than its neighbours
+# need (start-up work, a symbol the program supplies) compiles alone.
 function(veltrane_unity target on)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${on} UNITY_BUILD_BATCH_SIZE 8)
   foreach(src ${ARGN})
