@@ -1,5 +1,5 @@
 // Immediate-mode drawing of a half-edge mesh.
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include "arena/halfedgemesh.h"
 

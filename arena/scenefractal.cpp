@@ -24,7 +24,7 @@ std::thread (*start_arena_thread)(std::function<void()> body) = [](std::function
 namespace {
 
 constexpr int kUploadAll = 1000000000;
-constexpr GLsizei kStride = sizeof(ArenaPoint);
+constexpr GLsizei kFractalStride = sizeof(ArenaPoint);
 
 }  // namespace
 
@@ -141,7 +141,7 @@ void SceneFractal::UploadPoints(int max_count) {
     // grows loses the previous cloud, so there is no rest to draw.
     if (buffer_allocated) draw_rest = false;
     buffer_allocated = true;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size) * kStride, nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size) * kFractalStride, nullptr, GL_DYNAMIC_DRAW);
     if (CheckGLError("glBufferData", false) == GL_NO_ERROR) {
       allocated_points_ = size;
     } else {
@@ -157,8 +157,8 @@ void SceneFractal::UploadPoints(int max_count) {
   if (uploaded < done && done <= allocated_points_) {
     int n = done - uploaded;
     if (!reupload_started) n = std::min(n, std::max(0, max_count));
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uploaded) * kStride,
-                    static_cast<GLsizeiptr>(n) * kStride, points.data() + uploaded);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uploaded) * kFractalStride,
+                    static_cast<GLsizeiptr>(n) * kFractalStride, points.data() + uploaded);
     if (CheckGLError("glBufferSubData", false) != GL_NO_ERROR) gl_failed = true;
     uploaded += n;
   }
@@ -204,8 +204,8 @@ void SceneFractal::DrawBufferObject() {
     glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_INDEX_ARRAY);
     CheckGLErrorThrow("glClientState", false);
-    glVertexPointer(3, GL_FLOAT, kStride, nullptr);
-    glColorPointer(4, GL_UNSIGNED_BYTE, kStride, reinterpret_cast<const void*>(12));
+    glVertexPointer(3, GL_FLOAT, kFractalStride, nullptr);
+    glColorPointer(4, GL_UNSIGNED_BYTE, kFractalStride, reinterpret_cast<const void*>(12));
     CheckGLErrorThrow("gl*Pointer", false);
     glPushMatrix();
     glTranslated(offset.x, offset.y, offset.z);

@@ -17,7 +17,7 @@ using math3::Vec3f;
 
 namespace {
 
-constexpr GLsizei kStride = sizeof(ArenaPoint);
+constexpr GLsizei kShapeStride = sizeof(ArenaPoint);
 
 // Rows of the orientation matrix and the scale that puts the farthest point on the unit sphere.
 struct Orientation {
@@ -82,9 +82,9 @@ void Shape::BindArrays() {
   Check("glEnableClientState(GL_COLOR_ARRAY)");
   glDisableClientState(GL_INDEX_ARRAY);
   Check("glDisableClientState(GL_INDEX_ARRAY)");
-  glVertexPointer(3, GL_FLOAT, kStride, nullptr);
+  glVertexPointer(3, GL_FLOAT, kShapeStride, nullptr);
   Check("glVertexPointer");
-  glColorPointer(4, GL_UNSIGNED_BYTE, kStride, reinterpret_cast<const void*>(12));
+  glColorPointer(4, GL_UNSIGNED_BYTE, kShapeStride, reinterpret_cast<const void*>(12));
   Check("glColorPointer");
 }
 
@@ -178,7 +178,7 @@ void FillShape(Shape& shape, GeneratorParams& p, ShapeOrientation orientation, b
   glGetError();
   glBindBuffer(GL_ARRAY_BUFFER, shape.Id());
   Check("glBindBuffer");
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size()) * kStride, points.data(),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size()) * kShapeStride, points.data(),
                GL_STATIC_DRAW);
   Check("glBufferData");
   glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr GLsizei kStride = sizeof(TrailVertex);
+constexpr GLsizei kTrailStride = sizeof(TrailVertex);
 
 void Upload(const TrailVertex* data, int at, int n) {
-  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at) * kStride, static_cast<GLsizeiptr>(n) * kStride,
-                  data);
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at) * kTrailStride,
+                  static_cast<GLsizeiptr>(n) * kTrailStride, data);
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ TrailsBuffer::TrailsBuffer(int capacity_) {
   }
   // A negative capacity would make the buffer size wrap.
   capacity = capacity_ > 0 ? capacity_ : 0;
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity) * kStride, nullptr, GL_DYNAMIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity) * kTrailStride, nullptr, GL_DYNAMIC_DRAW);
   CheckGLError("glBufferData", false);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -82,12 +82,12 @@ void TrailsBuffer::Draw(const Drawer3D& view) {
   if (location >= 0) {
     glEnableVertexAttribArray(static_cast<GLuint>(location));
     CheckGLError("glEnableVertexAttribArray", false);
-    glVertexAttribPointer(static_cast<GLuint>(location), 1, GL_FLOAT, GL_FALSE, kStride,
+    glVertexAttribPointer(static_cast<GLuint>(location), 1, GL_FLOAT, GL_FALSE, kTrailStride,
                           reinterpret_cast<const void*>(16));
     CheckGLError("glVertexAttribPointer", false);
   }
-  glVertexPointer(3, GL_FLOAT, kStride, nullptr);
-  glColorPointer(4, GL_UNSIGNED_BYTE, kStride, reinterpret_cast<const void*>(12));
+  glVertexPointer(3, GL_FLOAT, kTrailStride, nullptr);
+  glColorPointer(4, GL_UNSIGNED_BYTE, kTrailStride, reinterpret_cast<const void*>(12));
   CheckGLError("gl*Pointer", false);
   glDrawArrays(GL_LINES, 0, filled);
   if (location >= 0) glDisableVertexAttribArray(static_cast<GLuint>(location));

@@ -1,5 +1,6 @@
 #include "audio/audioanalyzer.h"
 
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
+constexpr float kAnalyzerPi = 3.14159265358979323846f;
 
 float BandFrequency(int i) {
   return static_cast<float>(13.75 * std::exp(i * 0.014440566261665526));
@@ -62,8 +63,8 @@ void AudioAnalyzer::SetSampleRate(int rate) {
   for (int i = 0; i < kBands; ++i) {
     float f = BandFrequency(i);
     float bandwidth = static_cast<float>(f * 0.014545334937523746);
-    float radius = std::exp(-kPi * bandwidth * dt);
-    float omega = 2 * kPi * (f * dt);
+    float radius = std::exp(-kAnalyzerPi * bandwidth * dt);
+    float omega = 2 * kAnalyzerPi * (f * dt);
     c[i] = radius * std::cos(omega);
     s[i] = radius * std::sin(omega);
     gain[i] = 8 * (1 - radius) * (1 - radius);

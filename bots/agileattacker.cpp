@@ -36,21 +36,21 @@ using Quatf = math3::Quaternion<float>;
 using Mat3f = math3::Matrix3<float>;
 
 constexpr float kAimAngle = 0.08726646259971647f;  // 5 degrees
-constexpr int32_t kBulletLifetime = 490;
+constexpr int32_t kAttackerBulletLifetime = 490;
 constexpr int kFireEvery = 6;
 constexpr float kNoTrailVertex = 1e20f;
 
-const uint32_t kBulletColor = PackColorRGBE(BlackbodyColor(60000));
+const uint32_t kAttackerBulletColor = PackColorRGBE(BlackbodyColor(60000));
 
 // The speed and acceleration limits of each state, by row.
-struct StateLimits {
+struct AttackerStateLimits {
   float AgileAttacker::*speed;
   float AgileAttacker::*acceleration;
 };
-const StateLimits kStateLimits[] = {
+const AttackerStateLimits kAttackerStateLimits[] = {
     {&AgileAttacker::state_attacking_speed_limit, &AgileAttacker::state_attacking_accel_limit},
 };
-constexpr int32_t kStateRows = sizeof(kStateLimits) / sizeof(kStateLimits[0]);
+constexpr int32_t kStateRows = sizeof(kAttackerStateLimits) / sizeof(kAttackerStateLimits[0]);
 
 TrailVertex MakeTrailVertex(const Vec3f& p, uint32_t colour, float t) {
   TrailVertex v = {};
@@ -102,7 +102,7 @@ void AgileAttacker::Update(World* world, double dt) {
   }
 
   const float s = 10.0f * static_cast<float>(game_difficulty.Get());
-  const StateLimits& row = kStateLimits[std::clamp(state, 0, kStateRows - 1)];
+  const AttackerStateLimits& row = kAttackerStateLimits[std::clamp(state, 0, kStateRows - 1)];
   max_speed = this->*row.speed;
   acceleration = this->*row.acceleration;
   const double t = RaySphereHitFraction(pos, Vec3d(target_pos), Vec3d(target_vel - vel), s);
@@ -169,8 +169,8 @@ void AgileAttacker::Fire(World* world, const Mat3f& m, const Vec3f& nose, float 
   Bullets::Bullet b;
   b.pos = b.old_pos = Vec3f(pos) + m * Vec3f(side, 0, -1);
   b.vel = m * nose * s + vel;
-  b.color = kBulletColor;
-  b.lifetime = kBulletLifetime;
+  b.color = kAttackerBulletColor;
+  b.lifetime = kAttackerBulletLifetime;
   b.owner = id;
   b.power = 1.0f;
   world->enemy_bullets->bullets.push_back(b);

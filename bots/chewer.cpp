@@ -32,35 +32,36 @@ using Quatf = math3::Quaternion<float>;
 using Mat3f = math3::Matrix3<float>;
 using Colorf = math3::Color<float>;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kChewerPi = 3.14159265358979323846;
 constexpr float kAlignedAngle = 0.17453292519943295f;  // 10 degrees
-constexpr int32_t kMagazine = 60;
-constexpr int32_t kBulletLifetime = 490;
+constexpr int32_t kChewerMagazine = 60;
+constexpr int32_t kChewerBulletLifetime = 490;
 constexpr int kChewSparks = 20;
 constexpr int32_t kSearchId = 2147483647;
 constexpr float kSearchChance = 0.02f;
 
-const uint32_t kBulletColor = PackColorRGBE(BlackbodyColor(45000));
+const uint32_t kChewerBulletColor = PackColorRGBE(BlackbodyColor(45000));
 
 // The speed and acceleration limits of each state, by state.
-struct StateLimits {
+struct ChewerStateLimits {
   float Chewer::*speed;
   float Chewer::*acceleration;
 };
-const StateLimits kStateLimits[] = {
+const ChewerStateLimits kChewerStateLimits[] = {
     {&Chewer::state_exploring_speed_limit, &Chewer::state_exploring_accel_limit},
     {&Chewer::state_stalking_speed_limit, &Chewer::state_stalking_accel_limit},
     {&Chewer::state_sprinting_speed_limit, &Chewer::state_sprinting_accel_limit},
     {&Chewer::state_chewing_speed_limit, &Chewer::state_chewing_accel_limit},
 };
-static_assert(sizeof(kStateLimits) / sizeof(kStateLimits[0]) == Chewer::kChewing + 1, "one row per state");
+static_assert(sizeof(kChewerStateLimits) / sizeof(kChewerStateLimits[0]) == Chewer::kChewing + 1,
+              "one row per state");
 
-Quatf Multiply(const Quatf& a, const Quatf& b) {
+Quatf QuatfProduct(const Quatf& a, const Quatf& b) {
   return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
           a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
 }
 
-Quatf Normalized(const Quatf& q) {
+Quatf QuatfNormalized(const Quatf& q) {
   const float length = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
   return {q.w / length, q.x / length, q.y / length, q.z / length};
 }
@@ -70,7 +71,7 @@ Colorf Times(const Colorf& a, const Colorf& b) {
 }
 
 // Bullet speed: 10 per difficulty level.
-float BulletSpeed() {
+float ChewerBulletSpeed() {
   return 10.0f * static_cast<float>(game_difficulty.Get());
 }
 
@@ -96,7 +97,7 @@ int32_t Chewer::State() const {
 void Chewer::Update(World* world, double dt) {
   UpdateTarget(world, dt);
   old_mouth = mouth;
-  mouth = static_cast<float>(std::fabs(std::sin(2 * kPi * (time_offset + world->time))) - 0.2);
+  mouth = static_cast<float>(std::fabs(std::sin(2 * kChewerPi * (time_offset + world->time))) - 0.2);
   old_pos = pos;
   old_orientation = orientation;
   if (health < 0) {
@@ -113,7 +114,7 @@ void Chewer::Update(World* world, double dt) {
   } else {
     sprint_charge = std::min(static_cast<float>(sprint_charge + sprint_charge_rate * dt), max_sprint_charge);
   }
-  const StateLimits& row = kStateLimits[State()];
+  const ChewerStateLimits& row = kChewerStateLimits[State()];
   max_speed = this->*row.speed;
   acceleration = this->*row.acceleration;
   if (!locked) Steer(dt);
@@ -135,7 +136,7 @@ void Chewer::Steer(double dt) {
   if (spin * spin > 1e-20f) {
     const float half = static_cast<float>(spin * dt / 2);
     const Vec3f axis = angular_vel / spin * std::sin(half);
-    orientation = Multiply({std::cos(half), axis.x, axis.y, axis.z}, orientation);
+    orientation = QuatfProduct({std::cos(half), axis.x, axis.y, axis.z}, orientation);
   }
 
   // The turn from the heading onto the aim direction, in the chewer's own frame; an aim point on the
@@ -171,7 +172,7 @@ void Chewer::Steer(double dt) {
   yaw_servo.Update(step);
   w.y += yaw_servo.acceleration.value * step;
   angular_vel = r * w;
-  orientation = Normalized(orientation);
+  orientation = QuatfNormalized(orientation);
 
   const float m = max_speed;
   const float before = vel.Length();
@@ -289,7 +290,7 @@ void Chewer::SearchPrey(World* world) {
 }
 
 void Chewer::UpdateGun(World* world, const StrongPtr<Player>& player) {
-  const float speed = BulletSpeed();
+  const float speed = ChewerBulletSpeed();
   if (player && bullet_counter > 0 && State() != kChewing) {
     const Vec3d target = player->pos;
     const Vec3f relative = player->vel - vel;
@@ -308,8 +309,8 @@ void Chewer::UpdateGun(World* world, const StrongPtr<Player>& player) {
         Bullets::Bullet b;
         b.pos = b.old_pos = here;
         b.vel = dir * speed + vel;
-        b.color = kBulletColor;
-        b.lifetime = kBulletLifetime;
+        b.color = kChewerBulletColor;
+        b.lifetime = kChewerBulletLifetime;
         b.owner = id;
         b.power = 1.0f;
         world->enemy_bullets->bullets.push_back(b);
@@ -321,7 +322,7 @@ void Chewer::UpdateGun(World* world, const StrongPtr<Player>& player) {
   }
   reload_timer = static_cast<float>(reload_timer - world->dt);
   if (reload_timer <= 0.5f) {
-    bullet_counter = kMagazine;
+    bullet_counter = kChewerMagazine;
     reload_timer = 1.0f;
   }
 }

@@ -20,7 +20,7 @@ namespace {
 using Vec2f = math3::Vec2<float>;
 using Vec3f = math3::Vec3<float>;
 
-void SetUniform(GLuint program, const char* name, float value) {
+void SetChewerUniform(GLuint program, const char* name, float value) {
   glUniform1f(glGetUniformLocation(program, name), value);
 }
 
@@ -127,8 +127,8 @@ void Chewer::Draw3D(Drawer3D* drawer) {
 
   const GLuint chewer = GetChewerShader()->id;
   glUseProgram(chewer);
-  SetUniform(chewer, "brightness", brightness);
-  SetUniform(chewer, "mouth_size", m);
+  SetChewerUniform(chewer, "brightness", brightness);
+  SetChewerUniform(chewer, "mouth_size", m);
   GLColorRGBE(size, 0.3f * size, 0.1f * size);
   // Four rings of teeth, each 0.8 times the one before.
   glPushMatrix();
@@ -158,7 +158,7 @@ void Chewer::Draw3D(Drawer3D* drawer) {
 
   const GLuint line = GetBasicLineShader()->id;
   glUseProgram(line);
-  SetUniform(line, "brightness", brightness);
+  SetChewerUniform(line, "brightness", brightness);
   GLColorRGBE(2.5f * size, 5 * size, 50 * size);
   glBegin(GL_LINES);
   glVertex3f(-X - 0.15f, Y + 0.3f, Z);
@@ -169,7 +169,7 @@ void Chewer::Draw3D(Drawer3D* drawer) {
 
   const GLuint eyes = GetTestShader()->id;
   glUseProgram(eyes);
-  SetUniform(eyes, "brightness", brightness);
+  SetChewerUniform(eyes, "brightness", brightness);
   const math3::Color<float> eye =
       state == kSprinting ? math3::Color<float>(6000, 4200, 300) : math3::Color<float>(200, 4000, 400);
   GLColorRGBE(eye * (size * size));
@@ -187,7 +187,7 @@ void Chewer::DrawDepth3D(Drawer3D* drawer) {
   if (!PushBodyFrame(*this, *drawer)) return;
   const GLuint occluder = GetChewerOccluderShader()->id;
   glUseProgram(occluder);
-  SetUniform(occluder, "mouth_size", m + 0.1f);
+  SetChewerUniform(occluder, "mouth_size", m + 0.1f);
   glColor3f(0, 0, 0);
   try {
     DrawMeshBuffer(GetSolidPlaneMeshBuffer(), 2, GL_TRIANGLE_STRIP);

@@ -31,34 +31,34 @@ using Mat3f = math3::Matrix3<float>;
 
 constexpr float kMeetupInterval = 180.0f;
 constexpr float kFuelOnMeetup = 20.0f;
-constexpr float kShockwaveRange2 = 900.0f;
+constexpr float kFighterShockwaveRange2 = 900.0f;
 constexpr float kBiteDamage = 0.2f;
-constexpr int kMinPoints = 10;
-constexpr int kMaxPoints = 6000;
-constexpr double kPi = 3.14159265358979323846;
+constexpr int kFighterMinPoints = 10;
+constexpr int kFighterMaxPoints = 6000;
+constexpr double kFighterPi = 3.14159265358979323846;
 
 // Points per mirrored half: fewer for small or distant fighters. An undefined count takes the least.
 int PointCount(int width, double fov, float size, double distance2) {
   const double s = width * size / fov;
   const double n = 5 * s * s / (distance2 + static_cast<double>(size) * size);
-  if (n > kMaxPoints) return kMaxPoints;
-  if (n >= kMinPoints) return static_cast<int>(n);
-  return kMinPoints;
+  if (n > kFighterMaxPoints) return kFighterMaxPoints;
+  if (n >= kFighterMinPoints) return static_cast<int>(n);
+  return kFighterMinPoints;
 }
 
 // Keeps a pushed GL matrix balanced on every way out of the drawing.
-struct PushedMatrix {
-  PushedMatrix() { glPushMatrix(); }
-  ~PushedMatrix() { glPopMatrix(); }
-  PushedMatrix(const PushedMatrix&) = delete;
-  PushedMatrix& operator=(const PushedMatrix&) = delete;
+struct FighterPushedMatrix {
+  FighterPushedMatrix() { glPushMatrix(); }
+  ~FighterPushedMatrix() { glPopMatrix(); }
+  FighterPushedMatrix(const FighterPushedMatrix&) = delete;
+  FighterPushedMatrix& operator=(const FighterPushedMatrix&) = delete;
 };
 
 ProgramObject* GetWiggleShader() {
   return GetShaderProgram("$$data/wiggle1_v.glsl", "$$data/test_f.glsl", "");
 }
 
-void SetUniform(const ProgramObject* program, const char* name, double value) {
+void SetFighterUniform(const ProgramObject* program, const char* name, double value) {
   glUniform1f(glGetUniformLocation(program->id, name), static_cast<float>(value));
 }
 
@@ -102,8 +102,8 @@ void Fighter::Update(World* world, double dt) {
       const Vec3f d = here - e.pos;
       const float q = Dot(d, d);
       const float front = static_cast<float>(e.radius + e.growth * dt);
-      if (e.radius * e.radius < q && q < front * front && q < kShockwaveRange2)
-        health += shockwave_damage_scale * -kShockwaveRange2 / q;
+      if (e.radius * e.radius < q && q < front * front && q < kFighterShockwaveRange2)
+        health += shockwave_damage_scale * -kFighterShockwaveRange2 / q;
     }
   }
   Steer(world, dt);
@@ -214,7 +214,7 @@ void Fighter::Draw3D(Drawer3D* drawer) {
   const Vec3d e = world->player ? p - world->player->flight_view.current.position : Vec3d();
   const float size2 = size * size;
 
-  PushedMatrix body;
+  FighterPushedMatrix body;
   MultMatrixPosOri(GetDrawPose(drawer));
   glScalef(size, size, size);
   const int n = PointCount(drawer->viewport_width, drawer->field_of_view, size, Dot(e, e));
@@ -237,13 +237,13 @@ void Fighter::Draw3D(Drawer3D* drawer) {
     glUniformMatrix4fv(glGetUniformLocation(wiggle->id, "color_matrix"), 1, GL_FALSE, colour);
     GLColorRGBE(math3::Color<float>(3, 0.6f, 0.3f) * size2);
     const double length = 6.0 * size;
-    SetUniform(wiggle, "wiggle_freq", 4.0 * size * 2 * kPi / length);
-    SetUniform(wiggle, "wiggle_amplitude", wiggle_depth);
-    SetUniform(wiggle, "wiggle_phase", wiggle_time * max_speed * 6.911503987700356 / length);
-    SetUniform(wiggle, "turn", pitch_servo.velocity.value * -2.0 * (4.0 * size) / max_speed);
-    SetUniform(wiggle, "brightness", 48000 * drawer->point_brightness * size2 / n);
+    SetFighterUniform(wiggle, "wiggle_freq", 4.0 * size * 2 * kFighterPi / length);
+    SetFighterUniform(wiggle, "wiggle_amplitude", wiggle_depth);
+    SetFighterUniform(wiggle, "wiggle_phase", wiggle_time * max_speed * 6.911503987700356 / length);
+    SetFighterUniform(wiggle, "turn", pitch_servo.velocity.value * -2.0 * (4.0 * size) / max_speed);
+    SetFighterUniform(wiggle, "brightness", 48000 * drawer->point_brightness * size2 / n);
     {
-      PushedMatrix mirrored;
+      FighterPushedMatrix mirrored;
       glScalef(4, 4, 4);
       shape->Draw(n);
       glScalef(-1, 1, 1);
@@ -251,7 +251,7 @@ void Fighter::Draw3D(Drawer3D* drawer) {
     }
     glUseProgram(autocolor->id);
     glUniformMatrix4fv(glGetUniformLocation(autocolor->id, "color_matrix"), 1, GL_FALSE, colour);
-    SetUniform(autocolor, "brightness", 3 * size2 * drawer->point_brightness);
+    SetFighterUniform(autocolor, "brightness", 3 * size2 * drawer->point_brightness);
   } else {
     ProgramObject* plain = GetTestShader();
     if (!plain->IsOk()) return;

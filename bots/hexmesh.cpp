@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kSubdivisions = 5;
+constexpr int kHexSubdivisions = 5;
 
 }  // namespace
 
@@ -16,13 +16,13 @@ HalfEdgeMesh BuildHexCellMesh() {
   // Subdivision writes scratch fields into its source, so the two meshes take turns.
   HalfEdgeMesh a, b;
   a.MakeIcosahedron();
-  for (int i = 0; i < kSubdivisions; ++i) {
+  for (int i = 0; i < kHexSubdivisions; ++i) {
     if (i % 2 == 0)
       b.SubdivideFaces(a);
     else
       a.SubdivideFaces(b);
   }
-  const HalfEdgeMesh& s = kSubdivisions % 2 == 1 ? b : a;
+  const HalfEdgeMesh& s = kHexSubdivisions % 2 == 1 ? b : a;
 
   HalfEdgeMesh dual;
   dual.vertices.resize(s.faces.size());

@@ -25,7 +25,7 @@ namespace {
 using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
 
-void SetUniform(GLuint program, const char* name, float value) {
+void SetPortalUniform(GLuint program, const char* name, float value) {
   glUniform1f(glGetUniformLocation(program, name), value);
 }
 
@@ -88,11 +88,11 @@ void LevelPortal::Draw3D(Drawer3D* drawer) {
   PushPortalFrame(*this, *drawer);
   const GLuint program = GetLevelPortalShader()->id;
   glUseProgram(program);
-  SetUniform(program, "brightness", static_cast<float>(size * size * drawer->point_brightness * fade));
-  SetUniform(program, "t", static_cast<float>(3 * t));
+  SetPortalUniform(program, "brightness", static_cast<float>(size * size * drawer->point_brightness * fade));
+  SetPortalUniform(program, "t", static_cast<float>(3 * t));
   GLColorRGBE(BlackbodyColor(50000) * 0.3f);
   DrawGlobePoints();
-  SetUniform(program, "t", static_cast<float>(-3 * t));
+  SetPortalUniform(program, "t", static_cast<float>(-3 * t));
   glScalef(0.3f, 0.3f, -0.1f);
   GLColorRGBE(2, 10, 100);
   DrawGlobePoints();
@@ -109,9 +109,9 @@ void LevelPortal2::Draw3D(Drawer3D* drawer) {
   PushPortalFrame(*this, *drawer);
   const GLuint program = GetLevelPortal2Shader()->id;
   glUseProgram(program);
-  SetUniform(program, "brightness",
-             static_cast<float>(drawer->point_brightness * size * 0.001 * size * fade));
-  SetUniform(program, "t", static_cast<float>(t));
+  SetPortalUniform(program, "brightness",
+                   static_cast<float>(drawer->point_brightness * size * 0.001 * size * fade));
+  SetPortalUniform(program, "t", static_cast<float>(t));
   GLColorRGBE(BlackbodyColor(50000) * 0.3f);
   DrawHexMesh();
   glPopMatrix();

@@ -7,8 +7,8 @@
 namespace {
 
 // Undoes the drawing's GL changes when it ends, also by an exception.
-struct DrawRestore {
-  ~DrawRestore() {
+struct LineDrawRestore {
+  ~LineDrawRestore() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (txpos >= 0) glDisableVertexAttribArray(static_cast<GLuint>(txpos));
     glPopMatrix();
@@ -16,7 +16,7 @@ struct DrawRestore {
   GLint txpos = -1;
 };
 
-const void* Offset(size_t bytes) {
+const void* LineBufferOffset(size_t bytes) {
   return reinterpret_cast<const void*>(bytes);
 }
 
@@ -53,7 +53,7 @@ void LineMesh::Prepare(const std::function<void()>& build) {
 void LineMesh::Draw(const math3::Pose<float>& pose, float scale, double brightness, double t) const {
   static const GLuint program = LineProgram();
   glPushMatrix();
-  DrawRestore restore;
+  LineDrawRestore restore;
   MultMatrixPosOri(pose);
   glScalef(scale, scale, scale);
   glUseProgram(program);
@@ -70,11 +70,11 @@ void LineMesh::Draw(const math3::Pose<float>& pose, float scale, double brightne
     restore.txpos = txpos;
     CheckGLErrorThrow("glEnableVertexAttribArray", false);
     glVertexAttribPointer(static_cast<GLuint>(txpos), 2, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
-                          Offset(offsetof(LineVertex, txpos)));
+                          LineBufferOffset(offsetof(LineVertex, txpos)));
     CheckGLErrorThrow("glVertexAttribPointer", false);
   }
-  glVertexPointer(3, GL_FLOAT, sizeof(LineVertex), Offset(0));
-  glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(LineVertex), Offset(offsetof(LineVertex, colour)));
+  glVertexPointer(3, GL_FLOAT, sizeof(LineVertex), LineBufferOffset(0));
+  glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(LineVertex), LineBufferOffset(offsetof(LineVertex, colour)));
   CheckGLErrorThrow("gl*Pointer", false);
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices.size()));
 }

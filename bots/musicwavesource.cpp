@@ -29,9 +29,9 @@ using Vec3d = math3::Vec3<double>;
 constexpr int32_t kPlayerBulletOwner = 1;
 constexpr int kPieces = 20;
 constexpr int32_t kSparkLifetime = 600;
-constexpr int32_t kBulletLifetime = 350;
+constexpr int32_t kWaveBulletLifetime = 350;
 
-const void* Offset(size_t bytes) {
+const void* WaveBufferOffset(size_t bytes) {
   return reinterpret_cast<const void*>(bytes);
 }
 
@@ -45,8 +45,8 @@ Vec3f EntryPoint(const Vec3d& from, const Vec3d& dir, const Vec3d& centre, doubl
 }
 
 // Undoes the drawing's GL changes, also when the attribute set-up throws.
-struct DrawRestore {
-  ~DrawRestore() {
+struct WaveDrawRestore {
+  ~WaveDrawRestore() {
     glBindTexture(GL_TEXTURE_2D, 0);
     if (fpos >= 0) glDisableVertexAttribArray(static_cast<GLuint>(fpos));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -149,7 +149,7 @@ bool MusicWaveSource::TestCollision(Bullets::Bullet* bullet, int) {
     b.old_pos = hit.pos;
     b.vel = v;
     b.color = PackColorRGBE(colour);
-    b.lifetime = kBulletLifetime;
+    b.lifetime = kWaveBulletLifetime;
     b.owner = id;
     b.power = 1.0f;
     world->player_bullets->bullets.push_back(b);
@@ -165,7 +165,7 @@ void MusicWaveSource::Draw3D(Drawer3D* drawer) {
   const GLuint program = GetMusicSourceShader()->id;
 
   glPushMatrix();
-  DrawRestore restore;
+  WaveDrawRestore restore;
   MultMatrixPosOri(GetDrawPose(drawer));
   glScalef(radius, radius, radius);
   glUseProgram(program);
@@ -179,7 +179,7 @@ void MusicWaveSource::Draw3D(Drawer3D* drawer) {
   glUniform1i(glGetUniformLocation(program, "texture"), 0);
   glEnableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(MusicSourceMeshBuffer::Vertex), Offset(0));
+  glVertexPointer(3, GL_FLOAT, sizeof(MusicSourceMeshBuffer::Vertex), WaveBufferOffset(0));
   try {
     const GLint fpos = glGetAttribLocation(program, "fpos");
     if (CheckGLError("glGetAttribLocation", false) == GL_NO_ERROR && fpos != -1) {
@@ -188,7 +188,7 @@ void MusicWaveSource::Draw3D(Drawer3D* drawer) {
       CheckGLErrorThrow("glEnableVertexAttribArray", false);
       glVertexAttribPointer(static_cast<GLuint>(fpos), 3, GL_FLOAT, GL_FALSE,
                             sizeof(MusicSourceMeshBuffer::Vertex),
-                            Offset(offsetof(MusicSourceMeshBuffer::Vertex, fpos)));
+                            WaveBufferOffset(offsetof(MusicSourceMeshBuffer::Vertex, fpos)));
       CheckGLErrorThrow("glVertexAttribPointer", false);
     }
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(mesh->vertices.size()));

@@ -8,10 +8,28 @@ function(veltrane_warnings target)
   endif()
 endfunction()
 
+# veltrane_unity(<target> <on> <sources...>): when <on>, the target's files compile in batches of eight,
+# one translation unit per batch, so the headers they share (most of the compile time) are read once
+# per batch. Names with internal linkage must therefore differ between the files of a target: in one
+# batch two helpers of one name clash or, worse, overload each other (a test file puts its own in a
+# namespace named after the file, a library file names them after it). Files that include X11 headers
+# compile alone: its macros (None, Bool, Status, ...) would leak into the files after them. A batch is
+# also what the linker takes from a static library: a file that would bring more than its neighbours
+# need (start-up work, a symbol the program supplies) compiles alone.
+function(veltrane_unity target on)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${on} UNITY_BUILD_BATCH_SIZE 8)
+  foreach(src ${ARGN})
+    file(STRINGS ${src} x11 REGEX "^#include <X11/")
+    if(x11)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # veltrane_library(<name> [OBJECT] [SUBDIRS <dirs...>] [EXCLUDE <files...>] DEPS <libs...>): a static
 # library (an object library with OBJECT) of every .cpp in the calling folder (or in the named
 # subfolders of it) but the excluded ones (paths relative to the calling folder), with the repository
-# root on the include path.
+# root on the include path, compiled in batches unless VELTRANE_UNITY is off.
 function(veltrane_library name)
   cmake_parse_arguments(ARG "OBJECT" "" "SUBDIRS;EXCLUDE;DEPS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -32,5 +50,6 @@ function(veltrane_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  veltrane_unity(${name} ${VELTRANE_UNITY} ${sources})
   veltrane_warnings(${name})
 endfunction()

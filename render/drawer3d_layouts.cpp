@@ -15,8 +15,8 @@ namespace {
 constexpr int kSideBySide = 5;
 constexpr int kMirrorLeft = 6;
 constexpr int kMirrorRight = 7;
-constexpr int kQuarterViews = 128;
-const math3::Quaternion<double> kIdentity{1, 0, 0, 0};
+constexpr int kLayoutQuarterViews = 128;
+const math3::Quaternion<double> kLayoutIdentity{1, 0, 0, 0};
 
 // Saves both matrices and the viewport; the destructor puts them back, also after an exception.
 class SavedView {
@@ -134,7 +134,7 @@ void Drawer3D::DrawLayout(gu::DrawParams& params) {
       InternalDraw(second, e2, 0);
       glPopMatrix();
     }
-  } else if (type == kQuarterViews) {
+  } else if (type == kLayoutQuarterViews) {
     gu::DrawParams quarter = params;
     quarter.size.x = params.size.x / 4;
     glMatrixMode(GL_MODELVIEW);
@@ -245,7 +245,7 @@ void Drawer3D::RenderImage(const std::string& file, int width, int height, const
     SavedView saved;
     try {
       PrepareDraw3D(width, height, static_cast<float>(eye_offset), static_cast<float>(frustum_shift),
-                    kIdentity);
+                    kLayoutIdentity);
       if (scene_fb) {
         try {
           BindAndClear(*scene_fb);

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kQuarterViews = 128;
-const math3::Quaternion<double> kIdentity{1, 0, 0, 0};
+constexpr int kSceneQuarterViews = 128;
+const math3::Quaternion<double> kSceneIdentity{1, 0, 0, 0};
 
 // The player shows one of its death effects and the settings ask for them.
 bool Dying(const StrongPtr<Player>& player) {
@@ -99,7 +99,7 @@ void Drawer3D::InternalDraw(gu::DrawParams& params, int eye, int view) {
     const int s = display_stereo_swap_eyes.Get() == 0 ? -1 : 1;
     DrawPostworked(params, -1, s, type);
     DrawPostworked(params, 1, -s, type);
-  } else if ((type >= 5 && type <= 7) || type == kQuarterViews) {
+  } else if ((type >= 5 && type <= 7) || type == kSceneQuarterViews) {
     DrawPostworked(params, eye, view, type);
   } else if (type == 0) {
     DrawPostworked(params, 0, 0, 0);
@@ -108,7 +108,7 @@ void Drawer3D::InternalDraw(gu::DrawParams& params, int eye, int view) {
     DrawPostworked(params, 0, 0, type);
   }
 
-  const bool side_quarter = type == kQuarterViews && eye != 0;
+  const bool side_quarter = type == kSceneQuarterViews && eye != 0;
   if (hud_hide_level.Get() == 0 && ui_pager.Get() == 0 && !taking_screenshot && !dying && !side_quarter) {
     glPushMatrix();
     glTranslated(std::floor(0.66 * viewport_width), std::floor(0.33 * viewport_height), 0);
@@ -130,11 +130,11 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
   glPushMatrix();
   const int width = static_cast<int>(params.size.x);
   const int height = static_cast<int>(params.size.y);
-  if (stereo_type == kQuarterViews) {
+  if (stereo_type == kSceneQuarterViews) {
     PrepareDraw3D(width, height, 0, 0, QuarterRotation(eye));
   } else {
     PrepareDraw3D(width, height, static_cast<float>(eye * 0.5 * display_stereo_distance.Get()),
-                  static_cast<float>(eye * 0.5 * display_stereo_shift.Get()), kIdentity);
+                  static_cast<float>(eye * 0.5 * display_stereo_shift.Get()), kSceneIdentity);
   }
 
   glPushAttrib(GL_VIEWPORT_BIT);
@@ -153,7 +153,7 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
   DrawScene();
 
   // The camera pass moved the drawn pose.
-  PrepareDraw3D(width, height, 0, 0, kIdentity);
+  PrepareDraw3D(width, height, 0, 0, kSceneIdentity);
   if (player) player->flight_view.Interpolate(interp_weight);
 
   // The HUD drawn here lands in scene_fb, so it goes through the post-processing.
@@ -172,7 +172,7 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
     glBlendFunc(GL_ONE, GL_ONE);
     LuaMachine* lua = GetCoreLua();
     SetGamePaused(*lua, paused);
-    if (hud_hide_level.Get() <= 1 && !(stereo_type == kQuarterViews && eye != 0) &&
+    if (hud_hide_level.Get() <= 1 && !(stereo_type == kSceneQuarterViews && eye != 0) &&
         !CallDrawHUD(*lua, viewport_width, viewport_height, true)) {
       glColor4f(0, 1, 0, 1);
       DrawHUD(true);
@@ -201,7 +201,7 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
 
 void Drawer3D::PrepareDraw3D(int width, int height, float eye_offset, float frustum_shift,
                              const math3::Quaternion<double>& rotation) {
-  math3::Pose<double> pose{kIdentity, {0, 0, 0}};
+  math3::Pose<double> pose{kSceneIdentity, {0, 0, 0}};
   if (player) {
     FlightView& view = player->flight_view;
     view.Interpolate(interp_weight);
@@ -214,7 +214,7 @@ void Drawer3D::PrepareDraw3D(int width, int height, float eye_offset, float frus
   const double horizontal = visual_horizontal_FOV.Get();
   double target = horizontal * M_PI / 180;
   if (GlobController()->GetZoom()) target /= 3;
-  if (display_stereo_type.Get() == kQuarterViews) {
+  if (display_stereo_type.Get() == kSceneQuarterViews) {
     field_of_view = M_PI / 2;
   } else {
     const ContextWrapper* context = GetContextWrapper();

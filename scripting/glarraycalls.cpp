@@ -31,7 +31,7 @@ Kept kept[] = {
     {GL_FEEDBACK_BUFFER_POINTER, GlElement::kFloat, nullptr, 0},
 };
 
-Kept* Find(GLenum pointer_name) {
+Kept* FindKept(GLenum pointer_name) {
   for (Kept& k : kept) {
     if (k.pointer_name == pointer_name) return &k;
   }
@@ -60,7 +60,7 @@ void Settle(Kept* k, void* data, size_t count) {
 using SetPointer = void (*)(GLint size, const void* data);
 
 int ClientArray(lua_State* L, GLenum pointer_name, GLint fixed_size, SetPointer set, const char* fn) {
-  Kept* k = Find(pointer_name);
+  Kept* k = FindKept(pointer_name);
   if (lua_isnoneornil(L, 1)) {
     set(fixed_size ? fixed_size : 4, nullptr);
     Settle(k, nullptr, 0);
@@ -123,7 +123,7 @@ int GlVertexPointer(lua_State* L) {
 int GlGetPointer(lua_State* L) {
   GLenum name = GlEnum(L, 1, "GetPointer");
   GLint count = GlInt(L, 2, "GetPointer");
-  Kept* k = Find(name);
+  Kept* k = FindKept(name);
   void* pointer = k ? CurrentPointer(name) : nullptr;
   if (!pointer || pointer != k->data) return 0;
   size_t n = count < 0 ? 0 : static_cast<size_t>(count);
@@ -147,7 +147,7 @@ int GlSelectBuffer(lua_State* L) {
   void* buffer = std::calloc(size ? size : 1, sizeof(GLuint));
   if (!buffer) return GlError(L, "out of memory in argument", "SelectBuffer");
   glSelectBuffer(size, static_cast<GLuint*>(buffer));
-  Kept* k = Find(GL_SELECTION_BUFFER_POINTER);
+  Kept* k = FindKept(GL_SELECTION_BUFFER_POINTER);
   Settle(k, buffer, size);
   GlPushTable(L, k->data, k->count, k->type);
   return 1;
@@ -160,7 +160,7 @@ int GlFeedbackBuffer(lua_State* L) {
   void* buffer = std::calloc(size ? size : 1, sizeof(GLfloat));
   if (!buffer) return GlError(L, "out of memory in argument", "FeedbackBuffer");
   glFeedbackBuffer(size, type, static_cast<GLfloat*>(buffer));
-  Kept* k = Find(GL_FEEDBACK_BUFFER_POINTER);
+  Kept* k = FindKept(GL_FEEDBACK_BUFFER_POINTER);
   Settle(k, buffer, size);
   GlPushTable(L, k->data, k->count, k->type);
   return 1;

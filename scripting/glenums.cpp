@@ -6,7 +6,7 @@
 
 namespace {
 
-bool Find(const char* name, size_t length, uint32_t* value) {
+bool FindEnum(const char* name, size_t length, uint32_t* value) {
   for (size_t i = 0; i < kGlConstantCount; ++i) {
     const char* candidate = kGlConstants[i].name;
     if (std::strncmp(candidate, name, length) == 0 && candidate[length] == '\0') {
@@ -30,12 +30,12 @@ bool ParseGlEnum(const char* text, size_t length, uint32_t* value) {
     if (!comma) break;
     size_t end = static_cast<const char*>(comma) - text;
     uint32_t piece = 0;
-    if (Find(text + start, end - start, &piece)) result |= piece;
+    if (FindEnum(text + start, end - start, &piece)) result |= piece;
     start = end + 1;
     search = end + 2;
   }
   uint32_t last = 0;
-  if (Find(text + start, length - start, &last)) {
+  if (FindEnum(text + start, length - start, &last)) {
     *value = result | last;
     return true;
   }

@@ -1,4 +1,5 @@
 // Script API: the log, the settings stores, translation, the timer, virtual paths and the HUD mode.
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include <cstdio>

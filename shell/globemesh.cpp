@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int kSubdivisions = 4;
+constexpr int kGlobeSubdivisions = 4;
 
 }  // namespace
 
@@ -20,7 +20,7 @@ void BuildGlobeMesh() {
   globe.half_edges.reserve(60);
   globe.faces.reserve(20);
   globe.MakeIcosahedron();
-  for (int i = 0; i < kSubdivisions; ++i) {
+  for (int i = 0; i < kGlobeSubdivisions; ++i) {
     // Subdivision writes its scratch fields into the source, so each pass starts from a copy.
     HalfEdgeMesh source = globe;
     globe.SubdivideFaces(source);

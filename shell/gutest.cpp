@@ -45,7 +45,7 @@ std::string Joined(const T&... numbers) {
 }
 
 // The frame rate for the frame-rate text; 0 for a frame time that gives none.
-long long FramesPerSecond(double frame_seconds) {
+long long FramesPerSecondOf(double frame_seconds) {
   if (!(frame_seconds > 0)) return 0;
   const double fps = 1.0 / frame_seconds;
   return fps < 1e15 ? static_cast<long long>(fps) : 0;
@@ -110,7 +110,7 @@ void GUTest::Update(double dt) {
   }
 
   const ContextWrapper* context = GetContextWrapper();
-  mPerfText.Set("FPS: " + std::to_string(FramesPerSecond(context ? context->frame_dt : 0)) + " ");
+  mPerfText.Set("FPS: " + std::to_string(FramesPerSecondOf(context ? context->frame_dt : 0)) + " ");
 }
 
 void GUTest::OnKey(ContextWrapper* context) {

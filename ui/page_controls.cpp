@@ -40,7 +40,7 @@ constexpr BindingRow kBindingRows[] = {
 };
 
 // A number shown twice: a text field and a slider on one setting.
-void NumberRow(gu::UIManager& mgr, const char* label, const std::string& name) {
+void ControlsNumberRow(gu::UIManager& mgr, const char* label, const std::string& name) {
   AddTranslatedLabel(mgr, label);
   gu::AddTextCtrl(mgr, "", name + "_text");
   gu::AddSlider(mgr, "", name + "_slider");
@@ -82,11 +82,11 @@ void BuildControlsPage(GUTest& gui) {
   gu::EndRadioGroup(mgr);
   gu::FlexBreak(mgr);
 
-  NumberRow(mgr, "Turn speed ", "mouse_speed");
+  ControlsNumberRow(mgr, "Turn speed ", "mouse_speed");
   gu::GridNextRow(mgr);
-  NumberRow(mgr, "Roll speed ", "roll_speed");
+  ControlsNumberRow(mgr, "Roll speed ", "roll_speed");
   gu::GridNextRow(mgr);
-  NumberRow(mgr, "Dead zone (stick) ", "dead_zone");
+  ControlsNumberRow(mgr, "Dead zone (stick) ", "dead_zone");
   gu::FlexBreak(mgr);
 
   Toggles(mgr, {{"Reverse X", "mouse_reverse_x"},

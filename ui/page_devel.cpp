@@ -8,11 +8,11 @@
 
 namespace {
 
-void Label(gu::UIManager& mgr, const char* text, const char* section = "") {
+void DevelLabel(gu::UIManager& mgr, const char* text, const char* section = "") {
   gu::AddTextLabel(mgr, text, "", section);
 }
 
-void Button(gu::UIManager& mgr, const char* text, const char* section) {
+void DevelButton(gu::UIManager& mgr, const char* text, const char* section) {
   gu::AddTextLabelButton(mgr, text, "", section);
 }
 
@@ -26,37 +26,37 @@ void BuildDevelPage(GUTest& gui) {
   if (devel_devel_mode_enabled.Get() == 0) return;
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
-  Label(mgr, "Development", "header");
+  DevelLabel(mgr, "Development", "header");
   gu::FlexBreak(mgr);
   gu::BeginSection(mgr, "togglebutton");
-  Button(mgr, "Draw debug info", "draw_debug_info");
+  DevelButton(mgr, "Draw debug info", "draw_debug_info");
   gu::EndSection(mgr);
   gu::FlexBreak(mgr);
-  Button(mgr, "Connect to", "connect_button");
+  DevelButton(mgr, "Connect to", "connect_button");
   Field(mgr, "connect_host");
-  Label(mgr, ":");
+  DevelLabel(mgr, ":");
   Field(mgr, "connect_port");
   gu::FlexBreak(mgr);
-  Button(mgr, "Listen on", "listen_button");
+  DevelButton(mgr, "Listen on", "listen_button");
   Field(mgr, "listen_port");
   gu::FlexBreak(mgr);
-  Button(mgr, "Disconnect", "disconnect_button");
+  DevelButton(mgr, "Disconnect", "disconnect_button");
   gu::FlexBreak(mgr);
-  Label(mgr, "Cam pos");
+  DevelLabel(mgr, "Cam pos");
   Field(mgr, "cam_pos");
   gu::FlexBreak(mgr);
-  Label(mgr, " fwd");
+  DevelLabel(mgr, " fwd");
   Field(mgr, "cam_fwd");
   gu::FlexBreak(mgr);
-  Label(mgr, " ori");
+  DevelLabel(mgr, " ori");
   Field(mgr, "cam_ori");
   gu::FlexBreak(mgr);
   Field(mgr, "lua_command");
-  Button(mgr, "Run lua", "run_lua_command");
+  DevelButton(mgr, "Run lua", "run_lua_command");
   gu::FlexBreak(mgr);
-  Label(mgr, "Nasty:");
+  DevelLabel(mgr, "Nasty:");
   gu::FlexBreak(mgr);
-  Button(mgr, "Crash (test crash handler)", "crash_button");
+  DevelButton(mgr, "Crash (test crash handler)", "crash_button");
   gu::FlexBreak(mgr);
   gu::EndFlex(mgr);
 }

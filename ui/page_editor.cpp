@@ -27,19 +27,20 @@ const char* const kEditorHint =
 // The letters of the equation box's row labels and column headers.
 const char kLetters[] = "xyz1";
 
-void Label(gu::UIManager& mgr, const std::string& text, const std::string& section = "") {
+void EditorLabel(gu::UIManager& mgr, const std::string& text, const std::string& section = "") {
   gu::AddTextLabel(mgr, text, "", section);
 }
 
 // The button's event is connected first, so the button finds its slot when it is built.
-void Button(gu::UIManager& mgr, GUIEventReceiver& receiver, const std::string& section, const char* text) {
+void EditorButton(gu::UIManager& mgr, GUIEventReceiver& receiver, const std::string& section,
+                  const char* text) {
   ConnectWidgetEvent(mgr, receiver, section + "/on_click");
   AddTranslatedButton(mgr, text, section);
 }
 
 void BuildFirstRow(gu::UIManager& mgr) {
   gu::BeginAlign(mgr, "", "perf_align");
-  Label(mgr, "", "perf");
+  EditorLabel(mgr, "", "perf");
   gu::EndAlign(mgr);
   AddTranslatedLabel(mgr, " Exposure");
   gu::AddSpinCtrl(mgr, "", "param_brightness");
@@ -50,17 +51,17 @@ void BuildFirstRow(gu::UIManager& mgr) {
 void BuildControlsColumn(GUTest& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
-  Label(mgr, "dt");
+  EditorLabel(mgr, "dt");
   gu::AddSpinCtrl(mgr, "", "param_dt");
-  Label(mgr, " type");
+  EditorLabel(mgr, " type");
   gu::AddSpinCtrl(mgr, "", "param_gentype");
-  Button(mgr, gui.mOnAutoTransform, "auto_transform_button", "Auto resize");
+  EditorButton(mgr, gui.mOnAutoTransform, "auto_transform_button", "Auto resize");
 
   gu::FlexBreak(mgr);
-  Button(mgr, gui.mOnPrevFractal, "prev_fractal_button", "Prev fractal");
-  Label(mgr, " seed");
+  EditorButton(mgr, gui.mOnPrevFractal, "prev_fractal_button", "Prev fractal");
+  EditorLabel(mgr, " seed");
   gu::AddTextCtrl(mgr, "", "param_seed");
-  Button(mgr, gui.mOnNextFractal, "next_fractal_button", "Next fractal");
+  EditorButton(mgr, gui.mOnNextFractal, "next_fractal_button", "Next fractal");
 
   gu::FlexBreak(mgr);
   gu::BeginRadioGroup(mgr, "editor_game_mode");
@@ -68,9 +69,9 @@ void BuildControlsColumn(GUTest& gui) {
   gu::EndRadioGroup(mgr);
 
   gu::FlexBreak(mgr);
-  Button(mgr, gui.mOnSaveLevelAs, "save_level_as_button", "Save level as");
-  Button(mgr, gui.mOnLoadLevel, "load_level_button", "Load level");
-  Button(mgr, gui.mOnSaveImageAs, "save_image_as_button", "Save image as");
+  EditorButton(mgr, gui.mOnSaveLevelAs, "save_level_as_button", "Save level as");
+  EditorButton(mgr, gui.mOnLoadLevel, "load_level_button", "Load level");
+  EditorButton(mgr, gui.mOnSaveImageAs, "save_image_as_button", "Save image as");
 
   gu::FlexBreak(mgr);
   AddTranslatedLabel(mgr, "Image size:");
@@ -81,7 +82,7 @@ void BuildControlsColumn(GUTest& gui) {
   gu::EndRadioGroup(mgr);
 
   gu::FlexBreak(mgr);
-  Button(mgr, gui.mOnChooseScript, "choose_script_button", "Choose Script");
+  EditorButton(mgr, gui.mOnChooseScript, "choose_script_button", "Choose Script");
   gu::EndFlex(mgr);
 }
 
@@ -91,15 +92,15 @@ void BuildEquationBox(GUTest& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginSection(mgr, "equation_box");
   gu::BeginGrid(mgr, 0, "", "");
-  Label(mgr, "");
-  for (int c = 0; c < 3; ++c) Label(mgr, std::string("d") + kLetters[c], "top_row");
+  EditorLabel(mgr, "");
+  for (int c = 0; c < 3; ++c) EditorLabel(mgr, std::string("d") + kLetters[c], "top_row");
   gu::GridNextRow(mgr);
   size_t n = 0;
   for (int a = 0; a < 4; ++a) {
     for (int b = a; b < 4; ++b, ++n) {
       std::string row(1, kLetters[a]);
       if (b != 3) row += kLetters[b];
-      Label(mgr, row);
+      EditorLabel(mgr, row);
       for (size_t c = 0; c < 3; ++c) {
         mgr.style.InsertValue("value", gui.mCoefficients[10 * c + n].GetData());
         gu::AddTextCtrl(mgr, "", "");

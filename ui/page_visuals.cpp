@@ -11,7 +11,7 @@
 namespace {
 
 // A label, then a text field and a slider over one setting.
-struct NumberRow {
+struct VisualsNumberRow {
   const char* label;
   const char* field;
   const char* slider;
@@ -24,9 +24,9 @@ struct Switch {
 };
 
 // Rows in a line of the page, with a row break between them.
-void AddNumberRows(gu::UIManager& mgr, std::initializer_list<NumberRow> rows) {
+void AddNumberRows(gu::UIManager& mgr, std::initializer_list<VisualsNumberRow> rows) {
   bool first = true;
-  for (const NumberRow& row : rows) {
+  for (const VisualsNumberRow& row : rows) {
     if (!first) gu::GridNextRow(mgr);
     first = false;
     AddTranslatedLabel(mgr, row.label);

@@ -32,16 +32,16 @@ using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
 using Quatf = math3::Quaternion<float>;
 
-constexpr int32_t kMagazine = 60;
-constexpr int32_t kBulletLifetime = 350;
-constexpr float kShockwaveRange2 = 900.0f;
-constexpr int kMinPoints = 10;
-constexpr int kMaxPoints = 6000;
+constexpr int32_t kChaserMagazine = 60;
+constexpr int32_t kChaserBulletLifetime = 350;
+constexpr float kChaserShockwaveRange2 = 900.0f;
+constexpr int kChaserMinPoints = 10;
+constexpr int kChaserMaxPoints = 6000;
 
-const uint32_t kBulletColor = PackColorRGBE(BlackbodyColor(30000));
+const uint32_t kChaserBulletColor = PackColorRGBE(BlackbodyColor(30000));
 
 // Bullet speed by difficulty; 0 means the chaser cannot fire.
-float BulletSpeed(int difficulty) {
+float ChaserBulletSpeed(int difficulty) {
   return difficulty == 4 ? 30.0f : 5.0f * static_cast<float>(difficulty);
 }
 
@@ -55,20 +55,20 @@ void AddSound(World* world, const Vec3f& p, unsigned buffer, const Vec3f& veloci
 }
 
 // Keeps a pushed GL matrix balanced when drawing throws.
-struct PushedMatrix {
-  PushedMatrix() { glPushMatrix(); }
-  ~PushedMatrix() { glPopMatrix(); }
-  PushedMatrix(const PushedMatrix&) = delete;
-  PushedMatrix& operator=(const PushedMatrix&) = delete;
+struct ChaserPushedMatrix {
+  ChaserPushedMatrix() { glPushMatrix(); }
+  ~ChaserPushedMatrix() { glPopMatrix(); }
+  ChaserPushedMatrix(const ChaserPushedMatrix&) = delete;
+  ChaserPushedMatrix& operator=(const ChaserPushedMatrix&) = delete;
 };
 
 // Points for the body: fewer for small or distant chasers. An undefined budget takes the least.
-int PointBudget(int width, double fov, float size, double distance2) {
+int ChaserPointBudget(int width, double fov, float size, double distance2) {
   const double s = width * size / fov;
   const double n = 5 * s * s / (distance2 + static_cast<double>(size) * size);
-  if (n > kMaxPoints) return kMaxPoints;
-  if (n >= kMinPoints) return static_cast<int>(n);
-  return kMinPoints;
+  if (n > kChaserMaxPoints) return kChaserMaxPoints;
+  if (n >= kChaserMinPoints) return static_cast<int>(n);
+  return kChaserMinPoints;
 }
 
 }  // namespace
@@ -125,8 +125,8 @@ void Chaser::TakeShockwaves(World* world, double dt) {
     const float s = Dot(d, d);
     const float front = static_cast<float>(e.radius + dt);
     // Only the front passing over the chaser in this step, within 30 units.
-    if (s > e.radius * e.radius && s < front * front && s < kShockwaveRange2)
-      health += shockwave_damage_scale * -kShockwaveRange2 / s;
+    if (s > e.radius * e.radius && s < front * front && s < kChaserShockwaveRange2)
+      health += shockwave_damage_scale * -kChaserShockwaveRange2 / s;
   }
 }
 
@@ -150,12 +150,12 @@ void Chaser::Fire(World* world, const Vec3f& target, const Vec3f& target_vel, do
   if (bullet_counter < 1) {
     reload_timer = static_cast<float>(reload_timer - dt);
     if (reload_timer <= 0.5f) {
-      bullet_counter = kMagazine;
+      bullet_counter = kChaserMagazine;
       reload_timer = 1.0f;
     }
     return;
   }
-  const float k = BulletSpeed(game_difficulty.Get());
+  const float k = ChaserBulletSpeed(game_difficulty.Get());
   // No bullet speed, no firing solution.
   if (!(k > 0)) return;
   const Vec3f here(pos);
@@ -166,8 +166,8 @@ void Chaser::Fire(World* world, const Vec3f& target, const Vec3f& target_vel, do
   Bullets::Bullet b;
   b.pos = b.old_pos = here;
   b.vel = (aim - here).SafeNormalized() * k + vel;
-  b.color = kBulletColor;
-  b.lifetime = kBulletLifetime;
+  b.color = kChaserBulletColor;
+  b.lifetime = kChaserBulletLifetime;
   b.owner = id;
   b.power = 1.0f;
   world->enemy_bullets->bullets.push_back(b);
@@ -246,11 +246,11 @@ void Chaser::Draw3D(Drawer3D* drawer) {
   const Vec3d x = old_pos + (pos - old_pos) * drawer->interp_weight;
   if (!drawer->SphereInFrustum(math3::Vec3<float>(x), 4 * size)) return;
   const Vec3d e = x - GetWorld()->player->flight_view.current.position;
-  const int n = PointBudget(drawer->viewport_width, drawer->field_of_view, size, Dot(e, e));
+  const int n = ChaserPointBudget(drawer->viewport_width, drawer->field_of_view, size, Dot(e, e));
   const float fade = lifetime > 2 ? 1.0f : lifetime / 2;
   const float size2 = size * size;
 
-  PushedMatrix body;
+  ChaserPushedMatrix body;
   MultMatrixPosOri(GetDrawPose(drawer));
   glScalef(size, size, size);
   if (!shape) {

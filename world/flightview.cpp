@@ -14,12 +14,12 @@ using Quat = math3::Quaternion<double>;
 using Vec3d = math3::Vec3<double>;
 
 // The Hamilton product: b's rotation applied in a's local frame.
-Quat Multiply(const Quat& a, const Quat& b) {
+Quat QuatProduct(const Quat& a, const Quat& b) {
   return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
           a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
 }
 
-Quat Normalized(const Quat& q) {
+Quat QuatNormalized(const Quat& q) {
   const double length = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
   return {q.w / length, q.x / length, q.y / length, q.z / length};
 }
@@ -98,11 +98,11 @@ void FlightView::Update(bool steer, bool inertial, double dt, float speed_a, flo
     const float turn = input_mouse_speed.Get() * -0.0005f * zoom;
     const float s = static_cast<float>(std::min(h * 20, 1.0));
     smoothed_mouse = d * s + smoothed_mouse * (1 - s);
-    q = Normalized(
-        Multiply(q, {1, turn * smoothed_mouse.y, turn * smoothed_mouse.x, 0.5 * h * angular_velocity.z}));
+    q = QuatNormalized(
+        QuatProduct(q, {1, turn * smoothed_mouse.y, turn * smoothed_mouse.x, 0.5 * h * angular_velocity.z}));
   } else {
     const Vec3d w = angular_velocity * (0.5 * h);
-    q = Normalized(Multiply(q, {1, w.x, w.y, w.z}));
+    q = QuatNormalized(QuatProduct(q, {1, w.x, w.y, w.z}));
   }
   last_mouse = MousePosition(last_mouse + mouse_motion);
 
@@ -116,7 +116,7 @@ void FlightView::Interpolate(double t) {
   visual.position = previous.position + (current.position - previous.position) * t;
   const Quat& a = previous.orientation;
   const Quat& b = current.orientation;
-  visual.orientation = Normalized(
+  visual.orientation = QuatNormalized(
       {a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t});
 }
 

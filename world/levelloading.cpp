@@ -22,7 +22,7 @@ constexpr double kFirstFrameDt = 0.014285;
 using Matrix4 = float[16];
 
 // Column-major 4x4 products and poses, as GL takes them.
-void Multiply(Matrix4& out, const Matrix4& a, const Matrix4& b) {
+void MultiplyMatrix4(Matrix4& out, const Matrix4& a, const Matrix4& b) {
   Matrix4 r;
   for (int col = 0; col < 4; ++col)
     for (int row = 0; row < 4; ++row) {
@@ -56,7 +56,7 @@ void CarryViewToStartPose(World& world, const LevelFile& level) {
   PoseMatrix(old_pose, view.current.orientation, view.current.position);
   PoseMatrix(start_pose, level.start_orientation, level.start_position);
   InvertMatrix4(inverse, old_pose);
-  Multiply(moved, start_pose, inverse);
+  MultiplyMatrix4(moved, start_pose, inverse);
 
   const float s = static_cast<float>(world.arena.scale);
   const Matrix4 placement = {s,
@@ -75,7 +75,7 @@ void CarryViewToStartPose(World& world, const LevelFile& level) {
                              static_cast<float>(world.arena.offset.y),
                              static_cast<float>(world.arena.offset.z),
                              1};
-  Multiply(world.arena.rest_matrix, moved, placement);
+  MultiplyMatrix4(world.arena.rest_matrix, moved, placement);
 
   view.SetPose(level.start_orientation, level.start_position);
   const math3::Vec3<double>& p = level.start_position;

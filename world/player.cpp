@@ -25,14 +25,14 @@ using math3::Vec3f;
 
 constexpr float kBonusLimit = 20.0f;
 constexpr float kCollisionRadius = 0.1f;
-constexpr int32_t kBulletLifetime = 600;
+constexpr int32_t kPlayerBulletLifetime = 600;
 // Chord between two unit vectors 10 degrees apart: 2 sin 5 degrees.
 constexpr float kAimCone = 0.17431147f;
 // Impact marks last 35 steps, half a second.
 constexpr int32_t kImpactSteps = 35;
 const Vec3d kGuns[2] = {{-0.035, -0.035, -0.25}, {0.035, -0.035, -0.25}};
 
-const uint32_t kBulletColor = [] {
+const uint32_t kPlayerBulletColor = [] {
   const math3::Color<float> c = BlackbodyColor(30000);
   return PackColorRGBE({c.r * 0.3f * 0.25f, c.g * 0.25f, c.b * 2.5f * 0.25f});
 }();
@@ -42,8 +42,8 @@ void AppendBullet(World* world, const Vec3d& gun, const Vec3d& v, double dt, int
   b.pos = Vec3f(gun);
   b.old_pos = Vec3f(gun - v * dt);
   b.vel = Vec3f(v);
-  b.color = kBulletColor;
-  b.lifetime = kBulletLifetime;
+  b.color = kPlayerBulletColor;
+  b.lifetime = kPlayerBulletLifetime;
   b.owner = owner;
   b.power = 1.0f;
   world->player_bullets->bullets.push_back(b);

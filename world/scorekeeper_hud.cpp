@@ -1,5 +1,5 @@
 // The score table over the game view.
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,11 +16,11 @@ namespace {
 
 const float kRowHeight = 16;
 
-std::string Tr(const std::string& text) {
+std::string HudTr(const std::string& text) {
   return TranslateText(text.c_str());
 }
 
-int FramesPerSecond() {
+int CurrentFramesPerSecond() {
   const ContextWrapper* context = GetContextWrapper();
   const double spf = context ? context->sec_per_frame : 1e10;
   return static_cast<int>(1 / (0.0001 + spf) + 0.5);
@@ -31,14 +31,14 @@ int FramesPerSecond() {
 std::vector<ScoreKeeper::HUDText> ScoreKeeper::HUDLayout(int window, bool flag) const {
   const float g = flag ? 0.f : 1.f;
   const math3::Color<float> text_color(0.25f, 0.25f * g, 0.0025f);
-  std::string block = Tr("FPS: ") + std::to_string(FramesPerSecond());
+  std::string block = HudTr("FPS: ") + std::to_string(CurrentFramesPerSecond());
   const bool game_mode = InGameMode();
   if (game_mode) {
     char time[64];
     std::snprintf(time, sizeof time, "%.2f", game_time);
-    block += "\n" + Tr("Game Time: ") + time + "\n" + Tr(ScoreWindowCaption(window)) + "\n";
+    block += "\n" + HudTr("Game Time: ") + time + "\n" + HudTr(ScoreWindowCaption(window)) + "\n";
   } else {
-    block += "\n" + Tr("Editor Mode!");
+    block += "\n" + HudTr("Editor Mode!");
   }
   std::vector<HUDText> texts{{block, 0, 0, text_color}};
   if (!game_mode) return texts;
@@ -48,12 +48,12 @@ std::vector<ScoreKeeper::HUDText> ScoreKeeper::HUDLayout(int window, bool flag) 
   std::string labels[kStatCount];
   float label_width = 0;
   for (int k = 0; k < kStatCount; ++k) {
-    labels[k] = Tr(ScoreStatName(k)) + ":";
+    labels[k] = HudTr(ScoreStatName(k)) + ":";
     label_width = std::max(label_width, static_cast<float>(MeasureText(labels[k]).x));
   }
   const float best_x = label_width + static_cast<float>(MeasureText("555555 ").x);
-  texts.push_back({Tr("cur"), label_width, top, text_color});
-  texts.push_back({Tr("max"), best_x, top, text_color});
+  texts.push_back({HudTr("cur"), label_width, top, text_color});
+  texts.push_back({HudTr("max"), best_x, top, text_color});
   const Window& w = windows[window];
   for (int k = 0; k < kStatCount; ++k) {
     const float y = top + kRowHeight * static_cast<float>(k + 1);
@@ -77,7 +77,7 @@ void ScoreKeeper::DrawHUD(Drawer3D*, bool flag) {
   const int window = std::clamp(chosen, 0, kWindowCount - 1);
   if (window != chosen) scoring_time_interval_id.Set(window);
 
-  BeginText(Tr("$$data/sans.ftli"), 16, 0);
+  BeginText(HudTr("$$data/sans.ftli"), 16, 0);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glPushMatrix();
   glTranslatef(10, 8, 0);

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Tr(const std::string& text) {
+std::string PageTr(const std::string& text) {
   return TranslateText(text.c_str());
 }
 
@@ -18,16 +18,16 @@ void ScoreKeeper::BuildScoresPage(gu::UIManager& mgr) {
   for (Window& w : windows) {
     const int window = static_cast<int>(&w - windows.data());
     gu::BeginFlex(mgr, false, "", "");
-    gu::AddTextLabel(mgr, Tr(ScoreWindowCaption(window)), "", "header");
+    gu::AddTextLabel(mgr, PageTr(ScoreWindowCaption(window)), "", "header");
     gu::FlexBreak(mgr);
     gu::BeginGrid(mgr, 0, "", "");
     gu::AddSpacer(mgr, "", "spacer_1");
-    gu::AddTextLabel(mgr, "    " + Tr("cur"), "", "");
-    gu::AddTextLabel(mgr, Tr("max"), "", "");
+    gu::AddTextLabel(mgr, "    " + PageTr("cur"), "", "");
+    gu::AddTextLabel(mgr, PageTr("max"), "", "");
     gu::GridNextRow(mgr);
     for (int k = 0; k < kStatCount; ++k) {
       gu::BeginSection(mgr, ScoreStatSignedName(k)[0] == '-' ? "negative_row" : "positive_row");
-      gu::AddTextLabel(mgr, Tr(ScoreStatName(k)) + ":", "", "row_label");
+      gu::AddTextLabel(mgr, PageTr(ScoreStatName(k)) + ":", "", "row_label");
       gu::BeginSection(mgr, "cell");
       WriteCells(w, k);
       mgr.style.InsertValue("cur_text/text", w.current_cell[k].GetData());

@@ -8,7 +8,7 @@
 namespace {
 
 GlobalsManager* gManager = nullptr;
-bool gDestroyed = false;
+bool gGlobalsDestroyed = false;
 
 }  // namespace
 
@@ -17,7 +17,7 @@ GlobalsManager::~GlobalsManager() {
 }
 
 GlobalsManager* GlobalsManager::Instance() {
-  if (gDestroyed) return nullptr;
+  if (gGlobalsDestroyed) return nullptr;
   if (!gManager) gManager = new GlobalsManager();
   return gManager;
 }
@@ -50,7 +50,7 @@ void GlobalsManager::DestroyAll() {
 }
 
 bool RegisterGlobal(IGlobalObjectHolder* holder) {
-  if (gDestroyed) return false;
+  if (gGlobalsDestroyed) return false;
   return GlobalsManager::Instance()->Register(holder);
 }
 
@@ -59,7 +59,7 @@ void UnregisterGlobal(IGlobalObjectHolder* holder) {
 }
 
 void DestroyGlobals__() {
-  gDestroyed = true;
+  gGlobalsDestroyed = true;
   if (gManager) {
     gManager->DestroyAll();
     delete gManager;

@@ -98,3 +98,5 @@ void StyleDeallocate(void* block, size_t bytes) {
 }
 
 }  // namespace gu
+
+#undef VELTRANE_LEAK_CHECKED

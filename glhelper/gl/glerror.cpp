@@ -1,5 +1,6 @@
 #include "glhelper/gl/glerror.h"
 
+#include <GL/glew.h>
 #include <GL/glu.h>
 
 #include <iomanip>

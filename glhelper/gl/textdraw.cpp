@@ -1,6 +1,6 @@
 #include "glhelper/gl/textdraw.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include <algorithm>
 #include <climits>

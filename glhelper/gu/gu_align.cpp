@@ -27,12 +27,12 @@ V Mul(const V& a, const V& b) {
   return {a.x * b.x, a.y * b.y};
 }
 
-double Clamp(double v, double lo, double hi) {
+double ClampAlign(double v, double lo, double hi) {
   return std::min(std::max(v, lo), hi);
 }
 
 V Clamp01(const V& v) {
-  return {Clamp(v.x, 0, 1), Clamp(v.y, 0, 1)};
+  return {ClampAlign(v.x, 0, 1), ClampAlign(v.y, 0, 1)};
 }
 
 bool Inside(const V& p, const V& size) {
@@ -129,8 +129,8 @@ void AlignNode::Draw(DrawParams& params) {
   if (params.draw_flag != DrawParams::kMeasure) {
     const bool clips_x = can_clip_x && overflow.x > 0;
     const bool clips_y = can_clip_y && overflow.y > 0;
-    clip.x = clips_x ? Clamp(clip.x, -overflow.x, 0) : 0;
-    clip.y = clips_y ? Clamp(clip.y, -overflow.y, 0) : 0;
+    clip.x = clips_x ? ClampAlign(clip.x, -overflow.x, 0) : 0;
+    clip.y = clips_y ? ClampAlign(clip.y, -overflow.y, 0) : 0;
     const V shift = off + clip;
     q.draw_flag = params.draw_flag;
     q.pos = params.pos + shift;
@@ -247,8 +247,8 @@ bool AlignNode::OnMouse(const math3::Vec2<double>& position, int event, const Mo
       // Keeps the mouse while the pointer leaves the align.
       SetHovered(true);
       V moved = p;
-      if (slack.x > 0) moved.x = Clamp((position.x - grab.x) / slack.x, 0, 1);
-      if (slack.y > 0) moved.y = Clamp((position.y - grab.y) / slack.y, 0, 1);
+      if (slack.x > 0) moved.x = ClampAlign((position.x - grab.x) / slack.x, 0, 1);
+      if (slack.y > 0) moved.y = ClampAlign((position.y - grab.y) / slack.y, 0, 1);
       if (moved != p) proportions.Set(moved);
     }
   } else {
@@ -261,7 +261,7 @@ bool AlignNode::OnMouse(const math3::Vec2<double>& position, int event, const Mo
     V c = before;
     c.y += 20 * wheel;
     utils::OutLine(ToString<double>(c.y));
-    c.y = Clamp(c.y, -overflow.y, 0);
+    c.y = ClampAlign(c.y, -overflow.y, 0);
     if (c != before) clip_offset.Set(c);
   }
   return result;

@@ -21,7 +21,7 @@ math3::Vec2<double> ToWindow(const math3::Vec2<double>& p, const GLdouble* mv, c
   return {(x * 0.5 + 0.5) * vp[2] + vp[0], (y * 0.5 + 0.5) * vp[3] + vp[1]};
 }
 
-double Clamp(double v, double lo, double hi) {
+double ClampParam(double v, double lo, double hi) {
   return std::min(std::max(v, lo), hi);
 }
 
@@ -59,10 +59,10 @@ void DrawParams::ApplyScissor() const {
   const double right = static_cast<double>(vp[0]) + vp[2];
   const double bottom = vp[1];
   const double top = static_cast<double>(vp[1]) + vp[3];
-  const double x0 = Clamp(std::min(a.x, b.x), left, right);
-  const double y0 = Clamp(std::min(a.y, b.y), bottom, top);
-  const double x1 = Clamp(std::max(a.x, b.x), left, right);
-  const double y1 = Clamp(std::max(a.y, b.y), bottom, top);
+  const double x0 = ClampParam(std::min(a.x, b.x), left, right);
+  const double y0 = ClampParam(std::min(a.y, b.y), bottom, top);
+  const double x1 = ClampParam(std::max(a.x, b.x), left, right);
+  const double y1 = ClampParam(std::max(a.y, b.y), bottom, top);
   const int w = static_cast<int>(x1 - (x0 + 0.5) + 1);
   const int h = static_cast<int>(y1 - (y0 + 0.5) + 1);
   glEnable(GL_SCISSOR_TEST);

@@ -1,6 +1,6 @@
 #include "glhelper/window/baseglutils.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 #include <malloc.h>
 #include <sys/time.h>
 
@@ -21,7 +21,7 @@ namespace {
 
 // Owned here from the first GetContextWrapper until DestroyContext; never by static destruction.
 ContextWrapper* gContext = nullptr;
-bool gDestroyed = false;
+bool gWindowDestroyed = false;
 bool gRefreshing = false;
 
 constexpr char kTitle[] = "veltrane_game";
@@ -290,13 +290,13 @@ int ContextWrapper::GetKeyState(int code) const {
 }
 
 ContextWrapper* GetContextWrapper() {
-  if (gDestroyed) return nullptr;
+  if (gWindowDestroyed) return nullptr;
   if (!gContext) gContext = new ContextWrapper();
   return gContext;
 }
 
 void DestroyContext() {
-  gDestroyed = true;
+  gWindowDestroyed = true;
   DestroyGlobals__();
   utils::OutLine("deleting contextwrapper");
   delete gContext;
