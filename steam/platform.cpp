@@ -2,7 +2,6 @@
 // at exit, after a short wait for the uploads that the exit itself made.
 #include "steam/platform.h"
 
-#include <sstream>
 #include <thread>
 
 #include "steam/leaderboards.h"
