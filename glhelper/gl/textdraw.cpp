@@ -12,6 +12,10 @@
 namespace {
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
+// Text comes as many small draws. Handing the renderer what is batched every few thousand glyphs lets a
+// tiling renderer rasterise them while the rest of the frame is still being built.
+constexpr size_t kQuadsPerFlush = 2048;
+constexpr size_t kFloatsPerQuad = 16;
 constexpr int kMarkupLineHeight = 14;
 constexpr int kMarkupShift = 7;
 
@@ -74,6 +78,16 @@ math3::Vec2<Pen> LayOut(const std::string& text, bool newlines, std::vector<math
   return {x, y};
 }
 
+void DrawBatch(const std::vector<float>& quads) {
+  static size_t unflushed = 0;
+  DrawQuads(quads);
+  unflushed += quads.size() / kFloatsPerQuad;
+  if (unflushed >= kQuadsPerFlush) {
+    glFlush();
+    unflushed = 0;
+  }
+}
+
 // All the text's quads go to GL in one batch.
 void DrawCodes(const std::string& text, bool newlines, std::vector<math3::Vec2<float>>* positions) {
   GLMTextureFont* font = GetCurrentFont();
@@ -83,7 +97,7 @@ void DrawCodes(const std::string& text, bool newlines, std::vector<math3::Vec2<f
   const math3::Vec2<int> pen = LayOut<int>(text, newlines, positions, [font](unsigned code, int x, int y) {
     return font->AppendChar(code, x, y, quads);
   });
-  DrawQuads(quads);
+  DrawBatch(quads);
   glTranslated(pen.x, pen.y, 0);
 }
 
