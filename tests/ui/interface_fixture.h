@@ -66,6 +66,7 @@ class InterfaceTest : public shelltest::OptionsFolders {
   }
 
   void WriteStyle(const std::string& text) { data.Write("style.txt", text); }
+  void WriteShippedStyle() { WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt")); }
 
   // The constructor's standard output and error stream land in out and err.
   void Build() {

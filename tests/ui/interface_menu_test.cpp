@@ -86,7 +86,7 @@ class MenuTest : public InterfaceTest {
 };
 
 TEST_F(MenuTest, TheTreeRunsFromTheGameViewThroughThePagerOfModesToTheNotebook) {
-  WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+  WriteShippedStyle();
   Build();
   gu::PagerNode* modes = UIPager();
   ASSERT_NE(modes, nullptr);
@@ -172,7 +172,7 @@ TEST_F(MenuTest, ResumeAndExitReachTheirHandlers) {
 // panel behind them are told apart at sample points that the interface's own hit testing finds; the
 // game view shows none of it.
 TEST_F(MenuTest, AScreenshotShowsTheMenuAtItsSamplePoints) {
-  WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+  WriteShippedStyle();
   Build();
   constexpr int kWidth = 320;
   constexpr int kHeight = 240;

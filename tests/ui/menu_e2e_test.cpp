@@ -27,7 +27,7 @@ class MenuEndToEndTest : public uitest::InterfaceTest {
     // A windowed run: leaving the menu needs no restart.
     display_current_fullscreen.Set(0);
     GetContextWrapper()->fullscreen = false;
-    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+    WriteShippedStyle();
     Resize(kWidth, kHeight);
   }
 

@@ -48,7 +48,7 @@ class DevelPageTest : public uitest::InterfaceTest {
   void SetUp() override {
     InterfaceTest::SetUp();
     // The repository's style file: its text fields are editable and its toggle buttons toggle.
-    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+    WriteShippedStyle();
     devel_devel_mode_enabled.Set(1);
   }
 

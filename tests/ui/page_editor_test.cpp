@@ -80,7 +80,7 @@ class EditorPageTest : public uitest::InterfaceTest {
     visual_max_scene_stars.Set(2000);
     testsupport::FilePickerAnswers().clear();
     testsupport::FilePickerCalls().clear();
-    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+    WriteShippedStyle();
     Build();
     ASSERT_EQ(err.find("style"), std::string::npos) << err;
     for (gu::UINode* node : Subtree(gui->mUIManager.root.get())) {

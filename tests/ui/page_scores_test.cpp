@@ -16,7 +16,7 @@ class ScoresPageTest : public uitest::InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
-    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+    WriteShippedStyle();
   }
 
   void TearDown() override {

@@ -36,7 +36,7 @@ class SoundPageTest : public InterfaceTest {
 
   void SetUp() override {
     InterfaceTest::SetUp();
-    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+    WriteShippedStyle();
     // A playlists folder of the test's own, holding the default playlist.
     playlists = data.Path() + "/music_playlists";
     std::filesystem::remove(playlists);

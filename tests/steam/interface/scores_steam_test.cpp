@@ -32,7 +32,7 @@ class ScoresSteamTest : public uitest::InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
-    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+    WriteShippedStyle();
     Leaderboards::ResetForTest();
   }
 

@@ -52,7 +52,7 @@ class EditorPageGtkTest : public uitest::InterfaceTest {
 
   void SetUp() override {
     InterfaceTest::SetUp();
-    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+    WriteShippedStyle();
     watchdog = std::make_unique<testsupport::DialogWatchdog>(120);
   }
 

@@ -18,7 +18,7 @@ class E2eTargetsOnlineTest : public uitest::InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
-    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+    WriteShippedStyle();
     uitest::Online() = {};
   }
 };

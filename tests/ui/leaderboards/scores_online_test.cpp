@@ -19,7 +19,7 @@ class ScoresOnlineTest : public uitest::InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
-    WriteStyle(Read(std::string(VELTRANE_SOURCE_DIR) + "/data/style.txt"));
+    WriteShippedStyle();
     uitest::Online() = {};
   }
 
