@@ -9,12 +9,15 @@
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/gl/texturemanager.h"
 #include "render/drawer3d.h"
+#include "render/hudbacking.h"
 #include "render/hudlayout.h"
 #include "render/projecttoscreen.h"
 
 namespace {
 
 const math3::Vec2<double> kBorder{4, 4};
+// The darkening behind marker texts in each of the two HUD passes.
+constexpr double kTextBacking = 0.35;
 
 // A textured square of half size half about centre: turned to the screen angle of a non-zero direction,
 // else upright. The caller binds the texture.
@@ -129,6 +132,7 @@ void Drawer3D::DrawHUDText(const math3::Vec3<double>& position, const std::strin
     Loop(t.bar_loop.data(), t.bar_loop.size());
   }
 
+  DrawHUDBacking(t.text.x - width / 2, t.text.y - height / 2, width, height, kTextBacking);
   DrawTextAt("", 14, distance_text, t.text.x - d.x / 2, t.text.y - height / 2);
   if (!label.empty())
     DrawTextAt("$$data/sans.ftli", 20, label, t.text.x - l.x / 2, t.text.y - height / 2 + d.y);

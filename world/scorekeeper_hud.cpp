@@ -8,6 +8,7 @@
 #include "glhelper/config/translation.h"
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/window/baseglutils.h"
+#include "render/hudbacking.h"
 #include "world/gamemode.h"
 #include "world/leaderboards.h"
 #include "world/scorekeeper.h"
@@ -81,7 +82,16 @@ void ScoreKeeper::DrawHUD(Drawer3D*, bool flag) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glPushMatrix();
   glTranslatef(10, 8, 0);
-  for (const HUDText& t : HUDLayout(window, flag)) {
+  const std::vector<HUDText> texts = HUDLayout(window, flag);
+  // The table adds onto the picture: a dark patch under it, in each of the two HUD passes, keeps it
+  // readable over bright light.
+  math3::Vec2<double> extent;
+  for (const HUDText& t : texts) {
+    const math3::Vec2<double> size = MeasureText(t.text);
+    extent = {std::max(extent.x, t.x + size.x), std::max(extent.y, t.y + size.y)};
+  }
+  DrawHUDBacking(0, 0, extent.x, extent.y, 0.35);
+  for (const HUDText& t : texts) {
     glPushMatrix();
     glTranslatef(t.x, t.y, 0);
     glColor3f(t.color.r, t.color.g, t.color.b);
