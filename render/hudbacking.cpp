@@ -2,8 +2,11 @@
 
 #include <GL/glew.h>
 
-void DrawHUDBacking(double x, double y, double width, double height, double opacity) {
-  const double margin = 3;
+#include "glhelper/gl/textdraw.h"
+
+void DrawHUDTextBacking(const std::string& text, double x, double y, double opacity) {
+  const double margin = 2;
+  const double line_height = GetTextLineHeight();
   glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_ALPHA_TEST);
@@ -11,10 +14,19 @@ void DrawHUDBacking(double x, double y, double width, double height, double opac
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4d(0, 0, 0, opacity);
   glBegin(GL_QUADS);
-  glVertex2d(x - margin, y - margin);
-  glVertex2d(x + width + margin, y - margin);
-  glVertex2d(x + width + margin, y + height + margin);
-  glVertex2d(x - margin, y + height + margin);
+  size_t start = 0;
+  for (double top = y; start <= text.size(); top += line_height) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const double width = MeasureText(text.substr(start, end - start)).x;
+    if (width > 0) {
+      glVertex2d(x - margin, top - margin);
+      glVertex2d(x + width + margin, top - margin);
+      glVertex2d(x + width + margin, top + line_height + margin);
+      glVertex2d(x - margin, top + line_height + margin);
+    }
+    start = end + 1;
+  }
   glEnd();
   glPopAttrib();
 }

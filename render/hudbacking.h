@@ -2,6 +2,9 @@
 // readable over bright light.
 #pragma once
 
-// Darkens the rectangle from (x, y) of width by height screen pixels (y down), with a margin of three
-// pixels, by the given opacity. Leaves the colour, blending and texturing as they were.
-void DrawHUDBacking(double x, double y, double width, double height, double opacity);
+#include <string>
+
+// Darkens by the given opacity the place of each line of the text as the current font (BeginText) draws
+// it from (x, y), y down, with a margin of two pixels. Leaves the colour, blending and texturing as
+// they were, so it may come between BeginText and DrawText.
+void DrawHUDTextBacking(const std::string& text, double x, double y, double opacity);

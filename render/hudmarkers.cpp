@@ -16,8 +16,6 @@
 namespace {
 
 const math3::Vec2<double> kBorder{4, 4};
-// The darkening behind marker texts in each of the two HUD passes.
-constexpr double kTextBacking = 0.35;
 
 // A textured square of half size half about centre: turned to the screen angle of a non-zero direction,
 // else upright. The caller binds the texture.
@@ -52,6 +50,13 @@ math3::Vec2<double> Measure(const std::string& font, int size, const std::string
   const math3::Vec2<double> m = MeasureText(text);
   EndText();
   return m;
+}
+
+// The dark patch under a text that DrawTextAt will draw, in each of the two HUD passes.
+void BackTextAt(const std::string& font, int size, const std::string& text, double x, double y) {
+  BeginText(font, size, 0);
+  DrawHUDTextBacking(text, static_cast<int>(x), static_cast<int>(y), 0.35);
+  EndText();
 }
 
 void DrawTextAt(const std::string& font, int size, const std::string& text, double x, double y) {
@@ -126,13 +131,16 @@ void Drawer3D::DrawHUDText(const math3::Vec3<double>& position, const std::strin
   const hud::TextPlacement t = hud::PlaceText(request);
   if (!t.visible) return;
 
+  // Patches first: the marker and the texts lie on them.
+  BackTextAt("", 14, distance_text, t.text.x - d.x / 2, t.text.y - height / 2);
+  if (!label.empty())
+    BackTextAt("$$data/sans.ftli", 20, label, t.text.x - l.x / 2, t.text.y - height / 2 + d.y);
   if (t.diamond) Loop(t.diamond_loop.data(), t.diamond_loop.size());
   if (t.arrow) {
     Loop(t.arrow_loop.data(), t.arrow_loop.size());
     Loop(t.bar_loop.data(), t.bar_loop.size());
   }
 
-  DrawHUDBacking(t.text.x - width / 2, t.text.y - height / 2, width, height, kTextBacking);
   DrawTextAt("", 14, distance_text, t.text.x - d.x / 2, t.text.y - height / 2);
   if (!label.empty())
     DrawTextAt("$$data/sans.ftli", 20, label, t.text.x - l.x / 2, t.text.y - height / 2 + d.y);

@@ -83,14 +83,9 @@ void ScoreKeeper::DrawHUD(Drawer3D*, bool flag) {
   glPushMatrix();
   glTranslatef(10, 8, 0);
   const std::vector<HUDText> texts = HUDLayout(window, flag);
-  // The table adds onto the picture: a dark patch under it, in each of the two HUD passes, keeps it
+  // The texts add onto the picture: a dark patch under each, in each of the two HUD passes, keeps them
   // readable over bright light.
-  math3::Vec2<double> extent;
-  for (const HUDText& t : texts) {
-    const math3::Vec2<double> size = MeasureText(t.text);
-    extent = {std::max(extent.x, t.x + size.x), std::max(extent.y, t.y + size.y)};
-  }
-  DrawHUDBacking(0, 0, extent.x, extent.y, 0.35);
+  for (const HUDText& t : texts) DrawHUDTextBacking(t.text, t.x, t.y, 0.35);
   for (const HUDText& t : texts) {
     glPushMatrix();
     glTranslatef(t.x, t.y, 0);
