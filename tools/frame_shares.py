@@ -11,7 +11,7 @@ the percentage given: a dark arena, a white-out, a frozen picture. Status 2 when
 """
 import sys
 
-from e2e_check import fail, read_png
+from e2e_check import read_png
 
 LIT = 24
 SATURATED = 250
@@ -30,6 +30,11 @@ def luminance(path):
         out += bytes((red[r] + green[g] + blue[b]) // 1000
                      for r, g, b in zip(row[0::bpp], row[1::bpp], row[2::bpp]))
     return width, height, out
+
+
+def fail(text, status=1):
+    print("frame_shares: " + text)
+    sys.exit(status)
 
 
 def share(count, total):
