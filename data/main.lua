@@ -1,5 +1,5 @@
 -- Default game script, for levels without a script of their own: chasers and bouncy balls spread
--- around the start (the world's origin), the chasers never nearer than 80 units, and an accelerator
+-- around the start (the world's origin), the chasers never nearer than 110 units, and an accelerator
 -- ring near it. Positions come from SyncedRandom, so a replay places everything where the recorded
 -- game had it.
 
@@ -12,7 +12,7 @@ local function around(nearest, farthest)
 end
 
 for i = 1, 5 do
-  NewGameObject{type = "Chaser", pos = around(80, 120)}
+  NewGameObject{type = "Chaser", pos = around(110, 150)}
 end
 for i = 1, 2 do
   NewGameObject{type = "BouncyBall", pos = around(20, 60), radius = 4}

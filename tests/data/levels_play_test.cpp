@@ -133,6 +133,7 @@ class ShippedLevelStart : public ShippedLevels, public ::testing::WithParamInter
 TEST_P(ShippedLevelStart, NoEnemyWithinThirtyUnitsAndAnIdlePlayerLivesTwentySeconds) {
   game_arena.Set(GetParam());
   game_difficulty.ResetToDefault();
+  visual_max_scene_stars.ResetToDefault();
   WorldHolder* holder = GlobWorldHolder();
   Drawer3D view;
   // Where each enemy stands when the game starts, and how low the idle player's health falls.
