@@ -1,5 +1,6 @@
 -- Calm: no drawing of its own, the program's built-in bars stay; the background and the arena breathe
--- slowly with the overall loudness, and each beat sends a band of light through the arena.
+-- slowly with the overall loudness, and slow bands of light roll through the arena, brighter on each
+-- beat.
 
 local loudness = 0
 local peak = 1e-9
@@ -20,7 +21,7 @@ function on_audio_frame(dt)
   audio_visualizer_out.background_offset_x = 0.001 * math.sin(time * 0.5)
   audio_visualizer_out.background_offset_y = 0.001 * math.cos(time * 0.5)
   audio_visualizer_out.background_phase = {0.5 + 0.5 * math.sin(time * 0.1), 0.5, 0.5 * loudness}
-  audio_visualizer_out.arena = {0.6 * loudness, 2 * math.max(0, level - loudness), 0, time}
+  audio_visualizer_out.arena = {0.6 * loudness, 0.5 * loudness + 2 * math.max(0, level - loudness), 0, 2 * time}
 end
 
 function draw_audio_onto_background(w, h)
