@@ -30,3 +30,13 @@ void DrawHUDTextBacking(const std::string& text, double x, double y, double opac
   glEnd();
   glPopAttrib();
 }
+
+void DrawHUDShadow(const std::function<void()>& draw, double opacity) {
+  glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_LINE_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4d(0, 0, 0, opacity);
+  glLineWidth(3);
+  draw();
+  glPopAttrib();
+}

@@ -379,8 +379,8 @@ TEST_F(HUDTest, PauseMessageCentredBelowTheMiddleWithTheWarningAbove) {
   }
 }
 
-// Texts added onto the picture keep a darker patch under them, in both passes: over a white scene the
-// patch shows and the letters stand out of it.
+// Texts and markers added onto the picture keep a darker patch or shadow under them, in both passes:
+// over a white scene the dark shows and the letters and lines stand out of it.
 TEST_F(HUDTest, TextsStayReadableOverAWhiteScene) {
   UseCanvas(640);
   ui_pager.Set(0);
@@ -398,6 +398,11 @@ TEST_F(HUDTest, TextsStayReadableOverAWhiteScene) {
          d.DrawHUDText({0, 0, -30}, "label", "", {0, 0, 0}, false, 20, 32, true, {1, 1, 1}, false);
        },
        325, 165, 40, 30},
+      {"box marker",
+       [](Drawer3D& d, bool) {
+         d.DrawHUDBox({0, 0, -100}, "$$data/enemy_hud_box.png", {0, 0, 0}, {1, 0, 0}, "", 1, 1);
+       },
+       310, 150, 20, 20},
   };
   for (const Case& c : cases) {
     for (bool post_pass : {false, true}) {
