@@ -174,7 +174,11 @@ TEST_P(SettingsFolder, FollowsPortableAndHome) {
   EXPECT_NE(run.Out().find("Will store config in " + store + "/config.101.txt upon exit\n"),
             std::string::npos)
       << run.Out();
-  // The window failed, so the lock file stays for the next start.
+  // The window failed: the process ends at the fatal line, and the lock file stays for the next start.
+  const std::string out = run.Out();
+  const std::string fatal = "and reboot. Exiting.\n";
+  ASSERT_GE(out.size(), fatal.size());
+  EXPECT_EQ(out.substr(out.size() - fatal.size()), fatal);
   std::ifstream lock(store + "/config.101.txt.lock");
   EXPECT_TRUE(lock.good());
 }
