@@ -8,13 +8,14 @@
 # On a fresh temporary user folder: the program opens on the menu; clicks change a setting on the Game,
 # Display and Controls pages; Resume enters the level, Escape opens the menu again and Resume returns;
 # thrust and turn keys held for three seconds fly the craft (the run's replay file shows it); F2 writes
-# a screenshot that is not one flat colour; the menu's Exit quits with status 0; the settings file holds
-# the changes, and a second start shows them pressed in the widgets (in its F2 screenshots). Prints the
-# time to the first frame and the frame time while flying (Gallium's HUD, dumped, not drawn). Anything
-# missing (display, window, input taking effect) fails the run, never skips it. With --online the
-# program is the online one (veltrane_game_steam) over the platform's local stand-in: the second start
-# also shows the leaderboards on the Scores page, and the stand-in's store file holds the scores the
-# first run uploaded.
+# a screenshot that is not one flat colour; the menu's Exit quits with status 0; the run's replay plays
+# back in the program with no step that differs, ends it, and leaves the saved settings alone; the
+# settings file holds the changes, and a third start shows them pressed in the widgets (in its F2
+# screenshots). Prints the time to the first frame and the frame time while flying (Gallium's HUD,
+# dumped, not drawn). Anything missing (display, window, input taking effect) fails the run, never skips
+# it. With --online the program is the online one (veltrane_game_steam) over the platform's local
+# stand-in: the third start also shows the leaderboards on the Scores page, and the stand-in's store
+# file holds the scores the first run uploaded.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 online=0
@@ -179,14 +180,19 @@ screenshot() {
 # True once the game has ended (gone, or a zombie waiting for its status).
 ended() { [ ! -e "/proc/$pid" ] || [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" = Z ]; }
 
-# The program ends within a frame or two: no frames to wait for.
-quit_by_exit_button() {
-  press "$1" "Exit game"
+# Waits for the game to end on its own (what it was waiting for is the argument) with status 0.
+await_end() {
   local status=0
-  wait_for 60 ended || die "run $run: the game did not end after Exit"
+  wait_for 60 ended || die "run $run: the game did not end $1"
   wait "$pid" || status=$?
   pid=
   [ "$status" -eq 0 ] || die "run $run: the game ended with status $status"
+}
+
+# The program ends within a frame or two: no frames to wait for.
+quit_by_exit_button() {
+  press "$1" "Exit game"
+  await_end "after Exit"
 }
 
 # Screenshot N shows the button with the first label lit brighter than the one with the second.
@@ -239,7 +245,19 @@ for line in "difficulty=4;" "no_vsync=1;" "mouse_reverse_y=1;"; do
   grep -q "^ *$line\$" "$settings" || die "the saved settings lack $line"
 done
 
-# Run 2: the saved settings show in the widgets.
+# Run 2: the recorded flight plays back step for step in the same program, four steps a frame, and its
+# end ends the program; the log reports no step that differs. The file's settings apply to the playback
+# alone: the viewer's saved difficulty, changed here, stays.
+sed -i 's/^\( *\)difficulty=4;$/\1difficulty=2;/' "$settings"
+start_game --play="$work/flight.rpl" --override_dt=0.05714
+await_end "at the end of the replay"
+grep -q 'loading settings' "$out" || die "run $run: the replay was not played"
+if grep -E 'replay desync|differs' "$out" >&2; then die "run $run: the replay did not play back as recorded"; fi
+echo "e2e: run $run: the replay played back without a difference"
+grep -q '^ *difficulty=2;$' "$settings" || die "the playback saved the replay's difficulty"
+sed -i 's/^\( *\)difficulty=2;$/\1difficulty=4;/' "$settings"
+
+# Run 3: the saved settings show in the widgets.
 start_game
 screenshot 1
 shows_pressed 1 Game Insane Easy
