@@ -109,8 +109,8 @@ run=0
 hud=
 out=
 start_ms=0
-# Starts the game with the arguments given and waits for its window and its first frame.
-start_game() {
+# Starts the game with the arguments given, its output in the run's files.
+launch_game() {
   run=$((run + 1))
   out=$work/run$run.out
   hud=$work/hud$run
@@ -121,6 +121,11 @@ start_game() {
     GALLIUM_HUD=fps GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_DUMP_DIR=$hud GALLIUM_HUD_PERIOD=0.1 \
     "$game" "$@" >"$out" 2>"$work/run$run.err" &
   pid=$!
+}
+
+# Starts the game with the arguments given and waits for its window and its first frame.
+start_game() {
+  launch_game "$@"
   window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) ||
     die "run $run: no window of the game appeared"
   [ -n "$window" ] || die "run $run: no window of the game appeared"
@@ -245,15 +250,16 @@ for line in "difficulty=4;" "no_vsync=1;" "mouse_reverse_y=1;"; do
   grep -q "^ *$line\$" "$settings" || die "the saved settings lack $line"
 done
 
-# Run 2: the recorded flight plays back step for step in the same program, four steps a frame, and its
-# end ends the program; the log reports no step that differs. The file's settings apply to the playback
-# alone: the viewer's saved difficulty, changed here, stays.
+# Run 2: the recorded flight plays back step for step in the same program, and its end ends the program;
+# the log reports no step that differs. It plays at the pace it was recorded at: a fixed frame time
+# (override_dt) would build the arena at once and start the game in another step. The file's settings
+# apply to the playback alone: the viewer's saved difficulty, changed here, stays.
 sed -i 's/^\( *\)difficulty=4;$/\1difficulty=2;/' "$settings"
-start_game --play="$work/flight.rpl" --override_dt=0.05714
+launch_game --play="$work/flight.rpl"
 await_end "at the end of the replay"
 grep -q 'loading settings' "$out" || die "run $run: the replay was not played"
 if grep -E 'replay desync|differs' "$out" >&2; then die "run $run: the replay did not play back as recorded"; fi
-echo "e2e: run $run: the replay played back without a difference"
+echo "e2e: run $run: the replay played back without a difference in $(($(now_ms) - start_ms)) ms"
 grep -q '^ *difficulty=2;$' "$settings" || die "the playback saved the replay's difficulty"
 sed -i 's/^\( *\)difficulty=2;$/\1difficulty=4;/' "$settings"
 

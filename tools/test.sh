@@ -4,9 +4,9 @@
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
 # OpenAL Soft's null driver; then the whole game end to end (tools/e2e.sh); then the server's
 # stress run; last the arena tests (the cloud's build thread) again in a ThreadSanitizer build of
-# their own, the world and arena tests again built at CMake's Release level (faults that only
-# optimisation shows), and the crash handler's tests in a small build without sanitizers (they own
-# SIGSEGV there). Prints the wall and CPU time (user + system) each phase took.
+# their own, and in a build without sanitizers at CMake's Release level the world and arena tests
+# again (faults that only optimisation shows) and the crash handler's tests (they own SIGSEGV there).
+# Prints the wall and CPU time (user + system) each phase took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_TEST_BUILD:-$root/build-test}
@@ -14,8 +14,7 @@ tsan_build=${VELTRANE_TSAN_BUILD:-$root/build-tsan}
 tsan_targets="arena_tests arena_gl_tests"
 crash_build=${VELTRANE_CRASH_BUILD:-$root/build-crash}
 crash_targets="veltrane_game veltrane_game_steam shell_crash_probe shell_crashhandler_test"
-release_build=${VELTRANE_RELEASE_BUILD:-$root/build-release}
-release_targets="world_tests world_gl_tests world_world_headless_test arena_tests arena_gl_tests"
+release_tests="world_tests world_gl_tests world_world_headless_test arena_tests arena_gl_tests"
 
 # CPU time (user + system, in clock ticks) of the finished child processes of this shell.
 children_cpu() {
@@ -52,15 +51,13 @@ VELTRANE_TARGETS=$tsan_targets bash "$root/tools/build.sh" "$tsan_build" \
   -DVELTRANE_TSAN=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
 phase "thread sanitizer build"
 
-# The crash handler exists only without sanitizers: the programs, the probe and their test, optimised
-# lightly (the build costs the most here).
-VELTRANE_TARGETS=$crash_targets bash "$root/tools/build.sh" "$crash_build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_C_FLAGS_RELEASE=-O1 -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
-phase "crash handler build"
-
-# The sanitizer builds and the crash handler's compile at -O1; a miscompiled rounding, say, shows only
-# above that. The test programs themselves stay at -O0 (see tests/CMakeLists.txt).
-VELTRANE_TARGETS=$release_targets bash "$root/tools/build.sh" "$release_build" -DCMAKE_BUILD_TYPE=Release \
+# The crash handler exists only without sanitizers: the programs, the probe and their test. The
+# sanitizer builds compile at -O1, and a miscompiled rounding, say, shows only above that: the world
+# and arena tests are built here too, at CMake's Release level like everything here (the test
+# programs themselves stay at -O0, see tests/CMakeLists.txt). One folder compiles the libraries once.
+# The level's flags are CMake's own, given so that a folder configured at another level follows.
+VELTRANE_TARGETS="$crash_targets $release_tests" bash "$root/tools/build.sh" "$crash_build" \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O3 -DNDEBUG" \
   -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
 phase "release build"
 
@@ -109,8 +106,8 @@ phase "thread sanitizer tests"
 
 # Each test program's name labels its suites: only the programs built there run.
 release_status=0
-(cd "$release_build" && env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 -L "^(${release_targets// /|})\$") ||
+(cd "$crash_build" && env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --output-on-failure -j "$(nproc)" --timeout 600 -L "^(${release_tests// /|})\$") ||
   release_status=$?
 phase "release tests"
 
