@@ -142,11 +142,6 @@ GLuint GlMask(lua_State* L, int index, const char* fn) {
   return mask;
 }
 
-void* GlPointer(lua_State* L, int index, const char* fn) {
-  if (!lua_isuserdata(L, index)) GlArgError(L, fn);
-  return lua_touserdata(L, index);
-}
-
 int GlVector(lua_State* L, int first, double* out, int max, const char* fn) {
   if (lua_istable(L, first)) {
     size_t count = lua_objlen(L, first);

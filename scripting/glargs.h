@@ -25,8 +25,6 @@ GLenum GlEnum(lua_State* L, int index, const char* fn);
 GLenum GlRawEnum(lua_State* L, int index, const char* fn);
 // A number, or a string of "0" and "1" read as a base-2 number.
 GLuint GlMask(lua_State* L, int index, const char* fn);
-// A light or full userdata.
-void* GlPointer(lua_State* L, int index, const char* fn);
 
 // One table at `first`, or the numbers from `first` to the stack top; at most `max` of them.
 int GlVector(lua_State* L, int first, double* out, int max, const char* fn);

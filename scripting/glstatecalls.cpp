@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "scripting/glargs.h"
+#include "scripting/glarrays.h"
 #include "scripting/glcalls.h"
 
 namespace {
@@ -229,7 +230,8 @@ int GlPopAttrib(lua_State*) {
   return 0;
 }
 
-int GlPopClientAttrib(lua_State*) {
+int GlPopClientAttrib(lua_State* L) {
+  GlRequireOutsideBegin(L, "PopClientAttrib");
   glPopClientAttrib();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "scripting/glargs.h"
+#include "scripting/glarrays.h"
 #include "scripting/glcalls.h"
 
 namespace {
@@ -41,12 +42,17 @@ int MapComponents(GLenum target) {
 }  // namespace
 
 int GlArrayElement(lua_State* L) {
-  glArrayElement(GlInt(L, 1, "ArrayElement"));
+  GLint i = GlInt(L, 1, "ArrayElement");
+  if (i < 0) return GlArgError(L, "ArrayElement");
+  GlCheckArrays(L, static_cast<size_t>(i) + 1, "ArrayElement");
+  glArrayElement(i);
   return 0;
 }
 
 int GlBegin(lua_State* L) {
-  glBegin(GlEnum(L, 1, "Begin"));
+  GLenum mode = GlEnum(L, 1, "Begin");
+  GlNoteBegin();
+  glBegin(mode);
   return 0;
 }
 
@@ -81,14 +87,32 @@ int GlDeleteLists(lua_State* L) {
 }
 
 int GlDrawArrays(lua_State* L) {
-  glDrawArrays(GlEnum(L, 1, "DrawArrays"), GlInt(L, 2, "DrawArrays"), GlInt(L, 3, "DrawArrays"));
+  GLenum mode = GlEnum(L, 1, "DrawArrays");
+  GLint first = GlInt(L, 2, "DrawArrays");
+  GLint count = GlInt(L, 3, "DrawArrays");
+  if (count > 0) {
+    if (first < 0) return GlArgError(L, "DrawArrays");
+    GlCheckArrays(L, static_cast<size_t>(first) + static_cast<size_t>(count), "DrawArrays");
+  }
+  glDrawArrays(mode, first, count);
   return 0;
 }
 
+// The indices are client memory: an element buffer the program left bound is set aside for the call.
 int GlDrawElements(lua_State* L) {
   GLenum mode = GlEnum(L, 1, "DrawElements");
   GlArray indices = GlReadArray(L, 2, GlElement::kUint, GlStorage::kTemporary, "DrawElements");
+  const GLuint* index = static_cast<const GLuint*>(indices.data);
+  size_t vertices = 0;
+  for (size_t i = 0; i < indices.count(); ++i) {
+    if (index[i] >= vertices) vertices = static_cast<size_t>(index[i]) + 1;
+  }
+  GlCheckArrays(L, vertices, "DrawElements");
+  GLint buffer = 0;
+  glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &buffer);
+  if (buffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glDrawElements(mode, static_cast<GLsizei>(indices.count()), GL_UNSIGNED_INT, indices.data);
+  if (buffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(buffer));
   GlFreeArray(indices, GlStorage::kTemporary);
   return 0;
 }
@@ -100,6 +124,7 @@ int GlEdgeFlag(lua_State* L) {
 
 int GlEnd(lua_State*) {
   glEnd();
+  GlNoteEnd();
   return 0;
 }
 

@@ -154,21 +154,84 @@ TEST_F(GlArgs, TwoDimensionalTablesAreReadRowByRow) {
   EXPECT_EQ(Eval("unpack(gl.GetPolygonStipple(), 125, 128)"), "124 125 126 127");
 }
 
-TEST_F(GlArgs, RawCallsTakeLightAndFullUserdata) {
+// The raw calls move bytes between OpenGL and buffers of the binding's own type, which know their size.
+TEST_F(GlArgs, RawCallsTakeOnlyTheBindingsBuffers) {
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_EQ(Run("b = gl.NewBuffer(16) gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'FLOAT', b) "
+                "gl.ClearColor(0, 0, 0, 1) gl.Clear('COLOR_BUFFER_BIT') gl.RasterPos(0, 0) "
+                "gl.DrawPixelsRaw(1, 1, 'RGBA', 'FLOAT', b)"),
+            "");
+  EXPECT_EQ(ReadPixels(0, 0, 1, 1)[1], 0);
+  EXPECT_EQ(ReadPixels(kWidth / 2, kHeight / 2, 1, 1)[1], 255);
   float pixel[4] = {-1, -1, -1, -1};
   lua_pushlightuserdata(L, pixel);
   lua_setglobal(L, "light");
-  glClearColor(0, 1, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  EXPECT_EQ(Run("gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'FLOAT', light)"), "");
-  EXPECT_FLOAT_EQ(pixel[0], 0);
-  EXPECT_FLOAT_EQ(pixel[1], 1);
-  auto* full = static_cast<unsigned char*>(lua_newuserdata(L, 4));
-  full[0] = full[1] = full[2] = full[3] = 0;
-  lua_setglobal(L, "full");
-  EXPECT_EQ(Run("gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'UNSIGNED_BYTE', full)"), "");
-  EXPECT_EQ(full[1], 255);
+  for (const char* other : {"light", "newproxy()", "{}", "'0123456789abcdef'"}) {
+    EXPECT_EQ(Run(std::string("gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'FLOAT', ") + other + ")"),
+              "script:1: incorrect argument to function 'gl.ReadPixelsRaw'")
+        << other;
+  }
+  EXPECT_FLOAT_EQ(pixel[0], -1);
+  EXPECT_EQ(Run("gl.NewBuffer(-1)"), "script:1: incorrect argument to function 'gl.NewBuffer'");
+  // Without a known size a transfer is refused: RG is not among the formats.
+  EXPECT_EQ(Run("gl.ReadPixelsRaw(0, 0, 1, 1, 33319, 'FLOAT', gl.NewBuffer(64))"),
+            "script:1: incorrect enum argument to function 'gl.ReadPixelsRaw'");
+  EXPECT_EQ(Run("gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'DEPTH_TEST', gl.NewBuffer(64))"),
+            "script:1: incorrect enum argument to function 'gl.ReadPixelsRaw'");
 }
+
+struct RawCase {
+  std::string name;
+  std::string setup;
+  std::string call;  // reads or writes the buffer b
+  int bytes;         // what the call reaches from the buffer's start
+};
+
+class GlRawSizes : public GlScriptTest, public ::testing::WithParamInterface<RawCase> {};
+
+// One byte short of the reach is refused with nothing moved; the reach itself is taken.
+TEST_P(GlRawSizes, ReachComesFromSizeFormatTypeAndPixelStore) {
+  const RawCase& c = GetParam();
+  ASSERT_EQ(Run("textures = gl.GenTextures(2) gl.BindTexture('TEXTURE_2D', textures[1]) "
+                "gl.TexImage(0, 3, 'RGB', {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}) " +
+                c.setup),
+            "");
+  std::string fn = c.call.substr(3, c.call.find('(') - 3);
+  EXPECT_EQ(Run("b = gl.NewBuffer(" + std::to_string(c.bytes - 1) + ") " + c.call),
+            "script:1: incorrect argument to function 'gl." + fn + "'");
+  EXPECT_EQ(Run("b = gl.NewBuffer(" + std::to_string(c.bytes) + ") " + c.call), "");
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+  Run("gl.DeleteTextures(textures)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlRawSizes,
+    ::testing::Values(
+        // Rows of 6 bytes padded to the default alignment of 4.
+        RawCase{"ReadAligned", "", "gl.ReadPixelsRaw(0, 0, 2, 2, 'RGB', 'UNSIGNED_BYTE', b)", 14},
+        RawCase{"ReadSkipped",
+                "gl.PixelStore('PACK_ALIGNMENT', 1) gl.PixelStore('PACK_ROW_LENGTH', 5) "
+                "gl.PixelStore('PACK_SKIP_ROWS', 3) gl.PixelStore('PACK_SKIP_PIXELS', 2)",
+                "gl.ReadPixelsRaw(0, 0, 2, 2, 'RGB', 'UNSIGNED_BYTE', b)", 72},
+        RawCase{"ReadFloats", "", "gl.ReadPixelsRaw(0, 0, 512, 512, 'RGBA', 'FLOAT', b)", 512 * 512 * 16},
+        RawCase{"DrawPacked", "", "gl.DrawPixelsRaw(3, 1, 'RGB', 33635, b)", 6},
+        RawCase{"BitmapBits", "gl.PixelStore('UNPACK_ALIGNMENT', 1) gl.PixelStore('UNPACK_SKIP_PIXELS', 7)",
+                "gl.BitmapRaw(10, 2, 0, 0, 0, 0, b)", 5},
+        RawCase{"TexImage2DAligned", "gl.PixelStore('UNPACK_ALIGNMENT', 8)",
+                "gl.TexImage2D('TEXTURE_2D', 0, 'RGB', 3, 2, 0, 'RGB', 'FLOAT', b)", 76},
+        RawCase{"TexImage1D", "",
+                "gl.TexImage1D('TEXTURE_1D', 0, 'LUMINANCE', 4, 0, 'LUMINANCE', 'UNSIGNED_BYTE', b)", 4},
+        RawCase{"TexSubImage2DRowLength", "gl.PixelStore('UNPACK_ROW_LENGTH', 4)",
+                "gl.TexSubImage2D('TEXTURE_2D', 0, 1, 0, 2, 2, 'RGB', 'UNSIGNED_BYTE', b)", 18},
+        RawCase{"TexSubImage1D",
+                "gl.BindTexture('TEXTURE_1D', textures[2]) gl.TexImage(0, 1, 'LUMINANCE', {1, 2, 3})",
+                "gl.TexSubImage1D('TEXTURE_1D', 0, 1, 2, 'LUMINANCE', 'SHORT', b)", 4},
+        // The level is 3 x 2: rows of 9 bytes padded to 12; skipped images count for any texture.
+        RawCase{"GetTexImage", "", "gl.GetTexImageRaw('TEXTURE_2D', 0, 'RGB', 'UNSIGNED_BYTE', b)", 21},
+        RawCase{"GetTexImageSkipped", "gl.PixelStore(32875, 1)",
+                "gl.GetTexImageRaw('TEXTURE_2D', 0, 'RGB', 'UNSIGNED_BYTE', b)", 45}),
+    luatest::CaseName());
 
 TEST_F(GlArgs, AnErrorWhileAnArrayIsHeldLeavesTheNextCallWorking) {
   // The first array takes the static buffer and the second the heap when the second fails.
