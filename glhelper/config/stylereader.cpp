@@ -33,6 +33,20 @@ constexpr auto kCommentPlain = Table([](int c) { return c != '*' && !IsLineBreak
 
 }  // namespace
 
+bool IsStyleWord(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(),
+                                      [](char c) { return kWordByte[static_cast<unsigned char>(c)]; });
+}
+
+bool IsStylePath(const std::string& path) {
+  for (size_t start = 0;;) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    if (!IsStyleWord(path.substr(start, slash - start))) return false;
+    if (slash == path.size()) return true;
+    start = slash + 1;
+  }
+}
+
 std::string StyleToken::Position() const {
   if (kind == kEnd) return "EOF";
   return "line " + std::to_string(line) + " , column " + std::to_string(column);
