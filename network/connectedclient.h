@@ -1,5 +1,5 @@
 // One client accepted by the server: its framed connection, its name for the log and the wall-clock
-// second after which it is dropped unless it sends a message.
+// second after which it is dropped unless it sends an accepted auth.
 #pragma once
 
 #include <cstdint>

@@ -110,6 +110,13 @@ void Server::AcceptClient() {
     VLOG("cant accept connection!");
     return;
   }
+  if (m_clients.size() >= kMaxClients) {
+    if (!m_refusing) VLOG("refusing connections: " << kMaxClients << " clients connected");
+    m_refusing = true;
+    close(fd);
+    return;
+  }
+  m_refusing = false;
   NewClient(fd, inet_ntoa(peer.sin_addr));
 }
 
@@ -176,7 +183,6 @@ void Server::ReceiveFromClient(const PConnectedClient& client) {
   VLOG("data from client");
   StrongPtr<NetMessage> msg = client->m_connection.ReceiveMsg();
   if (!msg) return;
-  client->m_deadline = m_clock() + kClientTimeout;
   VLOG("id=" << msg->id);
   ReceivedFromClient(client, msg);
 }
@@ -199,6 +205,8 @@ void Server::ReceivedFromClient(const PConnectedClient& client, const StrongPtr<
     client->m_dead = true;
     return;
   }
+  // Only an accepted auth renews the deadline: a stranger's frames, of any id, keep no connection open.
+  client->m_deadline = m_clock() + kClientTimeout;
   VLOG("Todo: check join code for validity, match versions etc");
   std::vector<char> hello = ServerHelloPayload(static_cast<std::uint32_t>(GetBuildNumber()),
                                                static_cast<std::uint32_t>(client->m_id));

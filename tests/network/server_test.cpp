@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,40 @@ TEST_F(ServerTest, AuthDoesNotExemptFromTheDeadline) {
   now += 1;
   EXPECT_EQ("PollMultiplex) client 1@127.0.0.1 timeout\n", Pass());
   EXPECT_TRUE(server->Clients().empty());
+}
+
+// A stranger's frames keep no connection open: only an accepted auth renews the deadline.
+TEST_F(ServerTest, OnlyAnAcceptedAuthRenewsTheDeadline) {
+  for (const Bytes& frame :
+       {Frame(5, {'x'}), Frame(kAuth, GoodAuth(kAuthSize - 1)), Frame(kServerHello, {})}) {
+    Fd client(Connect());
+    const int id = server->Clients().begin()->first;
+    now += 29;
+    nettest::WriteRaw(client.get(), frame);
+    ASSERT_TRUE(WaitInput(id, static_cast<int>(frame.size())));
+    Pass();
+    now += 2;
+    EXPECT_NE(Pass().find(" timeout\n"), std::string::npos);
+    EXPECT_TRUE(server->Clients().empty());
+  }
+}
+
+// Beyond its places the server closes a connection as soon as it accepts it, and says so once.
+TEST_F(ServerTest, ConnectionsBeyondTheCapAreRefusedAtOnce) {
+  std::deque<Fd> held;
+  for (std::size_t i = 0; i < Server::kMaxClients; ++i) held.emplace_back(Connect());
+  Fd refused(nettest::ConnectRaw(port));
+  EXPECT_EQ("PollMultiplex) poll: new connection\nAcceptClient) refusing connections: 64 clients connected\n",
+            Pass());
+  EXPECT_TRUE(PeerClosed(refused.get()));
+  Fd again(nettest::ConnectRaw(port));
+  EXPECT_EQ("PollMultiplex) poll: new connection\n", Pass());
+  EXPECT_TRUE(PeerClosed(again.get()));
+  EXPECT_EQ(Server::kMaxClients, server->Clients().size());
+  // A place set free takes the next connection.
+  server->DropClient(server->Clients().begin()->second);
+  Fd next(Connect());
+  EXPECT_EQ(Server::kMaxClients, server->Clients().size());
 }
 
 TEST_F(ServerTest, HangUpIsDroppedNextPassWithoutBye) {
