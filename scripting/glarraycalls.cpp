@@ -60,6 +60,9 @@ const ArrayState kArrays[] = {
      GL_EDGE_FLAG_ARRAY_STRIDE},
 };
 
+// Entries of a selection or feedback buffer: they are allocated outside the script's memory limit.
+constexpr GLint kMaxHitBuffer = 1 << 20;
+
 // Between Begin and End OpenGL answers no query, and the arrays cannot change: ArrayElement is checked
 // against what they held at Begin, and every call that would change them is refused until End.
 bool in_begin = false;
@@ -265,7 +268,7 @@ int GlDisableClientState(lua_State* L) {
 int GlSelectBuffer(lua_State* L) {
   GlRequireOutsideBegin(L, "SelectBuffer");
   GLint size = GlInt(L, 1, "SelectBuffer");
-  if (size < 0) return GlArgError(L, "SelectBuffer");
+  if (size < 0 || size > kMaxHitBuffer) return GlArgError(L, "SelectBuffer");
   void* buffer = std::calloc(size ? size : 1, sizeof(GLuint));
   if (!buffer) return GlError(L, "out of memory in argument", "SelectBuffer");
   glSelectBuffer(size, static_cast<GLuint*>(buffer));
@@ -279,7 +282,7 @@ int GlFeedbackBuffer(lua_State* L) {
   GlRequireOutsideBegin(L, "FeedbackBuffer");
   GLint size = GlInt(L, 1, "FeedbackBuffer");
   GLenum type = GlEnum(L, 2, "FeedbackBuffer");
-  if (size < 0) return GlArgError(L, "FeedbackBuffer");
+  if (size < 0 || size > kMaxHitBuffer) return GlArgError(L, "FeedbackBuffer");
   void* buffer = std::calloc(size ? size : 1, sizeof(GLfloat));
   if (!buffer) return GlError(L, "out of memory in argument", "FeedbackBuffer");
   glFeedbackBuffer(size, type, static_cast<GLfloat*>(buffer));
