@@ -33,9 +33,11 @@ constexpr auto kCommentPlain = Table([](int c) { return c != '*' && !IsLineBreak
 
 }  // namespace
 
+// As NextToken reads a word: a first byte that starts no other token, then word bytes.
 bool IsStyleWord(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(),
-                                      [](char c) { return kWordByte[static_cast<unsigned char>(c)]; });
+  if (text.empty() || text[0] == '\0' || std::strchr(" \t\n\r.{};/=", text[0])) return false;
+  return std::all_of(text.begin() + 1, text.end(),
+                     [](char c) { return kWordByte[static_cast<unsigned char>(c)]; });
 }
 
 bool IsStylePath(const std::string& path) {

@@ -8,7 +8,8 @@
 
 namespace gu {
 
-// True for a name the reader reads back as one word: letters, digits and "_", at least one.
+// True for a name the reader reads back as one word: a first byte that starts no other token, then
+// letters, digits and "_".
 bool IsStyleWord(const std::string& text);
 // True for a "/"-separated path of such words.
 bool IsStylePath(const std::string& path);
