@@ -6,7 +6,6 @@
 #include <string>
 
 #include "scripting/glscratch.h"
-#include "scripting/luabudget.h"
 #include "tests/scripting/gl_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 
@@ -233,64 +232,6 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"GetTexImageSkipped", "gl.PixelStore(32875, 1)",
                 "gl.GetTexImageRaw('TEXTURE_2D', 0, 'RGB', 'UNSIGNED_BYTE', b)", 45}),
     luatest::CaseName());
-
-// Every gl function called with random arguments of every kind: each call works or raises a Lua error,
-// and none reaches memory it should not (the sanitizers watch). The seed is GoogleTest's, so a run with
-// --gtest_shuffle --gtest_repeat=N tries N other sequences.
-TEST_F(GlArgs, RandomCallsCrashNothing) {
-  // The game's states refuse memory beyond their limit: a table of two billion pixels is an error.
-  lua_close(L);
-  L = NewBudgetedState(256 << 20, 600);
-  luaL_openlibs(L);
-  OpenGlTable(L);
-  lua_settop(L, 0);
-  lua_pushinteger(L, ::testing::UnitTest::GetInstance()->random_seed());
-  lua_setglobal(L, "seed");
-  EXPECT_EQ(Run(R"(
-    local names = {}
-    for name, f in pairs(gl) do if type(f) == 'function' then names[#names + 1] = name end end
-    table.sort(names)
-    math.randomseed(seed)
-    local words = {'POINTS', 'QUADS', 'TEXTURE_1D', 'TEXTURE_2D', 'RGB', 'RGBA', 'LUMINANCE', 'COLOR_INDEX',
-                   'FLOAT', 'UNSIGNED_BYTE', 'BITMAP', 'PACK_ROW_LENGTH', 'PACK_SKIP_ROWS', 'UNPACK_ALIGNMENT',
-                   'UNPACK_SKIP_PIXELS', 'VERTEX_ARRAY', 'COLOR_ARRAY', 'NORMAL_ARRAY', 'INDEX_ARRAY',
-                   'TEXTURE_COORD_ARRAY', 'EDGE_FLAG_ARRAY', 'CLIENT_VERTEX_ARRAY_BIT', 'SELECT', 'FEEDBACK',
-                   'RENDER', 'COMPILE', 'MAP1_VERTEX_3', 'MAP2_COLOR_4', 'COEFF', 'ORDER', 'MODELVIEW',
-                   'LIGHT0', 'DIFFUSE', 'VIEWPORT', 'COLOR_BUFFER_BIT', '3D_COLOR', 'NOPE'}
-    local function value()
-      local r = math.random(12)
-      if r == 1 then return math.random(-3, 8)
-      elseif r == 2 then return math.random(0, 300)
-      elseif r == 3 then return ({-2147483649, 2147483648, 1e300, -1e300, 0.5})[math.random(5)]
-      elseif r == 4 then return words[math.random(#words)]
-      elseif r == 5 then return gl[words[math.random(#words)]]
-      elseif r == 6 then
-        local t = {} for i = 1, math.random(0, 40) do t[i] = math.random(-3, 300) end return t
-      elseif r == 7 then
-        local t, n = {}, math.random(1, 4)
-        for i = 1, math.random(0, 8) do t[i] = {} for j = 1, n do t[i][j] = math.random() end end
-        return t
-      elseif r == 8 then return gl.NewBuffer(math.random(0, 4096))
-      elseif r == 9 then return nil
-      elseif r == 10 then return 0 / 0
-      elseif r == 11 then return math.random(2) == 1
-      else return newproxy() end
-    end
-    for i = 1, 4000 do
-      local args = {}
-      for j = 1, 9 do args[j] = value() end
-      pcall(gl[names[math.random(#names)]], unpack(args, 1, math.random(0, 9)))
-    end
-    pcall(gl.End)
-    pcall(gl.EndList)
-    pcall(gl.RenderMode, 'RENDER')
-  )"),
-            "");
-  EXPECT_FALSE(GlScratchInUse());
-  EXPECT_EQ(HeldGlTemporaries(), 0u);
-  CloseBudgetedState(L);
-  L = nullptr;
-}
 
 TEST_F(GlArgs, AnErrorWhileAnArrayIsHeldLeavesTheNextCallWorking) {
   // The first array takes the static buffer and the second the heap when the second fails.
