@@ -207,7 +207,7 @@ void Server::ReceivedFromClient(const PConnectedClient& client, const StrongPtr<
   }
   // Only an accepted auth renews the deadline: a stranger's frames, of any id, keep no connection open.
   client->m_deadline = m_clock() + kClientTimeout;
-  VLOG("Todo: check join code for validity, match versions etc");
+  VLOG("Todo: match versions etc");
   std::vector<char> hello = ServerHelloPayload(static_cast<std::uint32_t>(GetBuildNumber()),
                                                static_cast<std::uint32_t>(client->m_id));
   SendToClient(client, kServerHello, hello.data(), static_cast<unsigned int>(hello.size()));
