@@ -188,6 +188,7 @@ void Server::ReceiveFromClient(const PConnectedClient& client) {
 }
 
 void Server::ReceivedFromClient(const PConnectedClient& client, const StrongPtr<NetMessage>& msg) {
+  // A frame of an unknown id renews no deadline.
   if (msg->id != kAuth) {
     VLOG("unknown message id =" << msg->id);
     return;
@@ -195,6 +196,8 @@ void Server::ReceivedFromClient(const PConnectedClient& client, const StrongPtr<
   AuthFields auth;
   if (!ReadAuth(*msg, &auth)) {
     VLOG("network message too short");
+    // A known frame keeps an authenticated client connected; a stranger has only its first deadline.
+    if (client->m_authenticated) client->m_deadline = m_clock() + kClientTimeout;
     return;
   }
   // The hash is what a client proves itself with: it stays out of the log.
@@ -205,7 +208,7 @@ void Server::ReceivedFromClient(const PConnectedClient& client, const StrongPtr<
     client->m_dead = true;
     return;
   }
-  // Only an accepted auth renews the deadline: a stranger's frames, of any id, keep no connection open.
+  client->m_authenticated = true;
   client->m_deadline = m_clock() + kClientTimeout;
   VLOG("Todo: match versions etc");
   std::vector<char> hello = ServerHelloPayload(static_cast<std::uint32_t>(GetBuildNumber()),

@@ -177,19 +177,40 @@ TEST_F(ServerTest, AuthDoesNotExemptFromTheDeadline) {
   EXPECT_TRUE(server->Clients().empty());
 }
 
-// A stranger's frames keep no connection open: only an accepted auth renews the deadline.
-TEST_F(ServerTest, OnlyAnAcceptedAuthRenewsTheDeadline) {
-  for (const Bytes& frame :
-       {Frame(5, {'x'}), Frame(kAuth, GoodAuth(kAuthSize - 1)), Frame(kServerHello, {})}) {
+// A stranger has only its first deadline to send a whole auth; after it, an authenticated client's
+// frames of a known id renew the deadline, and a frame of an unknown id never does.
+TEST_F(ServerTest, OnlyKnownFramesOfAnAuthenticatedClientRenewTheDeadline) {
+  struct Case {
+    const char* name;
+    bool authenticated;
+    Bytes frame;
+    bool renews;
+  };
+  const std::vector<Case> cases = {
+      {"stranger, unknown id", false, Frame(5, {'x'}), false},
+      {"stranger, short auth", false, Frame(kAuth, GoodAuth(kAuthSize - 1)), false},
+      {"stranger, a server's id", false, Frame(kServerHello, {}), false},
+      {"authenticated, unknown id", true, Frame(5, {'x'}), false},
+      {"authenticated, short auth", true, Frame(kAuth, GoodAuth(kAuthSize - 1)), true},
+      {"authenticated, auth again", true, Frame(kAuth, GoodAuth()), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Fd client(Connect());
     const int id = server->Clients().begin()->first;
+    if (c.authenticated) {
+      nettest::WriteRaw(client.get(), Frame(kAuth, GoodAuth()));
+      ASSERT_TRUE(WaitInput(id, 4 + static_cast<int>(kAuthSize)));
+      Pass();
+    }
     now += 29;
-    nettest::WriteRaw(client.get(), frame);
-    ASSERT_TRUE(WaitInput(id, static_cast<int>(frame.size())));
+    nettest::WriteRaw(client.get(), c.frame);
+    ASSERT_TRUE(WaitInput(id, static_cast<int>(c.frame.size())));
     Pass();
     now += 2;
-    EXPECT_NE(Pass().find(" timeout\n"), std::string::npos);
-    EXPECT_TRUE(server->Clients().empty());
+    EXPECT_EQ(c.renews, Pass().find(" timeout\n") == std::string::npos);
+    EXPECT_EQ(c.renews, server->Clients().count(id) == 1);
+    while (!server->Clients().empty()) server->DropClient(server->Clients().begin()->second);
   }
 }
 
