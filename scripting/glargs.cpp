@@ -114,6 +114,12 @@ GLint GlInt(lua_State* L, int index, const char* fn) {
   return ToInt(GlNumber(L, index, fn));
 }
 
+GLint GlNameCount(lua_State* L, int index, const char* fn) {
+  GLint count = GlInt(L, index, fn);
+  if (count < 0 || count > kGlMaxNames) GlArgError(L, fn);
+  return count;
+}
+
 GLuint GlUint(lua_State* L, int index, const char* fn) {
   return ToUint(GlNumber(L, index, fn));
 }

@@ -122,12 +122,15 @@ bool ForeignArrayEnabled() {
 }
 
 // How many vertices a draw may read: every enabled array must be a kept one, tightly packed doubles
-// (bytes for edge flags) in client memory; SIZE_MAX when none is enabled.
+// (bytes for edge flags) in client memory. With none enabled OpenGL reads nothing but still walks
+// the count, inside one call the script's time limit cannot end: then no vertex may be drawn.
 size_t ArrayLimit() {
   if (!Answers() || ForeignArrayEnabled()) return 0;
   size_t limit = SIZE_MAX;
+  bool any = false;
   for (const ArrayState& a : kArrays) {
     if (!Enabled(a.array)) continue;
+    any = true;
     const Kept* k = FindKept(a.pointer_name);
     GLint components = a.size ? Integer(a.size) : a.fixed_size;
     bool ours = k->data && CurrentPointer(a.pointer_name) == k->data && Integer(a.binding) == 0 &&
@@ -135,7 +138,7 @@ size_t ArrayLimit() {
     size_t vertices = ours ? k->count / static_cast<size_t>(components) : 0;
     if (vertices < limit) limit = vertices;
   }
-  return limit;
+  return any ? limit : 0;
 }
 
 // Called after OpenGL was given `data`: keeps whichever array OpenGL now points at.
@@ -194,6 +197,15 @@ void GlCheckArrays(lua_State* L, size_t vertices, const char* fn) {
 // Calls that hand OpenGL a pointer it keeps, or change which arrays a draw reads.
 void GlRequireOutsideBegin(lua_State* L, const char* fn) {
   if (in_begin || !Answers()) GlArgError(L, fn);
+}
+
+void GlRequireArrayCapOutsideBegin(lua_State* L, unsigned cap, const char* fn) {
+  static const GLenum kCaps[] = {GL_VERTEX_ARRAY,          GL_NORMAL_ARRAY,        GL_COLOR_ARRAY,
+                                 GL_INDEX_ARRAY,           GL_TEXTURE_COORD_ARRAY, GL_EDGE_FLAG_ARRAY,
+                                 GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY};
+  for (GLenum array : kCaps) {
+    if (cap == array) GlRequireOutsideBegin(L, fn);
+  }
 }
 
 void GlNoteBegin() {

@@ -107,7 +107,9 @@ int GlDepthRange(lua_State* L) {
 }
 
 int GlDisable(lua_State* L) {
-  glDisable(GlEnum(L, 1, "Disable"));
+  GLenum cap = GlEnum(L, 1, "Disable");
+  GlRequireArrayCapOutsideBegin(L, cap, "Disable");
+  glDisable(cap);
   return 0;
 }
 
@@ -117,7 +119,9 @@ int GlDrawBuffer(lua_State* L) {
 }
 
 int GlEnable(lua_State* L) {
-  glEnable(GlEnum(L, 1, "Enable"));
+  GLenum cap = GlEnum(L, 1, "Enable");
+  GlRequireArrayCapOutsideBegin(L, cap, "Enable");
+  glEnable(cap);
   return 0;
 }
 

@@ -94,8 +94,7 @@ int GlDeleteTextures(lua_State* L) {
 }
 
 int GlGenTextures(lua_State* L) {
-  GLint count = GlInt(L, 1, "GenTextures");
-  if (count < 0) return GlArgError(L, "GenTextures");
+  GLint count = GlNameCount(L, 1, "GenTextures");
   auto* names = static_cast<GLuint*>(lua_newuserdata(L, (count ? count : 1) * sizeof(GLuint)));
   glGenTextures(count, names);
   GlPushTable(L, names, count, GlElement::kUint);

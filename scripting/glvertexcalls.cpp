@@ -1,6 +1,7 @@
 // gl calls of immediate mode, display lists and evaluators.
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <lua.hpp>
 
 #include "scripting/glargs.h"
@@ -8,6 +9,15 @@
 #include "scripting/glcalls.h"
 
 namespace {
+
+// Grid points one EvalMesh may evaluate: OpenGL walks them inside one call the script's time limit
+// cannot end.
+constexpr int64_t kMaxMeshPoints = 1 << 20;
+
+// Points of the grid lines first to last; none when last comes first.
+int64_t MeshLine(GLint first, GLint last) {
+  return last < first ? 0 : int64_t{last} - first + 1;
+}
 
 // Components of each evaluator map target; 0 for a target OpenGL rejects before reading.
 int MapComponents(GLenum target) {
@@ -82,7 +92,7 @@ int GlColor(lua_State* L) {
 }
 
 int GlDeleteLists(lua_State* L) {
-  glDeleteLists(GlUint(L, 1, "DeleteLists"), GlInt(L, 2, "DeleteLists"));
+  glDeleteLists(GlUint(L, 1, "DeleteLists"), GlNameCount(L, 2, "DeleteLists"));
   return 0;
 }
 
@@ -150,10 +160,15 @@ int GlEvalMesh(lua_State* L) {
   GLenum mode = GlEnum(L, 1, "EvalMesh");
   GLint i1 = GlInt(L, 2, "EvalMesh");
   GLint i2 = GlInt(L, 3, "EvalMesh");
-  if (lua_gettop(L) < 5) {
-    glEvalMesh1(mode, i1, i2);
+  bool two = lua_gettop(L) >= 5;
+  GLint j1 = two ? GlInt(L, 4, "EvalMesh") : 0;
+  GLint j2 = two ? GlInt(L, 5, "EvalMesh") : 0;
+  int64_t points = MeshLine(i1, i2) * (two ? MeshLine(j1, j2) : 1);
+  if (points > kMaxMeshPoints) return GlArgError(L, "EvalMesh");
+  if (two) {
+    glEvalMesh2(mode, i1, i2, j1, j2);
   } else {
-    glEvalMesh2(mode, i1, i2, GlInt(L, 4, "EvalMesh"), GlInt(L, 5, "EvalMesh"));
+    glEvalMesh1(mode, i1, i2);
   }
   return 0;
 }
@@ -169,7 +184,7 @@ int GlEvalPoint(lua_State* L) {
 }
 
 int GlGenLists(lua_State* L) {
-  lua_pushnumber(L, glGenLists(GlInt(L, 1, "GenLists")));
+  lua_pushnumber(L, glGenLists(GlNameCount(L, 1, "GenLists")));
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scripting/glscratch.h"
+#include "scripting/luabudget.h"
 #include "tests/scripting/gl_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 
@@ -89,8 +90,27 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "UniformTableOfFive", "gl.Uniform(0, {1, 2, 3, 4, 5})",
             "incorrect argument to function 'gl.Uniform' (if you pass matrix in table, it must be either "
-            "3x3 or 4x4)"}),
+            "3x3 or 4x4)"},
+        // OpenGL walks each name and each grid point inside one call the time limit cannot end.
+        ErrorCase{"ListRange", "gl.GenLists(65537)", "incorrect argument to function 'gl.GenLists'"},
+        ErrorCase{"NegativeListRange", "gl.GenLists(-1)", "incorrect argument to function 'gl.GenLists'"},
+        ErrorCase{"DeletedRange", "gl.DeleteLists(1, 1e300)",
+                  "incorrect argument to function 'gl.DeleteLists'"},
+        ErrorCase{"TextureNames", "gl.GenTextures(65537)", "incorrect argument to function 'gl.GenTextures'"},
+        ErrorCase{"MeshLine", "gl.EvalMesh('POINT', -2147483648, 2147483647)",
+                  "incorrect argument to function 'gl.EvalMesh'"},
+        ErrorCase{"MeshGrid", "gl.EvalMesh('FILL', 0, 1024, 0, 1023)",
+                  "incorrect argument to function 'gl.EvalMesh'"}),
     luatest::CaseName());
+
+TEST_F(GlArgs, NameRangesAndMeshesUpToTheirBoundsAreTaken) {
+  EXPECT_EQ(Run("local base = gl.GenLists(65536) assert(base > 0) gl.DeleteLists(base, 65536) "
+                "assert(#gl.GenTextures(65536) == 65536) "
+                "gl.MapGrid(1024, 0, 1, 1024, 0, 1) gl.EvalMesh('FILL', 0, 1023, 0, 1023) "
+                "gl.EvalMesh('LINE', 5, 4, -2147483648, 2147483647) gl.EvalMesh('POINT', 1, 1048576)"),
+            "");
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+}
 
 TEST_F(GlArgs, ClearTakesBothBitsOnlyWithoutSpaces) {
   auto depth_after = [&](const std::string& mask) {
@@ -232,6 +252,66 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"GetTexImageSkipped", "gl.PixelStore(32875, 1)",
                 "gl.GetTexImageRaw('TEXTURE_2D', 0, 'RGB', 'UNSIGNED_BYTE', b)", 45}),
     luatest::CaseName());
+
+// Every gl function called with random arguments of every kind: each call works or raises a Lua error,
+// none reaches memory it should not (the sanitizers watch) and none keeps OpenGL busy for long. The seed
+// is GoogleTest's, so a run with --gtest_shuffle --gtest_repeat=N tries N other sequences.
+TEST_F(GlArgs, RandomCallsCrashNothing) {
+  // The game's states refuse memory beyond their limit: a table of two billion pixels is an error.
+  lua_close(L);
+  L = NewBudgetedState(256 << 20, 600);
+  luaL_openlibs(L);
+  OpenGlTable(L);
+  lua_settop(L, 0);
+  lua_pushinteger(L, ::testing::UnitTest::GetInstance()->random_seed());
+  lua_setglobal(L, "seed");
+  EXPECT_EQ(Run(R"(
+    local names = {}
+    for name, f in pairs(gl) do if type(f) == 'function' then names[#names + 1] = name end end
+    table.sort(names)
+    math.randomseed(seed)
+    local words = {'POINTS', 'QUADS', 'TEXTURE_1D', 'TEXTURE_2D', 'RGB', 'RGBA', 'LUMINANCE', 'COLOR_INDEX',
+                   'FLOAT', 'UNSIGNED_BYTE', 'BITMAP', 'PACK_ROW_LENGTH', 'PACK_SKIP_ROWS', 'UNPACK_ALIGNMENT',
+                   'UNPACK_SKIP_PIXELS', 'VERTEX_ARRAY', 'COLOR_ARRAY', 'NORMAL_ARRAY', 'INDEX_ARRAY',
+                   'TEXTURE_COORD_ARRAY', 'EDGE_FLAG_ARRAY', 'CLIENT_VERTEX_ARRAY_BIT', 'SELECT', 'FEEDBACK',
+                   'RENDER', 'COMPILE', 'MAP1_VERTEX_3', 'MAP2_COLOR_4', 'COEFF', 'ORDER', 'MODELVIEW',
+                   'LIGHT0', 'DIFFUSE', 'VIEWPORT', 'COLOR_BUFFER_BIT', '3D_COLOR', 'NOPE', 'POINT', 'LINE',
+                   'FILL', 'COMPILE_AND_EXECUTE', 'MAP1_VERTEX_4', 'MAP2_VERTEX_3', 'AUTO_NORMAL',
+                   'SECONDARY_COLOR_ARRAY', 'FOG_COORD_ARRAY', 'PACK_SKIP_IMAGES', 'UNPACK_ROW_LENGTH'}
+    local function value()
+      local r = math.random(12)
+      if r == 1 then return math.random(-3, 8)
+      elseif r == 2 then return math.random(0, 300)
+      elseif r == 3 then return ({-2147483649, 2147483648, 1e300, -1e300, 0.5})[math.random(5)]
+      elseif r == 4 then return words[math.random(#words)]
+      elseif r == 5 then return gl[words[math.random(#words)]]
+      elseif r == 6 then
+        local t = {} for i = 1, math.random(0, 40) do t[i] = math.random(-3, 300) end return t
+      elseif r == 7 then
+        local t, n = {}, math.random(1, 4)
+        for i = 1, math.random(0, 8) do t[i] = {} for j = 1, n do t[i][j] = math.random() end end
+        return t
+      elseif r == 8 then return gl.NewBuffer(math.random(0, 4096))
+      elseif r == 9 then return nil
+      elseif r == 10 then return 0 / 0
+      elseif r == 11 then return math.random(2) == 1
+      else return newproxy() end
+    end
+    for i = 1, 4000 do
+      local args = {}
+      for j = 1, 9 do args[j] = value() end
+      pcall(gl[names[math.random(#names)]], unpack(args, 1, math.random(0, 9)))
+    end
+    pcall(gl.End)
+    pcall(gl.EndList)
+    pcall(gl.RenderMode, 'RENDER')
+  )"),
+            "");
+  EXPECT_FALSE(GlScratchInUse());
+  EXPECT_EQ(HeldGlTemporaries(), 0u);
+  CloseBudgetedState(L);
+  L = nullptr;
+}
 
 TEST_F(GlArgs, AnErrorWhileAnArrayIsHeldLeavesTheNextCallWorking) {
   // The first array takes the static buffer and the second the heap when the second fails.

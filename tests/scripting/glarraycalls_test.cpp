@@ -135,7 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "gl.VertexPointer({{0, 0}}) gl.PopClientAttrib() gl.DrawArrays('POINTS', 0, 1)",
                  "DrawArrays"},
         DrawCase{"NormalsNeverSet", "gl.EnableClientState('NORMAL_ARRAY') gl.DrawArrays('POINTS', 0, 1)",
-                 "DrawArrays"}),
+                 "DrawArrays"},
+        // With no array enabled OpenGL reads nothing, yet walks the whole count in one call.
+        DrawCase{"NoArrayEnabled",
+                 "gl.DisableClientState('VERTEX_ARRAY') gl.DrawArrays('POINTS', 0, 2147483647)",
+                 "DrawArrays"},
+        // Enable also switches client arrays on; a Begin OpenGL refused still holds them until End.
+        DrawCase{"EnableArrayInsideBegin", "gl.Begin('POINTS') gl.Enable('COLOR_ARRAY')", "Enable"},
+        DrawCase{"DisableArrayAfterRefusedBegin", "gl.Begin('PACK_ROW_LENGTH') gl.Disable('VERTEX_ARRAY')",
+                 "Disable"},
+        DrawCase{"OtherCapsInsideBegin", "gl.Begin('POINTS') gl.Enable('TEXTURE_2D')", ""}),
     luatest::CaseName());
 
 // Arrays the program enabled with its own pointers are not the script's to draw.
