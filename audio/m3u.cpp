@@ -3,6 +3,7 @@
 #include "glhelper/config/vfs.h"
 #include "utils/log.h"
 #include "utils/paths.h"
+#include "utils/regularfile.h"
 #include "utils/safefile.h"
 
 std::string ReadM3ULine(FILE* file) {
@@ -16,9 +17,10 @@ void LoadM3U(const std::string& path, std::vector<std::string>& entries) {
   std::string folder = GetDirectory(path);
   // A playlist named without a folder lies in the working folder.
   if (folder.empty()) folder = ".";
-  FILE* file = std::fopen(GetVFS()->Translate(path).c_str(), "r");
+  std::string why;
+  FILE* file = utils::OpenRegularStream(GetVFS()->Translate(path), &why);
   if (!file) return;
-  // A read error (a folder opened as a file) would never reach the end of the file.
+  // A read error would never reach the end of the file.
   while (!std::feof(file) && !std::ferror(file)) {
     std::string line = ReadM3ULine(file);
     if (line.empty() || line[0] == '#') continue;

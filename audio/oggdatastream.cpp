@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "utils/log.h"
+#include "utils/regularfile.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ OGGDataStream::~OGGDataStream() {
 
 bool OGGDataStream::OpenFile(std::string name) {
   VLOG("OGGDataStream::OpenFile " << name);
-  FILE* f = fopen(name.c_str(), "rb");
+  std::string why;
+  FILE* f = utils::OpenRegularStream(name, &why);
   if (!f) return false;
   VLOG("ov_open_callbacks");
   ov_callbacks callbacks = {ReadFile, SeekFile, CloseFile, TellFile};

@@ -1,11 +1,10 @@
 #include "shell/optionsfile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <fstream>
 #include <ios>
 
@@ -14,6 +13,7 @@
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/oshelpers.h"
 #include "utils/log.h"
+#include "utils/regularfile.h"
 
 int config_number = 101;
 bool config_in_data_folder = false;
@@ -35,23 +35,12 @@ std::string ConfigName(int number) {
 // its place. Nothing is there when the name leads nowhere.
 bool Present(const std::string& path, std::string* why) {
   why->clear();
-  // Not blocking: a pipe in its place would wait for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    *why = std::strerror(errno);
+  const int fd = utils::OpenRegularFile(path, why);
+  if (fd >= 0) {
+    close(fd);
     return true;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    *why = std::strerror(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    *why = std::strerror(EISDIR);
-  } else if (!S_ISREG(st.st_mode)) {
-    *why = "not a regular file";
-  }
-  close(fd);
-  return true;
+  return errno != ENOENT && errno != ENOTDIR;
 }
 
 // Reads a style file into the settings; false when it did not read back whole. A failing read (the

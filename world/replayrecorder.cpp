@@ -7,6 +7,7 @@
 #include "glhelper/config/settings.h"
 #include "shell/shellservices.h"
 #include "utils/log.h"
+#include "utils/regularfile.h"
 #include "world/controller.h"
 #include "world/world.h"
 #include "world/worldholder.h"
@@ -105,7 +106,8 @@ void ReplayRecorder::RecordTo(const char* path) {
 
 void ReplayRecorder::PlayFrom(const char* path) {
   VLOG("filename=" << path);
-  file_ = std::fopen(path, "rb");
+  std::string why;
+  file_ = utils::OpenRegularStream(path, &why);
   if (!file_) return;
   mode_ = kPlaying;
   // A file shorter than the header counts as a wrong signature.

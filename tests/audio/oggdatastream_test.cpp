@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <vector>
@@ -80,6 +81,12 @@ TEST_F(OGGDataStreamTest, FilesThatDoNotOpenFail) {
   OGGDataStream garbage;
   EXPECT_FALSE(garbage.OpenFile(dir.Write("garbage.ogg", std::string(10000, 'x'))));
   EXPECT_FALSE(garbage.HasData());
+  // Only regular files: a pipe with no writer would block the open, a device never end.
+  ASSERT_EQ(mkfifo(dir.File("pipe.ogg").c_str(), 0600), 0);
+  for (const std::string& other : {dir.File("pipe.ogg"), std::string("/dev/zero"), dir.Path()}) {
+    OGGDataStream stream;
+    EXPECT_FALSE(stream.OpenFile(other)) << other;
+  }
 }
 
 TEST_F(OGGDataStreamTest, TheFactoryOpensOnlyOggFiles) {

@@ -178,7 +178,7 @@ TEST_F(LuaSandboxKeptTest, LevelFilesMustBeRegularSourceFiles) {
   } cases[] = {
       {binary, "Error 3 loading lua file '" + binary + "' : binary chunks are refused"},
       {pipe, "Error 6 loading lua file '" + pipe + "' : cannot open " + pipe + ": not a regular file"},
-      {folder, "Error 6 loading lua file '" + folder + "' : cannot open " + folder + ": not a regular file"},
+      {folder, "Error 6 loading lua file '" + folder + "' : cannot open " + folder + ": Is a directory"},
   };
   for (const auto& c : cases) {
     testsupport::CaptureStreams cap;

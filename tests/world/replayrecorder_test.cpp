@@ -3,6 +3,7 @@
 #include "world/replayrecorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -567,20 +568,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReplayTest, AFileThatCannotOpenLeavesTheRecorderIdle) {
   const std::string missing = dir.File("no/such/folder/x.vrp");
-  for (bool record : {true, false}) {
+  // A pipe with no writer would block the open for good.
+  const std::string pipe = dir.File("pipe.vrp");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::vector<std::pair<bool, std::string>> cases = {{true, missing}, {false, missing}, {false, pipe}};
+  for (const auto& [record, path] : cases) {
     ReplayRecorder r;
     testsupport::CaptureStreams cap;
     if (record) {
-      r.RecordTo(missing.c_str());
+      r.RecordTo(path.c_str());
     } else {
-      r.PlayFrom(missing.c_str());
+      r.PlayFrom(path.c_str());
     }
     r.RecordPreFrame();
     r.RecordFrame();
     r.PlayPreFrame();
     r.PlayFrame();
     const std::string fn = record ? "RecordTo" : "PlayFrom";
-    EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:" + fn + ") filename=" + missing + "\n");
+    EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:" + fn + ") filename=" + path + "\n");
     EXPECT_EQ(r.GetMode(), ReplayRecorder::kIdle);
     EXPECT_FALSE(GetContextWrapper()->quit);
   }

@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Passes, ForcedReentryTest, ::testing::Values(true, fals
 
 struct FileFaultCase {
   const char* name;
-  bool directory;  // a folder with the level's name: it opens but cannot be read
+  // What stands in the level's place: nothing, or what mknod-like call makes it.
+  int (*make)(const char* path, mode_t mode);
 };
 
 class LevelFileFaultTest : public WorldHolderTest, public ::testing::WithParamInterface<FileFaultCase> {};
@@ -136,8 +137,8 @@ TEST_P(LevelFileFaultTest, IsReportedAndTheCurrentLevelStays) {
   Step();
   const int player_id = GetWorld()->player->id;
   std::remove(dir.File("levels/3_c.txt").c_str());
-  if (GetParam().directory) {
-    ASSERT_EQ(mkdir(dir.File("levels/3_c.txt").c_str(), 0700), 0);
+  if (GetParam().make) {
+    ASSERT_EQ(GetParam().make(dir.File("levels/3_c.txt").c_str(), 0700), 0);
   }
   Calls();
   game_arena.Set(2);
@@ -155,8 +156,9 @@ TEST_P(LevelFileFaultTest, IsReportedAndTheCurrentLevelStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LevelFileFaultTest,
-                         ::testing::Values(FileFaultCase{"Missing", false},
-                                           FileFaultCase{"Unreadable", true}),
+                         ::testing::Values(FileFaultCase{"Missing", nullptr}, FileFaultCase{"Folder", mkdir},
+                                           // A pipe with no writer would block the open for good.
+                                           FileFaultCase{"Pipe", mkfifo}),
                          luatest::CaseName());
 
 // Start-up ends the program before this; a step must still not divide by the empty list's size.
