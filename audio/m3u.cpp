@@ -13,7 +13,25 @@ std::string ReadM3ULine(FILE* file) {
   return line;
 }
 
-void LoadM3U(const std::string& path, std::vector<std::string>& entries) {
+namespace {
+
+// Whether the budget lets one more line be logged; the first line refused says so.
+bool MayLog(int* log_lines) {
+  if (!log_lines) return true;
+  if (*log_lines > 0) {
+    --*log_lines;
+    return true;
+  }
+  if (*log_lines == 0) {
+    VLOG_AS("LoadM3U", "M3U: no more entries logged");
+    *log_lines = -1;
+  }
+  return false;
+}
+
+}  // namespace
+
+void LoadM3U(const std::string& path, std::vector<std::string>& entries, int* log_lines) {
   std::string folder = GetDirectory(path);
   // A playlist named without a folder lies in the working folder.
   if (folder.empty()) folder = ".";
@@ -24,10 +42,10 @@ void LoadM3U(const std::string& path, std::vector<std::string>& entries) {
   while (!std::feof(file) && !std::ferror(file)) {
     std::string line = ReadM3ULine(file);
     if (line.empty() || line[0] == '#') continue;
-    VLOG("M3U entry " << line);
+    if (MayLog(log_lines)) VLOG("M3U entry " << line);
     if (IsRelativePath(line)) {
       line = folder + "/" + line;
-      VLOG("rel, abs=" << line);
+      if (MayLog(log_lines)) VLOG("rel, abs=" << line);
     }
     entries.push_back(line);
   }
