@@ -31,24 +31,28 @@ bool MayLog(int* log_lines) {
 
 }  // namespace
 
-void LoadM3U(const std::string& path, std::vector<std::string>& entries, int* log_lines) {
+void ReadM3UEntries(FILE* file, const std::string& path, std::vector<std::string>& entries, int* log_lines) {
   std::string folder = GetDirectory(path);
   // A playlist named without a folder lies in the working folder.
   if (folder.empty()) folder = ".";
-  std::string why;
-  FILE* file = utils::OpenRegularStream(GetVFS()->Translate(path), &why);
-  if (!file) return;
   // A read error would never reach the end of the file.
   while (!std::feof(file) && !std::ferror(file)) {
     std::string line = ReadM3ULine(file);
     if (line.empty() || line[0] == '#') continue;
-    if (MayLog(log_lines)) VLOG("M3U entry " << line);
+    if (MayLog(log_lines)) VLOG_AS("LoadM3U", "M3U entry " << line);
     if (IsRelativePath(line)) {
       line = folder + "/" + line;
-      if (MayLog(log_lines)) VLOG("rel, abs=" << line);
+      if (MayLog(log_lines)) VLOG_AS("LoadM3U", "rel, abs=" << line);
     }
     entries.push_back(line);
   }
+}
+
+void LoadM3U(const std::string& path, std::vector<std::string>& entries, int* log_lines) {
+  std::string why;
+  FILE* file = utils::OpenRegularStream(GetVFS()->Translate(path), &why);
+  if (!file) return;
+  ReadM3UEntries(file, path, entries, log_lines);
   std::fclose(file);
 }
 

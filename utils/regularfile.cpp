@@ -10,7 +10,8 @@
 namespace utils {
 
 int OpenRegularFile(const std::string& path, std::string* why) {
-  // Not blocking: opening a pipe with no writer would wait for one.
+  // Not blocking: opening a pipe with no writer would wait for one. Reads of a regular file ignore the
+  // flag, so it stays set.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *why = std::strerror(errno);
@@ -27,9 +28,6 @@ int OpenRegularFile(const std::string& path, std::string* why) {
   } else if (!S_ISREG(st.st_mode)) {
     error = EINVAL;
     *why = "not a regular file";
-  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    error = errno;
-    *why = std::strerror(error);
   }
   if (error == 0) return fd;
   close(fd);

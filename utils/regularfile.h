@@ -7,7 +7,8 @@
 
 namespace utils {
 
-// A descriptor for reading the regular file at path. Else -1 with errno set (EISDIR for a folder, EINVAL
+// A descriptor for reading the regular file at path (opened non-blocking, which a regular file's reads
+// ignore). Else -1 with errno set (EISDIR for a folder, EINVAL
 // for any other kind of file) and *why the reason, "not a regular file" for those other kinds.
 int OpenRegularFile(const std::string& path, std::string* why);
 // The same as a stream for reading; null with errno and *why as above.
