@@ -25,8 +25,8 @@ const char kFolder[] = "/m3u_fixture";
 // Enough for every line of the largest input to list the fixture's playlists a few times over.
 constexpr size_t kEntryBudget = 20000;
 // Fewer than the queue's hundred reads and thousand logged lines: the same code, less repetition of it
-// per input.
-constexpr int kMaxPlaylistsRead = 10;
+// per input. The input and four more reach every level of nesting.
+constexpr int kMaxPlaylistsRead = 5;
 constexpr int kMaxLoggedEntryLines = 20;
 constexpr int kMaxDepth = 3;
 
