@@ -16,6 +16,7 @@
 #include "glhelper/window/baseglutils.h"
 #include "network/server_gamestate.h"
 #include "render/drawer3d.h"
+#include "render/gameview.h"
 #include "render/gameviewfocus.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"
@@ -90,6 +91,25 @@ INSTANTIATE_TEST_SUITE_P(Settings, ArenaChoiceTest,
                          ::testing::Values(ArenaCase{"InRange", 2, 2}, ArenaCase{"MinusOne", -1, 4},
                                            ArenaCase{"Seven", 7, 2}, ArenaCase{"MinusSix", -6, 4}),
                          luatest::CaseName());
+
+// A level script that renders the view while its level is being entered enters it once: the drawing
+// pass inside applies no level change.
+TEST_F(WorldHolderTest, AScriptDrawingTheViewWhileItsLevelIsEnteredEntersItOnce) {
+  const std::string userdata = GetVFS()->Translate("$$userdata");
+  GetVFS()->SetFolder("userdata", dir.Path());
+  dir.Write("shot.lua",
+            std::string(worldtest::kNoteHooks) + "note('shot.lua') RenderScreenshot('shot.png', 8, 8)\n");
+  dir.Write(std::string("levels/") + kLevelNames[1],
+            worldtest::LevelText("", "script{\n  file=$$data/shot.lua;\n}\n"));
+  SetGameView(&view);
+  game_arena.Set(1);
+  const std::string out = Step();
+  SetGameView(nullptr);
+  GetVFS()->SetFolder("userdata", userdata);
+  EXPECT_EQ(Count(out, "entering level"), 1u) << out;
+  EXPECT_EQ(Count(Calls(), "shot.lua"), 1u);
+  EXPECT_EQ(Count(Step(), "entering level"), 0u);
+}
 
 TEST_F(WorldHolderTest, AVisualizerChangeAloneReentersTheLevel) {
   game_arena.Set(1);
