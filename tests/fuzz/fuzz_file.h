@@ -1,5 +1,6 @@
 // A file that the fuzz targets whose readers take a path write each input into: in a private folder
-// made once per run and removed at exit.
+// made once per run and removed at exit, in memory where the system offers it (a save's flush to disk
+// would cost more than the rest of an input).
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,10 @@
 class FuzzFile {
  public:
   explicit FuzzFile(const std::string& name) {
-    std::string folder = (std::filesystem::temp_directory_path() / "veltrane_fuzz.XXXXXX").string();
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string folder = (base / "veltrane_fuzz.XXXXXX").string();
     folder_ = mkdtemp(folder.data()) ? folder : std::string();
     path_ = folder_ + "/" + name;
   }
