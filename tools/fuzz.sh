@@ -32,7 +32,9 @@ if command -v sox >/dev/null; then
   for c in 1 2 3 6; do sox -n -r 8000 -c "$c" -C -1 "$build/seeds/ogg_fuzz/tone$c.ogg" synth 0.02 sine 440; done
 fi
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# A quarantine of 16 MiB rather than 256: freed memory stays poisoned for many inputs, far longer than
+# one input lives, and the targets no longer spend most of their time on fresh pages.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp}
 passed=0

@@ -15,13 +15,6 @@
 
 #include "network/connection.h"
 
-// Each input makes a Connection with a 64 KiB ring: under the default quarantine of 256 MiB every one
-// of them lands on fresh pages, which costs more than the rest of the input. Freed memory stays
-// poisoned here for the next couple of hundred inputs, far longer than one input lives.
-extern "C" const char* __asan_default_options() {
-  return "quarantine_size_mb=16";
-}
-
 namespace {
 
 struct Frame {
