@@ -7,7 +7,8 @@ To write them again:
     python3 tools/make_textures.py data
 
 Pod pictures are drawn in their own colours (the game draws them untinted). HUD images are white on
-transparent, because the HUD tints them with the GL colour.
+transparent, because the HUD tints them with the GL colour; so are the widget images (the slider's
+knob and track, the play queue's marks), which the widget style tints with its colours.
 """
 
 import math
@@ -151,6 +152,71 @@ def grid(x, y):
     return 1 if int(i) % 8 == 0 or int(j) % 8 == 0 else 0
 
 
+def rounded_rect(px, py, width, height, radius):
+    """Coverage of a rectangle with rounded corners at pixel centre (px, py), with a soft pixel edge."""
+    dx = max(radius - px, px - (width - radius), 0.0)
+    dy = max(radius - py, py - (height - radius), 0.0)
+    return max(0.0, min(1.0, radius + 0.5 - math.hypot(dx, dy)))
+
+
+def grey_picture(width, height, pixel):
+    """Grey texels from pixel(px, py) -> (grey 0..1, alpha 0..1) at pixel centres, premultiplied like
+    render's, so transparent texels add nothing."""
+    rows = []
+    for j in range(height):
+        row = []
+        for i in range(width):
+            grey, a = pixel(i + 0.5, j + 0.5)
+            g = int(round(255 * max(0.0, min(1.0, grey)) * a))
+            row.append((g, g, g, int(round(a * 255))))
+        rows.append(row)
+    return rows
+
+
+KNOB_SIZE = (12, 18)
+TRACK_SIZE = (16, 18)
+
+
+def slider_knob(px, py):
+    """An upright rounded grip, lit from above, with a dark rim and a groove down its middle."""
+    width, height = KNOB_SIZE
+    a = rounded_rect(px, py, width, height, 3)
+    rim = 1 - rounded_rect(px, py, width, height, 3) * rounded_rect(px - 1, py - 1, width - 2, height - 2, 2)
+    shade = 1.0 - 0.3 * py / height
+    groove = 0.45 if abs(px - width / 2) < 1 and 4 < py < height - 4 else 1.0
+    return (shade * groove * (1 - 0.5 * rim), a)
+
+
+def slider_track(px, py):
+    """A groove across the middle with rounded ends; drawn as nine pieces it stretches to any width."""
+    width, height = TRACK_SIZE
+    groove = rounded_rect(px, py - (height - 6) / 2, width, 6, 3) if abs(py - height / 2) < 3.5 else 0.0
+    return (0.55 + 0.45 * (py - (height - 6) / 2) / 6, groove)
+
+
+MARK_SIZE = (12, 12)
+
+
+def play_mark(px, py):
+    """A triangle pointing right: the play queue's mark of the track playing."""
+    x, y = px - 2, abs(py - 6)
+    return (1.0, max(0.0, min(1.0, min(x + 0.5, (8 - x) * 0.75 - y + 0.5, 9 - px))))
+
+
+def delete_mark(px, py):
+    """A cross: the play queue's delete button."""
+    x, y = px - 6, py - 6
+    inside = 1.0 if max(abs(x), abs(y)) < 4.5 else 0.0
+    return (1.0, inside * max(0.0, min(1.0, 1.5 - min(abs(x - y), abs(x + y)))))
+
+
+WIDGET_IMAGES = {
+    "slider_knob.png": (slider_knob, KNOB_SIZE),
+    "slider_track.png": (slider_track, TRACK_SIZE),
+    "playlist_play.png": (play_mark, MARK_SIZE),
+    "playlist_delete.png": (delete_mark, MARK_SIZE),
+}
+
 WHITE = (255, 255, 255)
 TEXTURES = {
     "fast_bullets_pod.png": (in_ring(chevrons), (255, 170, 40)),
@@ -204,6 +270,9 @@ def main():
     for name, (coverage, colour) in sorted(TEXTURES.items()):
         with open(os.path.join(folder, name), "wb") as out:
             out.write(png_bytes(render(coverage, colour), SIZE))
+    for name, (pixel, (width, height)) in sorted(WIDGET_IMAGES.items()):
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(png_bytes(grey_picture(width, height, pixel), width, height))
     with open(os.path.join(folder, NEBULA), "wb") as out:
         out.write(png_bytes(nebula(), *NEBULA_SIZE))
 

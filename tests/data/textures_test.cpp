@@ -1,5 +1,5 @@
 // Every shipped PNG loads through the texture manager as 8-bit colour (never the grey-as-alpha path),
-// and the HUD images are white on transparent so the HUD colour tints them.
+// and the HUD and widget images are white on transparent so the HUD's or the style's colour tints them.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 struct TextureCase {
   const char* file;
   GLint internal_format;
-  bool white;  // tinted by the HUD: every texel grey, no brighter than its alpha
+  bool white;  // tinted by the HUD or the style: every texel grey, no brighter than its alpha
 };
 
 const TextureCase kTextures[] = {
@@ -31,6 +31,8 @@ const TextureCase kTextures[] = {
     {"enemy_hud_box.png", GL_RGBA8, true},     {"neutral_hud_box.png", GL_RGBA8, true},
     {"portal_hud_box.png", GL_RGBA8, true},    {"nebulabrot_composite_final_8.png", GL_RGB8, false},
     {"waypoint.png", GL_RGBA8, true},          {"grid_texture.png", GL_RGBA8, true},
+    {"slider_knob.png", GL_RGBA8, true},       {"slider_track.png", GL_RGBA8, true},
+    {"playlist_play.png", GL_RGBA8, true},     {"playlist_delete.png", GL_RGBA8, true},
 };
 
 class ShippedTextures : public testsupport::DisplayTest {};

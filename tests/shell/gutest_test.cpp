@@ -15,6 +15,7 @@
 #include "audio/audioplayerstream.h"
 #include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
+#include "glhelper/gu/keyboard.h"
 #include "glhelper/window/glfw27.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
@@ -24,6 +25,7 @@
 #include "tests/shell/options_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/ui/widget_tree.h"
+#include "tests/ui/widget_walk.h"
 #include "utils/servo.h"
 #include "world/levellists.h"
 #include "world/world.h"
@@ -446,6 +448,72 @@ TEST_F(GUTestTest, RefreshShowsTheFrameAgainOnce) {
   gui->mRefreshing = false;
   EXPECT_EQ(capture.Out().find(":OnRefresh) OnRefresh\n"), capture.Out().rfind(":OnRefresh) OnRefresh\n"));
   EXPECT_NE(capture.Out().find(":OnRefresh) OnRefresh\n"), std::string::npos);
+}
+
+// Every setting's text and the state that single-key commands change.
+std::vector<std::string> SettingsAndKeyState(const gu::DataAbstract* field_value) {
+  std::vector<StrongPtr<gu::DataAbstract, true>> values;
+  GetOptions().CollectValues("/", values);
+  std::vector<std::string> state;
+  for (const auto& value : values)
+    if (value.get() != field_value) state.push_back(value->ToString());
+  Drawer3D* view = GetGameView();
+  for (int number : {ui_pager.Get(), pause_music_button.Get(), hud_hide_level.Get(), show_radar.Get(),
+                     int{view->paused}, int{music_reopen_requested}})
+    state.push_back(std::to_string(number));
+  return state;
+}
+
+// Each printable key pressed and released, then each printable character typed, as the window layer
+// delivers them.
+void TypeEveryPrintableCharacter() {
+  for (int key = ' '; key <= '`'; ++key) {
+    glfw27::OnKey(glfw27::Window(), key, 0, GLFW_PRESS, 0);
+    glfw27::OnKey(glfw27::Window(), key, 0, GLFW_RELEASE, 0);
+  }
+  for (unsigned int c = ' '; c <= '~'; ++c) glfw27::OnChar(glfw27::Window(), c);
+}
+
+TEST_F(GUTestTest, WhatIsTypedIntoAFieldIsTheFieldsOwn) {
+  devel_devel_mode_enabled.Set(1);
+  Build();
+  devel_devel_mode_enabled.ResetToDefault();
+  std::string printable;
+  for (char c = ' '; c <= '~'; ++c) printable += c;
+  struct Case {
+    const char* name;
+    const gu::DataAbstract* value;
+  };
+  const Case cases[] = {{"the Lua line", devel_lua_command.GetData().get()},
+                        {"an equation cell", gui->mCoefficients[0].GetData().get()},
+                        {"the last equation cell", gui->mCoefficients[29].GetData().get()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gu::TextNode* field = nullptr;
+    for (gu::TextNode* t : widget_walk::NodesOf<gu::TextNode>(gui->mUIManager.root.get()))
+      if (t->editable && t->text.GetData().get() == c.value) field = t;
+    ASSERT_NE(field, nullptr);
+    ui_pager.Set(1);
+    GetGameView()->paused = true;
+    field->text.Set("");
+    gu::GetKeyboardManager()->SetFocus(StrongPtr<gu::UINode>(field), 0);
+    RecordHooks();
+    const std::vector<std::string> before = SettingsAndKeyState(c.value);
+    {
+      testsupport::CaptureStreams quiet;
+      TypeEveryPrintableCharacter();
+    }
+    EXPECT_EQ(field->text.Get(), printable);
+    EXPECT_EQ(SettingsAndKeyState(c.value), before);
+    EXPECT_EQ(Heard(), "");
+    // Escape keeps its meaning: it leaves the menu, and the game view takes the keys again.
+    Key(glfw27::kKeyEsc, glfw27::kPress);
+    EXPECT_EQ(ui_pager.Get(), 0);
+    EXPECT_EQ(gu::GetKeyboardManager()->GetFocus().get(), GetGameView());
+    Key('M', glfw27::kPress);
+    EXPECT_EQ(pause_music_button.Get(), 1);
+    pause_music_button.Set(0);
+  }
 }
 
 TEST_F(GUTestTest, TheEditorPagesSwitchTheGameModeOff) {
