@@ -82,7 +82,8 @@ inline void ExpectTargetInPlace(gu::UIManager& manager, const E2eTarget& t) {
 // "Gamma slider" at its middle, "Gamma slider 3/4" three quarters along; the run drags from the one to the
 // other. False for a label that names no slider.
 inline bool ParseSliderTarget(const std::string& label, std::string* row, double* along) {
-  for (const auto& [suffix, fraction] : {std::pair<std::string, double>{" slider", 0.5}, {" slider 3/4", 0.75}}) {
+  for (const auto& [suffix, fraction] :
+       {std::pair<std::string, double>{" slider", 0.5}, {" slider 3/4", 0.75}}) {
     if (label.size() <= suffix.size() || label.compare(label.size() - suffix.size(), suffix.size(), suffix))
       continue;
     *row = label.substr(0, label.size() - suffix.size());

@@ -63,7 +63,8 @@ TEST_F(E2eTargetsTest, EveryTargetLiesOnItsWidget) {
     std::string row;
     double along = 0;
     if (uitest::ParseSliderTarget(t.label, &row, &along))
-      uitest::ExpectSliderTargetInPlace(manager, widget_walk::NotebookPage(*gui, gui->mSelectedPage.Get()), t);
+      uitest::ExpectSliderTargetInPlace(manager, widget_walk::NotebookPage(*gui, gui->mSelectedPage.Get()),
+                                        t);
     else
       uitest::ExpectTargetInPlace(manager, t);
   }
