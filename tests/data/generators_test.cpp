@@ -65,11 +65,12 @@ TEST(ReadmeHtml, HoldsThePlayersPartsOfTheReadme) {
   const std::string command = std::string(VELTRANE_PYTHON) + " " + kSource + "/tools/make_readme_html.py " +
                               dir.File("README.md") + " " + dir.File("readme.html");
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  EXPECT_EQ(ReadAll(dir.File("readme.html")),
-            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>game</title>\n</head>\n"
-            "<body>\n<h1>game</h1>\n<p>Flies &lt;fast&gt; &amp; far.</p>\n<h2>Playing</h2>\n<p>Keys:</p>\n<ul>\n"
-            "<li><code>W</code> thrusts, Space shoots.</li>\n<li>M pauses.</li>\n</ul>\n<pre>tools/run.sh</pre>\n"
-            "<h2>Libraries used</h2>\n<ul>\n<li>Lua 5.1.</li>\n</ul>\n</body>\n</html>\n");
+  EXPECT_EQ(
+      ReadAll(dir.File("readme.html")),
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>game</title>\n</head>\n"
+      "<body>\n<h1>game</h1>\n<p>Flies &lt;fast&gt; &amp; far.</p>\n<h2>Playing</h2>\n<p>Keys:</p>\n<ul>\n"
+      "<li><code>W</code> thrusts, Space shoots.</li>\n<li>M pauses.</li>\n</ul>\n<pre>tools/run.sh</pre>\n"
+      "<h2>Libraries used</h2>\n<ul>\n<li>Lua 5.1.</li>\n</ul>\n</body>\n</html>\n");
 }
 
 // The build writes the page beside the programs from the README as it is now.

@@ -121,7 +121,8 @@ TEST_F(HandlersTest, TheLevelAndImageDialogsOpenWhereTheirFilesBelong) {
   gui->OnSaveImageAs(event);
   gui->OnLoadLevel(event);
   std::vector<std::string> opened;
-  for (const testsupport::FilePickerCall& call : testsupport::FilePickerCalls()) opened.push_back(call.folder);
+  for (const testsupport::FilePickerCall& call : testsupport::FilePickerCalls())
+    opened.push_back(call.folder);
   EXPECT_EQ(opened, (std::vector<std::string>{levels, levels, shots, levels, dir.Path(), dir.Path()}));
   last_file_folder.clear();
 }
