@@ -133,16 +133,16 @@ inline void ExpectSliderTargetInPlace(gu::UIManager& manager, gu::UINode* page, 
     ADD_FAILURE() << "the line should read: " << t.page << "|" << t.label << "|" << x << "|" << y;
 }
 
-// The window and the desktop at the run's size while it lives: the fullscreen window of a first start
-// takes the desktop's size.
+// The window and the desktop at a size while it lives: the fullscreen window of a first start takes the
+// desktop's size. By default the end-to-end run's size.
 class E2eScreen {
  public:
   static constexpr int kWidth = 800;
   static constexpr int kHeight = 600;
-  E2eScreen() {
-    desktop_mode.width = kWidth;
-    desktop_mode.height = kHeight;
-    Resize(kWidth, kHeight);
+  explicit E2eScreen(int width = kWidth, int height = kHeight) {
+    desktop_mode.width = width;
+    desktop_mode.height = height;
+    Resize(width, height);
   }
   ~E2eScreen() {
     desktop_mode = saved_desktop_;
