@@ -8,7 +8,8 @@ To write them again:
 
 Pod pictures are drawn in their own colours (the game draws them untinted). HUD images are white on
 transparent, because the HUD tints them with the GL colour; so are the widget images (the slider's
-knob and track, the play queue's marks), which the widget style tints with its colours.
+knob and track, the play queue's marks, the menu's panel), which the widget style tints with its
+colours.
 """
 
 import math
@@ -194,6 +195,16 @@ def slider_track(px, py):
     return (0.55 + 0.45 * (py - (height - 6) / 2) / 6, groove)
 
 
+PANEL_SIZE = (16, 16)
+
+
+def menu_panel(px, py):
+    """The menu's panel, drawn as nine pieces: a see-through fill inside a thin opaque rim."""
+    width, height = PANEL_SIZE
+    rim = min(px, py, width - px, height - py) < 1
+    return (0.8, 1.0) if rim else (0.3, 0.8)
+
+
 MARK_SIZE = (12, 12)
 
 
@@ -215,6 +226,7 @@ WIDGET_IMAGES = {
     "slider_track.png": (slider_track, TRACK_SIZE),
     "playlist_play.png": (play_mark, MARK_SIZE),
     "playlist_delete.png": (delete_mark, MARK_SIZE),
+    "menu_panel.png": (menu_panel, PANEL_SIZE),
 }
 
 WHITE = (255, 255, 255)
