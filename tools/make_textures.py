@@ -174,15 +174,18 @@ def grey_picture(width, height, pixel):
     return rows
 
 
-KNOB_SIZE = (12, 18)
-TRACK_SIZE = (16, 18)
+# Widget images are 16 pixels a side: the loader resamples other sizes to powers of two.
+KNOB_SIZE = (16, 16)
+TRACK_SIZE = (16, 16)
 
 
 def slider_knob(px, py):
-    """An upright rounded grip, lit from above, with a dark rim and a groove down its middle."""
+    """An upright rounded grip 12 pixels wide, lit from above, with a dark rim and a groove down its
+    middle."""
     width, height = KNOB_SIZE
-    a = rounded_rect(px, py, width, height, 3)
-    rim = 1 - rounded_rect(px, py, width, height, 3) * rounded_rect(px - 1, py - 1, width - 2, height - 2, 2)
+    x = px - 2
+    a = rounded_rect(x, py, 12, height, 3)
+    rim = 1 - a * rounded_rect(x - 1, py - 1, 10, height - 2, 2)
     shade = 1.0 - 0.3 * py / height
     groove = 0.45 if abs(px - width / 2) < 1 and 4 < py < height - 4 else 1.0
     return (shade * groove * (1 - 0.5 * rim), a)
@@ -205,18 +208,18 @@ def menu_panel(px, py):
     return (0.8, 1.0) if rim else (0.3, 0.8)
 
 
-MARK_SIZE = (12, 12)
+MARK_SIZE = (16, 16)
 
 
 def play_mark(px, py):
     """A triangle pointing right: the play queue's mark of the track playing."""
-    x, y = px - 2, abs(py - 6)
-    return (1.0, max(0.0, min(1.0, min(x + 0.5, (8 - x) * 0.75 - y + 0.5, 9 - px))))
+    x, y = px - 4, abs(py - 8)
+    return (1.0, max(0.0, min(1.0, min(x + 0.5, (8 - x) * 0.75 - y + 0.5, 11 - px))))
 
 
 def delete_mark(px, py):
     """A cross: the play queue's delete button."""
-    x, y = px - 6, py - 6
+    x, y = px - 8, py - 8
     inside = 1.0 if max(abs(x), abs(y)) < 4.5 else 0.0
     return (1.0, inside * max(0.0, min(1.0, 1.5 - min(abs(x - y), abs(x + y)))))
 

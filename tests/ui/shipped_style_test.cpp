@@ -1,6 +1,7 @@
 // The whole interface built with the shipped style file, every page included: it builds without a
 // complaint, every slider's range holds the default of its setting, the switches toggle, each radio
-// group numbers its buttons from 0, no text field's box joins a radio group, and the texts of every page
+// group numbers its buttons from 0, no text field's box joins a radio group, every slider shows a knob
+// and follows a drag, the menu's panel leaves the scene around its page, and the texts of every page
 // keep apart on a small and a large screen.
 #include <gtest/gtest.h>
 
@@ -11,9 +12,13 @@
 
 #include "glhelper/gu/gu_align.h"
 #include "glhelper/gu/gu_controllers.h"
+#include "glhelper/window/glfw27.h"
+#include "render/drawer3d.h"
+#include "render/gameview.h"
 #include "tests/ui/clicks.h"
 #include "tests/ui/e2e_targets.h"
 #include "tests/ui/page_fixture.h"
+#include "tests/ui/widget_walk.h"
 
 namespace shipped_style_test {
 
@@ -132,6 +137,55 @@ std::vector<TextExtent> DrawnTexts(gu::UINode* root, const math3::Vec2<double>& 
 struct ScreenCase {
   int width, height;
 };
+
+// Every slider of every page, as a player meets it: a knob on a track wide enough to aim at, and a drag
+// from its middle to three quarters along moves its value about three quarters up its range.
+TEST_F(ShippedStyleInterfaceTest, EverySliderHasAKnobAndFollowsADragOnEveryPage) {
+  uitest::E2eScreen screen(1000, 600);
+  int dragged = 0;
+  for (int page = 0; page < 10; ++page) {
+    gui->mSelectedPage.Set(page);
+    uitest::RunFrames(1);
+    for (gu::SliderNode* slider : widget_walk::NodesOf<gu::SliderNode>(Page(page))) {
+      SCOPED_TRACE("page " + std::to_string(page) + ", slider " + std::to_string(dragged));
+      EXPECT_GT(slider->texture_size.x, 0);
+      EXPECT_GE(slider->drawn_size.x, 150);
+      auto* frame = dynamic_cast<gu::AlignNode*>(slider->GetParent());
+      ASSERT_NE(frame, nullptr);
+      const math3::Vec2<double> at = frame->draw_position.Get();
+      const double y = at.y + slider->drawn_size.y / 2;
+      testsupport::CaptureStreams quiet;
+      glfw27::OnCursorPos(glfw27::Window(), at.x + slider->drawn_size.x / 2, y);
+      uitest::RunFrames(1);
+      glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_PRESS, 0);
+      uitest::RunFrames(1);
+      glfw27::OnCursorPos(glfw27::Window(), at.x + slider->drawn_size.x * 3 / 4, y);
+      uitest::RunFrames(1);
+      glfw27::OnMouseButton(glfw27::Window(), 0, GLFW_RELEASE, 0);
+      uitest::RunFrames(1);
+      EXPECT_NEAR(slider->value.Get(), 0.75, 0.05);
+      ++dragged;
+    }
+  }
+  EXPECT_EQ(dragged, 21);
+}
+
+// The menu's panel takes the size of the page it shows, so the scene shows around it: on the larger
+// screen most of it.
+TEST_F(ShippedStyleInterfaceTest, ThePanelLeavesTheSceneAroundItsPage) {
+  uitest::E2eScreen screen(1920, 1080);
+  gu::BoxNode* panel = nullptr;
+  for (gu::BoxNode* box : Boxes())
+    if (box->draw_to_screen_fb.data.get() == GetGameView()->draw_to_screen_fb.data.get()) panel = box;
+  ASSERT_NE(panel, nullptr);
+  for (int page = 0; page < 10; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    gui->mSelectedPage.Set(page);
+    uitest::RunFrames(1);
+    EXPECT_GT(panel->texture_size.x, 0);
+    EXPECT_LT(panel->drawn_size.x * panel->drawn_size.y, 1920 * 1080 / 3);
+  }
+}
 
 class TextsKeepApart : public ShippedStyleInterfaceTest, public ::testing::WithParamInterface<ScreenCase> {};
 
