@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
   GlobLevels();
   WindowSizeFor(desktop_mode, &context->width, &context->height);
   VLOG_AS("main", "calling init ");
-  if (!OnLaunch(*video_mode, argc, args)) std::exit(1);
+  if (!OnLaunch(*video_mode, argc, args)) utils::ExitNow(1);
   VLOG_AS("main", "initializing audio");
   CheckNoSoundSwitch(argc, args);
   GetAudioManager();
