@@ -6,6 +6,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,15 +17,19 @@
 #include "audio/audioplayerstream.h"
 #include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
+#include "glhelper/config/vfs.h"
+#include "glhelper/gu/gu_box.h"
 #include "glhelper/gu/keyboard.h"
 #include "glhelper/window/glfw27.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scripting/corelua.h"
+#include "shell/screenshots.h"
 #include "shell/videomode.h"
 #include "tests/shell/hidden_window.h"
 #include "tests/shell/options_fixture.h"
 #include "tests/support/capture.h"
+#include "tests/ui/picture.h"
 #include "tests/ui/widget_tree.h"
 #include "tests/ui/widget_walk.h"
 #include "utils/servo.h"
@@ -514,6 +520,54 @@ TEST_F(GUTestTest, WhatIsTypedIntoAFieldIsTheFieldsOwn) {
     EXPECT_EQ(pause_music_button.Get(), 1);
     pause_music_button.Set(0);
   }
+}
+
+// The share of the pixels of the rectangle (x0, y0)-(x1, y1) in which the pictures differ clearly.
+double DifferingShare(const uitest::Picture& a, const uitest::Picture& b, int x0, int y0, int x1, int y1) {
+  int differ = 0, all = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++all) {
+      const uitest::Rgb p = a.At({x, y}), q = b.At({x, y});
+      if (std::abs(p.r - q.r) > 48 || std::abs(p.g - q.g) > 48 || std::abs(p.b - q.b) > 48) ++differ;
+    }
+  return all ? static_cast<double>(differ) / all : 0;
+}
+
+// F12 (or F2) with the menu open saves what the player sees at the configured size: the game view with
+// the menu over it, the scene showing beside and below the menu's panel as in the picture without it.
+TEST_F(GUTestTest, AScreenshotWithTheMenuOpenShowsTheMenuOverTheScene) {
+  visual_max_scene_stars.Set(2000);
+  editor_custom_res_x.Set(800);
+  editor_custom_res_y.Set(480);
+  GetVFS()->SetFolder("screenshots", user.Path());
+  Build();
+  auto shot = [&](int mode, int key) {
+    ui_pager.Set(mode);
+    misc_screenshot_index.Set(0);
+    std::remove(GetVFS()->Translate(ScreenshotPath()).c_str());
+    testsupport::CaptureStreams quiet;
+    Key(key, glfw27::kPress);
+    return uitest::Picture(GetVFS()->Translate("$$screenshots/screenshot_0.png"));
+  };
+  const uitest::Picture menu = shot(1, glfw27::kKeyF12);
+  gu::BoxNode* panel = nullptr;
+  for (gu::BoxNode* box : widget_walk::NodesOf<gu::BoxNode>(gui->mUIManager.root.get()))
+    if (box->draw_to_screen_fb.data.get() == GetGameView()->draw_to_screen_fb.data.get()) panel = box;
+  ASSERT_NE(panel, nullptr);
+  const int right = static_cast<int>(panel->drawn_size.x) + 16,
+            bottom = static_cast<int>(panel->drawn_size.y) + 16;
+  const uitest::Picture game = shot(0, glfw27::kKeyF2);
+  ASSERT_EQ(menu.Size(), math3::Vec2<int>(800, 480));
+  ASSERT_EQ(game.Size(), math3::Vec2<int>(800, 480));
+  ASSERT_LT(right, 800);
+  ASSERT_LT(bottom, 480);
+  EXPECT_LT(DifferingShare(menu, game, right, 0, 800, 480), 0.02);
+  EXPECT_LT(DifferingShare(menu, game, 0, bottom, 800, 480), 0.02);
+  EXPECT_GT(DifferingShare(menu, game, 0, 0, right, bottom), 0.05);
+  visual_max_scene_stars.ResetToDefault();
+  editor_custom_res_x.ResetToDefault();
+  editor_custom_res_y.ResetToDefault();
+  misc_screenshot_index.ResetToDefault();
 }
 
 TEST_F(GUTestTest, TheEditorPagesSwitchTheGameModeOff) {
