@@ -533,14 +533,17 @@ double DifferingShare(const uitest::Picture& a, const uitest::Picture& b, int x0
   return all ? static_cast<double>(differ) / all : 0;
 }
 
-// F12 (or F2) with the menu open saves what the player sees at the configured size: the game view with
-// the menu over it, the scene showing beside and below the menu's panel as in the picture without it.
-TEST_F(GUTestTest, AScreenshotWithTheMenuOpenShowsTheMenuOverTheScene) {
+// F12 or F2 with the menu or a dialog open saves what the player sees at the configured size: the scene
+// with the menu's panel or the dialog over it. Below the panel, where neither covers it, both pictures
+// show the same scene; the panel's place shows the menu.
+TEST_F(GUTestTest, AScreenshotWithTheMenuOrADialogOpenShowsThemOverTheScene) {
   visual_max_scene_stars.Set(2000);
   editor_custom_res_x.Set(800);
   editor_custom_res_y.Set(480);
   GetVFS()->SetFolder("screenshots", user.Path());
   Build();
+  // A still camera inside the arena: the world outlives the tests, and others fly it far away.
+  GetWorld()->player->flight_view.SetPose({1, 0, 0, 0}, {0, 0, 0});
   auto shot = [&](int mode, int key) {
     ui_pager.Set(mode);
     misc_screenshot_index.Set(0);
@@ -554,16 +557,18 @@ TEST_F(GUTestTest, AScreenshotWithTheMenuOpenShowsTheMenuOverTheScene) {
   for (gu::BoxNode* box : widget_walk::NodesOf<gu::BoxNode>(gui->mUIManager.root.get()))
     if (box->draw_to_screen_fb.data.get() == GetGameView()->draw_to_screen_fb.data.get()) panel = box;
   ASSERT_NE(panel, nullptr);
-  const int right = static_cast<int>(panel->drawn_size.x) + 16,
-            bottom = static_cast<int>(panel->drawn_size.y) + 16;
-  const uitest::Picture game = shot(0, glfw27::kKeyF2);
+  const int right = static_cast<int>(panel->drawn_size.x) + 16;
+  const int bottom = static_cast<int>(panel->drawn_size.y) + 16;
+  const uitest::Picture dialog = shot(2, glfw27::kKeyF2);
   ASSERT_EQ(menu.Size(), math3::Vec2<int>(800, 480));
-  ASSERT_EQ(game.Size(), math3::Vec2<int>(800, 480));
+  ASSERT_EQ(dialog.Size(), math3::Vec2<int>(800, 480));
+  // The restart dialog sits in the middle, above the panel's lower edge.
   ASSERT_LT(right, 800);
+  ASSERT_GT(bottom, 280);
   ASSERT_LT(bottom, 480);
-  EXPECT_LT(DifferingShare(menu, game, right, 0, 800, 480), 0.02);
-  EXPECT_LT(DifferingShare(menu, game, 0, bottom, 800, 480), 0.02);
-  EXPECT_GT(DifferingShare(menu, game, 0, 0, right, bottom), 0.05);
+  EXPECT_LT(DifferingShare(menu, dialog, 0, bottom, 800, 480), 0.02);
+  EXPECT_GT(DifferingShare(menu, dialog, 0, 0, right, bottom), 0.05);
+  ui_pager.Set(1);
   visual_max_scene_stars.ResetToDefault();
   editor_custom_res_x.ResetToDefault();
   editor_custom_res_y.ResetToDefault();
