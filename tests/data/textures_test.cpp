@@ -50,11 +50,16 @@ TEST_F(ShippedTextures, LoadAsEightBitColourAndHudImagesAreWhiteOnTransparent) {
     ASSERT_GT(texture.width, 0);
     ASSERT_GT(texture.height, 0);
     EXPECT_LE(texture.width * texture.height, 128 * 64) << "keep textures small";
+    // The loader resamples other sizes to powers of two, which blurs small images.
+    EXPECT_EQ(texture.width & (texture.width - 1), 0) << "width " << texture.width;
+    EXPECT_EQ(texture.height & (texture.height - 1), 0) << "height " << texture.height;
     texture.Bind();
-    GLint format = 0;
+    GLint format = 0, width = 0, height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     EXPECT_EQ(format, c.internal_format);
-    std::vector<uint8_t> px(static_cast<size_t>(texture.width) * texture.height * 4);
+    std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     int covered = 0, transparent = 0;
