@@ -1,5 +1,9 @@
 #version 120
-// Four equal taps at the texture coordinate plus d0..d3, times the GL colour (the glow weights).
+// Four equal taps at the texture coordinate plus d0..d3, times the GL colour (the glow weights) and
+// times 0.75: each level of the glow pyramid keeps three quarters of the light of the level above it, so
+// the wider a level spreads the light, the less of it it adds back to the scene (all levels together
+// about three times the light that made them, against nine times with equal levels): a halo that
+// fills the dark between the arena's points without whitening the view.
 uniform sampler2D my_color_texture;
 uniform vec2 d0;
 uniform vec2 d1;
@@ -11,5 +15,5 @@ varying vec4 tint;
 void main() {
   vec4 sum = texture2D(my_color_texture, uv + d0) + texture2D(my_color_texture, uv + d1) +
              texture2D(my_color_texture, uv + d2) + texture2D(my_color_texture, uv + d3);
-  gl_FragColor = vec4(sum.rgb * 0.25 * tint.rgb, tint.a);
+  gl_FragColor = vec4(sum.rgb * (0.25 * 0.75) * tint.rgb, tint.a);
 }

@@ -1,6 +1,8 @@
 #version 120
 // Bullets and sparks as points between their last two positions, in RGBE colours that fade out in
 // their last steps.
+// Lit like every glowing object: the light falls off with the square of the distance from the eye
+// (softened within one unit) and one vertex never passes 1.5, so a close object cannot blind.
 uniform float interp_t;
 uniform float brightness;
 attribute vec3 old_vertex;
@@ -10,7 +12,8 @@ varying vec4 color;
 void main() {
   vec3 rgb = gl_Color.rgb * 255.0 * exp2(gl_Color.a * 255.0 - 127.0);
   float fade = clamp(lifetime * 0.1 + 0.1, 0.0, 1.0);
-  color = vec4(rgb * brightness * fade, 1.0);
-  vec3 p = mix(old_vertex, gl_Vertex.xyz, interp_t);
-  gl_Position = gl_ModelViewProjectionMatrix * vec4(p, 1.0);
+  vec4 eye = gl_ModelViewMatrix * vec4(mix(old_vertex, gl_Vertex.xyz, interp_t), 1.0);
+  vec3 c = rgb * brightness * fade / (dot(eye.xyz, eye.xyz) + 1.0);
+  color = vec4(c / (1.0 + max(c.r, max(c.g, c.b)) / 1.5), 1.0);
+  gl_Position = gl_ProjectionMatrix * eye;
 }

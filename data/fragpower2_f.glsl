@@ -15,7 +15,8 @@ varying vec4 tint;
 void main() {
   vec3 c = max(texture2D(scene, uv).rgb * tint.rgb, 0.0);
   c = mix(c, vec3(dot(c, vec3(0.299, 0.587, 0.114))), desaturate);
-  c = tonemap_method == 0 ? min(c, 1.0) : 1.0 - exp(-c);
+  vec3 shoulder = 1.0 - 0.4 * exp(1.5 - 2.5 * c);
+  c = tonemap_method == 0 ? mix(c, shoulder, step(0.6, c)) : 1.0 - exp(-c);
   vec3 shown = power > 0.0 ? pow(c, vec3(1.0 / power)) : vec3(0.0);
   float keep = step(0.5, fract(dot(uv + texture_offset, stripe_scale) + stripe_offset));
   gl_FragColor = vec4(shown * keep, tint.a * keep);

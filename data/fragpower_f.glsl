@@ -1,7 +1,9 @@
 #version 120
 // Tone mapping of the scene onto the screen. With c = texel * colour:
 //   c := mix(c, luma(c), desaturate), luma weights (0.299, 0.587, 0.114);
-//   c := min(c, 1) for tonemap_method 0, c := 1 - exp(-c) for any other (softer);
+//   tonemap_method 0: c as it is up to 0.6, above that a shoulder 1 - 0.4 exp((0.6 - c) / 0.4) that
+//   meets it smoothly and only nears white (bright light stays bright without burning out); any other
+//   method: c := 1 - exp(-c) (softer throughout);
 //   out = c^(1/power), black when power <= 0 (a fade drives power to 0); alpha = colour alpha.
 uniform sampler2D scene;
 uniform float power;
@@ -13,7 +15,8 @@ varying vec4 tint;
 void main() {
   vec3 c = max(texture2D(scene, uv).rgb * tint.rgb, 0.0);
   c = mix(c, vec3(dot(c, vec3(0.299, 0.587, 0.114))), desaturate);
-  c = tonemap_method == 0 ? min(c, 1.0) : 1.0 - exp(-c);
+  vec3 shoulder = 1.0 - 0.4 * exp(1.5 - 2.5 * c);
+  c = tonemap_method == 0 ? mix(c, shoulder, step(0.6, c)) : 1.0 - exp(-c);
   vec3 shown = power > 0.0 ? pow(c, vec3(1.0 / power)) : vec3(0.0);
   gl_FragColor = vec4(shown, tint.a);
 }

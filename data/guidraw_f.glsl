@@ -1,7 +1,8 @@
 #version 120
-// The interface picture onto the screen, tone-mapped as in fragpower_f, with a coverage alpha for
-// blending with (one, one minus source alpha): alpha = min(max channel of the result, 1) * colour
-// alpha, so black leaves the game view behind it visible.
+// The interface picture onto the screen, tone-mapped as in fragpower_f except that method 0 clamps
+// at 1 (the interface holds no light beyond white), with a coverage alpha for blending with (one, one
+// minus source alpha): alpha = min(max channel of the result, 1) * colour alpha, so black leaves the
+// game view behind it visible.
 uniform sampler2D scene;
 uniform float power;
 uniform int tonemap_method;

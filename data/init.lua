@@ -27,7 +27,8 @@ function override_field_of_view(target_fov) end
 function draw_HUD(width, height, post_pass) end
 function draw_audio_onto_background(width, height) end
 
--- The arena's points are drawn with whatever program this binds.
+-- The arena's points are drawn with whatever program this binds. The visualizer's arena table lights
+-- the cloud with the music (arena_v.glsl tells how).
 function load_scenefractal_shader(brightness, time, bounds_min, bounds_max, offset, scale)
   local program = GetShader("$$data/arena_v.glsl", "$$data/arena_f.glsl")
   gl.UseProgram(program)
@@ -37,6 +38,9 @@ function load_scenefractal_shader(brightness, time, bounds_min, bounds_max, offs
   gl.Uniform(gl.GetUniformLocation(program, "bounds_max"), bounds_max)
   gl.Uniform(gl.GetUniformLocation(program, "offset"), offset)
   gl.Uniform(gl.GetUniformLocation(program, "scale"), scale)
+  if type(audio_visualizer_out.arena) == "table" then
+    gl.Uniform(gl.GetUniformLocation(program, "music"), audio_visualizer_out.arena)
+  end
 end
 
 -- Input, audio and shut-down.
@@ -45,10 +49,12 @@ function on_key(key, action) end
 function on_char(text) end
 function on_exit_game() end
 
--- What a visualizer script hands to the music-driven background.
+-- What a visualizer script hands to the music-driven background, and to the arena: its pulse, its
+-- bands of light, its sparkle and the bands' travel.
 audio_visualizer_out = {
   background_update_speed = 0,
   background_offset_x = 0,
   background_offset_y = 0,
   background_phase = {0, 0, 0},
+  arena = {0, 0, 0, 0},
 }

@@ -12,6 +12,7 @@
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/gl/texturemanager.h"
 #include "render/drawer3d.h"
+#include "render/hudbacking.h"
 #include "render/hudlayout.h"
 #include "render/meshbuffers.h"
 #include "shell/shellservices.h"
@@ -108,9 +109,12 @@ void Drawer3D::DrawPauseMessage(bool post_pass) {
     const std::string warning = GetVideoCardWarning();
     if (!warning.empty()) message = warning + "\n" + message;
     const math3::Vec2<double> size = MeasureText(message);
+    const int x = static_cast<int>((viewport_width - size.x) * 0.5);
+    const int y = static_cast<int>(viewport_height * 0.5 + 24);
+    // The message adds onto the picture: a dark patch keeps it readable over any light.
+    DrawHUDTextBacking(message, x, y, 0.6);
     glPushMatrix();
-    glTranslated(static_cast<int>((viewport_width - size.x) * 0.5),
-                 static_cast<int>(viewport_height * 0.5 + 24), 0);
+    glTranslated(x, y, 0);
     DrawText(message, true);
     glPopMatrix();
   }

@@ -9,12 +9,15 @@
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/gl/texturemanager.h"
 #include "render/drawer3d.h"
+#include "render/hudbacking.h"
 #include "render/hudlayout.h"
 #include "render/projecttoscreen.h"
 
 namespace {
 
 const math3::Vec2<double> kBorder{4, 4};
+// How dark the shadow under a marker is, in each of the two HUD passes.
+constexpr double kShadow = 0.5;
 
 // A textured square of half size half about centre: turned to the screen angle of a non-zero direction,
 // else upright. The caller binds the texture.
@@ -51,6 +54,13 @@ math3::Vec2<double> Measure(const std::string& font, int size, const std::string
   return m;
 }
 
+// The dark patch under a text that DrawTextAt will draw, in each of the two HUD passes.
+void BackTextAt(const std::string& font, int size, const std::string& text, double x, double y) {
+  BeginText(font, size, 0);
+  DrawHUDTextBacking(text, static_cast<int>(x), static_cast<int>(y), 0.35);
+  EndText();
+}
+
 void DrawTextAt(const std::string& font, int size, const std::string& text, double x, double y) {
   BeginText(font, size, 0);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -79,11 +89,13 @@ void Drawer3D::DrawHUDBox(const math3::Vec3<double>& position, const std::string
   const std::string& texture = box.edge && !edge_texture.empty() ? edge_texture : box_texture;
   if (texture.empty()) return;
   const float fade = static_cast<float>(box.fade);
-  glColor3f(color.r * fade, color.g * fade, color.b * fade);
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, GetGLMTextureManager()->GetTextureId(texture));
-  DrawMarkerSquare(*this, box.centre, box.half, math3::Vec3<double>(direction));
+  const auto square = [&] { DrawMarkerSquare(*this, box.centre, box.half, math3::Vec3<double>(direction)); };
+  DrawHUDShadow(square, kShadow * fade);
+  glColor3f(color.r * fade, color.g * fade, color.b * fade);
+  square();
   glDisable(GL_TEXTURE_2D);
 }
 
@@ -123,22 +135,32 @@ void Drawer3D::DrawHUDText(const math3::Vec3<double>& position, const std::strin
   const hud::TextPlacement t = hud::PlaceText(request);
   if (!t.visible) return;
 
-  if (t.diamond) Loop(t.diamond_loop.data(), t.diamond_loop.size());
-  if (t.arrow) {
-    Loop(t.arrow_loop.data(), t.arrow_loop.size());
-    Loop(t.bar_loop.data(), t.bar_loop.size());
-  }
+  // Patches first: the marker and the texts lie on them.
+  BackTextAt("", 14, distance_text, t.text.x - d.x / 2, t.text.y - height / 2);
+  if (!label.empty())
+    BackTextAt("$$data/sans.ftli", 20, label, t.text.x - l.x / 2, t.text.y - height / 2 + d.y);
+  const auto marker = [&] {
+    if (t.diamond) Loop(t.diamond_loop.data(), t.diamond_loop.size());
+    if (t.arrow) {
+      Loop(t.arrow_loop.data(), t.arrow_loop.size());
+      Loop(t.bar_loop.data(), t.bar_loop.size());
+    }
+  };
+  DrawHUDShadow(marker, kShadow);
+  marker();
 
   DrawTextAt("", 14, distance_text, t.text.x - d.x / 2, t.text.y - height / 2);
   if (!label.empty())
     DrawTextAt("$$data/sans.ftli", 20, label, t.text.x - l.x / 2, t.text.y - height / 2 + d.y);
 
   if (!icon.empty() && (request.off_screen || dist > min_distance)) {
-    glColor3f(icon_color.r, icon_color.g, icon_color.b);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, GetGLMTextureManager()->GetTextureId(icon));
-    DrawMarkerSquare(*this, t.icon, icon_size / 2.0, icon_direction);
+    const auto square = [&] { DrawMarkerSquare(*this, t.icon, icon_size / 2.0, icon_direction); };
+    DrawHUDShadow(square, kShadow);
+    glColor3f(icon_color.r, icon_color.g, icon_color.b);
+    square();
     glDisable(GL_TEXTURE_2D);
   }
 }

@@ -8,15 +8,18 @@
 # On a fresh temporary user folder: the program opens on the menu; clicks change a setting on the Game,
 # Display and Controls pages, and a drag moves one slider of each page that has sliders (Display,
 # Visuals, Sound&Music, Controls) from its middle to three quarters along; Resume enters the level,
-# Escape opens the menu again and Resume returns; thrust and turn keys held for three seconds fly the
-# craft (the run's replay file shows it); F2 writes a screenshot that is not one flat colour; the menu's
-# Exit quits with status 0; the settings file holds the changes (each dragged setting about three
-# quarters up its range), and a second start shows them pressed in the widgets (in its F2 screenshots).
-# Prints the time to the first frame and the frame time while flying (Gallium's HUD, dumped, not drawn).
-# Anything missing (display, window, input taking effect) fails the run, never skips it. With --online
-# the program is the online one (veltrane_game_steam) over the platform's local stand-in: the second
-# start also shows the leaderboards on the Scores page, and the stand-in's store file holds the scores
-# the first run uploaded.
+# Escape opens the menu again and Resume returns; once the arena is built, F2 writes a screenshot of the
+# start view that is not one flat colour, and at least 10 % of its pixels are lit and at most 5 %
+# saturated (tools/frame_shares.py prints the shares); thrust and turn keys held for three seconds fly
+# the craft (the run's replay file shows it), and a second screenshot differs from the first in at least
+# 2 % of its pixels and is not whited out either; the menu's Exit quits with status 0; the settings file
+# holds the changes (each dragged setting about three quarters up its range), and a second start shows
+# them pressed in the widgets (in its F2 screenshots). Prints the time to the first frame and the frame
+# time while flying (Gallium's HUD, dumped, not drawn). Anything missing (display, window, input taking
+# effect) fails the run, never skips it. With --online the program is the online one
+# (veltrane_game_steam) over the platform's local stand-in: the second start also shows the
+# leaderboards on the Scores page, and the stand-in's store file holds the scores the first run
+# uploaded.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 online=0
@@ -31,6 +34,7 @@ fi
 program=$(readlink -f "$1")
 artifacts=$2
 check() { python3 "$root/tools/e2e_check.py" "$@"; }
+shares() { python3 "$root/tools/frame_shares.py" "$@"; }
 
 die() {
   echo "e2e: FAILED: $*" >&2
@@ -78,7 +82,7 @@ checks=()
 check_later() {
   local what=$1 file=$work/check${#checks[@]}.txt
   shift
-  check "$@" >"$file" 2>&1 &
+  "$@" >"$file" 2>&1 &
   checks+=("$!|$what|$file")
 }
 collect_checks() {
@@ -215,7 +219,7 @@ shows_pressed() {
   read -r -a unlit <<<"$(target "$2" "$4")"
   if [ "${#lit[@]}" -ne 2 ] || [ "${#unlit[@]}" -ne 2 ]; then die "no click target for $2|$3 or $2|$4"; fi
   check_later "the second start does not show \"$3\" chosen" \
-    brighter "$work/prog/screenshot_$1.png" "${lit[@]}" "${unlit[@]}"
+    check brighter "$work/prog/screenshot_$1.png" "${lit[@]}" "${unlit[@]}"
 }
 
 # The renderer's mean frame rate over the dump lines after the first one given, as milliseconds a frame.
@@ -247,19 +251,27 @@ hidden=$(count_lines 'HideCursor()')
 click Controls "Resume game"
 wait_log 'HideCursor()' "$hidden" "Resume did not return to the level"
 
+# The level's start view once its whole arena is up: the arena lit and nothing whited out.
+wait_log 'Total tree build time' 0 "the arena was never built"
+screenshot 0
+check_later "the screenshot shows no arena" check picture "$work/prog/screenshot_0.png"
+check_later "the start view shows a dark arena or a white-out" \
+  shares --min-lit 10 --max-saturated 5 "$work/prog/screenshot_0.png"
+
 flight_start=$(frames_seen)
 xdotool keydown w keydown Left
 sleep 3
-xdotool keyup w keyup Left
 echo "e2e: frame time while flying: $(frame_ms_since "$flight_start") ms"
-screenshot 0
-check_later "the screenshot shows no arena" picture "$work/prog/screenshot_0.png"
+screenshot 1
+xdotool keyup w keyup Left
+check_later "the flight shows a white-out or a frozen picture" \
+  shares --max-saturated 5 --min-changed 2 "$work/prog/screenshot_0.png" "$work/prog/screenshot_1.png"
 
 shown=$(count_lines 'ShowCursor()')
 key Escape
 wait_log 'ShowCursor()' "$shown" "Escape did not open the menu"
 quit_by_exit_button Controls
-check_later "the held keys did not fly the craft" flight "$work/flight.rpl"
+check_later "the held keys did not fly the craft" check flight "$work/flight.rpl"
 for line in "difficulty=4;" "no_vsync=1;" "mouse_reverse_y=1;"; do
   grep -q "^ *$line\$" "$settings" || die "the saved settings lack $line"
 done
@@ -272,14 +284,14 @@ done
 
 # Run 2: the saved settings show in the widgets.
 start_game
-screenshot 1
-shows_pressed 1 Game Insane Easy
-click Game Display
 screenshot 2
-shows_pressed 2 Display "Arbitrary framerate" "Display's framerate"
-click Display Controls
+shows_pressed 2 Game Insane Easy
+click Game Display
 screenshot 3
-shows_pressed 3 Controls "Reverse Y" "Reverse X"
+shows_pressed 3 Display "Arbitrary framerate" "Display's framerate"
+click Display Controls
+screenshot 4
+shows_pressed 4 Controls "Reverse Y" "Reverse X"
 if [ "$online" -eq 1 ]; then
   # The per-frame update builds the leaderboards table into its place on the Scores page while the menu
   # shows, and only when the page holds the leaderboards section. Exit is then found where that page puts

@@ -6,10 +6,11 @@ The output is the same on every run; the files are committed, so the build never
 To write them again:
     python3 tools/make_textures.py data
 
-Pod pictures are drawn in their own colours (the game draws them untinted). HUD images are white on
-transparent, because the HUD tints them with the GL colour; so are the widget images (the slider's
-knob and track, the play queue's marks, the menu's panel), which the widget style tints with its
-colours.
+Pod pictures are drawn in their own colours (the game draws them at twice their colour, adding onto the
+scene, and a pod may fill the view): full colours are kept to a third, so a pod glows without whitening
+the view. HUD images are white on transparent, because the HUD tints them with the GL colour; so are the
+widget images (the slider's knob and track, the play queue's marks, the menu's panel), which the widget
+style tints with its colours.
 """
 
 import math
@@ -233,11 +234,17 @@ WIDGET_IMAGES = {
 }
 
 WHITE = (255, 255, 255)
+
+
+def pod(colour):
+    return tuple(round(c / 3) for c in colour)
+
+
 TEXTURES = {
-    "fast_bullets_pod.png": (in_ring(chevrons), (255, 170, 40)),
-    "aimbot_pod.png": (in_ring(crosshair), (255, 70, 70)),
-    "fuel_pod.png": (in_ring(drop), (80, 255, 120)),
-    "question_mark_pod.png": (in_ring(question_mark), (200, 200, 255)),
+    "fast_bullets_pod.png": (in_ring(chevrons), pod((255, 170, 40))),
+    "aimbot_pod.png": (in_ring(crosshair), pod((255, 70, 70))),
+    "fuel_pod.png": (in_ring(drop), pod((80, 255, 120))),
+    "question_mark_pod.png": (in_ring(question_mark), pod((200, 200, 255))),
     "fast_bullets_icon.png": (chevrons, WHITE),
     "aimbot_icon.png": (crosshair, WHITE),
     "fuel_icon.png": (drop, WHITE),

@@ -8,6 +8,7 @@
 #include "glhelper/config/translation.h"
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/window/baseglutils.h"
+#include "render/hudbacking.h"
 #include "world/gamemode.h"
 #include "world/leaderboards.h"
 #include "world/scorekeeper.h"
@@ -81,7 +82,11 @@ void ScoreKeeper::DrawHUD(Drawer3D*, bool flag) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glPushMatrix();
   glTranslatef(10, 8, 0);
-  for (const HUDText& t : HUDLayout(window, flag)) {
+  const std::vector<HUDText> texts = HUDLayout(window, flag);
+  // The texts add onto the picture: a dark patch under each, in each of the two HUD passes, keeps them
+  // readable over bright light.
+  for (const HUDText& t : texts) DrawHUDTextBacking(t.text, t.x, t.y, 0.35);
+  for (const HUDText& t : texts) {
     glPushMatrix();
     glTranslatef(t.x, t.y, 0);
     glColor3f(t.color.r, t.color.g, t.color.b);

@@ -6,15 +6,19 @@ local function around(centre, radius)
           centre[3] + (SyncedRandom() - 0.5) * radius}
 end
 
+-- The swarm waits deep in the reef, a hundred units and more ahead, so a new arrival has time to look
+-- around before it comes.
 for i = 1, 8 do
-  NewGameObject{type = "Chaser", pos = around({0, 0, -80}, 150), max_speed = 30}
+  NewGameObject{type = "Chaser", pos = around({0, 0, -160}, 80), max_speed = 30}
 end
 for i = 1, 4 do
-  NewGameObject{type = "BouncyBall", pos = around({0, 0, 0}, 100), radius = 3 + i}
+  NewGameObject{type = "BouncyBall", pos = around({0, 0, -60}, 60), radius = 3 + i}
 end
--- Two agile attackers guard the far side of the reef.
-NewGameObject{type = "AgileAttacker", pos = {60, 20, -200}}
-NewGameObject{type = "AgileAttacker", pos = {-60, -20, -200}, trail_color = {1, 3, 4}}
+-- Two agile attackers guard the far side of the reef; they hold still until the reef has been open for
+-- forty seconds.
+local attackers = {NewGameObject{type = "AgileAttacker", pos = {60, 20, -200}, locked = true},
+                   NewGameObject{type = "AgileAttacker", pos = {-60, -20, -200}, trail_color = {1, 3, 4},
+                                 locked = true}}
 NewGameObject{type = "BonusPod", pos = {20, 10, -60}}
 NewGameObject{type = "SimpleBonusPod", pos = {-20, -10, -60}}
 NewSound{file = "$$data/spawn1.wav", pos = {0, 0, -20}, lifetime = 5}
@@ -31,6 +35,9 @@ local ring = NewGameObject{type = "AcceleratorSegment", pos = {0, 0, -30}}
 local elapsed = 0
 function on_game_frame(dt)
   elapsed = elapsed + dt
+  if elapsed > 40 then
+    for _, attacker in ipairs(attackers) do SetObjectState(attacker, {locked = false}) end
+  end
   SetObjectState(ring, {brightness = 1 + 0.5 * math.sin(elapsed)})
   SetObjectState(sphere, {target = {40 * math.cos(elapsed * 0.2), 60, -180 + 40 * math.sin(elapsed * 0.2)},
                           color_phase = elapsed})

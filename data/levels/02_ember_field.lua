@@ -14,7 +14,7 @@ NewGameObject{type = "LevelPortal", pos = {-100, -10, -280}, size = 10, level = 
 NewGameObject{type = "TextBillboard", pos = {0, 12, -60}, text = "Ember Field", font = "$$data/sans.ftli",
               font_size = 32, scale = 0.25, lifetime = 8, color = {1, 0.6, 0.2}}
 
-local next_wave = 3
+local next_wave = 8
 local waves = 0
 function on_game_frame(dt)
   next_wave = next_wave - dt
@@ -22,7 +22,7 @@ function on_game_frame(dt)
     waves = waves + 1
     next_wave = 8
     for i = 1, 3 do
-      NewGameObject{type = "Chaser", pos = {60 * (SyncedRandom() - 0.5), 60 * (SyncedRandom() - 0.5), -150}}
+      NewGameObject{type = "Chaser", pos = {60 * (SyncedRandom() - 0.5), 60 * (SyncedRandom() - 0.5), -200}}
     end
   end
 end

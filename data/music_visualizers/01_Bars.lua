@@ -1,8 +1,11 @@
 -- Bars: one bar per half octave, as tall as the loudest band in it; the background drifts upwards
--- faster the louder the music.
+-- faster the louder the music. The arena pulses with the loudness, and bands of light run through it
+-- faster the louder it is. Bars are measured against the recent peak, whatever the track's volume.
 
 local levels = {}
 local loudness = 0
+local peak = 1e-9
+local travel = 0
 
 function on_audio_frame(dt)
   local notes = GetMusicNotes()
@@ -12,18 +15,24 @@ function on_audio_frame(dt)
   else
     local width = notes.steps_per_octave / 2
     for i = 1, 20 do
-      local peak = 0
+      local loudest = 0
       for band = (i - 1) * width + 1, math.min(i * width, #notes) do
-        peak = math.max(peak, notes[band])
+        loudest = math.max(loudest, notes[band])
       end
-      levels[i] = math.min(1, math.sqrt(peak))
-      loudness = loudness + levels[i] / 20
+      levels[i] = math.sqrt(loudest)
     end
+  end
+  peak = math.max(peak * (1 - 0.2 * dt), math.max(unpack(levels)), 1e-9)
+  for i = 1, 20 do
+    levels[i] = levels[i] / peak
+    loudness = loudness + levels[i] / 20
   end
   audio_visualizer_out.background_update_speed = 0.5 + loudness
   audio_visualizer_out.background_offset_x = 0
   audio_visualizer_out.background_offset_y = 0.002 + 0.01 * loudness
   audio_visualizer_out.background_phase = {loudness, 0.5 * loudness, 0.2}
+  travel = travel + dt * (1 + 4 * loudness)
+  audio_visualizer_out.arena = {0.8 * loudness, 2 * loudness, 0, travel}
 end
 
 function draw_audio_onto_background(w, h)

@@ -175,19 +175,20 @@ TEST_F(ChewerDrawing, RingsBrowsAndEyesWithTheMouthOpenAndShut) {
   chewer->Draw3D(&drawer);
   for (float x : {-0.959f, 0.959f}) {
     SCOPED_TRACE(x);
-    EXPECT_EQ(Around(x, 1.374f), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(Around(x, 1.374f)[1], 255) << "a green eye";
     EXPECT_EQ(Around(x, 1.874f)[2], 255) << "brow";
   }
   EXPECT_EQ(LitPixels(0, 56, kWidth, 8), 0) << "nothing above the brows";
 }
 
 TEST_F(ChewerDrawing, EyeColourFollowsTheSprintAndTheSceneBrightness) {
-  // At this brightness only the eyes show: green-blue, or yellow while sprinting.
+  // At this brightness only the eyes show, about four units from the eye of the view: green-blue, or
+  // yellow while sprinting.
   struct Case {
     int32_t state;
     std::vector<int> rgb;
-  } cases[] = {{Chewer::kExploring, {20, 255, 41}}, {Chewer::kSprinting, {255, 255, 31}}};
-  drawer.point_brightness = 0.0001;
+  } cases[] = {{Chewer::kExploring, {14, 255, 29}}, {Chewer::kSprinting, {255, 222, 15}}};
+  drawer.point_brightness = 0.0015;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -357,18 +357,46 @@ TEST_F(BillboardTest, FadesLinearlyOverItsLastSeconds) {
   } cases[] = {
       {20, 2, 1}, {2, 2, 1}, {1.5f, 2, 0.75f}, {1, 2, 0.5f}, {0.5f, 2, 0.25f}, {0.1f, 0, 1}, {0.1f, -1, 1},
   };
+  std::vector<uint8_t> full;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lifetime);
     std::ostringstream table;
-    table << "{type = 'TextBillboard', text = '" << kBlocks << "', scale = 0.5, color = {0.8, 0.4, 1},"
-          << " lifetime = " << c.lifetime << ", fadetime = " << c.fadetime << "}";
+    table << "{type = 'TextBillboard', text = '" << kBlocks << "', scale = 0.5, color = {0.6, 0.3, 0.75},"
+          << " pos = {0, 0, -9.5}, lifetime = " << c.lifetime << ", fadetime = " << c.fadetime << "}";
     StrongPtr<TextBillboard> b = New(table.str());
     b->old_pos = b->pos;
     Draw(*b);
-    const std::vector<uint8_t> p = Pixel(Project({0, 0, 0}));
-    EXPECT_NEAR(p[0], 0.8 * c.fade * 255, 2);
-    EXPECT_NEAR(p[1], 0.4 * c.fade * 255, 2);
-    EXPECT_NEAR(p[2], 1.0 * c.fade * 255, 2);
+    const std::vector<uint8_t> p = Pixel(Project({0, 0, -9.5}));
+    if (full.empty()) full = p;
+    ASSERT_GT(full[2], 100);
+    for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(p[k], full[k] * c.fade, 2) << k;
+  }
+}
+
+// The letters glow without whitening the view: at most 0.8 in any channel, and dimmer the nearer they
+// come to the eye within twelve units (down to a tenth), so that letters that fill the view stay dim.
+// The text is small here, so all its corners are about as far from the eye, at z 10, as its middle.
+TEST_F(BillboardTest, LettersStayBelowEightTenthsAndDimNearTheEye) {
+  struct Case {
+    const char* colour;
+    double z;
+    int at_least, at_most;
+  } cases[] = {
+      {"{2, 2, 2}", -9.5, 200, 206},
+      {"{0.5, 0.5, 0.5}", -9.5, 120, 135},
+      {"{0.5, 0.5, 0.5}", 4, 55, 72},
+      {"{0.5, 0.5, 0.5}", 8.8, 5, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.colour) + " at " + std::to_string(c.z));
+    StrongPtr<TextBillboard> b =
+        New("{type = 'TextBillboard', text = '" + kBlocks + "', scale = 0.05, color = " + c.colour +
+            ", pos = {0, 0, " + std::to_string(c.z) + "}}");
+    b->old_pos = b->pos;
+    Draw(*b);
+    const std::vector<uint8_t> p = Pixel(Project({0, 0, c.z}));
+    EXPECT_GE(p[0], c.at_least);
+    EXPECT_LE(p[0], c.at_most);
   }
 }
 

@@ -1,11 +1,16 @@
 // Plays every shipped level with every shipped music visualizer: the real data folder, the real Lua
 // state, the world holder's steps and drawing passes and the audio hooks, under Xvfb and OpenAL Soft's
-// null driver. No script may fail and no hook may be missing.
+// null driver. No script may fail and no hook may be missing. And every shipped level lets a new player
+// start: no enemy within 30 units of where the player enters, and an idle player at the default
+// difficulty lives through the first 20 seconds of play.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "audio/audio.h"
 #include "audio/soundbuffers.h"
@@ -16,6 +21,7 @@
 #include "scripting/scripthooks.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
+#include "world/gameobjectfactory.h"
 #include "world/levellists.h"
 #include "world/world.h"
 #include "world/worldholder.h"
@@ -23,6 +29,8 @@
 namespace levels_play_test {
 
 constexpr int kSteps = 240;
+// Twenty seconds of play and a little more.
+constexpr int kIdleSteps = 1430;
 constexpr double kStep = 0.014285;
 constexpr int kLevels = 3;
 constexpr int kVisualizers = 4;
@@ -46,13 +54,14 @@ std::string FailureLines(const std::string& text) {
   return lines;
 }
 
-class ShippedLevelPlay : public testsupport::DisplayTest,
-                         public ::testing::WithParamInterface<std::tuple<int, int>> {
+class ShippedLevels : public testsupport::DisplayTest {
  protected:
   static void SetUpTestSuite() {
     DisplayTest::SetUpTestSuite();
     testsupport::CaptureStreams quiet;
     GetAudioManager();
+    // As main does before any level: the classes inherit their parents' members, "pos" among them.
+    GlobGameObjectFactory()->PropagateInheritance();
     GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
     GlobLevels()->LoadList();
     GlobMusicVisualizers()->LoadList();
@@ -76,6 +85,8 @@ class ShippedLevelPlay : public testsupport::DisplayTest,
     game_music_visualizer.ResetToDefault();
   }
 };
+
+class ShippedLevelPlay : public ShippedLevels, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
 TEST_P(ShippedLevelPlay, RunsWithoutAScriptErrorOrAMissingHook) {
   ASSERT_EQ(GlobLevels()->names.size(), static_cast<size_t>(kLevels));
@@ -115,6 +126,50 @@ INSTANTIATE_TEST_SUITE_P(Data, ShippedLevelPlay,
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& p) {
                            return "Level" + std::to_string(std::get<0>(p.param)) + "Visualizer" +
                                   std::to_string(std::get<1>(p.param));
+                         });
+
+class ShippedLevelStart : public ShippedLevels, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedLevelStart, NoEnemyWithinThirtyUnitsAndAnIdlePlayerLivesTwentySeconds) {
+  game_arena.Set(GetParam());
+  game_difficulty.ResetToDefault();
+  visual_max_scene_stars.ResetToDefault();
+  WorldHolder* holder = GlobWorldHolder();
+  Drawer3D view;
+  // Where each enemy stands when the game starts, and how low the idle player's health falls.
+  std::vector<std::pair<std::string, double>> enemies;
+  float lowest = 1;
+  bool started = false;
+  int steps = 0, idle = 0;
+  {
+    testsupport::CaptureStreams quiet;
+    holder->SetWorld("", nullptr);
+    holder->ForceReenterLevel();
+    // The world places the level's objects once the arena is built, at the latest at its step 800.
+    for (; steps < 900 && !GetWorld()->started; ++steps) holder->Update(&view, kStep);
+    started = GetWorld()->started;
+    const math3::Vec3<double> start = GetWorld()->player->flight_view.current.position;
+    for (const auto& entry : GetWorld()->objects->objects) {
+      GameObject& object = *entry.second;
+      if (object.faction < 0)
+        enemies.emplace_back(object.GetClassName(), (math3::Vec3<double>(object.pos) - start).Length());
+    }
+    for (; idle < kIdleSteps && GetWorld()->player->alive; ++idle) {
+      holder->Update(&view, kStep);
+      lowest = std::min(lowest, GetWorld()->player->health);
+    }
+  }
+  ASSERT_TRUE(started) << "the game did not start in " << steps << " steps";
+  EXPECT_FALSE(enemies.empty());
+  for (const auto& [name, distance] : enemies)
+    EXPECT_GE(distance, 30.0) << name << " is too close to the start";
+  EXPECT_EQ(idle, kIdleSteps) << "the idle player died after " << idle * kStep << " s";
+  EXPECT_GT(lowest, 0.0001f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, ShippedLevelStart, ::testing::Range(0, kLevels),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "Level" + std::to_string(p.param);
                          });
 
 }  // namespace levels_play_test

@@ -97,13 +97,13 @@ class PostProcessShaders : public testsupport::DisplayTest {
   GLuint texture_ = 0;
 };
 
-// The tone mapping of fragpower_f, guidraw_f and fragpower2_f, written out.
+// The tone mapping of fragpower_f and fragpower2_f, written out.
 Rgb ToneMap(Rgb c, const Rgb& colour, float power, float desaturate, int method) {
   for (int i = 0; i < 3; ++i) c[i] = std::max(c[i] * colour[i], 0.0f);
   const float luma = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
   for (float& v : c) {
     v += (luma - v) * desaturate;
-    v = method == 0 ? std::min(v, 1.0f) : 1 - std::exp(-v);
+    v = method == 0 ? (v < 0.6f ? v : 1 - 0.4f * std::exp(1.5f - 2.5f * v)) : 1 - std::exp(-v);
     v = power > 0 ? std::pow(v, 1 / power) : 0;
   }
   return c;
@@ -121,9 +121,10 @@ struct ToneCase {
 const ToneCase kToneCases[] = {
     {"gamma 2 darkens the mid-tones", {0.25f, 0.5f, 1}, {1, 1, 1}, 0.5f, 0, 0},
     {"gamma 1.5", {0.25f, 0.5f, 0.8f}, {1, 1, 1}, 1 / 1.5f, 0, 0},
-    {"the colour scales before the clamp", {2, 0.5f, 0}, {0.5f, 1, 1}, 1, 0, 0},
+    {"the colour scales before the shoulder", {2, 0.5f, 0}, {0.5f, 1, 1}, 1, 0, 0},
     {"a brightness above 1 is not clamped on the way", {0.25f, 0.1f, 0.4f}, {2, 2, 2}, 1, 0, 0},
-    {"the hard method clamps", {1, 0.5f, 3}, {1, 1, 1}, 1, 0, 0},
+    {"the default method keeps up to 0.6 and rolls off above", {0.55f, 0.9f, 1.5f}, {1, 1, 1}, 1, 0, 0},
+    {"light far above 1 nears white", {3, 6, 20}, {1, 1, 1}, 1, 0, 0},
     {"the softer method rolls off", {1, 0.5f, 3}, {1, 1, 1}, 1, 0, 1},
     {"full desaturation", {1, 0, 0}, {1, 1, 1}, 1, 1, 0},
     {"half desaturation", {0.2f, 0.8f, 0.4f}, {1, 1, 1}, 1, 0.5f, 0},
@@ -241,8 +242,9 @@ TEST_F(PostProcessShaders, GuiDrawCoversByItsOwnBrightness) {
   glClearColor(0, 0, 0, 0);
 }
 
-// Four equal taps at the offsets, times the colour (the glow weights of the upscaling).
-TEST_F(PostProcessShaders, Blur1AveragesItsFourTapsTimesTheColour) {
+// Four equal taps at the offsets, times the colour (the glow weights of the upscaling) and times the
+// three quarters that each level of the glow pyramid keeps.
+TEST_F(PostProcessShaders, Blur1AveragesItsFourTapsTimesTheColourAndTheLevelsShare) {
   Build("blur1");
   Texture(2, 2, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.6f, 0.6f, 0.6f}});
   Uniform("my_color_texture", 0);
@@ -255,15 +257,15 @@ TEST_F(PostProcessShaders, Blur1AveragesItsFourTapsTimesTheColour) {
       {"one tap from each texel",
        {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}},
        {1, 0.5f, 0.25f},
-       {0.4f, 0.2f, 0.1f}},
+       {0.3f, 0.15f, 0.075f}},
       {"four taps on one texel",
        {{0.75f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.75f}},
        {1, 1, 1},
-       {0.6f, 0.6f, 0.6f}},
+       {0.45f, 0.45f, 0.45f}},
       {"two and two",
        {{0.25f, 0.25f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.25f}},
        {0.5f, 1, 1},
-       {0.25f, 0.5f, 0}},
+       {0.1875f, 0.375f, 0}},
   };
   for (const auto& c : cases) {
     const char* names[4] = {"d0", "d1", "d2", "d3"};

@@ -190,6 +190,11 @@ class CompositeDrawTest : public testsupport::DisplayTest {
   StrongPtr<TextureFramebuffer> level;
 };
 
+// The default tone map above 0.6: a shoulder that meets x there and nears 1.
+float Shoulder(float x) {
+  return x < 0.6f ? x : 1 - 0.4f * std::exp(1.5f - 2.5f * x);
+}
+
 void ExpectColor(const Color<float>& got, const Color<float>& want, const std::string& what) {
   EXPECT_NEAR(got.r, want.r, 2.5 / 255) << what;
   EXPECT_NEAR(got.g, want.g, 2.5 / 255) << what;
@@ -199,9 +204,10 @@ void ExpectColor(const Color<float>& got, const Color<float>& want, const std::s
 TEST_F(CompositeDrawTest, ToneMappingSettingsChangeTheColoursAsTheirFormulasSay) {
   const Color<float> c{0.8f, 0.4f, 0.2f};
   const float luma = 0.299f * 0.8f + 0.587f * 0.4f + 0.114f * 0.2f;
-  // The program: x := texel * brightness; mixed towards luma by desaturate; min(x, 1) or 1 - e^-x;
-  // raised to 1 / power, that is to the gamma.
+  // The program: x := texel * brightness; mixed towards luma by desaturate; x up to 0.6 and a shoulder
+  // above it, or 1 - e^-x; raised to 1 / power, that is to the gamma.
   auto soft = [](float x) { return 1 - std::exp(-x); };
+  const Color<float> shown{Shoulder(0.8f), 0.4f, 0.2f};
   struct Case {
     float gamma, brightness, desaturate;
     int tonemap;
@@ -209,11 +215,16 @@ TEST_F(CompositeDrawTest, ToneMappingSettingsChangeTheColoursAsTheirFormulasSay)
     const char* what;
   };
   const Case cases[] = {
-      {1, 1, 0, 0, c, "neutral"},
-      {2, 1, 0, 0, {0.64f, 0.16f, 0.04f}, "gamma 2"},
-      {1, 2, 0, 0, {1, 0.8f, 0.4f}, "brightness 2 clips red"},
+      {1, 1, 0, 0, shown, "neutral"},
+      {2, 1, 0, 0, {shown.r * shown.r, 0.16f, 0.04f}, "gamma 2"},
+      {1, 2, 0, 0, {Shoulder(1.6f), Shoulder(0.8f), 0.4f}, "brightness 2 rolls red off"},
       {1, 1, 1, 0, {luma, luma, luma}, "desaturated"},
-      {1, 1, 0.5f, 0, {(0.8f + luma) / 2, (0.4f + luma) / 2, (0.2f + luma) / 2}, "half desaturated"},
+      {1,
+       1,
+       0.5f,
+       0,
+       {Shoulder((0.8f + luma) / 2), (0.4f + luma) / 2, (0.2f + luma) / 2},
+       "half desaturated"},
       {1, 2, 0, 1, {soft(1.6f), soft(0.8f), soft(0.4f)}, "soft tone mapping"},
   };
   for (const Case& k : cases) {
@@ -233,8 +244,8 @@ TEST_F(CompositeDrawTest, ThePictureKeepsItsOrientationAndTheFadeDarkensIt) {
   visual_gamma_correction.Set(1);
   Fill({1, 0, 0}, {0, 0, 1});
   CompositeScene(*level, kWidth, kHeight, 0, 0, false, nullptr);
-  ExpectColor(Pixel(5, 5), {1, 0, 0}, "bottom");
-  ExpectColor(Pixel(5, 58), {0, 0, 1}, "top");
+  ExpectColor(Pixel(5, 5), {Shoulder(1), 0, 0}, "bottom");
+  ExpectColor(Pixel(5, 58), {0, 0, Shoulder(1)}, "top");
 
   StrongPtr<Player> player(new Player());
   player->screen_effects.effect_b = true;
@@ -243,7 +254,7 @@ TEST_F(CompositeDrawTest, ThePictureKeepsItsOrientationAndTheFadeDarkensIt) {
     player->death_timer = timer;
     Fill({1, 1, 1}, {0.5f, 0.5f, 0.5f});
     CompositeScene(*level, kWidth, kHeight, 0, 0, false, player.get());
-    // power = D / gamma, so the picture is raised to 1 / D: white stays, grey darkens, D 0 is black.
+    // power = D / gamma, so the picture is raised to 1 / D: grey darkens, D 0 is black.
     const float grey = timer > 0 ? std::pow(0.5f, 1 / timer) : 0;
     ExpectColor(Pixel(5, 58), {grey, grey, grey}, "faded grey " + std::to_string(timer));
     if (timer == 0) ExpectColor(Pixel(5, 5), {0, 0, 0}, "black");
@@ -258,7 +269,8 @@ TEST_F(CompositeDrawTest, TwoStereoPassesAddUpOnTheScreenWithTheirOwnColours) {
     Color<float> first_pass;
   };
   for (const Case& c : {Case{1, {1, 0, 0}}, Case{2, {1, 1, 1}}, Case{3, {1, 1, 1}}, Case{4, {1, 1, 1}}}) {
-    Fill({1, 1, 1}, {1, 1, 1});
+    // Light far above 1: full colour after the tone map.
+    Fill({4, 4, 4}, {4, 4, 4});
     // A colour left behind by earlier drawing must not tint the picture.
     glColor4f(0.1f, 0.1f, 0.1f, 1);
     CompositeScene(*level, kWidth, kHeight, -1, c.type, false, nullptr);

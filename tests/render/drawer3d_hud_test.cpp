@@ -379,6 +379,53 @@ TEST_F(HUDTest, PauseMessageCentredBelowTheMiddleWithTheWarningAbove) {
   }
 }
 
+// Texts and markers added onto the picture keep a darker patch or shadow under them, in both passes:
+// over a white scene the dark shows and the letters and lines stand out of it.
+TEST_F(HUDTest, TextsStayReadableOverAWhiteScene) {
+  UseCanvas(640);
+  ui_pager.Set(0);
+  drawer.paused = true;
+  struct Case {
+    const char* name;
+    void (*draw)(Drawer3D&, bool);
+    int x, y, w, h;  // the area of the text, y down
+  };
+  const Case cases[] = {
+      {"pause message", [](Drawer3D& d, bool post) { d.DrawPauseMessage(post); }, 150, 184, 340, 20},
+      {"marker label",
+       [](Drawer3D& d, bool) {
+         glColor3f(0.25f, 0.25f, 0);
+         d.DrawHUDText({0, 0, -30}, "label", "", {0, 0, 0}, false, 20, 32, true, {1, 1, 1}, false);
+       },
+       325, 165, 40, 30},
+      {"box marker",
+       [](Drawer3D& d, bool) {
+         d.DrawHUDBox({0, 0, -100}, "$$data/enemy_hud_box.png", {0, 0, 0}, {1, 0, 0}, "", 1, 1);
+       },
+       310, 150, 20, 20},
+  };
+  for (const Case& c : cases) {
+    for (bool post_pass : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (post_pass ? " post" : " over"));
+      glClearColor(1, 1, 1, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glClearColor(0, 0, 0, 0);
+      glBlendFunc(GL_ONE, GL_ONE);
+      c.draw(drawer, post_pass);
+      std::vector<uint8_t> px(static_cast<size_t>(c.w * c.h * 4));
+      glReadPixels(c.x, kCanvas - c.y - c.h, c.w, c.h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+      int darkest = 255 * 3, brightest = 0;
+      for (size_t i = 0; i < px.size(); i += 4) {
+        const int sum = px[i] + px[i + 1] + px[i + 2];
+        darkest = std::min(darkest, sum);
+        brightest = std::max(brightest, sum);
+      }
+      EXPECT_LT(darkest, 3 * 200);
+      EXPECT_GE(brightest - darkest, 3 * 40);
+    }
+  }
+}
+
 TEST_F(HUDTest, ModesChooseWhatIsDrawn) {
   show_radar.Set(1);
   player().health = 1;

@@ -1,4 +1,5 @@
 // The score table on the HUD: its texts, where they go and when it is drawn.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -160,6 +161,25 @@ TEST_F(ScoreHUD, DrawsInTheTextColourAndConnectsOnce) {
   lit = LitInTopBand();
   ASSERT_FALSE(lit.empty());
   for (const auto& p : lit) EXPECT_EQ(p[1], 0);
+}
+
+// Over a white scene the table sits on a darker patch, and its letters stand out of it.
+TEST_F(ScoreHUD, StaysReadableOverAWhiteScene) {
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 0, 0);
+  // As the HUD passes leave it.
+  glEnable(GL_BLEND);
+  Draw(false);
+  glDisable(GL_BLEND);
+  const std::vector<uint8_t> px = ReadPixels(0, kHeight - 24, kWidth, 24);
+  int darkest = 255, brightest = 0;
+  for (size_t i = 0; i < px.size(); i += 4) {
+    darkest = std::min<int>(darkest, px[i]);
+    brightest = std::max<int>(brightest, px[i]);
+  }
+  EXPECT_LT(darkest, 200);
+  EXPECT_GE(brightest - darkest, 40);
 }
 
 TEST_F(ScoreHUD, DrawnOnlyOverTheGameViewWhenSwitchedOn) {

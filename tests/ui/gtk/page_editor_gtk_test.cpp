@@ -99,11 +99,11 @@ TEST_F(EditorPageGtkTest, ALevelEditedAndSavedLoadsBackAfterAFreshStart) {
   World& world = *GetWorld();
   testsupport::TempDir dir;
 
-  // Coefficient 4: row "yy", column "dx", 0 in the first arena, so few keys clear it. The click puts the
-  // caret in the field.
+  // Coefficient 4: row "yy", column "dx". The click puts the caret in the field.
+  const double original = world.arena.params.coefficients[4];
   gu::TextNode* field = ShowingValue(manager, gui->mCoefficients[4].data.get());
   ASSERT_NE(field, nullptr);
-  ASSERT_EQ(field->text.Get(), "0");
+  ASSERT_EQ(field->text.Get(), gu::ToString<double>(original));
   ASSERT_TRUE(ClickNode(field));
   ASSERT_TRUE(field->IsFocused());
   {
@@ -137,7 +137,7 @@ TEST_F(EditorPageGtkTest, ALevelEditedAndSavedLoadsBackAfterAFreshStart) {
     gui.reset();
   }
   StartOnTheEditorPage();
-  ASSERT_EQ(world.arena.params.coefficients[4], 0);
+  ASSERT_EQ(world.arena.params.coefficients[4], original);
   AnswerDialog("Load level", "Load level", "edited.txt");
   EXPECT_EQ(last_file_folder, dir.Path());
   for (int i = 0; i < 30; ++i) {

@@ -1,0 +1,16 @@
+// Dark, half-transparent patches and shadows that HUD text and markers are drawn on, so that what the
+// HUD adds onto the picture stays readable over bright light.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Darkens by the given opacity the place of each line of the text as the current font (BeginText) draws
+// it from (x, y), y down, with a margin of two pixels. Leaves the colour, blending and texturing as
+// they were, so it may come between BeginText and DrawText.
+void DrawHUDTextBacking(const std::string& text, double x, double y, double opacity);
+
+// Runs draw once in black at the given opacity, blended over what is there, with lines three pixels
+// wide: the shape darkens its own place, so the same shape drawn after it in colour stands out. A bound
+// texture shapes the shadow by its alpha. Leaves the colour, blending and line width as they were.
+void DrawHUDShadow(const std::function<void()>& draw, double opacity);
