@@ -123,6 +123,9 @@ void StartReplay() {
 
 void ShutDown(std::unique_ptr<GUTest> gui) {
   GetCoreLua()->CallGlobal("on_exit_game");
+  // A played file's settings are not the viewer's: the saved ones stay as they were. Their handlers
+  // belong to the interface, so this comes before it goes.
+  GlobReplayRecorder()->RestoreSettings();
   VLOG_AS("main", "playlist to settings");
   if (gu::PlaylistNode* queue = GetPlaylistNode()) queue->SaveToSettings();
   VLOG_AS("main", "leaderboards update on exit");
