@@ -533,33 +533,68 @@ double DifferingShare(const uitest::Picture& a, const uitest::Picture& b, int x0
   return all ? static_cast<double>(differ) / all : 0;
 }
 
-// F12 or F2 with the menu or a dialog open saves what the player sees at the configured size: the scene
-// with the menu's panel or the dialog over it. Below the panel, where neither covers it, both pictures
-// show the same scene; the panel's place shows the menu.
-TEST_F(GUTestTest, AScreenshotWithTheMenuOrADialogOpenShowsThemOverTheScene) {
-  visual_max_scene_stars.Set(2000);
-  editor_custom_res_x.Set(800);
-  editor_custom_res_y.Set(480);
-  GetVFS()->SetFolder("screenshots", user.Path());
-  Build();
-  // A still camera inside the arena: the world outlives the tests, and others fly it far away.
-  GetWorld()->player->flight_view.SetPose({1, 0, 0, 0}, {0, 0, 0});
-  auto shot = [&](int mode, int key) {
+// The shares of dark (channel sum below 240) and light (above 600) pixels in the rectangle.
+struct LightShares {
+  double dark = 0, light = 0;
+};
+LightShares Shares(const uitest::Picture& p, int x0, int y0, int x1, int y1) {
+  int dark = 0, light = 0, all = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++all) {
+      const int sum = p.At({x, y}).Sum();
+      dark += sum < 240;
+      light += sum > 600;
+    }
+  return {static_cast<double>(dark) / all, static_cast<double>(light) / all};
+}
+
+// F12 or F2 with the menu or a dialog open, at the configured size, from a still camera inside a small
+// arena.
+class ScreenshotTest : public GUTestTest {
+ protected:
+  void SetUp() override {
+    GUTestTest::SetUp();
+    visual_max_scene_stars.Set(2000);
+    editor_custom_res_x.Set(800);
+    editor_custom_res_y.Set(480);
+    GetVFS()->SetFolder("screenshots", user.Path());
+  }
+
+  void TearDown() override {
+    for (Option<float>* o : {&visual_global_brightness, &visual_background_brightness}) o->ResetToDefault();
+    for (Option<int>* o :
+         {&visual_max_scene_stars, &editor_custom_res_x, &editor_custom_res_y, &misc_screenshot_index})
+      o->ResetToDefault();
+    GUTestTest::TearDown();
+  }
+
+  void BuildStill() {
+    Build();
+    // The world outlives the tests, and others fly it far away.
+    GetWorld()->player->flight_view.SetPose({1, 0, 0, 0}, {0, 0, 0});
+  }
+
+  // The picture the key saves with the interface in the mode.
+  uitest::Picture Shot(int mode, int key) {
     ui_pager.Set(mode);
     misc_screenshot_index.Set(0);
     std::remove(GetVFS()->Translate(ScreenshotPath()).c_str());
     testsupport::CaptureStreams quiet;
     Key(key, glfw27::kPress);
     return uitest::Picture(GetVFS()->Translate("$$screenshots/screenshot_0.png"));
-  };
-  const uitest::Picture menu = shot(1, glfw27::kKeyF12);
-  gu::BoxNode* panel = nullptr;
-  for (gu::BoxNode* box : widget_walk::NodesOf<gu::BoxNode>(gui->mUIManager.root.get()))
-    if (box->draw_to_screen_fb.data.get() == GetGameView()->draw_to_screen_fb.data.get()) panel = box;
+  }
+};
+
+// The scene with the menu's panel or the dialog over it. Below the panel, where neither covers it, both
+// pictures show the same scene; the panel's place shows the menu.
+TEST_F(ScreenshotTest, AScreenshotWithTheMenuOrADialogOpenShowsThemOverTheScene) {
+  BuildStill();
+  const uitest::Picture menu = Shot(1, glfw27::kKeyF12);
+  gu::BoxNode* panel = widget_walk::MenuPanel(*gui);
   ASSERT_NE(panel, nullptr);
   const int right = static_cast<int>(panel->drawn_size.x) + 16;
   const int bottom = static_cast<int>(panel->drawn_size.y) + 16;
-  const uitest::Picture dialog = shot(2, glfw27::kKeyF2);
+  const uitest::Picture dialog = Shot(2, glfw27::kKeyF2);
   ASSERT_EQ(menu.Size(), math3::Vec2<int>(800, 480));
   ASSERT_EQ(dialog.Size(), math3::Vec2<int>(800, 480));
   // The restart dialog sits in the middle, above the panel's lower edge.
@@ -569,10 +604,23 @@ TEST_F(GUTestTest, AScreenshotWithTheMenuOrADialogOpenShowsThemOverTheScene) {
   EXPECT_LT(DifferingShare(menu, dialog, 0, bottom, 800, 480), 0.02);
   EXPECT_GT(DifferingShare(menu, dialog, 0, 0, right, bottom), 0.05);
   ui_pager.Set(1);
-  visual_max_scene_stars.ResetToDefault();
-  editor_custom_res_x.ResetToDefault();
-  editor_custom_res_y.ResetToDefault();
-  misc_screenshot_index.ResetToDefault();
+}
+
+// Over a white scene each dialog's question stands on a dark panel, its letters light on it: the row of
+// the question in the middle of the picture holds both dark and light pixels, the scene above is white.
+TEST_F(ScreenshotTest, TheDialogsReadOverAWhiteScene) {
+  visual_global_brightness.Set(40);
+  visual_background_brightness.Set(3);
+  BuildStill();
+  for (int mode : {2, 3}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const uitest::Picture shot = Shot(mode, glfw27::kKeyF2);
+    ASSERT_EQ(shot.Size(), math3::Vec2<int>(800, 480));
+    EXPECT_GT(Shares(shot, 0, 0, 300, 150).light, 0.9);
+    const LightShares question = Shares(shot, 240, 216, 320, 234);
+    EXPECT_GT(question.dark, 0.4);
+    EXPECT_GT(question.light, 0.1);
+  }
 }
 
 TEST_F(GUTestTest, TheEditorPagesSwitchTheGameModeOff) {

@@ -174,9 +174,7 @@ TEST_F(ShippedStyleInterfaceTest, EverySliderHasAKnobAndFollowsADragOnEveryPage)
 // screen most of it.
 TEST_F(ShippedStyleInterfaceTest, ThePanelLeavesTheSceneAroundItsPage) {
   uitest::E2eScreen screen(1920, 1080);
-  gu::BoxNode* panel = nullptr;
-  for (gu::BoxNode* box : Boxes())
-    if (box->draw_to_screen_fb.data.get() == GetGameView()->draw_to_screen_fb.data.get()) panel = box;
+  gu::BoxNode* panel = widget_walk::MenuPanel(*gui);
   ASSERT_NE(panel, nullptr);
   for (int page = 0; page < 10; ++page) {
     SCOPED_TRACE("page " + std::to_string(page));
