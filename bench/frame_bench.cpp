@@ -185,7 +185,7 @@ void BM_GlowAndComposite(benchmark::State& state) {
     glPopMatrix();
     glPopAttrib();
     ScreenProjection();
-    CompositeScene(*f.drawer->scene_fb, kWidth, kHeight, 0, 0, false, nullptr);
+    CompositeScene(*f.drawer->scene_fb, f.drawer->glow_tail, kWidth, kHeight, 0, 0, false, nullptr);
     glFinish();
   }
 }
