@@ -42,12 +42,13 @@ struct PlainFrames {
 };
 
 // Takes the frames that the bytes written so far complete, or checks that none is given when they
-// complete none. A message is asked for only when one is due: a further call would read the next chunk.
-void Take(Connection& conn, PlainFrames& plain, std::size_t written) {
+// complete none (then true). A message is asked for only when one is due: a further call would read
+// the next chunk.
+bool Take(Connection& conn, PlainFrames& plain, std::size_t written) {
   if (!plain.Whole(written)) {
     Expect(!conn.ReceiveMsg());
     ExpectRingKept(conn);
-    return;
+    return true;
   }
   do {
     StrongPtr<NetMessage> m = conn.ReceiveMsg();
@@ -57,6 +58,7 @@ void Take(Connection& conn, PlainFrames& plain, std::size_t written) {
     ExpectRingKept(conn);
     plain.next += 4 + plain.Size();
   } while (plain.Whole(written));
+  return false;
 }
 
 }  // namespace
@@ -92,10 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Expect(chunks == 0 || sendmmsg(writing, records, chunks, 0) == static_cast<int>(chunks));
   Connection conn(reading);
   PlainFrames plain{stream};
-  for (std::size_t chunk = 0; chunk < chunks; ++chunk) Take(conn, plain, ends_at[chunk]);
+  bool none_more = false;
+  for (std::size_t chunk = 0; chunk < chunks; ++chunk) none_more = Take(conn, plain, ends_at[chunk]);
   if (ends) close(writing);
-  Expect(!conn.ReceiveMsg());
-  ExpectRingKept(conn);
+  if (ends || !none_more) Take(conn, plain, length);
   // The end of the stream is seen whenever the ring has room to read it.
   if (ends && length < kRing) Expect(!conn.Ok());
   return 0;
