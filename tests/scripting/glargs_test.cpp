@@ -100,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MeshLine", "gl.EvalMesh('POINT', -2147483648, 2147483647)",
                   "incorrect argument to function 'gl.EvalMesh'"},
         ErrorCase{"MeshGrid", "gl.EvalMesh('FILL', 0, 1024, 0, 1023)",
+                  "incorrect argument to function 'gl.EvalMesh'"},
+        ErrorCase{"MeshGridOfFullRanges",
+                  "gl.EvalMesh('FILL', -2147483648, 2147483647, -2147483648, 2147483647)",
                   "incorrect argument to function 'gl.EvalMesh'"}),
     luatest::CaseName());
 
