@@ -125,7 +125,7 @@ bool ForeignArrayEnabled() {
 // (bytes for edge flags) in client memory. With none enabled OpenGL reads nothing but still walks
 // the count, inside one call the script's time limit cannot end: then no vertex may be drawn.
 size_t ArrayLimit() {
-  if (!Answers() || ForeignArrayEnabled()) return 0;
+  if (!Answers()) return 0;
   size_t limit = SIZE_MAX;
   bool any = false;
   for (const ArrayState& a : kArrays) {
@@ -138,7 +138,8 @@ size_t ArrayLimit() {
     size_t vertices = ours ? k->count / static_cast<size_t>(components) : 0;
     if (vertices < limit) limit = vertices;
   }
-  return any ? limit : 0;
+  // The other arrays take many more queries: only asked when the draw would read something.
+  return any && limit && !ForeignArrayEnabled() ? limit : 0;
 }
 
 // Called after OpenGL was given `data`: keeps whichever array OpenGL now points at.
