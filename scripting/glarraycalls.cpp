@@ -13,31 +13,10 @@
 
 namespace {
 
-// One array OpenGL holds a pointer to. A new array is handed over before the old one is freed, and
-// the old one is freed only once OpenGL no longer points at it.
-struct Kept {
-  GLenum pointer_name;  // the glGetPointerv name of the array
-  GlElement type;
-  void* data;
-  size_t count;
-};
-
-Kept kept[] = {
-    {GL_VERTEX_ARRAY_POINTER, GlElement::kDouble, nullptr, 0},
-    {GL_NORMAL_ARRAY_POINTER, GlElement::kDouble, nullptr, 0},
-    {GL_COLOR_ARRAY_POINTER, GlElement::kDouble, nullptr, 0},
-    {GL_INDEX_ARRAY_POINTER, GlElement::kDouble, nullptr, 0},
-    {GL_TEXTURE_COORD_ARRAY_POINTER, GlElement::kDouble, nullptr, 0},
-    {GL_EDGE_FLAG_ARRAY_POINTER, GlElement::kBoolean, nullptr, 0},
-    {GL_SELECTION_BUFFER_POINTER, GlElement::kUint, nullptr, 0},
-    {GL_FEEDBACK_BUFFER_POINTER, GlElement::kFloat, nullptr, 0},
-};
-
 // How a draw reads one vertex array, asked of OpenGL at the draw: a PopClientAttrib may have brought
 // back an older pointer, size, type or stride. 0 names a value the array does not have.
 struct ArrayState {
-  GLenum array;  // the client state
-  GLenum pointer_name;
+  GLenum array;    // the client state
   GLenum binding;  // its buffer object
   GLenum size;     // its component count, or 0 for a fixed one
   GLint fixed_size;
@@ -45,19 +24,40 @@ struct ArrayState {
   GLenum stride;
 };
 
-const ArrayState kArrays[] = {
-    {GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_BUFFER_BINDING, GL_VERTEX_ARRAY_SIZE, 0,
-     GL_VERTEX_ARRAY_TYPE, GL_VERTEX_ARRAY_STRIDE},
-    {GL_NORMAL_ARRAY, GL_NORMAL_ARRAY_POINTER, GL_NORMAL_ARRAY_BUFFER_BINDING, 0, 3, GL_NORMAL_ARRAY_TYPE,
-     GL_NORMAL_ARRAY_STRIDE},
-    {GL_COLOR_ARRAY, GL_COLOR_ARRAY_POINTER, GL_COLOR_ARRAY_BUFFER_BINDING, GL_COLOR_ARRAY_SIZE, 0,
-     GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE},
-    {GL_INDEX_ARRAY, GL_INDEX_ARRAY_POINTER, GL_INDEX_ARRAY_BUFFER_BINDING, 0, 1, GL_INDEX_ARRAY_TYPE,
-     GL_INDEX_ARRAY_STRIDE},
-    {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_POINTER, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING,
-     GL_TEXTURE_COORD_ARRAY_SIZE, 0, GL_TEXTURE_COORD_ARRAY_TYPE, GL_TEXTURE_COORD_ARRAY_STRIDE},
-    {GL_EDGE_FLAG_ARRAY, GL_EDGE_FLAG_ARRAY_POINTER, GL_EDGE_FLAG_ARRAY_BUFFER_BINDING, 0, 1, 0,
-     GL_EDGE_FLAG_ARRAY_STRIDE},
+// One array OpenGL holds a pointer to. A new array is handed over before the old one is freed, and
+// the old one is freed only once OpenGL no longer points at it.
+struct Kept {
+  GLenum pointer_name;  // the glGetPointerv name of the array
+  GlElement type;
+  ArrayState reads;  // all 0 for the selection and feedback buffers
+  void* data = nullptr;
+  size_t count = 0;
+};
+
+Kept kept[] = {
+    {GL_VERTEX_ARRAY_POINTER,
+     GlElement::kDouble,
+     {GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_BUFFER_BINDING, GL_VERTEX_ARRAY_SIZE, 0, GL_VERTEX_ARRAY_TYPE,
+      GL_VERTEX_ARRAY_STRIDE}},
+    {GL_NORMAL_ARRAY_POINTER,
+     GlElement::kDouble,
+     {GL_NORMAL_ARRAY, GL_NORMAL_ARRAY_BUFFER_BINDING, 0, 3, GL_NORMAL_ARRAY_TYPE, GL_NORMAL_ARRAY_STRIDE}},
+    {GL_COLOR_ARRAY_POINTER,
+     GlElement::kDouble,
+     {GL_COLOR_ARRAY, GL_COLOR_ARRAY_BUFFER_BINDING, GL_COLOR_ARRAY_SIZE, 0, GL_COLOR_ARRAY_TYPE,
+      GL_COLOR_ARRAY_STRIDE}},
+    {GL_INDEX_ARRAY_POINTER,
+     GlElement::kDouble,
+     {GL_INDEX_ARRAY, GL_INDEX_ARRAY_BUFFER_BINDING, 0, 1, GL_INDEX_ARRAY_TYPE, GL_INDEX_ARRAY_STRIDE}},
+    {GL_TEXTURE_COORD_ARRAY_POINTER,
+     GlElement::kDouble,
+     {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING, GL_TEXTURE_COORD_ARRAY_SIZE, 0,
+      GL_TEXTURE_COORD_ARRAY_TYPE, GL_TEXTURE_COORD_ARRAY_STRIDE}},
+    {GL_EDGE_FLAG_ARRAY_POINTER,
+     GlElement::kBoolean,
+     {GL_EDGE_FLAG_ARRAY, GL_EDGE_FLAG_ARRAY_BUFFER_BINDING, 0, 1, 0, GL_EDGE_FLAG_ARRAY_STRIDE}},
+    {GL_SELECTION_BUFFER_POINTER, GlElement::kUint, {}},
+    {GL_FEEDBACK_BUFFER_POINTER, GlElement::kFloat, {}},
 };
 
 // Entries of a selection or feedback buffer: they are allocated outside the script's memory limit.
@@ -125,20 +125,21 @@ bool ForeignArrayEnabled() {
 // (bytes for edge flags) in client memory. With none enabled OpenGL reads nothing but still walks
 // the count, inside one call the script's time limit cannot end: then no vertex may be drawn.
 size_t ArrayLimit() {
-  if (!Answers() || ForeignArrayEnabled()) return 0;
+  if (!Answers()) return 0;
   size_t limit = SIZE_MAX;
   bool any = false;
-  for (const ArrayState& a : kArrays) {
-    if (!Enabled(a.array)) continue;
+  for (const Kept& k : kept) {
+    const ArrayState& a = k.reads;
+    if (!a.array || !Enabled(a.array)) continue;
     any = true;
-    const Kept* k = FindKept(a.pointer_name);
     GLint components = a.size ? Integer(a.size) : a.fixed_size;
-    bool ours = k->data && CurrentPointer(a.pointer_name) == k->data && Integer(a.binding) == 0 &&
+    bool ours = k.data && CurrentPointer(k.pointer_name) == k.data && Integer(a.binding) == 0 &&
                 Integer(a.stride) == 0 && (!a.type || Integer(a.type) == GL_DOUBLE) && components > 0;
-    size_t vertices = ours ? k->count / static_cast<size_t>(components) : 0;
+    size_t vertices = ours ? k.count / static_cast<size_t>(components) : 0;
     if (vertices < limit) limit = vertices;
   }
-  return any ? limit : 0;
+  // The other arrays take many more queries: only asked when the draw would read something.
+  return any && limit && !ForeignArrayEnabled() ? limit : 0;
 }
 
 // Called after OpenGL was given `data`: keeps whichever array OpenGL now points at.
@@ -200,12 +201,9 @@ void GlRequireOutsideBegin(lua_State* L, const char* fn) {
 }
 
 void GlRequireArrayCapOutsideBegin(lua_State* L, unsigned cap, const char* fn) {
-  static const GLenum kCaps[] = {GL_VERTEX_ARRAY,          GL_NORMAL_ARRAY,        GL_COLOR_ARRAY,
-                                 GL_INDEX_ARRAY,           GL_TEXTURE_COORD_ARRAY, GL_EDGE_FLAG_ARRAY,
-                                 GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY};
-  for (GLenum array : kCaps) {
-    if (cap == array) GlRequireOutsideBegin(L, fn);
-  }
+  bool array = cap == GL_SECONDARY_COLOR_ARRAY || cap == GL_FOG_COORD_ARRAY;
+  for (const Kept& k : kept) array = array || (k.reads.array && cap == k.reads.array);
+  if (array) GlRequireOutsideBegin(L, fn);
 }
 
 void GlNoteBegin() {

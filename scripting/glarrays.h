@@ -9,7 +9,8 @@
 void GlCheckArrays(lua_State* L, size_t vertices, const char* fn);
 
 // Begin and End of the gl table: between them OpenGL answers no query, so ArrayElement is checked
-// against the arrays as they were at Begin, and the calls that would change them are refused.
+// against the arrays as they were at Begin, and the calls that would change them are refused. The end
+// of the outermost call into a script counts as End too.
 void GlNoteBegin();
 void GlNoteEnd();
 // Raises the argument error naming fn between Begin and End, or inside a Begin a failed script left

@@ -163,8 +163,12 @@ int GlEvalMesh(lua_State* L) {
   bool two = lua_gettop(L) >= 5;
   GLint j1 = two ? GlInt(L, 4, "EvalMesh") : 0;
   GLint j2 = two ? GlInt(L, 5, "EvalMesh") : 0;
-  int64_t points = MeshLine(i1, i2) * (two ? MeshLine(j1, j2) : 1);
-  if (points > kMaxMeshPoints) return GlArgError(L, "EvalMesh");
+  // Two full GLint ranges make 2^64 points, past int64_t.
+  int64_t points = 0;
+  if (__builtin_mul_overflow(MeshLine(i1, i2), two ? MeshLine(j1, j2) : 1, &points) ||
+      points > kMaxMeshPoints) {
+    return GlArgError(L, "EvalMesh");
+  }
   if (two) {
     glEvalMesh2(mode, i1, i2, j1, j2);
   } else {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "scripting/glarrays.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -114,7 +116,11 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc) {
     budget->expired = false;
   }
   int status = lua_pcall(L, nargs, nresults, errfunc);
-  if (--budget->depth == 0) budget->expired = false;
+  if (--budget->depth == 0) {
+    budget->expired = false;
+    // A Begin the script left open is the program's own End to close.
+    GlNoteEnd();
+  }
   return status;
 }
 
@@ -122,6 +128,7 @@ void GuardProtectedCalls(lua_State* L) {
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   Wrap(L, "pcall");
   Wrap(L, "xpcall");
+  Wrap(L, "load");  // its reader runs protected
   lua_getfield(L, -1, "coroutine");
   Wrap(L, "resume");
   lua_pop(L, 2);

@@ -17,6 +17,6 @@ void CloseBudgetedState(lua_State* L);
 // otherwise it is a plain lua_pcall.
 int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc);
 
-// Wraps pcall, xpcall and coroutine.resume so that they pass the time-limit error on: a script cannot
-// catch it and run on.
+// Wraps pcall, xpcall, load and coroutine.resume so that they pass the time-limit error on: a script
+// cannot catch it and run on.
 void GuardProtectedCalls(lua_State* L);

@@ -69,19 +69,20 @@ void LuaMachine::Build() {
   OpenScriptPackages(L_);
 
   DoFile(GetVFS()->Translate("$$data/init.lua"));
-  RemoveFileAccess(L_, searchers, GetVFS()->Translate("$$data/?.lua"));
+  std::string module_path = GetVFS()->Translate("$$data/?.lua");
+  RemoveFileAccess(L_, searchers, module_path);
   GuardProtectedCalls(L_);
 
+  // For scripts to read only: require searches module_path with its own searcher, whatever these say.
   lua_pushstring(L_, "package");
   lua_rawget(L_, LUA_GLOBALSINDEX);
   if (lua_istable(L_, -1)) {
-    std::string path = GetVFS()->Translate("$$data/?.lua");
     lua_pushstring(L_, "path");
-    lua_pushstring(L_, path.c_str());
+    lua_pushstring(L_, module_path.c_str());
     lua_rawset(L_, -3);
-    path = GetVFS()->Translate("$$data/?.so");
+    std::string cpath = GetVFS()->Translate("$$data/?.so");
     lua_pushstring(L_, "cpath");
-    lua_pushstring(L_, path.c_str());
+    lua_pushstring(L_, cpath.c_str());
     lua_rawset(L_, -3);
   }
   lua_pop(L_, 1);

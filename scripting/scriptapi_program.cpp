@@ -70,7 +70,7 @@ int SetOption(lua_State* L) {
   const char* key = lua_tostring(L, 1);
   const char* text = lua_tostring(L, 2);
   if (!key || !text) return 0;
-  // The settings file could not read the name back, and would lose what follows it.
+  // The settings file could not read the name back: saving would leave the setting out.
   if (!gu::IsStylePath(key)) {
     throw std::invalid_argument(std::string("SetOption : the name '") + key +
                                 "' cannot be stored in the settings file");

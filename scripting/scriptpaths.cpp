@@ -31,7 +31,10 @@ bool UsableFolder(const std::string& folder) {
 std::string ScriptImagePath(const std::string& file) {
   std::string name = file;
   for (const char* folder : kOldFolders) {
-    if (StartsWith(name, folder)) name = name.substr(std::string(folder).size());
+    if (StartsWith(name, folder)) {
+      name = name.substr(std::string(folder).size());
+      break;
+    }
   }
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos || StartsWith(name, "$$")) {

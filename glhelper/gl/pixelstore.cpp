@@ -5,6 +5,7 @@
 namespace {
 
 enum Setting { kAlignment, kRowLength, kSkipPixels, kSkipRows, kImageHeight, kSkipImages, kSettings };
+static_assert(kSettings == kPixelStoreSettings, "PackedPixels saves each setting");
 
 const GLenum kPackNames[kSettings] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH,   GL_PACK_SKIP_PIXELS,
                                       GL_PACK_SKIP_ROWS, GL_PACK_IMAGE_HEIGHT, GL_PACK_SKIP_IMAGES};
@@ -127,7 +128,8 @@ bool PixelTransferBytes(GLenum format, GLenum type, GLsizei width, GLsizei heigh
   if (!components || !element) return false;
   *bytes = 0;
   if (width <= 0 || height <= 0 || depth < 0) return true;
-  GLint s[kSettings];
+  // Inside a Begin OpenGL answers no query and leaves these as they were.
+  GLint s[kSettings] = {};
   for (int i = 0; i < kSettings; ++i) glGetIntegerv(pack ? kPackNames[i] : kUnpackNames[i], &s[i]);
   size_t alignment = s[kAlignment] > 0 ? static_cast<size_t>(s[kAlignment]) : 1;
   size_t w = Positive(width), h = Positive(height);

@@ -9,11 +9,14 @@
 // Components per pixel of a format; 0 when unknown.
 int PixelFormatComponents(GLenum format);
 
+// Settings of each of pack and unpack that PackedPixels saves.
+constexpr int kPixelStoreSettings = 6;
+
 // Every pack and unpack setting that moves where a transfer reads or writes, set to packed rows (alignment
 // 1, no row length, image height or skips) by Begin; End restores what was set before. No destructor, so
 // the script calls can hold it where a Lua error may jump.
 struct PackedPixels {
-  GLint saved[12];
+  GLint saved[2 * kPixelStoreSettings];
 };
 void BeginPackedPixels(PackedPixels* state);
 void EndPackedPixels(const PackedPixels* state);

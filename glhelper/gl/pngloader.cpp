@@ -138,12 +138,8 @@ bool ReadPngFile(const std::string& path, PngImage* image) {
 bool LoadPngTexture(GLMTexture* texture, const char* file_name) {
   PngImage image;
   if (!ReadPngFile(GetVFS()->Translate(file_name), &image)) return false;
-  bool uploaded = false;
-  {
-    PackedPixelsScope packed;
-    uploaded = Upload(image);
-  }
-  if (!uploaded) return false;
+  PackedPixelsScope packed;
+  if (!Upload(image)) return false;
   texture->width = image.width;
   texture->height = image.height;
   return true;

@@ -100,15 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MeshLine", "gl.EvalMesh('POINT', -2147483648, 2147483647)",
                   "incorrect argument to function 'gl.EvalMesh'"},
         ErrorCase{"MeshGrid", "gl.EvalMesh('FILL', 0, 1024, 0, 1023)",
+                  "incorrect argument to function 'gl.EvalMesh'"},
+        ErrorCase{"MeshGridOfFullRanges",
+                  "gl.EvalMesh('FILL', -2147483648, 2147483647, -2147483648, 2147483647)",
                   "incorrect argument to function 'gl.EvalMesh'"}),
     luatest::CaseName());
 
 TEST_F(GlArgs, NameRangesAndMeshesUpToTheirBoundsAreTaken) {
-  EXPECT_EQ(Run("local base = gl.GenLists(65536) assert(base > 0) gl.DeleteLists(base, 65536) "
-                "assert(#gl.GenTextures(65536) == 65536) "
-                "gl.MapGrid(1024, 0, 1, 1024, 0, 1) gl.EvalMesh('FILL', 0, 1023, 0, 1023) "
-                "gl.EvalMesh('LINE', 5, 4, -2147483648, 2147483647) gl.EvalMesh('POINT', 1, 1048576)"),
-            "");
+  EXPECT_EQ(
+      Run("local base = gl.GenLists(65536) assert(base > 0) gl.DeleteLists(base, 65536) "
+          "local textures = gl.GenTextures(65536) assert(#textures == 65536) gl.DeleteTextures(textures) "
+          "gl.MapGrid(1024, 0, 1, 1024, 0, 1) gl.EvalMesh('FILL', 0, 1023, 0, 1023) "
+          "gl.EvalMesh('LINE', 5, 4, -2147483648, 2147483647) gl.EvalMesh('POINT', 1, 1048576)"),
+      "");
   EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
 }
 

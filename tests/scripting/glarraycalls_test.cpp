@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "scripting/luabudget.h"
 #include "tests/scripting/gl_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 
@@ -146,6 +147,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "Disable"},
         DrawCase{"OtherCapsInsideBegin", "gl.Begin('POINTS') gl.Enable('TEXTURE_2D')", ""}),
     luatest::CaseName());
+
+// The program's own End closes a Begin a failed script left open: the next script may set and draw
+// arrays again, checked against what they hold then.
+TEST_F(GlArrays, ABeginLeftOpenEndsWithTheScriptsCall) {
+  lua_State* failing = NewBudgetedState();
+  luaL_openlibs(failing);
+  OpenGlTable(failing);
+  ASSERT_EQ(luaL_loadstring(failing,
+                            "gl.VertexPointer({{0, 0}, {1, 0}, {1, 1}}) "
+                            "gl.EnableClientState('VERTEX_ARRAY') gl.Begin('POINTS') error('x')"),
+            0);
+  EXPECT_NE(BudgetedPcall(failing, 0, 0, 0), 0);
+  CloseBudgetedState(failing);
+  glEnd();
+  EXPECT_EQ(Run("gl.VertexPointer({{0, 0}, {1, 1}}) gl.DrawArrays('POINTS', 0, 2)"), "");
+  EXPECT_EQ(Run("gl.DrawArrays('POINTS', 0, 3)"), "script:1: incorrect argument to function 'gl.DrawArrays'");
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+}
 
 // Arrays the program enabled with its own pointers are not the script's to draw.
 TEST_F(GlArrays, ArraysOfTheProgramRefuseTheDraw) {

@@ -39,6 +39,7 @@ TEST_F(LuaBudgetTest, ACallThatNeverEndsIsStopped) {
       "while true do pcall(function() while true do end end) end",
       "while true do xpcall(function() while true do end end, function(e) return e end) end",
       "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+      "while true do load(function() while true do end end) end",
       "local f = coroutine.wrap(function() while true do pcall(error, 'x') end end) f()",
   };
   for (const char* code : loops) {

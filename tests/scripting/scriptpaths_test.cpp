@@ -39,6 +39,7 @@ TEST_F(ScriptImagePathTest, PlainNamesGoIntoTheScriptsFolder) {
       {"$$screenshots/../shot.png", ""},
       {"$$userdata/a/../../shot.png", ""},
       {"$$userdatax/shot.png", ""},
+      {"$$screenshots/$$userdata/shot.png", ""},
       {std::string("shot.png\0/../x", 14), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ScriptImagePath(c.file), c.path) << c.file;

@@ -139,8 +139,6 @@ TEST_F(Slider, TheReleaseClicksWhereverThePointerIs) {
   }
 }
 
-// A move and a press that reach the window together reach a slider still marked hovered as one event
-// that tells it the pointer left: the press belongs to the widget under the pointer.
 // The last move of a quick drag can come with the release: the handle still goes there.
 TEST_F(Slider, TheReleaseTakesTheLastMoveOfTheDrag) {
   Make({40, 20});
@@ -152,6 +150,8 @@ TEST_F(Slider, TheReleaseTakesTheLastMoveOfTheDrag) {
   EXPECT_FALSE(slider->dragging);
 }
 
+// A move and a press that reach the window together reach a slider still marked hovered as one event
+// that tells it the pointer left: the press belongs to the widget under the pointer.
 TEST_F(Slider, APressOutsideStartsNoDrag) {
   Make({40, 20});
   Measure(*slider, {200, 20});
