@@ -1,6 +1,5 @@
 #include "shell/optionsfile.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "glhelper/window/oshelpers.h"
 #include "utils/log.h"
 #include "utils/regularfile.h"
+#include "utils/safefile.h"
 
 int config_number = 101;
 bool config_in_data_folder = false;
@@ -55,17 +55,6 @@ bool ReadSettings(const std::string& path) {
   }
 }
 
-// Renames the file to the first free name of path.broken, path.broken.2, ...; that name, or empty.
-std::string KeepAside(const std::string& path) {
-  for (int n = 1; n <= 1000; ++n) {
-    const std::string aside = path + ".broken" + (n == 1 ? std::string() : "." + std::to_string(n));
-    struct stat st;
-    if (lstat(aside.c_str(), &st) == 0) continue;
-    return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
-  }
-  return std::string();
-}
-
 }  // namespace
 
 bool LoadOptionsFrom(const std::string& name) {
@@ -86,7 +75,7 @@ bool LoadOptionsFrom(const std::string& name) {
   VLOG("Loaded config from " << path);
   if (ReadSettings(path)) return true;
   // The settings after the fault would be lost by the exit's save: the file is kept aside whole.
-  const std::string aside = KeepAside(path);
+  const std::string aside = utils::KeepAside(path);
   if (aside.empty()) {
     utils::ErrLine("Settings file " + path +
                    " did not read back whole and cannot be kept aside; the settings read are used");

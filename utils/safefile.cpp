@@ -161,6 +161,17 @@ void RemoveStaleSaves(const std::string& folder) {
   closedir(dir);
 }
 
+std::string KeepAside(const std::string& path) {
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string aside = path + ".broken" + (n == 1 ? std::string() : "." + std::to_string(n));
+    struct stat st;
+    if (lstat(aside.c_str(), &st) == 0) continue;
+    return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+  }
+  errno = EEXIST;
+  return std::string();
+}
+
 bool WriteFileSafely(const std::string& path, const std::string& contents) {
   SafeFileWriter writer(path);
   writer.Write(contents);

@@ -10,6 +10,7 @@
 
 #include "glhelper/config/stylemanager.h"
 #include "utils/log.h"
+#include "utils/safefile.h"
 
 namespace standin {
 namespace {
@@ -39,13 +40,6 @@ std::string Text(gu::StyleSlot& slot) {
   return value ? value->ToString() : std::string();
 }
 
-// The first of path + ".broken", ".broken.2", ... that does not exist.
-std::string AsidePath(const std::string& path) {
-  std::string aside = path + ".broken";
-  for (int n = 2; std::ifstream(aside).is_open(); ++n) aside = path + ".broken." + std::to_string(n);
-  return aside;
-}
-
 }  // namespace
 
 void Store::Load(const std::string& path) {
@@ -68,8 +62,8 @@ void Store::Load(const std::string& path) {
   boards_.clear();
   users_.clear();
   achievements_.clear();
-  const std::string aside = AsidePath(path);
-  if (std::rename(path.c_str(), aside.c_str()) != 0) {
+  const std::string aside = utils::KeepAside(path);
+  if (aside.empty()) {
     VLOG("Store file " << path << " is broken (" << error
                        << ") and cannot be set aside: " << std::strerror(errno) << "; it is kept as it is");
     keep_file_ = true;
