@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "glhelper/config/stylemanager.h"
 #include "utils/log.h"
+#include "utils/regularfile.h"
 #include "utils/safefile.h"
 
 namespace standin {
@@ -48,17 +47,16 @@ void Store::Load(const std::string& path) {
   boards_.clear();
   users_.clear();
   achievements_.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return;
-    VLOG("Store file " << path << " cannot be read: " << std::strerror(errno) << "; it is kept as it is");
+  std::string why;
+  std::string text;
+  if (!utils::ReadIfPresent(path, &text, &why)) return;
+  if (!why.empty()) {
+    VLOG("Store file " << path << " cannot be read: " << why << "; it is kept as it is");
     keep_file_ = true;
     return;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string error;
-  if (Read(text.str(), error)) return;
+  if (Read(text, error)) return;
   boards_.clear();
   users_.clear();
   achievements_.clear();
