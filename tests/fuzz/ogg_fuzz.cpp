@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "audio/oggdatastream.h"
+#include "tests/fuzz/fuzz_expect.h"
 #include "tests/fuzz/fuzz_file.h"
 
 namespace {
-
-void Expect(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 // Reads enough for a few seconds of any file of the input's size; a read of nothing ends the stream.
 constexpr int kMaxReads = 4096;
