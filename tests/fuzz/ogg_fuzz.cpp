@@ -19,6 +19,12 @@ constexpr int kReadBytes = 4096;
 
 }  // namespace
 
+// Full stacks for allocations (libvorbisfile has no frame pointers): the leak rule in tools/lsan.supp
+// needs the frame of ov_open_callbacks.
+extern "C" const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzFile file("input.ogg");
   file.Write(data, size);
