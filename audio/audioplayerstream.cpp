@@ -4,7 +4,6 @@
 #include <AL/alext.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
@@ -106,12 +105,8 @@ bool AudioPlayerStream::StopAfterFailures() {
   // An empty queue plays nothing and fails nothing.
   if (file_name.empty()) return false;
   failed_tracks = decoded ? 0 : failed_tracks + 1;
-  size_t tracks = 1;
-  if (gu::PlaylistNode* queue = GetPlaylistNode()) {
-    std::vector<std::string> files;
-    queue->GetFiles(files);
-    tracks = files.size();
-  }
+  gu::PlaylistNode* queue = GetPlaylistNode();
+  const size_t tracks = queue ? queue->TrackCount() : 1;
   if (failed_tracks == 0 || static_cast<size_t>(failed_tracks) < tracks) return false;
   stopped = true;
   VLOG("No track of the play queue plays: the music stops until another track is chosen");

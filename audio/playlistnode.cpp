@@ -95,14 +95,25 @@ PlaylistNode::~PlaylistNode() = default;
 
 void PlaylistNode::OnChar(char) {}
 
-void PlaylistNode::GetFiles(std::vector<std::string>& out) {
+template <class Visit>
+void PlaylistNode::ForEachLine(Visit visit) {
   UINode* first = GetFirstChild();
   if (!first) return;
   UINode* node = first;
   do {
-    if (PlaylistLineStart* line = AsLineStart(node)) out.push_back(line->file);
+    if (PlaylistLineStart* line = AsLineStart(node)) visit(*line);
     node = node->GetNext();
   } while (node != first);
+}
+
+void PlaylistNode::GetFiles(std::vector<std::string>& out) {
+  ForEachLine([&out](PlaylistLineStart& line) { out.push_back(line.file); });
+}
+
+size_t PlaylistNode::TrackCount() {
+  size_t count = 0;
+  ForEachLine([&count](PlaylistLineStart&) { ++count; });
+  return count;
 }
 
 void PlaylistNode::AddFile(const std::string& path) {

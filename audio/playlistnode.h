@@ -28,6 +28,8 @@ class PlaylistNode : public GridNode {
 
   // Appends the queued paths in row order.
   void GetFiles(std::vector<std::string>& out);
+  // The number of queued tracks.
+  size_t TrackCount();
   // Queues one file, or the entries of an ".m3u" playlist (nested at most three deep).
   void AddFile(const std::string& path);
   void AddFiles(const std::vector<std::string>& paths);
@@ -54,6 +56,9 @@ class PlaylistNode : public GridNode {
   void AddEntry(const std::string& path);
   void AddEntries(const std::vector<std::string>& paths);
   void RemoveAllRows();
+  // Calls visit with each row's first cell, in row order.
+  template <class Visit>
+  void ForEachLine(Visit visit);
   void StepTrack(bool forward);
   // Makes the row the current track.
   void Select(PlaylistLineStart* line);

@@ -1,12 +1,6 @@
 #include "shell/optionsfile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <ios>
+#include <sstream>
 
 #include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
@@ -14,6 +8,7 @@
 #include "glhelper/window/oshelpers.h"
 #include "utils/log.h"
 #include "utils/regularfile.h"
+#include "utils/safefile.h"
 
 int config_number = 101;
 bool config_in_data_folder = false;
@@ -31,62 +26,38 @@ std::string ConfigName(int number) {
   return "config." + std::to_string(number) + ".txt";
 }
 
-// Whether a settings file is there to read: a regular file that opens, or, in *why, what else is in
-// its place. Nothing is there when the name leads nowhere.
-bool Present(const std::string& path, std::string* why) {
-  why->clear();
-  const int fd = utils::OpenRegularFile(path, why);
-  if (fd >= 0) {
-    close(fd);
-    return true;
-  }
-  return errno != ENOENT && errno != ENOTDIR;
+void ReportUnread(const std::string& path, const std::string& why) {
+  utils::ErrLine("Cannot read settings file " + path + ": " + why + "; the defaults are used");
 }
 
-// Reads a style file into the settings; false when it did not read back whole. A failing read (the
-// stream buffer throws) is one of those.
-bool ReadSettings(const std::string& path) {
-  std::ifstream in(path);
-  try {
-    return in && GetOptions().Load(in);
-  } catch (const std::ios_base::failure& e) {
-    utils::ErrLine("Cannot read " + path + ": " + e.code().message());
-    return false;
-  }
-}
-
-// Renames the file to the first free name of path.broken, path.broken.2, ...; that name, or empty.
-std::string KeepAside(const std::string& path) {
-  for (int n = 1; n <= 1000; ++n) {
-    const std::string aside = path + ".broken" + (n == 1 ? std::string() : "." + std::to_string(n));
-    struct stat st;
-    if (lstat(aside.c_str(), &st) == 0) continue;
-    return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
-  }
-  return std::string();
+// Reads style text into the settings; false when it did not read back whole.
+bool ReadSettings(const std::string& text) {
+  std::istringstream in(text);
+  return GetOptions().Load(in);
 }
 
 }  // namespace
 
 bool LoadOptionsFrom(const std::string& name) {
   std::string path = GetVFS()->Translate("$$data/" + name);
+  std::string text;
   std::string why;
-  bool from_data = Present(path, &why);
+  bool from_data = utils::ReadIfPresent(path, &text, &why);
   if (!from_data) {
     path = GetVFS()->Translate("$$userdata/" + name);
-    if (!Present(path, &why)) return false;
+    if (!utils::ReadIfPresent(path, &text, &why)) return false;
   }
   config_in_data_folder = from_data;
   if (!why.empty()) {
     // Something the user may still need: the defaults are used and it stays as it is.
-    utils::ErrLine("Cannot read settings file " + path + ": " + why + "; the defaults are used");
+    ReportUnread(path, why);
     kept_settings_file = path;
     return true;
   }
   VLOG("Loaded config from " << path);
-  if (ReadSettings(path)) return true;
+  if (ReadSettings(text)) return true;
   // The settings after the fault would be lost by the exit's save: the file is kept aside whole.
-  const std::string aside = KeepAside(path);
+  const std::string aside = utils::KeepAside(path);
   if (aside.empty()) {
     utils::ErrLine("Settings file " + path +
                    " did not read back whole and cannot be kept aside; the settings read are used");
@@ -102,10 +73,15 @@ void LoadOptions() {
   kept_settings_file.clear();
   const std::string named = load_settings_from.Get();
   const std::string defaults = named.empty() ? GetVFS()->Translate("$$data/default_config.txt") : named;
+  std::string text;
   std::string why;
-  if (Present(defaults, &why) && why.empty()) {
-    VLOG("Loading " << defaults);
-    ReadSettings(defaults);
+  if (utils::ReadIfPresent(defaults, &text, &why)) {
+    if (why.empty()) {
+      VLOG("Loading " << defaults);
+      ReadSettings(text);
+    } else {
+      ReportUnread(defaults, why);
+    }
   }
   while (config_number >= kLowestNumber) {
     if (LoadOptionsFrom(ConfigName(config_number))) break;

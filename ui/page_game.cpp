@@ -1,7 +1,8 @@
 // The Game page: the arena and visualizer choosers, the restart button, the difficulty and the respawn
 // place, and the button that resets these settings.
-#include <initializer_list>
+#include <cstddef>
 
+#include "glhelper/config/settings.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "shell/gutest.h"
@@ -17,8 +18,11 @@ void AddHeader(gu::UIManager& mgr, const char* text) {
   gu::FlexBreak(mgr);
 }
 
-// Buttons numbered from 0 in order; the group's state is the setting bound at "<group>/state".
-void AddRadioRow(gu::UIManager& mgr, const char* group, std::initializer_list<const char*> labels) {
+// Buttons numbered from 0 in order, one for each of the setting's choices; the group's state is the
+// setting bound at "<group>/state".
+template <int Choices, size_t N>
+void AddRadioRow(gu::UIManager& mgr, const char* group, const char* const (&labels)[N]) {
+  static_assert(N == Choices, "one button for each choice");
   gu::BeginRadioGroup(mgr, group);
   for (const char* label : labels) AddTranslatedButton(mgr, label);
   gu::EndRadioGroup(mgr);
@@ -40,9 +44,9 @@ void BuildGamePage(GUTest& gui) {
   AddTranslatedButton(mgr, "Restart", "reset_state_button");
   gu::FlexBreak(mgr);
   AddHeader(mgr, "Difficulty");
-  AddRadioRow(mgr, "difficulty", {"None", "Easy", "Normal", "Hard", "Insane"});
+  AddRadioRow<kDifficultyLevels>(mgr, "difficulty", {"None", "Easy", "Normal", "Hard", "Insane"});
   AddHeader(mgr, "Respawn at");
-  AddRadioRow(mgr, "game_death_type", {"Same spot", "Start spot"});
+  AddRadioRow<kRespawnPlaces>(mgr, "game_death_type", {"Same spot", "Start spot"});
   AddTranslatedButton(mgr, "Defaults", "game_defaults_button");
   gu::EndFlex(mgr);
 }

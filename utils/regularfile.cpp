@@ -8,6 +8,24 @@
 #include <cstring>
 
 namespace utils {
+namespace {
+
+// The rest of what the descriptor reads into *text; the descriptor is closed. Else false with errno
+// set.
+bool ReadAndClose(int fd, std::string* text) {
+  text->clear();
+  char block[4096];
+  ssize_t n = 0;
+  while ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) text->append(block, static_cast<size_t>(n));
+  }
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return n == 0;
+}
+
+}  // namespace
 
 int OpenRegularFile(const std::string& path, std::string* why) {
   // Not blocking: opening a pipe with no writer would wait for one. Reads of a regular file ignore the
@@ -54,16 +72,18 @@ bool ReadRegularFile(const std::string& path, std::string* text, std::string* wh
     *why = "cannot open " + path + ": " + *why;
     return false;
   }
-  char block[4096];
-  ssize_t n = 0;
-  while ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR)) {
-    if (n > 0) text->append(block, static_cast<size_t>(n));
-  }
-  const int error = errno;
-  close(fd);
-  if (n == 0) return true;
-  *why = "cannot read " + path + ": " + std::strerror(error);
+  if (ReadAndClose(fd, text)) return true;
+  *why = "cannot read " + path + ": " + std::strerror(errno);
   return false;
+}
+
+bool ReadIfPresent(const std::string& path, std::string* text, std::string* why) {
+  text->clear();
+  why->clear();
+  const int fd = OpenRegularFile(path, why);
+  if (fd < 0) return errno != ENOENT && errno != ENOTDIR;
+  if (!ReadAndClose(fd, text)) *why = std::strerror(errno);
+  return true;
 }
 
 }  // namespace utils

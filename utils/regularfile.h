@@ -16,5 +16,8 @@ FILE* OpenRegularStream(const std::string& path, std::string* why);
 // The whole regular file at path into *text. Else false and *why: "cannot open PATH: reason" or
 // "cannot read PATH: reason".
 bool ReadRegularFile(const std::string& path, std::string* text, std::string* why);
+// For files that may be missing: false when nothing is at path (the name leads nowhere). Else true,
+// with the whole regular file in *text and *why empty, or the bare reason it could not be read in *why.
+bool ReadIfPresent(const std::string& path, std::string* text, std::string* why);
 
 }  // namespace utils

@@ -16,6 +16,9 @@
 namespace utils {
 namespace {
 
+// Marks a new file beside its target: ".NAME.saving-PID-N".
+constexpr const char* kSavingMark = ".saving-";
+
 // Saving through a link replaces the file it names, not the link. A dangling link is replaced.
 std::string ResolveLink(const std::string& path) {
   struct stat st;
@@ -55,7 +58,7 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path), target_(R
   const std::string folder = FolderOf(target_);
   // Hidden, and with no extension of the target's, so that folder listings pass it over. The name is
   // cut so that the suffix still fits the longest name a folder takes.
-  const std::string base = "." + target_.substr(folder.size()).substr(0, 200) + ".saving-";
+  const std::string base = "." + target_.substr(folder.size()).substr(0, 200) + kSavingMark;
   static std::atomic<unsigned> counter{0};
   int fd = -1;
   int error = 0;
@@ -127,7 +130,7 @@ namespace {
 
 // The process id in a new file's name ".NAME.saving-PID-N"; 0 for any other name.
 pid_t SavingProcess(const std::string& name) {
-  const std::string mark = ".saving-";
+  const std::string mark = kSavingMark;
   const size_t at = name.rfind(mark);
   if (name.empty() || name[0] != '.' || at == std::string::npos) return 0;
   const std::string rest = name.substr(at + mark.size());
@@ -156,6 +159,17 @@ void RemoveStaleSaves(const std::string& folder) {
     }
   }
   closedir(dir);
+}
+
+std::string KeepAside(const std::string& path) {
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string aside = path + ".broken" + (n == 1 ? std::string() : "." + std::to_string(n));
+    struct stat st;
+    if (lstat(aside.c_str(), &st) == 0) continue;
+    return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+  }
+  errno = EEXIST;
+  return std::string();
 }
 
 bool WriteFileSafely(const std::string& path, const std::string& contents) {

@@ -42,6 +42,10 @@ class SafeFileWriter {
 // The whole contents written through a SafeFileWriter.
 bool WriteFileSafely(const std::string& path, const std::string& contents);
 
+// Renames the file to the first free name of path.broken, path.broken.2, ...; a name taken by
+// anything at all (a dangling link too) is passed over. That name, or empty with errno set.
+std::string KeepAside(const std::string& path);
+
 // Removes from the folder the new files of saves whose process is gone (a save killed before its
 // commit leaves one), each with a line on the error stream.
 void RemoveStaleSaves(const std::string& folder);

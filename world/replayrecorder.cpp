@@ -33,7 +33,7 @@ constexpr int32_t kVersion1 = 1;
 constexpr int32_t kVersion2 = 2;
 constexpr size_t kHeaderSize = 8;
 constexpr long kVersionOffset = 4;
-constexpr size_t kSettingsSize = 16;
+constexpr size_t kSettingsSize = 4 * kRecordedSettingCount;
 constexpr size_t kFrameSize = 48;
 constexpr size_t kFlightSize = 12;
 constexpr uint8_t kSettingsBit = 1;
@@ -95,15 +95,15 @@ struct RecordedSetting {
   int32_t max;
 };
 const RecordedSetting kRecordedSettings[] = {
-    {&game_difficulty, "game/difficulty", 0, 4},
+    {&game_difficulty, "game/difficulty", 0, kDifficultyLevels - 1},
     {&game_arena, "game/arena", INT32_MIN, INT32_MAX},
     {&game_music_visualizer, "game/music_visualizer", INT32_MIN, INT32_MAX},
-    {&game_death_type, "game/death_type", 0, 1},
+    {&game_death_type, "game/death_type", 0, kRespawnPlaces - 1},
 };
-constexpr size_t kRecordedCount = std::size(kRecordedSettings);
+static_assert(std::size(kRecordedSettings) == kRecordedSettingCount);
 
-void SetRecordedSettings(const std::array<int32_t, kRecordedCount>& values) {
-  for (size_t i = 0; i < kRecordedCount; ++i) kRecordedSettings[i].setting->Set(values[i]);
+void SetRecordedSettings(const std::array<int32_t, kRecordedSettingCount>& values) {
+  for (size_t i = 0; i < kRecordedSettingCount; ++i) kRecordedSettings[i].setting->Set(values[i]);
 }
 
 }  // namespace
@@ -176,10 +176,11 @@ void ReplayRecorder::PlayPreFrame() {
   }
   if (!settings_before_) {
     settings_before_.emplace();
-    for (size_t i = 0; i < kRecordedCount; ++i) (*settings_before_)[i] = kRecordedSettings[i].setting->Get();
+    for (size_t i = 0; i < kRecordedSettingCount; ++i)
+      (*settings_before_)[i] = kRecordedSettings[i].setting->Get();
   }
-  std::array<int32_t, kRecordedCount> values;
-  for (size_t i = 0; i < kRecordedCount; ++i) {
+  std::array<int32_t, kRecordedSettingCount> values;
+  for (size_t i = 0; i < kRecordedSettingCount; ++i) {
     const RecordedSetting& s = kRecordedSettings[i];
     values[i] = GetI32(settings + 4 * i);
     if (values[i] >= s.min && values[i] <= s.max) continue;
@@ -254,7 +255,7 @@ void ReplayRecorder::RecordPreFrame() {
   VLOG("recording settings");
   uint8_t settings[1 + kSettingsSize];
   settings[0] = flag;
-  for (size_t i = 0; i < kRecordedCount; ++i)
+  for (size_t i = 0; i < kRecordedSettingCount; ++i)
     PutI32(settings + 1 + 4 * i, kRecordedSettings[i].setting->Get());
   std::fwrite(settings, 1, sizeof(settings), file_);
   settings_pending_ = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,9 @@
 
 #include "utils/safefile.h"
 #include "world/flightinputs.h"
+
+// A settings record holds the difficulty, the arena, the visualizer and the respawn place.
+constexpr size_t kRecordedSettingCount = 4;
 
 class ReplayRecorder {
  public:
@@ -58,7 +62,7 @@ class ReplayRecorder {
   bool flight_record_ = false;
   FlightInputs flight_inputs_;
   // The recorded settings as they were before playback first changed them.
-  std::optional<std::array<int32_t, 4>> settings_before_;
+  std::optional<std::array<int32_t, kRecordedSettingCount>> settings_before_;
 };
 
 // The program-wide recorder, built on first access.

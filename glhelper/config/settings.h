@@ -21,6 +21,10 @@ extern Option<int> game_arena;
 extern Option<int> game_music_visualizer;
 extern Option<int> game_difficulty;
 extern Option<int> game_death_type;
+// The choices of these two: difficulty 0 (none) .. 4 (insane), respawn at the same spot (0) or at the
+// start (1).
+constexpr int kDifficultyLevels = 5;
+constexpr int kRespawnPlaces = 2;
 extern Option<float> game_level_change_seconds;
 extern gu::DataRef<int> blur_method;
 extern gu::DataRef<int> game_mode_button;

@@ -1,9 +1,10 @@
 #include "glhelper/config/translation.h"
 
-#include <fstream>
+#include <sstream>
 
 #include "glhelper/config/vfs.h"
 #include "utils/log.h"
+#include "utils/regularfile.h"
 #include "utils/safefile.h"
 
 namespace {
@@ -25,11 +26,13 @@ LanguageTables& ProgramTables() {
 
 bool LanguageTables::LoadLanguageFile(const std::string& path) {
   VLOG("Loading language file \"" << path << "\"");
-  std::ifstream in(GetVFS()->Translate(path), std::ios::binary);
-  if (!in) {
+  std::string text;
+  std::string why;
+  if (!utils::ReadRegularFile(GetVFS()->Translate(path), &text, &why)) {
     VLOG("Language file does not exist");
     return false;
   }
+  std::istringstream in(text);
   int count = 0;
   std::string line;
   for (;;) {

@@ -1,7 +1,5 @@
 #include "glhelper/gl/fontfiles.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/texturefont.h"
 #include "utils/log.h"
+#include "utils/regularfile.h"
 
 namespace {
 
@@ -42,9 +41,8 @@ FontFile& AcquireFontFile(const std::string& path) {
     return cached->second;
   }
   // Folders and devices are no font files: reading their "size" would allocate nonsense or block.
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) throw FontError("Cannot open file");
-  std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "rb"));
+  std::string why;
+  std::unique_ptr<FILE, FileCloser> file(utils::OpenRegularStream(path, &why));
   if (!file) throw FontError("Cannot open file");
   fseek(file.get(), 0, SEEK_END);
   const long size = ftell(file.get());

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "glhelper/config/stylemanager.h"
 #include "utils/log.h"
+#include "utils/regularfile.h"
+#include "utils/safefile.h"
 
 namespace standin {
 namespace {
@@ -39,13 +39,6 @@ std::string Text(gu::StyleSlot& slot) {
   return value ? value->ToString() : std::string();
 }
 
-// The first of path + ".broken", ".broken.2", ... that does not exist.
-std::string AsidePath(const std::string& path) {
-  std::string aside = path + ".broken";
-  for (int n = 2; std::ifstream(aside).is_open(); ++n) aside = path + ".broken." + std::to_string(n);
-  return aside;
-}
-
 }  // namespace
 
 void Store::Load(const std::string& path) {
@@ -54,22 +47,21 @@ void Store::Load(const std::string& path) {
   boards_.clear();
   users_.clear();
   achievements_.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return;
-    VLOG("Store file " << path << " cannot be read: " << std::strerror(errno) << "; it is kept as it is");
+  std::string why;
+  std::string text;
+  if (!utils::ReadIfPresent(path, &text, &why)) return;
+  if (!why.empty()) {
+    VLOG("Store file " << path << " cannot be read: " << why << "; it is kept as it is");
     keep_file_ = true;
     return;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string error;
-  if (Read(text.str(), error)) return;
+  if (Read(text, error)) return;
   boards_.clear();
   users_.clear();
   achievements_.clear();
-  const std::string aside = AsidePath(path);
-  if (std::rename(path.c_str(), aside.c_str()) != 0) {
+  const std::string aside = utils::KeepAside(path);
+  if (aside.empty()) {
     VLOG("Store file " << path << " is broken (" << error
                        << ") and cannot be set aside: " << std::strerror(errno) << "; it is kept as it is");
     keep_file_ = true;

@@ -58,6 +58,8 @@ class PlaylistFixture : public Base {
   Files QueuedFiles() const {
     Files files;
     queue->GetFiles(files);
+    // Every look at the queue also checks that its count agrees.
+    EXPECT_EQ(queue->TrackCount(), files.size());
     return files;
   }
 

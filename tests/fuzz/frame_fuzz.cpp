@@ -17,14 +17,11 @@
 #include <cstring>
 
 #include "network/connection.h"
+#include "tests/fuzz/fuzz_expect.h"
 
 namespace {
 
 constexpr std::size_t kRing = 65537;
-
-void Expect(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 void ExpectRingKept(const Connection& conn) {
   Expect(conn.Buffer().capacity() == kRing);

@@ -17,7 +17,9 @@ class FuzzFile {
     const std::filesystem::path base =
         std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
     std::string folder = (base / "veltrane_fuzz.XXXXXX").string();
-    folder_ = mkdtemp(folder.data()) ? folder : std::string();
+    // Without its folder the target would write wherever "/name" leads.
+    if (!mkdtemp(folder.data())) std::abort();
+    folder_ = folder;
     path_ = folder_ + "/" + name;
   }
   ~FuzzFile() {

@@ -11,13 +11,10 @@
 
 #include "custom_crypto/ciphers.h"
 #include "network/inputbuffer.h"
+#include "tests/fuzz/fuzz_expect.h"
 #include "tests/network/fedstream.h"
 
 namespace {
-
-void Expect(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 const std::vector<unsigned int> kWords = {1, 2, 3, 4, 5, 6, 7, 8};
 

@@ -8,19 +8,22 @@
 #include <vector>
 
 #include "audio/oggdatastream.h"
+#include "tests/fuzz/fuzz_expect.h"
 #include "tests/fuzz/fuzz_file.h"
 
 namespace {
-
-void Expect(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 // Reads enough for a few seconds of any file of the input's size; a read of nothing ends the stream.
 constexpr int kMaxReads = 4096;
 constexpr int kReadBytes = 4096;
 
 }  // namespace
+
+// Full stacks for allocations (libvorbisfile has no frame pointers): the leak rule in tools/lsan.supp
+// needs the frame of ov_open_callbacks.
+extern "C" const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzFile file("input.ogg");

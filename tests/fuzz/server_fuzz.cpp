@@ -18,14 +18,7 @@
 #include "network/connection.h"
 #include "network/flavour.h"
 #include "network/server.h"
-
-namespace {
-
-void Expect(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-}  // namespace
+#include "tests/fuzz/fuzz_expect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::uint64_t kHash = HashJoinCode(devel_join_code.Get());

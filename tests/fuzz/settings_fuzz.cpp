@@ -10,13 +10,10 @@
 
 #include "glhelper/config/keybinding.h"
 #include "glhelper/config/textconvert.h"
+#include "tests/fuzz/fuzz_expect.h"
 #include "utils/paths.h"
 
 namespace {
-
-void Expect(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 template <class T>
 void RoundTrip(const std::string& text) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "steam/standin/store.h"
+#include "tests/fuzz/fuzz_expect.h"
 #include "tests/fuzz/fuzz_file.h"
 
 namespace {
@@ -18,10 +19,6 @@ std::string Contents(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-void Expect(bool condition) {
-  if (!condition) __builtin_trap();
 }
 
 }  // namespace

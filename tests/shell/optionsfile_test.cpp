@@ -180,20 +180,24 @@ INSTANTIATE_TEST_SUITE_P(OptionsFile, BrokenSettings,
                            return std::string(p.param.label);
                          });
 
+// What stands in the place of a settings file, and the reason its report gives.
+struct UnreadableCase {
+  const char* why;
+  int (*make)(const std::string& path);
+};
+
+const UnreadableCase kUnreadable[] = {
+    {"Is a directory", [](const std::string& path) { return mkdir(path.c_str(), 0775); }},
+    {"not a regular file", [](const std::string& path) { return mkfifo(path.c_str(), 0600); }},
+};
+
 // Something else in the place of the settings file is reported, the defaults are used, and the exit
 // leaves it alone.
 TEST_F(OptionsFileTest, AFolderOrAPipeInPlaceOfTheFileIsReported) {
   const std::string file = user.File("config.101.txt");
-  struct Case {
-    std::string why;
-    std::function<int()> make;
-  } cases[] = {
-      {"Is a directory", [&] { return mkdir(file.c_str(), 0775); }},
-      {"not a regular file", [&] { return mkfifo(file.c_str(), 0600); }},
-  };
-  for (const Case& c : cases) {
+  for (const UnreadableCase& c : kUnreadable) {
     SetUp();
-    ASSERT_EQ(c.make(), 0);
+    ASSERT_EQ(c.make(file), 0);
     devel_lua_command.Set("none");
     testsupport::CaptureStreams capture;
     LoadOptions();
@@ -209,6 +213,26 @@ TEST_F(OptionsFileTest, AFolderOrAPipeInPlaceOfTheFileIsReported) {
     ASSERT_EQ(lstat(file.c_str(), &st), 0);
     EXPECT_FALSE(S_ISREG(st.st_mode));
     ASSERT_EQ(std::remove(file.c_str()), 0);
+  }
+}
+
+// A named defaults file that is no regular file gets the same report; the settings file is still read.
+TEST_F(OptionsFileTest, AFolderOrAPipeNamedForDefaultsIsReported) {
+  testsupport::TempDir elsewhere;
+  const std::string named = elsewhere.File("mine.txt");
+  for (const UnreadableCase& c : kUnreadable) {
+    SetUp();
+    ASSERT_EQ(c.make(named), 0);
+    user.Write("config.101.txt", "devel{\n  save_level_index=7;\n}\n");
+    load_settings_from.Set(named);
+    testsupport::CaptureStreams capture;
+    LoadOptions();
+    load_settings_from.Set("");
+    EXPECT_EQ(capture.Err(),
+              "Cannot read settings file " + named + ": " + c.why + "; the defaults are used\n");
+    EXPECT_EQ(devel_save_level_index.Get(), 7);
+    EXPECT_EQ(settings_file_path, user.File("config.101.txt"));
+    ASSERT_EQ(std::remove(named.c_str()), 0);
   }
 }
 

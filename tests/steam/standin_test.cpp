@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -299,6 +300,21 @@ TEST_F(StandinTest, ABrokenStoreIsSetAsideNeverOverwritten) {
   }
   SteamAPI_Shutdown();
   EXPECT_NE(StandinTest::Read(StorePath()).find("name=fresh;"), std::string::npos);
+}
+
+// A dangling link holding the first spare name is passed over, not replaced.
+TEST_F(StandinTest, ABrokenStorePassesOverADanglingLink) {
+  SteamAPI_Shutdown();
+  std::ofstream(StorePath()) << "stray=1;";
+  const std::string link = StorePath() + ".broken";
+  ASSERT_EQ(symlink("missing", link.c_str()), 0);
+  testsupport::CaptureStreams cap;
+  ASSERT_TRUE(SteamAPI_Init());
+  EXPECT_NE(cap.Out().find("), set aside as " + StorePath() + ".broken.2\n"), std::string::npos) << cap.Out();
+  EXPECT_EQ(StandinTest::Read(StorePath() + ".broken.2"), "stray=1;");
+  char target[16] = {};
+  EXPECT_EQ(readlink(link.c_str(), target, sizeof target - 1), 7);
+  EXPECT_STREQ(target, "missing");
 }
 
 }  // namespace standin_test

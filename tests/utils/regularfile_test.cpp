@@ -33,6 +33,7 @@ TEST(RegularFile, OnlyRegularFilesOpenAndNothingWaits) {
       {"regular file", "tune.ogg", 0, ""},
       {"link to a regular file", "link", 0, ""},
       {"missing", "absent.ogg", ENOENT, "No such file or directory"},
+      {"below a file", "tune.ogg/absent.ogg", ENOTDIR, "Not a directory"},
       {"folder", "folder", EISDIR, "Is a directory"},
       {"pipe", "pipe", EINVAL, "not a regular file"},
       {"link to a pipe", "link_to_pipe", EINVAL, "not a regular file"},
@@ -65,6 +66,14 @@ TEST(RegularFile, OnlyRegularFilesOpenAndNothingWaits) {
     } else {
       EXPECT_EQ("OggS and more", text);
     }
+    // Only a name that leads nowhere counts as no file.
+    text = "old";
+    const bool present = k.error != ENOENT && k.error != ENOTDIR;
+    EXPECT_EQ(present, utils::ReadIfPresent(path, &text, &why));
+    if (present) {
+      EXPECT_EQ(k.why, why);
+    }
+    EXPECT_EQ(k.error == 0 ? "OggS and more" : "", text);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -261,6 +262,49 @@ TEST(RemoveStaleSaves, RemovesOnlyTheNewFilesOfEndedProcesses) {
     EXPECT_NE(err.find(line), std::string::npos) << err;
   }
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
+}
+
+// A file kept aside takes the first name nothing occupies; whatever holds an earlier name, a dangling
+// link or a folder too, stays as it was.
+TEST(KeepAside, TakesTheFirstNameNothingHolds) {
+  struct Case {
+    const char* what;
+    std::function<void(TempDir&, const std::string&)> occupy;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"nothing", [](TempDir&, const std::string&) {}, "f.broken"},
+      {"a file", [](TempDir& dir, const std::string& name) { dir.Write(name, "old"); }, "f.broken.2"},
+      {"a dangling link",
+       [](TempDir& dir, const std::string& name) {
+         ASSERT_EQ(symlink("missing", dir.File(name).c_str()), 0);
+       },
+       "f.broken.2"},
+      {"a folder",
+       [](TempDir& dir, const std::string& name) { ASSERT_EQ(mkdir(dir.File(name).c_str(), 0775), 0); },
+       "f.broken.2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("f", "kept");
+    c.occupy(dir, "f.broken");
+    const mode_t before = ModeOf(dir.File("f.broken"));
+    EXPECT_EQ(utils::KeepAside(dir.File("f")), dir.File(c.expected));
+    EXPECT_EQ(ReadFile(dir.File(c.expected)), "kept");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("f")));
+    if (std::string(c.expected) != "f.broken") {
+      EXPECT_EQ(ModeOf(dir.File("f.broken")), before);
+    }
+  }
+}
+
+TEST(KeepAside, AMissingFileIsReportedAsFailure) {
+  TempDir dir;
+  errno = 0;
+  EXPECT_EQ(utils::KeepAside(dir.File("missing")), "");
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(NamesIn(dir.Path()), Names{});
 }
 
 }  // namespace

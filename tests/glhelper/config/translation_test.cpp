@@ -1,6 +1,7 @@
 #include "glhelper/config/translation.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -124,13 +125,19 @@ const LoadCase kLoadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, LoadLanguage, testing::ValuesIn(kLoadCases),
                          [](const testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
 
+// A missing file, and a folder or a pipe in its place (which must not block), fail alike.
 TEST_F(Translation, MissingFileFailsAndLeavesTablesAlone) {
   const char* text = "Hello";
-  testsupport::CaptureStreams cap;
-  EXPECT_FALSE(tables.LoadLanguageFile("$$lang/missing.lang"));
-  EXPECT_EQ(Logged(cap.Out(), "LoadLanguageFile"),
-            (Lines{"Loading language file \"$$lang/missing.lang\"", "Language file does not exist"}));
-  EXPECT_EQ(tables.TranslateText(text), text);
+  ASSERT_EQ(mkdir(dir.File("folder.lang").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(dir.File("pipe.lang").c_str(), 0600), 0);
+  for (const std::string name : {"missing.lang", "folder.lang", "pipe.lang"}) {
+    SCOPED_TRACE(name);
+    testsupport::CaptureStreams cap;
+    EXPECT_FALSE(tables.LoadLanguageFile("$$lang/" + name));
+    EXPECT_EQ(Logged(cap.Out(), "LoadLanguageFile"),
+              (Lines{"Loading language file \"$$lang/" + name + "\"", "Language file does not exist"}));
+    EXPECT_EQ(tables.TranslateText(text), text);
+  }
 }
 
 TEST_F(Translation, FilesAddToTheTable) {
