@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 
+// How dark the patch under a HUD text is.
+constexpr double kHUDTextBackingOpacity = 0.6;
+
 // Darkens by the given opacity the place of each line of the text as the current font (BeginText) draws
 // it from (x, y), y down, with a margin of two pixels. Leaves the colour, blending and texturing as
 // they were, so it may come between BeginText and DrawText.
