@@ -2,7 +2,6 @@
 // HUD adds onto the picture stays readable over bright light.
 #pragma once
 
-#include <functional>
 #include <string>
 
 // How dark the patch under a HUD text is.
@@ -13,7 +12,9 @@ constexpr double kHUDTextBackingOpacity = 0.6;
 // they were, so it may come between BeginText and DrawText.
 void DrawHUDTextBacking(const std::string& text, double x, double y, double opacity);
 
-// Runs draw once in black at the given opacity, blended over what is there, with lines three pixels
-// wide: the shape darkens its own place, so the same shape drawn after it in colour stands out. A bound
-// texture shapes the shadow by its alpha. Leaves the colour, blending and line width as they were.
-void DrawHUDShadow(const std::function<void()>& draw, double opacity);
+// Until EndHUDShadow, draws in black at the given opacity, blended over what is there, with lines three
+// pixels wide: a shape drawn between the two darkens its own place, so the same shape drawn after them in
+// colour stands out. A bound texture shapes the shadow by its alpha. EndHUDShadow restores the colour,
+// blending, enabled states and line width.
+void BeginHUDShadow(double opacity);
+void EndHUDShadow();
