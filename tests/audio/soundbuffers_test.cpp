@@ -206,45 +206,38 @@ TEST_F(SoundBuffersTest, CachesBuffersByNameAndNeverRetriesAFailure) {
   EXPECT_EQ(GetBuffersStore()->sounds.at("$$fx/hit.wav").buffer, hit);
 }
 
-// Effect files of known lengths in seconds, written into dir: a sound object lasts as long as its
-// effect, so the length must come out the same with a device and without one.
-struct LengthCase {
-  const char* file;
-  double seconds;
-};
-
-std::vector<LengthCase> WriteLengthCases(const testsupport::TempDir& dir) {
+// Effect files of known lengths in seconds, written into dir and loaded from the VFS folder of that
+// name: a sound object lasts as long as its effect, so the length must come out the same with a device
+// (every file gets a buffer) and without one (none does).
+void ExpectEffectLengths(const testsupport::TempDir& dir, const std::string& folder, bool device) {
+  struct Case {
+    const char* file;
+    double seconds;
+  };
   dir.Write("mono16.wav", Wav(16, 1, 8000, std::string(4000, '\x01')));
   dir.Write("stereo8.wav", Wav(8, 2, 11025, std::string(2 * 11025 * 2, '\x7f')));
   dir.Write("broken.wav", "RIFF");
-  EXPECT_TRUE(audiotest::WriteTone(dir.File("tone.ogg"), 22050, 2, 1.0, 440));
-  return {{"mono16.wav", 0.25}, {"stereo8.wav", 2.0}, {"broken.wav", 0}, {"tone.ogg", 1.0}};
-}
-
-TEST_F(SoundBuffersTest, EffectLengthsComeFromTheirData) {
-  GetVFS()->SetFolder("lengths_on", dir.Path());
+  ASSERT_TRUE(audiotest::WriteTone(dir.File("tone.ogg"), 22050, 2, 1.0, 440));
+  GetVFS()->SetFolder(folder, dir.Path());
   testsupport::CaptureStreams quiet;
-  for (const LengthCase& c : WriteLengthCases(dir)) {
+  for (const Case& c :
+       {Case{"mono16.wav", 0.25}, Case{"stereo8.wav", 2.0}, Case{"broken.wav", 0}, Case{"tone.ogg", 1.0}}) {
     SCOPED_TRACE(c.file);
-    const EffectSound sound = GetEffectSound(std::string("$$lengths_on/") + c.file);
-    EXPECT_NE(sound.buffer, 0u);
+    const EffectSound sound = GetEffectSound("$$" + folder + "/" + c.file);
+    EXPECT_EQ(sound.buffer != 0, device);
     EXPECT_DOUBLE_EQ(sound.seconds, c.seconds);
   }
   EXPECT_DOUBLE_EQ(BlipSound().seconds, 480.0 / 44100);
+}
+
+TEST_F(SoundBuffersTest, EffectLengthsComeFromTheirData) {
+  ExpectEffectLengths(dir, "lengths_on", true);
 }
 
 TEST(EffectSoundWithoutDeviceTest, KeepsTheLengthsOfItsData) {
   ASSERT_FALSE(AudioEnabled());
   testsupport::TempDir dir;
-  GetVFS()->SetFolder("lengths_off", dir.Path());
-  testsupport::CaptureStreams quiet;
-  for (const LengthCase& c : WriteLengthCases(dir)) {
-    SCOPED_TRACE(c.file);
-    const EffectSound sound = GetEffectSound(std::string("$$lengths_off/") + c.file);
-    EXPECT_EQ(sound.buffer, 0u);
-    EXPECT_DOUBLE_EQ(sound.seconds, c.seconds);
-  }
-  EXPECT_DOUBLE_EQ(BlipSound().seconds, 480.0 / 44100);
+  ExpectEffectLengths(dir, "lengths_off", false);
 }
 
 TEST_F(SoundBuffersTest, StoreDeletesItsBuffersBeforeTheContextGoes) {
