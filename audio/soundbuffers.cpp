@@ -22,9 +22,78 @@ BuffersStore* live_store = nullptr;
 
 const ALenum kWavFormats[] = {AL_FORMAT_MONO8, AL_FORMAT_MONO16, AL_FORMAT_STEREO8, AL_FORMAT_STEREO16};
 
-void Fill(unsigned buffer, const std::vector<int16_t>& samples) {
-  alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2),
-               kEffectRate);
+const int kWavFrameBytes[] = {1, 2, 2, 4};
+
+// A synthesised sound of samples into buffer, if any.
+EffectSound Fill(unsigned buffer, const std::vector<int16_t>& samples) {
+  if (buffer)
+    alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2),
+                 kEffectRate);
+  return {buffer, static_cast<double>(samples.size()) / kEffectRate};
+}
+
+// What loading an effect file gave: whether its samples reached the buffer, and their length, known
+// from the file whether or not there is a buffer (0 when it could not be read).
+struct Loaded {
+  bool ok = false;
+  double seconds = 0;
+};
+
+// Reads a WAV file whole and, given a buffer, fills it.
+Loaded LoadWav(const char* path, unsigned buffer) {
+  VLOG_AS("LoadWavToOpenALBuffer", "loading wav file " << path);
+  WavSound sound;
+  std::string error = ReadWavFile(path, sound);
+  if (!error.empty()) {
+    utils::ErrLine("error loading '" + std::string(path) + "': " + error);
+    return {};
+  }
+  VLOG_AS("LoadWavToOpenALBuffer", "fmt:" << sound.format_index << " size:" << sound.data.size());
+  Loaded loaded;
+  if (sound.sample_rate > 0)
+    loaded.seconds =
+        static_cast<double>(sound.data.size() / kWavFrameBytes[sound.format_index]) / sound.sample_rate;
+  if (buffer == 0) return loaded;
+  alGetError();
+  alBufferData(buffer, kWavFormats[sound.format_index], sound.data.data(),
+               static_cast<ALsizei>(sound.data.size()), sound.sample_rate);
+  ALenum code = alGetError();
+  VLOG_AS("LoadWavToOpenALBuffer", "al error= " << code);
+  // A buffer OpenAL refused is no loaded sound.
+  if (code != AL_NO_ERROR) {
+    utils::ErrLine("error loading '" + std::string(path) + "': OpenAL error " + std::to_string(code));
+    return loaded;
+  }
+  loaded.ok = true;
+  return loaded;
+}
+
+// Decodes an OGG file whole and, given a buffer, fills it.
+Loaded LoadOgg(const char* path, unsigned buffer) {
+  VLOG_AS("LoadToOpenALBuffer", "Loading OGG file at once: " << path);
+  std::unique_ptr<AudioDataStream> stream = OpenAudioDataStream(path);
+  if (!stream) return {};
+  std::vector<char> data;
+  size_t total = 0;
+  for (;;) {
+    data.resize(total + kOggChunk);
+    int got = stream->Read(kOggChunk, data.data() + total);
+    if (got <= 0) break;
+    total += static_cast<size_t>(got);
+  }
+  const int channels = stream->GetALFormat() == AL_FORMAT_STEREO16 ? 2 : 1;
+  Loaded loaded;
+  if (stream->GetSampleRate() > 0)
+    loaded.seconds = static_cast<double>(total / (2 * channels)) / stream->GetSampleRate();
+  if (buffer == 0) return loaded;
+  alBufferData(buffer, stream->GetALFormat(), data.data(), static_cast<ALsizei>(total),
+               stream->GetSampleRate());
+  loaded.ok = true;
+  return loaded;
+}
+
+Loaded Load(const char* path, unsigned buffer) {
+  return GetExtensionLower(path) == "wav" ? LoadWav(path, buffer) : LoadOgg(path, buffer);
 }
 
 }  // namespace
@@ -55,9 +124,9 @@ BuffersStore::~BuffersStore() {
 }
 
 void BuffersStore::DeleteBuffers() {
-  for (auto& entry : buffers) {
-    if (entry.second) alDeleteBuffers(1, &entry.second);
-    entry.second = 0;
+  for (auto& entry : sounds) {
+    if (entry.second.buffer) alDeleteBuffers(1, &entry.second.buffer);
+    entry.second.buffer = 0;
   }
 }
 
@@ -84,79 +153,45 @@ SoundLength GetSoundLength(unsigned buffer) {
   return length;
 }
 
-unsigned GetSoundBuffer(std::string name) {
+EffectSound GetEffectSound(const std::string& name) {
   BuffersStore* store = GetBuffersStore();
-  auto found = store->buffers.find(name);
-  if (found != store->buffers.end()) return found->second;
-  ALuint buffer = 0;
-  if (AudioEnabled()) alGenBuffers(1, &buffer);
-  store->buffers[name] = buffer;
-  LoadToOpenALBuffer(GetVFS()->Translate(name).c_str(), buffer);
-  return buffer;
+  auto found = store->sounds.find(name);
+  if (found != store->sounds.end()) return found->second;
+  EffectSound sound;
+  if (AudioEnabled()) alGenBuffers(1, &sound.buffer);
+  // Also without a buffer: an effect lasts as long with and without a device.
+  sound.seconds = Load(GetVFS()->Translate(name).c_str(), sound.buffer).seconds;
+  store->sounds[name] = sound;
+  return sound;
 }
 
-unsigned GetClickSoundBuffer() {
+EffectSound ClickSound() {
   static ALBuffer click;
-  static const bool loaded =
-      click.name && LoadWavToOpenALBuffer(GetVFS()->Translate("$$data/click1.wav").c_str(), click.name);
-  (void)loaded;
-  return click.name;
+  static const EffectSound sound{
+      click.name, LoadWav(GetVFS()->Translate("$$data/click1.wav").c_str(), click.name).seconds};
+  return sound;
 }
 
-unsigned GetBlipSoundBuffer() {
+EffectSound BlipSound() {
   static ALBuffer blip;
-  static const bool filled = blip.name && (Fill(blip.name, BlipSamples()), true);
-  (void)filled;
-  return blip.name;
+  static const EffectSound sound = Fill(blip.name, BlipSamples());
+  return sound;
 }
 
 unsigned GetEngineSoundBuffer() {
   static ALBuffer engine;
-  static const bool filled = engine.name && (Fill(engine.name, EngineSamples()), true);
-  (void)filled;
-  return engine.name;
+  static const EffectSound sound = Fill(engine.name, EngineSamples());
+  return sound.buffer;
 }
 
 bool LoadToOpenALBuffer(const char* path, unsigned buffer) {
-  if (GetExtensionLower(path) == "wav") return LoadWavToOpenALBuffer(path, buffer);
   if (!AudioEnabled() || buffer == 0) return false;
-  VLOG("Loading OGG file at once: " << path);
-  std::unique_ptr<AudioDataStream> stream = OpenAudioDataStream(path);
-  if (!stream) return false;
-  std::vector<char> data;
-  size_t total = 0;
-  for (;;) {
-    data.resize(total + kOggChunk);
-    int got = stream->Read(kOggChunk, data.data() + total);
-    if (got <= 0) break;
-    total += static_cast<size_t>(got);
-  }
-  alBufferData(buffer, stream->GetALFormat(), data.data(), static_cast<ALsizei>(total),
-               stream->GetSampleRate());
-  return true;
+  return Load(path, buffer).ok;
 }
 
 bool LoadWavToOpenALBuffer(const char* path, unsigned buffer) {
   if (!AudioEnabled() || buffer == 0) return false;
-  VLOG("loading wav file " << path);
-  WavSound sound;
-  std::string error = ReadWavFile(path, sound);
-  if (!error.empty()) {
-    utils::ErrLine("error loading '" + std::string(path) + "': " + error);
-    return false;
-  }
-  VLOG("fmt:" << sound.format_index << " size:" << sound.data.size());
-  alGetError();
-  alBufferData(buffer, kWavFormats[sound.format_index], sound.data.data(),
-               static_cast<ALsizei>(sound.data.size()), sound.sample_rate);
-  ALenum code = alGetError();
-  VLOG("al error= " << code);
-  // A buffer OpenAL refused is no loaded sound.
-  if (code != AL_NO_ERROR) {
-    utils::ErrLine("error loading '" + std::string(path) + "': OpenAL error " + std::to_string(code));
-    return false;
-  }
-  return true;
+  return LoadWav(path, buffer).ok;
 }
 
 std::vector<int16_t> BlipSamples() {

@@ -18,7 +18,15 @@ class ALBuffer {
   unsigned name = 0;
 };
 
-// File name as the caller gave it -> buffer; failed files keep their (empty) buffer.
+// A sound effect: its OpenAL buffer, 0 when audio is off or the buffer could not be made, and the
+// length of its samples in seconds as read from its data, the same with or without a device (0 for a
+// file that could not be read).
+struct EffectSound {
+  unsigned buffer = 0;
+  double seconds = 0;
+};
+
+// File name as the caller gave it -> sound; failed files keep their (empty) buffer.
 class BuffersStore {
  public:
   BuffersStore();
@@ -29,7 +37,7 @@ class BuffersStore {
   // Deletes every buffer while the context still exists; the names stay, as 0.
   void DeleteBuffers();
 
-  std::map<std::string, unsigned> buffers;
+  std::map<std::string, EffectSound> sounds;
 };
 
 BuffersStore* GetBuffersStore();
@@ -46,9 +54,10 @@ struct SoundLength {
 };
 SoundLength GetSoundLength(unsigned buffer);
 
-unsigned GetSoundBuffer(std::string name);
-unsigned GetClickSoundBuffer();
-unsigned GetBlipSoundBuffer();
+// The effect of a file, loaded on first use; the built-in click and blip.
+EffectSound GetEffectSound(const std::string& name);
+EffectSound ClickSound();
+EffectSound BlipSound();
 unsigned GetEngineSoundBuffer();
 bool LoadToOpenALBuffer(const char* path, unsigned buffer);
 bool LoadWavToOpenALBuffer(const char* path, unsigned buffer);

@@ -146,11 +146,8 @@ const GrownCloud& Grown(int n) {
     p.Step();
     q = {static_cast<float>(p.point.x), static_cast<float>(p.point.y), static_cast<float>(p.point.z), 0};
   }
-  c.lo = c.hi = math3::Vec3d(c.points[0].x, c.points[0].y, c.points[0].z);
-  for (const ArenaPoint& q : c.points) {
-    c.lo = {std::min(c.lo.x, double{q.x}), std::min(c.lo.y, double{q.y}), std::min(c.lo.z, double{q.z})};
-    c.hi = {std::max(c.hi.x, double{q.x}), std::max(c.hi.y, double{q.y}), std::max(c.hi.z, double{q.z})};
-  }
+  c.lo = p.box_min;
+  c.hi = p.box_max;
   return c;
 }
 

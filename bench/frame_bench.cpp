@@ -217,7 +217,8 @@ void BM_LevelEntry(benchmark::State& state) {
       glFinish();
       // The cloud grows by the frame time, as in the main loop.
       context->frame_dt = std::chrono::duration<double>(Clock::now() - t0).count();
-      (frame == 0 ? entry : growth) = std::max(frame == 0 ? entry : growth, context->frame_dt);
+      double& worst = frame == 0 ? entry : growth;
+      worst = std::max(worst, context->frame_dt);
     }
     state.SetIterationTime(std::max(entry, growth));
     entry_ms += entry * 1000;

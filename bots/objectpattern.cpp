@@ -23,9 +23,9 @@ void DrawHUDMarker(Drawer3D& view, const GameObject& object, const std::string& 
   view.DrawHUDBox(InterpolatedPosition(object, view), box_image, {0, 0, 0}, colour, "", size, 1.0f);
 }
 
-void AddEffectSound(World* world, const math3::Vec3<float>& pos, unsigned buffer,
+void AddEffectSound(World* world, const math3::Vec3<float>& pos, const EffectSound& effect,
                     const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch) {
-  StrongPtr<SoundObject> sound = new SoundObject(pos, buffer, velocity, lifetime);
+  StrongPtr<SoundObject> sound = new SoundObject(pos, effect, velocity, lifetime);
   sound->sound_gain = gain;
   sound->sound_pitch = pitch;
   world->objects->Add(sound);
@@ -37,8 +37,7 @@ void BotHitEffects(World* world, const Bullets::Bullet& bullet, const math3::Vec
   constexpr int kSparks = 60;
   constexpr int32_t kSparkLifetime = 600;
   if (!CallSoundOnChaserHit(*GetCoreLua(), health, hit, bot_vel, bullet.vel))
-    AddEffectSound(world, hit, GetBlipSoundBuffer(), BlipVelocity(rel, normal), 3.0 / 70.0, 0.05f,
-                   300 / (health + 5));
+    AddEffectSound(world, hit, BlipSound(), BlipVelocity(rel, normal), 3.0 / 70.0, 0.05f, 300 / (health + 5));
   const math3::Vec3<float> c(centre);
   for (int i = 0; i < kSparks; ++i) {
     const float f = static_cast<float>(i) / (kSparks - 1);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "audio/soundbuffers.h"
 #include "utils/color.h"
 #include "utils/matrix.h"
 #include "utils/mt19937.h"
@@ -67,7 +68,7 @@ void DrawHUDMarker(Drawer3D& view, const GameObject& object, const std::string& 
                    const math3::Color<float>& colour, float size);
 
 // A positional sound object added to the world, playing from now for lifetime seconds.
-void AddEffectSound(World* world, const math3::Vec3<float>& pos, unsigned buffer,
+void AddEffectSound(World* world, const math3::Vec3<float>& pos, const EffectSound& sound,
                     const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch);
 
 // What a bullet striking a bot leaves: the hit hook or the blip at the hit point, then 60 sparks

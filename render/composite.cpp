@@ -8,6 +8,7 @@
 #include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
 #include "render/shaderprograms.h"
+#include "render/texparams.h"
 #include "utils/mt19937.h"
 
 namespace {
@@ -139,10 +140,8 @@ void BindGlowTail(GLuint program, const GlowTail& tail, GLint wrap) {
   glActiveTexture(GL_TEXTURE1);
   if (tail.level) {
     tail.level->BindTexture();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    SetTextureFilter(GL_LINEAR);
+    SetTextureWrap(wrap);
   }
   glActiveTexture(GL_TEXTURE0);
 }
@@ -151,6 +150,10 @@ void UnbindGlowTail() {
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
+}
+
+bool CompositeAddsGlowTail() {
+  return GetFragpowerShader()->IsOk() && GetFragpower2Shader()->IsOk() && GetGuiDrawShader()->IsOk();
 }
 
 void CompositeScene(TextureFramebuffer& level, const GlowTail& tail, int width, int height, int pattern,
@@ -178,18 +181,15 @@ void CompositeScene(TextureFramebuffer& level, const GlowTail& tail, int width, 
   }
   glActiveTexture(GL_TEXTURE0);
   level.BindTexture();
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, setup.filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, setup.filter);
+  SetTextureFilter(setup.filter);
 
   if (!wrapped) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    SetTextureWrap(GL_CLAMP);
     glBegin(GL_QUADS);
     DrawTexturedQuad({0, 0}, {width - 0.00001, height - 0.00001}, {0, 1}, {1, 0});
     glEnd();
   } else {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    SetTextureWrap(GL_REPEAT);
     const std::vector<DeathLine> lines = DeathPictureLines(player->screen_effects, player->health,
                                                            death_timer, height, glfwGetTime(), Random01);
     glBegin(GL_QUAD_STRIP);

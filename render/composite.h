@@ -62,6 +62,10 @@ struct GlowTail {
 void BindGlowTail(GLuint program, const GlowTail& tail, GLint wrap);
 // Unbinds texture unit 1.
 void UnbindGlowTail();
+// Whether the programs of the composites (this one and the layouts' own) built, so that they add the
+// glow's tail themselves; a fixed-function composite does not, and the glow pass then adds its last
+// level by blending.
+bool CompositeAddsGlowTail();
 
 // Draws the level, with the glow's tail added, onto the screen coordinates (0, 0)-(width, height),
 // origin top left, added onto what the screen holds.

@@ -17,7 +17,6 @@
 #include "render/waypointroute.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
-#include "shell/videomode.h"
 #include "utils/log.h"
 #include "utils/mt19937.h"
 #include "world/controller.h"
@@ -191,9 +190,12 @@ bool Drawer3D::OnMouse(const math3::Vec2<double>& position, int event, const Mou
   if (gu::OverlayNode::OnMouse(position, event, state, previous)) return true;
   if (ui_pager.Get() > 1) return false;
   if (state.buttons == 0 || previous.buttons != 0) return true;
+  if (ui_pager.Get() != 0) {
+    ReturnToGame(this);
+    return true;
+  }
   SetFocus();
-  if (ui_pager.Get() != 0) LeaveMenu();
-  paused = ui_pager.Get() != 0;
+  paused = false;
   return true;
 }
 

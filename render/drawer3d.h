@@ -58,9 +58,9 @@ class Drawer3D : public gu::OverlayNode {
   // cannot be made or bound.
   void BuildGlowPyramid();
   // Adds the levels back up into level 1 weighted by inner and leaves the last step (level 1 onto level
-  // 0, weighted by last) to the composite in glow_tail; with the upscale blur of the Radeon workaround
-  // the last step is a blurred pass onto level 0 here and the tail stays empty. Ends with the screen's
-  // framebuffer bound.
+  // 0, weighted by last) to the composite in glow_tail; with the upscale blur of the Radeon workaround,
+  // or when the composite's programs failed to build, the last step is a pass onto level 0 here and the
+  // tail stays empty. Ends with the screen's framebuffer bound.
   void ApplyGlow(const math3::Color<float>& last, const math3::Color<float>& inner);
   // Parts of the HUD: health bar with the status icons and bonus dials, the aim-assistance circle, the
   // radar disc and the pause message.

@@ -6,8 +6,10 @@
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glstate.h"
 #include "glhelper/gl/texture.h"
+#include "render/composite.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
+#include "render/texparams.h"
 
 namespace {
 
@@ -36,16 +38,6 @@ void BindPair(TextureFramebuffer& src, TextureFramebuffer& dst, const char* fb_s
   CheckGLErrorThrow(tex_step, false);
 }
 
-void Filter(GLint filter) {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-}
-
-void ClampWrap() {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-}
-
 // The quad over the whole viewport, texture coordinates (0, 0) to (smax, tmax).
 void ViewportQuad(double smax, double tmax) {
   glBegin(GL_QUADS);
@@ -65,7 +57,7 @@ void DownscaleDirty(TextureFramebuffer& src, TextureFramebuffer& dst, const Prog
   glGetError();
   dst.Resize(src.width / 2, src.height / 2);
   BindPair(src, dst, "DownscaleDirty bind fb", "DownscaleDirty bind tex");
-  Filter(GL_LINEAR);
+  SetTextureFilter(GL_LINEAR);
   if (blur) {
     glUniform1i(glGetUniformLocation(blur->id, "my_color_texture"), 0);
     CheckGLError("set my_color_texture uniform", false);
@@ -73,8 +65,8 @@ void DownscaleDirty(TextureFramebuffer& src, TextureFramebuffer& dst, const Prog
             blur_method.Get() == 1);
     CheckGLError("set d0..3", false);
   }
-  Filter(GL_LINEAR);
-  ClampWrap();
+  SetTextureFilter(GL_LINEAR);
+  SetTextureWrap(GL_CLAMP);
   glViewport(0, 0, dst.width, dst.height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -88,15 +80,23 @@ void DownscaleDirty(TextureFramebuffer& src, TextureFramebuffer& dst, const Prog
   ViewportQuad(src.width % 2 != 0 ? 1 - 1.0 / src.width : 1, src.height % 2 != 0 ? 1 - 1.0 / src.height : 1);
 }
 
+// The texture coordinates of the far corner of src that a doubling step onto dst samples: an odd
+// texel of dst left over by the halving is not in src.
+math3::Vec2<float> UpscaleScale(const TextureFramebuffer& src, const TextureFramebuffer& dst) {
+  return {static_cast<float>(dst.width) / (2.0f * static_cast<float>(src.width)),
+          static_cast<float>(dst.height) / (2.0f * static_cast<float>(src.height))};
+}
+
 // One doubling step added onto dst; blur is the program in use, or null for the hardware filter.
 void UpscaleDirty(TextureFramebuffer& src, TextureFramebuffer& dst, const ProgramObject* blur) {
   glGetError();
   BindPair(src, dst, "UpscaleDirty bind fb", "UpscaleDirty bind tex");
-  Filter(blur ? GL_NEAREST : GL_LINEAR);
-  ClampWrap();
+  SetTextureFilter(blur ? GL_NEAREST : GL_LINEAR);
+  SetTextureWrap(GL_CLAMP);
   glViewport(0, 0, dst.width, dst.height);
   if (blur) SetTaps(blur->id, static_cast<float>(src.width), static_cast<float>(src.height), 0.3f, false);
-  ViewportQuad(dst.width / (2.0 * src.width), dst.height / (2.0 * src.height));
+  const math3::Vec2<float> scale = UpscaleScale(src, dst);
+  ViewportQuad(scale.x, scale.y);
 }
 
 // The blur program when it built; a failed one is left out rather than bound.
@@ -156,15 +156,12 @@ void Drawer3D::ApplyGlow(const math3::Color<float>& last, const math3::Color<flo
     for (size_t k = n - 1; k >= 2; --k) UpscaleDirty(*glow_levels[k], *glow_levels[k - 1], blur);
     TextureFramebuffer& top = *glow_levels[0];
     TextureFramebuffer& below = *glow_levels[1];
-    if (blur) {
+    if (blur || !CompositeAddsGlowTail()) {
       glColor4f(last.r, last.g, last.b, 1);
       UpscaleDirty(below, top, blur);
     } else {
       // The composite samples level 1 as UpscaleDirty would, at the texture coordinates it gives.
-      glow_tail = {&below,
-                   {static_cast<float>(top.width) / (2.0f * static_cast<float>(below.width)),
-                    static_cast<float>(top.height) / (2.0f * static_cast<float>(below.height))},
-                   last};
+      glow_tail = {&below, UpscaleScale(below, top), last};
     }
   }
   if (blur) glUseProgram(0);

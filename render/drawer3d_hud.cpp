@@ -112,7 +112,7 @@ void Drawer3D::DrawPauseMessage(bool post_pass) {
     const int x = static_cast<int>((viewport_width - size.x) * 0.5);
     const int y = static_cast<int>(viewport_height * 0.5 + 24);
     // The message adds onto the picture: a dark patch keeps it readable over any light.
-    DrawHUDTextBacking(message, x, y, 0.6);
+    DrawHUDTextBacking(message, x, y, kHUDTextBackingOpacity);
     glPushMatrix();
     glTranslated(x, y, 0);
     DrawText(message, true);

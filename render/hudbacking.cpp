@@ -7,12 +7,9 @@
 void DrawHUDTextBacking(const std::string& text, double x, double y, double opacity) {
   const double margin = 2;
   const double line_height = GetTextLineHeight();
-  glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
+  BeginHUDShadow(opacity);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_ALPHA_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4d(0, 0, 0, opacity);
   glBegin(GL_QUADS);
   size_t start = 0;
   for (double top = y; start <= text.size(); top += line_height) {
@@ -28,15 +25,17 @@ void DrawHUDTextBacking(const std::string& text, double x, double y, double opac
     start = end + 1;
   }
   glEnd();
-  glPopAttrib();
+  EndHUDShadow();
 }
 
-void DrawHUDShadow(const std::function<void()>& draw, double opacity) {
-  glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_LINE_BIT);
+void BeginHUDShadow(double opacity) {
+  glPushAttrib(GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_LINE_BIT);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4d(0, 0, 0, opacity);
   glLineWidth(3);
-  draw();
+}
+
+void EndHUDShadow() {
   glPopAttrib();
 }

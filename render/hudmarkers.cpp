@@ -19,23 +19,24 @@ const math3::Vec2<double> kBorder{4, 4};
 // How dark the shadow under a marker is, in each of the two HUD passes.
 constexpr double kShadow = 0.5;
 
-// A textured square of half size half about centre: turned to the screen angle of a non-zero direction,
-// else upright. The caller binds the texture.
-void DrawMarkerSquare(const Drawer3D& view, const math3::Vec2<double>& centre, double half,
-                      const math3::Vec3<double>& direction) {
+// The corners of a square of half size half about centre: turned to the screen angle of a non-zero
+// direction, else upright.
+std::array<math3::Vec2<double>, 4> MarkerCorners(const Drawer3D& view, const math3::Vec2<double>& centre,
+                                                 double half, const math3::Vec3<double>& direction) {
+  const double angle =
+      math3::Dot(direction, direction) >= 1e-10
+          ? hud::ScreenAngle(direction, view.clip_matrix, view.viewport_width, view.viewport_height)
+          : 0;
+  return hud::RotatedSquare(centre, half, angle);
+}
+
+// The texture drawn over the corners of a marker square; the caller binds it.
+void DrawMarkerSquare(const std::array<math3::Vec2<double>, 4>& corners) {
+  const double tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   glBegin(GL_QUADS);
-  if (math3::Dot(direction, direction) >= 1e-10) {
-    const double angle =
-        hud::ScreenAngle(direction, view.clip_matrix, view.viewport_width, view.viewport_height);
-    const std::array<math3::Vec2<double>, 4> corners = hud::RotatedSquare(centre, half, angle);
-    const double tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (size_t i = 0; i < 4; ++i) {
-      glTexCoord2d(tex[i][0], tex[i][1]);
-      glVertex2d(corners[i].x, corners[i].y);
-    }
-  } else {
-    DrawTexturedQuad(centre - math3::Vec2<double>(half, half), centre + math3::Vec2<double>(half, half),
-                     {0, 0}, {1, 1});
+  for (size_t i = 0; i < 4; ++i) {
+    glTexCoord2d(tex[i][0], tex[i][1]);
+    glVertex2d(corners[i].x, corners[i].y);
   }
   glEnd();
 }
@@ -44,6 +45,15 @@ void Loop(const math3::Vec2<double>* points, size_t count) {
   glBegin(GL_LINE_LOOP);
   for (size_t i = 0; i < count; ++i) glVertex2d(points[i].x, points[i].y);
   glEnd();
+}
+
+// The diamond at a text's point, or the arrow and bar towards a point off the screen.
+void DrawTextMarker(const hud::TextPlacement& t) {
+  if (t.diamond) Loop(t.diamond_loop.data(), t.diamond_loop.size());
+  if (t.arrow) {
+    Loop(t.arrow_loop.data(), t.arrow_loop.size());
+    Loop(t.bar_loop.data(), t.bar_loop.size());
+  }
 }
 
 // Width and height of a text in a font.
@@ -57,7 +67,7 @@ math3::Vec2<double> Measure(const std::string& font, int size, const std::string
 // The dark patch under a text that DrawTextAt will draw, in each of the two HUD passes.
 void BackTextAt(const std::string& font, int size, const std::string& text, double x, double y) {
   BeginText(font, size, 0);
-  DrawHUDTextBacking(text, static_cast<int>(x), static_cast<int>(y), 0.6);
+  DrawHUDTextBacking(text, static_cast<int>(x), static_cast<int>(y), kHUDTextBackingOpacity);
   EndText();
 }
 
@@ -92,10 +102,12 @@ void Drawer3D::DrawHUDBox(const math3::Vec3<double>& position, const std::string
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, GetGLMTextureManager()->GetTextureId(texture));
-  const auto square = [&] { DrawMarkerSquare(*this, box.centre, box.half, math3::Vec3<double>(direction)); };
-  DrawHUDShadow(square, kShadow * fade);
+  const auto corners = MarkerCorners(*this, box.centre, box.half, math3::Vec3<double>(direction));
+  BeginHUDShadow(kShadow * fade);
+  DrawMarkerSquare(corners);
+  EndHUDShadow();
   glColor3f(color.r * fade, color.g * fade, color.b * fade);
-  square();
+  DrawMarkerSquare(corners);
   glDisable(GL_TEXTURE_2D);
 }
 
@@ -139,15 +151,10 @@ void Drawer3D::DrawHUDText(const math3::Vec3<double>& position, const std::strin
   BackTextAt("", 14, distance_text, t.text.x - d.x / 2, t.text.y - height / 2);
   if (!label.empty())
     BackTextAt("$$data/sans.ftli", 20, label, t.text.x - l.x / 2, t.text.y - height / 2 + d.y);
-  const auto marker = [&] {
-    if (t.diamond) Loop(t.diamond_loop.data(), t.diamond_loop.size());
-    if (t.arrow) {
-      Loop(t.arrow_loop.data(), t.arrow_loop.size());
-      Loop(t.bar_loop.data(), t.bar_loop.size());
-    }
-  };
-  DrawHUDShadow(marker, kShadow);
-  marker();
+  BeginHUDShadow(kShadow);
+  DrawTextMarker(t);
+  EndHUDShadow();
+  DrawTextMarker(t);
 
   DrawTextAt("", 14, distance_text, t.text.x - d.x / 2, t.text.y - height / 2);
   if (!label.empty())
@@ -157,10 +164,12 @@ void Drawer3D::DrawHUDText(const math3::Vec3<double>& position, const std::strin
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, GetGLMTextureManager()->GetTextureId(icon));
-    const auto square = [&] { DrawMarkerSquare(*this, t.icon, icon_size / 2.0, icon_direction); };
-    DrawHUDShadow(square, kShadow);
+    const auto corners = MarkerCorners(*this, t.icon, icon_size / 2.0, icon_direction);
+    BeginHUDShadow(kShadow);
+    DrawMarkerSquare(corners);
+    EndHUDShadow();
     glColor3f(icon_color.r, icon_color.g, icon_color.b);
-    square();
+    DrawMarkerSquare(corners);
     glDisable(GL_TEXTURE_2D);
   }
 }

@@ -34,15 +34,9 @@ void SetPaused(bool paused) {
   if (Drawer3D* view = GetGameView()) view->paused = paused;
 }
 
-// Once the game view shows again it takes the keys, so no hidden field of the menu keeps them.
-void FocusShownGameView() {
-  if (ui_pager.Get() != 0) return;
-  if (Drawer3D* view = GetGameView()) view->SetFocus();
-}
-
 // Whether a text or binding field of the menu holds the keyboard focus: what is typed is its own.
 bool FieldTakesKeys() {
-  if (ui_pager.Get() == 0) return false;
+  if (ui_pager.Get() != 1) return false;
   gu::UINode* node = gu::GetKeyboardManager()->GetFocus().get();
   auto* field = dynamic_cast<gu::TextNode*>(node);
   return field && (field->editable || dynamic_cast<gu::KeyBindingNode*>(node) ||
@@ -167,9 +161,7 @@ void GUTest::OnKey(ContextWrapper* context) {
     } else if (ui_pager.Get() == 1) {
       // Only the menu is left: a confirmation dialog waits for its answer, and leaving the display-mode
       // dialog would stop its countdown short of reverting an unconfirmed mode.
-      LeaveMenu();
-      SetPaused(ui_pager.Get() != 0);
-      FocusShownGameView();
+      ReturnToGame(GetGameView());
     }
   }
 }
@@ -225,9 +217,7 @@ void GUTest::UpdateParamsView() {
 
 void GUTest::OnResume(gu::GUIEvent&) {
   VLOG("OnResume");
-  LeaveMenu();
-  SetPaused(ui_pager.Get() != 0);
-  if (Drawer3D* view = GetGameView()) view->SetFocus();
+  ReturnToGame(GetGameView());
   GlobController()->joystick.Reset();
 }
 
@@ -240,7 +230,8 @@ void GUTest::OnKeep(gu::GUIEvent&) {
   VLOG("OnKeep");
   ui_pager.Set(0);
   SetPaused(false);
-  FocusShownGameView();
+  // The game view takes the keys again, so no hidden field of the menu keeps them.
+  if (Drawer3D* view = GetGameView()) view->SetFocus();
 }
 
 void GUTest::OnConfirmMode(gu::GUIEvent&) {

@@ -176,14 +176,13 @@ def grey_picture(width, height, pixel):
 
 
 # Widget images are 16 pixels a side: the loader resamples other sizes to powers of two.
-KNOB_SIZE = (16, 16)
-TRACK_SIZE = (16, 16)
+WIDGET_SIZE = (16, 16)
 
 
 def slider_knob(px, py):
     """An upright rounded grip 12 pixels wide, lit from above, with a dark rim and a groove down its
     middle."""
-    width, height = KNOB_SIZE
+    width, height = WIDGET_SIZE
     x = px - 2
     a = rounded_rect(x, py, 12, height, 3)
     rim = 1 - a * rounded_rect(x - 1, py - 1, 10, height - 2, 2)
@@ -194,22 +193,16 @@ def slider_knob(px, py):
 
 def slider_track(px, py):
     """A groove across the middle with rounded ends; drawn as nine pieces it stretches to any width."""
-    width, height = TRACK_SIZE
+    width, height = WIDGET_SIZE
     groove = rounded_rect(px, py - (height - 6) / 2, width, 6, 3) if abs(py - height / 2) < 3.5 else 0.0
     return (0.55 + 0.45 * (py - (height - 6) / 2) / 6, groove)
 
 
-PANEL_SIZE = (16, 16)
-
-
 def menu_panel(px, py):
     """The menu's panel, drawn as nine pieces: a see-through fill inside a thin opaque rim."""
-    width, height = PANEL_SIZE
+    width, height = WIDGET_SIZE
     rim = min(px, py, width - px, height - py) < 1
     return (0.8, 1.0) if rim else (0.3, 0.8)
-
-
-MARK_SIZE = (16, 16)
 
 
 def play_mark(px, py):
@@ -226,11 +219,11 @@ def delete_mark(px, py):
 
 
 WIDGET_IMAGES = {
-    "slider_knob.png": (slider_knob, KNOB_SIZE),
-    "slider_track.png": (slider_track, TRACK_SIZE),
-    "playlist_play.png": (play_mark, MARK_SIZE),
-    "playlist_delete.png": (delete_mark, MARK_SIZE),
-    "menu_panel.png": (menu_panel, PANEL_SIZE),
+    "slider_knob.png": (slider_knob, WIDGET_SIZE),
+    "slider_track.png": (slider_track, WIDGET_SIZE),
+    "playlist_play.png": (play_mark, WIDGET_SIZE),
+    "playlist_delete.png": (delete_mark, WIDGET_SIZE),
+    "menu_panel.png": (menu_panel, WIDGET_SIZE),
 }
 
 WHITE = (255, 255, 255)

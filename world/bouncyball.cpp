@@ -49,8 +49,7 @@ void BouncyBall::Absorb(World* world, const Bullets::Bullet& bullet) {
   const Vec3f hit = BulletEntryPoint(bullet, pos, radius);
   const Vec3f normal = (hit - Vec3f(pos)) / radius;
   vel += normal * (0.0008f * Dot(w, normal));
-  StrongPtr<SoundObject> blip =
-      new SoundObject(hit, GetBlipSoundBuffer(), BlipVelocity(w, normal), 1.0 / 70.0);
+  StrongPtr<SoundObject> blip = new SoundObject(hit, BlipSound(), BlipVelocity(w, normal), 1.0 / 70.0);
   blip->sound_gain = 0.5f;
   blip->sound_pitch = temperature / min_temperature + 1;
   world->objects->Add(blip);

@@ -46,9 +46,9 @@ float ChaserBulletSpeed(int difficulty) {
 }
 
 // An effect sound at p that the world's sound pass plays while it lives.
-void AddSound(World* world, const Vec3f& p, unsigned buffer, const Vec3f& velocity, double lifetime,
+void AddSound(World* world, const Vec3f& p, const EffectSound& effect, const Vec3f& velocity, double lifetime,
               float gain, float pitch) {
-  StrongPtr<SoundObject> sound = new SoundObject(p, buffer, velocity, lifetime);
+  StrongPtr<SoundObject> sound = new SoundObject(p, effect, velocity, lifetime);
   sound->sound_gain = gain;
   sound->sound_pitch = pitch;
   world->objects->Add(sound);
@@ -98,7 +98,7 @@ void Chaser::Update(World* world, double dt) {
     if (handled) return;
     if (LeaveExplosionOrPod(world)) VLOG("kaboom");
     if (CallSoundOnDeath(lua, kChaserDeathHooks, pos, vel)) return;
-    AddSound(world, Vec3f(pos), GetClickSoundBuffer(), vel, 20.0 / 70.0, 2.5f,
+    AddSound(world, Vec3f(pos), ClickSound(), vel, 20.0 / 70.0, 2.5f,
              static_cast<float>(0.5 + UniformDraw(FirstRandomGenerator())));
     VLOG("kaboom");
     return;
@@ -220,7 +220,7 @@ bool Chaser::LeaveExplosionOrPod(World* world) {
     return false;
   }
   world->Fireworks(here, {0, 0, 0});
-  AddSound(world, here, GetSoundBuffer("$$data/spawn1.wav"), vel, 10.0, 2.5f,
+  AddSound(world, here, GetEffectSound("$$data/spawn1.wav"), vel, 10.0, 2.5f,
            static_cast<float>(0.5 + UniformDraw(random)));
   return true;
 }
@@ -235,7 +235,7 @@ bool Chaser::TestCollision(Bullets::Bullet* bullet, int) {
   const Vec3f hit = BulletEntryPoint(*bullet, pos, size);
   const Vec3f normal = (hit - Vec3f(pos)).SafeNormalized();
   if (!CallSoundOnChaserHit(*GetCoreLua(), health, hit, vel, bullet->vel))
-    AddSound(world, hit, GetBlipSoundBuffer(), BlipVelocity(w, normal), 3.0 / 70.0, 0.2f, 300 / (5 + health));
+    AddSound(world, hit, BlipSound(), BlipVelocity(w, normal), 3.0 / 70.0, 0.2f, 300 / (5 + health));
   AddHitSparks(*world->sparks, *bullet, pos, hit, w);
   bullet->lifetime = -1;
   health -= w.Length() / 60;

@@ -2,16 +2,15 @@
 
 #include <GL/glew.h>
 
-#include "audio/soundbuffers.h"
 #include "glhelper/config/settings.h"
 #include "render/drawer3d.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
-SoundObject::SoundObject(const math3::Vec3<float>& position, ALuint buffer,
+SoundObject::SoundObject(const math3::Vec3<float>& position, const EffectSound& sound,
                          const math3::Vec3<float>& velocity, double lifetime_)
-    : lifetime(lifetime_) {
-  al_buffer = buffer;
+    : lifetime(lifetime_), sound_length(sound.seconds) {
+  al_buffer = sound.buffer;
   pos = old_pos = math3::Vec3<double>(position);
   vel = velocity;
   playback_start = GetWorld()->time;
@@ -35,10 +34,10 @@ void SoundObject::Update(World* world, double dt) {
     alive = false;
     sound_priority = -1;
   }
-  if (al_source < 0 || !alive || (sound_flags & 1) || !(sound_pitch > 0)) return;
-  // Where the source has got to is counted in world time, not asked of the device, whose clock
-  // differs from run to run: a replay must see the object end in the same step.
-  if (world->time - playback_start >= GetSoundLength(al_buffer).Seconds() / sound_pitch) {
+  if (!alive || (sound_flags & 1) || !(sound_pitch > 0)) return;
+  // Counted in world time, not asked of the device, whose clock differs from run to run and which may
+  // have given the object no source: a replay must see the object end in the same step.
+  if (world->time - playback_start >= sound_length / sound_pitch) {
     alive = false;
     sound_priority = -1;
   }

@@ -1,25 +1,27 @@
 // A positional one-shot sound that the world's sound pass gives an effect source while it lives.
 #pragma once
 
-#include <AL/al.h>
+#include <limits>
 
+#include "audio/soundbuffers.h"
 #include "world/gameobject.h"
 
 class SoundObject : public GameObject {
   GAME_OBJECT_CLASS(SoundObject)
 
   // Made by class name from a script: the table is expected to give "lifetime"; without it the
-  // object ends in its first step.
+  // object ends in its first step. Its sound's length is not known, so it lives its lifetime.
   SoundObject() = default;
   // The sound starts playing at the world's current time.
-  SoundObject(const math3::Vec3<float>& position, ALuint buffer, const math3::Vec3<float>& velocity,
-              double lifetime);
+  SoundObject(const math3::Vec3<float>& position, const EffectSound& sound,
+              const math3::Vec3<float>& velocity, double lifetime);
 
   void Draw3D(Drawer3D*) override {}
   void DrawHUD(Drawer3D* drawer, bool flag) override;
-  // Louder and nearer sounds get a higher priority; the object dies when its time runs out or, while
-  // it holds a source, when its buffer has played out at its pitch since playback_start (a looping
-  // sound, or one of a pitch that is not positive, plays on).
+  // Louder and nearer sounds get a higher priority; the object dies when its time runs out or when its
+  // sound has played out at its pitch since playback_start, counted in world time whether or not it
+  // holds a source, so that a run ends it in the same step with any device or none (a looping sound,
+  // or one of a pitch that is not positive, plays on).
   void Update(World* world, double dt) override;
   void AddToCollisionDetector(World*, CollisionDetector*) override {}
   bool IsEffectObject() override { return true; }
@@ -27,4 +29,6 @@ class SoundObject : public GameObject {
 
   // Seconds the sound may still play.
   double lifetime = 0;
+  // Seconds of the sound at pitch 1, as its data gave them when the object was made.
+  double sound_length = std::numeric_limits<double>::infinity();
 };

@@ -189,10 +189,10 @@ TEST_F(SoundBuffersTest, CachesBuffersByNameAndNeverRetriesAFailure) {
   dir.Write("hit.wav", Wav(16, 1, 44100, std::string(20, '\x02')));
   dir.Write("broken.wav", "RIFF");
   testsupport::CaptureStreams capture;
-  unsigned hit = GetSoundBuffer("$$fx/hit.wav");
-  unsigned broken = GetSoundBuffer("$$fx/broken.wav");
-  EXPECT_EQ(GetSoundBuffer("$$fx/hit.wav"), hit);
-  EXPECT_EQ(GetSoundBuffer("$$fx/broken.wav"), broken);
+  unsigned hit = GetEffectSound("$$fx/hit.wav").buffer;
+  unsigned broken = GetEffectSound("$$fx/broken.wav").buffer;
+  EXPECT_EQ(GetEffectSound("$$fx/hit.wav").buffer, hit);
+  EXPECT_EQ(GetEffectSound("$$fx/broken.wav").buffer, broken);
   std::string out = capture.Out();
   std::string err = capture.Err();
   EXPECT_NE(hit, 0u);
@@ -203,18 +203,52 @@ TEST_F(SoundBuffersTest, CachesBuffersByNameAndNeverRetriesAFailure) {
   EXPECT_EQ(out.find("loading wav file " + dir.File("hit.wav")),
             out.rfind("loading wav file " + dir.File("hit.wav")));
   EXPECT_EQ(err, "error loading '" + dir.File("broken.wav") + "': file too small\n");
-  EXPECT_EQ(GetBuffersStore()->buffers.at("$$fx/hit.wav"), hit);
+  EXPECT_EQ(GetBuffersStore()->sounds.at("$$fx/hit.wav").buffer, hit);
+}
+
+// Effect files of known lengths in seconds, written into dir and loaded from the VFS folder of that
+// name: a sound object lasts as long as its effect, so the length must come out the same with a device
+// (every file gets a buffer) and without one (none does).
+void ExpectEffectLengths(const testsupport::TempDir& dir, const std::string& folder, bool device) {
+  struct Case {
+    const char* file;
+    double seconds;
+  };
+  dir.Write("mono16.wav", Wav(16, 1, 8000, std::string(4000, '\x01')));
+  dir.Write("stereo8.wav", Wav(8, 2, 11025, std::string(2 * 11025 * 2, '\x7f')));
+  dir.Write("broken.wav", "RIFF");
+  ASSERT_TRUE(audiotest::WriteTone(dir.File("tone.ogg"), 22050, 2, 1.0, 440));
+  GetVFS()->SetFolder(folder, dir.Path());
+  testsupport::CaptureStreams quiet;
+  for (const Case& c :
+       {Case{"mono16.wav", 0.25}, Case{"stereo8.wav", 2.0}, Case{"broken.wav", 0}, Case{"tone.ogg", 1.0}}) {
+    SCOPED_TRACE(c.file);
+    const EffectSound sound = GetEffectSound("$$" + folder + "/" + c.file);
+    EXPECT_EQ(sound.buffer != 0, device);
+    EXPECT_DOUBLE_EQ(sound.seconds, c.seconds);
+  }
+  EXPECT_DOUBLE_EQ(BlipSound().seconds, 480.0 / 44100);
+}
+
+TEST_F(SoundBuffersTest, EffectLengthsComeFromTheirData) {
+  ExpectEffectLengths(dir, "lengths_on", true);
+}
+
+TEST(EffectSoundWithoutDeviceTest, KeepsTheLengthsOfItsData) {
+  ASSERT_FALSE(AudioEnabled());
+  testsupport::TempDir dir;
+  ExpectEffectLengths(dir, "lengths_off", false);
 }
 
 TEST_F(SoundBuffersTest, StoreDeletesItsBuffersBeforeTheContextGoes) {
   GetVFS()->SetFolder("fx", dir.Path());
   dir.Write("gone.wav", Wav(8, 1, 8000, "ab"));
   testsupport::CaptureStreams quiet;
-  unsigned gone = GetSoundBuffer("$$fx/gone.wav");
+  unsigned gone = GetEffectSound("$$fx/gone.wav").buffer;
   ASSERT_TRUE(alIsBuffer(gone));
   DeleteSoundBuffers();
   EXPECT_FALSE(alIsBuffer(gone));
-  EXPECT_EQ(GetBuffersStore()->buffers.at("$$fx/gone.wav"), 0u);
+  EXPECT_EQ(GetBuffersStore()->sounds.at("$$fx/gone.wav").buffer, 0u);
 }
 
 TEST_F(SoundBuffersTest, BuildsTheClickBlipAndEngineSounds) {
@@ -222,10 +256,10 @@ TEST_F(SoundBuffersTest, BuildsTheClickBlipAndEngineSounds) {
   data.Write("click1.wav", Wav(16, 1, 44100, std::string(100, '\x03')));
   GetVFS()->SetFolder("data", data.Path());
   testsupport::CaptureStreams quiet;
-  unsigned click = GetClickSoundBuffer();
-  unsigned blip = GetBlipSoundBuffer();
+  unsigned click = ClickSound().buffer;
+  unsigned blip = BlipSound().buffer;
   unsigned engine = GetEngineSoundBuffer();
-  EXPECT_EQ(GetClickSoundBuffer(), click);
+  EXPECT_EQ(ClickSound().buffer, click);
   EXPECT_EQ(BufferInt(click, AL_SIZE), 100);
   EXPECT_EQ(BufferInt(blip, AL_SIZE), 960);
   EXPECT_EQ(BufferInt(engine, AL_SIZE), 88200);

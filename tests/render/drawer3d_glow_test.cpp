@@ -12,6 +12,7 @@
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
+#include "render/shaderprograms.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 
@@ -28,6 +29,8 @@ class GlowTest : public testsupport::DisplayTest {
   void TearDown() override {
     blur_method.Set(2);
     visual_force_radeon_1950_workaround.ResetToDefault();
+    // The composite's program, when a case broke it, is whole again for the tests after.
+    if (fragpower) fragpower->ok = true;
   }
 
   void MakeScene(int width, int height) {
@@ -84,6 +87,7 @@ class GlowTest : public testsupport::DisplayTest {
   }
 
   Drawer3D drawer;
+  ProgramObject* fragpower = nullptr;
 };
 
 TEST_F(GlowTest, LevelsHalveUntilTheyAreAtMostThreeWideOrUnderFourTall) {
@@ -147,10 +151,15 @@ TEST_F(GlowTest, LevelsHalveUntilTheyAreAtMostThreeWideOrUnderFourTall) {
 TEST_F(GlowTest, OneBrightTexelSpreadsIntoItsNeighboursWithEveryBlur) {
   struct Case {
     int blur, radeon;
+    bool composite_program;  // whether the composite's program built
   };
-  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{2, 1}, Case{0, 1}}) {
+  fragpower = GetFragpowerShader();
+  ASSERT_TRUE(fragpower->IsOk());
+  for (const Case& c : {Case{0, 0, true}, Case{1, 0, true}, Case{2, 0, true}, Case{2, 1, true},
+                        Case{0, 1, true}, Case{2, 0, false}}) {
     blur_method.Set(c.blur);
     visual_force_radeon_1950_workaround.Set(c.radeon);
+    fragpower->ok = c.composite_program;
     MakeScene(64, 64);
     drawer.scene_fb->BindFB();
     glViewport(0, 0, 64, 64);
@@ -171,7 +180,8 @@ TEST_F(GlowTest, OneBrightTexelSpreadsIntoItsNeighboursWithEveryBlur) {
     drawer.ApplyGlow({1, 1, 1}, {1, 1, 1});
     const std::vector<float> red = SceneRed();
     auto at = [&](int x, int y) { return red[static_cast<size_t>(y * 64 + x)]; };
-    const std::string what = "blur " + std::to_string(c.blur) + " radeon " + std::to_string(c.radeon);
+    const std::string what = "blur " + std::to_string(c.blur) + " radeon " + std::to_string(c.radeon) +
+                             " program " + std::to_string(c.composite_program);
     EXPECT_GE(at(20, 30), 100) << what << ": the point keeps its own light";
     float sum = 0;
     for (float v : red) sum += v;
@@ -181,8 +191,9 @@ TEST_F(GlowTest, OneBrightTexelSpreadsIntoItsNeighboursWithEveryBlur) {
     EXPECT_GT(at(20, 29), 0.5f) << what;
     EXPECT_GT(at(22, 31), at(28, 36)) << what;
     EXPECT_GT(at(24, 30), at(60, 2)) << what;
-    // The last step is the composite's, but a pass of its own with the workaround's blurred upscale.
-    EXPECT_EQ(drawer.glow_tail.level != nullptr, c.radeon == 0) << what;
+    // The last step is the composite's, but a pass of its own with the workaround's blurred upscale or
+    // when the composite draws without its program.
+    EXPECT_EQ(drawer.glow_tail.level != nullptr, c.radeon == 0 && c.composite_program) << what;
     GLint framebuffer = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
     EXPECT_EQ(framebuffer, 0) << what << ": the glow ends on the screen";

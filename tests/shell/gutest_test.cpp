@@ -522,6 +522,27 @@ TEST_F(GUTestTest, WhatIsTypedIntoAFieldIsTheFieldsOwn) {
   }
 }
 
+TEST_F(GUTestTest, ADialogOverAFieldKeepsTheKeys) {
+  devel_devel_mode_enabled.Set(1);
+  Build();
+  devel_devel_mode_enabled.ResetToDefault();
+  gu::TextNode* field = nullptr;
+  for (gu::TextNode* t : widget_walk::NodesOf<gu::TextNode>(gui->mUIManager.root.get()))
+    if (t->editable && t->text.GetData().get() == devel_lua_command.GetData().get()) field = t;
+  ASSERT_NE(field, nullptr);
+  for (int pager : {2, 3}) {
+    SCOPED_TRACE(pager);
+    ui_pager.Set(1);
+    gu::GetKeyboardManager()->SetFocus(StrongPtr<gu::UINode>(field), 0);
+    ui_pager.Set(pager);
+    field->text.Set("");
+    Key('M', glfw27::kPress);
+    EXPECT_EQ(pause_music_button.Get(), 1);
+    EXPECT_EQ(field->text.Get(), "");
+    pause_music_button.Set(0);
+  }
+}
+
 // The share of the pixels of the rectangle (x0, y0)-(x1, y1) in which the pictures differ clearly.
 double DifferingShare(const uitest::Picture& a, const uitest::Picture& b, int x0, int y0, int x1, int y1) {
   int differ = 0, all = 0;

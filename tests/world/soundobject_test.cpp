@@ -23,8 +23,9 @@ class SoundObjectTest : public luatest::LuaTest {
 
 TEST_F(SoundObjectTest, StartsAtTheWorldsTimeWithItsBufferAndMotion) {
   GetWorld()->time = 12.5;
-  StrongPtr<SoundObject> s = new SoundObject({1, 2, 3}, 77, {0, 0, 4}, 2.0);
+  StrongPtr<SoundObject> s = new SoundObject({1, 2, 3}, EffectSound{77, 0.5}, {0, 0, 4}, 2.0);
   EXPECT_EQ(s->al_buffer, 77u);
+  EXPECT_EQ(s->sound_length, 0.5);
   EXPECT_EQ(s->lifetime, 2.0);
   EXPECT_EQ(s->pos, math3::Vec3<double>(1, 2, 3));
   EXPECT_EQ(s->old_pos, s->pos);
@@ -47,7 +48,8 @@ TEST_F(SoundObjectTest, PriorityFallsWithTheSquaredDistanceToThePlayer) {
   w.player->pos = {5, 5, 5};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
-    StrongPtr<SoundObject> s = new SoundObject({5, 5, static_cast<float>(5 + c.distance)}, 0, {}, 1.0);
+    StrongPtr<SoundObject> s =
+        new SoundObject({5, 5, static_cast<float>(5 + c.distance)}, EffectSound{0, 2}, {}, 1.0);
     s->sound_gain = c.gain;
     s->Update(&w, kStep);
     EXPECT_TRUE(s->alive);
@@ -57,7 +59,7 @@ TEST_F(SoundObjectTest, PriorityFallsWithTheSquaredDistanceToThePlayer) {
 }
 
 TEST_F(SoundObjectTest, DiesWhenItsTimeRunsOut) {
-  StrongPtr<SoundObject> s = new SoundObject({0, 0, 10}, 0, {}, 2.5 * kStep);
+  StrongPtr<SoundObject> s = new SoundObject({0, 0, 10}, EffectSound{0, 1}, {}, 2.5 * kStep);
   s->Update(&w, kStep);
   s->Update(&w, kStep);
   EXPECT_TRUE(s->alive);
@@ -68,7 +70,8 @@ TEST_F(SoundObjectTest, DiesWhenItsTimeRunsOut) {
 
 struct PlayOutCase {
   const char* name;
-  bool buffer;  // one second of sound, or none
+  bool buffer;     // an OpenAL buffer, as a device gives, or none
+  double seconds;  // the length of the sound's data
   float pitch;
   bool looping;
   bool source;
@@ -92,15 +95,16 @@ class SoundPlayOut : public SoundObjectTest, public ::testing::WithParamInterfac
   ALuint buffer = 0;
 };
 
-// With a source, the object ends in the first step at which its buffer has played out since
-// playback_start at its pitch, counted in world time; what the device's source does plays no part (it
-// is stopped from the start here). Otherwise its lifetime of 3 s runs out in step 211.
+// The object ends in the first step at which its sound has played out since playback_start at its
+// pitch, counted in world time, with or without a source or a buffer; what the device's source does
+// plays no part (it is stopped from the start here). Otherwise its lifetime of 3 s runs out in step 211.
 TEST_P(SoundPlayOut, EndsInTheStepItsBufferHasPlayedOut) {
   const PlayOutCase& c = GetParam();
   EffectSource& record = GetAudioManager()->effect_sources[3];
   alSourcePlay(record.id);
   alSourceStop(record.id);
-  StrongPtr<SoundObject> s = new SoundObject({0, 0, 10}, c.buffer ? buffer : 0, {}, 3.0);
+  StrongPtr<SoundObject> s =
+      new SoundObject({0, 0, 10}, EffectSound{c.buffer ? buffer : 0, c.seconds}, {}, 3.0);
   s->playback_start = 0;
   s->sound_pitch = c.pitch;
   s->sound_flags = c.looping ? 1 : 0;
@@ -121,13 +125,17 @@ TEST_P(SoundPlayOut, EndsInTheStepItsBufferHasPlayedOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, SoundPlayOut,
-                         ::testing::Values(PlayOutCase{"OneSecond", true, 1, false, true, 71},
-                                           PlayOutCase{"TwiceThePitch", true, 2, false, true, 36},
-                                           PlayOutCase{"HalfThePitch", true, 0.5f, false, true, 141},
-                                           PlayOutCase{"NoBuffer", false, 1, false, true, 1},
-                                           PlayOutCase{"Looping", true, 1, true, true, 211},
-                                           PlayOutCase{"ZeroPitch", true, 0, false, true, 211},
-                                           PlayOutCase{"NoSource", true, 1, false, false, 211}),
+                         ::testing::Values(PlayOutCase{"OneSecond", true, 1, 1, false, true, 71},
+                                           PlayOutCase{"TwiceThePitch", true, 1, 2, false, true, 36},
+                                           PlayOutCase{"HalfThePitch", true, 1, 0.5f, false, true, 141},
+                                           PlayOutCase{"NoData", false, 0, 1, false, true, 1},
+                                           PlayOutCase{"NoDataNoSource", false, 0, 1, false, false, 1},
+                                           PlayOutCase{"Looping", true, 1, 1, true, true, 211},
+                                           PlayOutCase{"ZeroPitch", true, 1, 0, false, true, 211},
+                                           PlayOutCase{"NoSource", true, 1, 1, false, false, 71},
+                                           PlayOutCase{"NoDevice", false, 1, 1, false, false, 71},
+                                           PlayOutCase{"NoDeviceHalfThePitch", false, 1, 0.5f, false, false,
+                                                       141}),
                          luatest::CaseName());
 
 TEST_F(SoundObjectTest, MadeByClassNameItEndsInItsFirstStepUnlessGivenALifetime) {
@@ -137,6 +145,12 @@ TEST_F(SoundObjectTest, MadeByClassNameItEndsInItsFirstStepUnlessGivenALifetime)
   EXPECT_EQ(static_cast<SoundObject*>(o.get())->lifetime, 0);
   o->Update(&w, kStep);
   EXPECT_FALSE(o->alive);
+  PGameObject given = GlobGameObjectFactory()->New("SoundObject");
+  static_cast<SoundObject*>(given.get())->lifetime = 1;
+  w.time = 0.5;
+  given->Update(&w, kStep);
+  EXPECT_TRUE(given->alive);
+  w.time = 0;
 }
 
 }  // namespace soundobject_test
