@@ -1,17 +1,16 @@
-// Fuzz target of the frame layer: any bytes, cut into chunks of any size, go through a socket into a
-// Connection. After each chunk it must give exactly the frames whose bytes have all been written, in
-// order and equal to a plain parse of the same bytes, then none more; the ring must never grow.
-// Input: 8 bytes of chunk sizes (each 1 to 256, used once each; the rest of the stream comes in one
-// piece), then the byte stream. The socket keeps the chunks apart (one record each), so that all of
-// them go out in one call and every read of the Connection takes exactly one. One socket pair serves
-// every input, each Connection reading a duplicate of its end; an input whose first size byte is 0
-// gets a pair of its own whose writing end is closed after the stream, and the Connection must see
-// the end.
+// Fuzz target of the frame layer: any bytes, cut into chunks of any size, reach a Connection one chunk
+// per receive of its socket. After each chunk it must give exactly the frames whose bytes have all
+// arrived, in order and equal to a plain parse of the same bytes, then none more; the ring must never
+// grow. Input: 8 bytes of chunk sizes (each 1 to 256, used once each; the rest of the stream comes in
+// one piece), then the byte stream; when the first size byte is 0 the peer then closes its end, and
+// the Connection must see the end.
+// The socket's receives are answered here, as the system answers them on a stream whose chunks arrive
+// one by one: the next chunk (as much of it as fits), else "would block", or the end of the stream once
+// the peer has closed. A system call per chunk would cost more than all the rest of an input.
 #include <sys/socket.h>
-#include <sys/uio.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +21,21 @@
 namespace {
 
 constexpr std::size_t kRing = 65537;
+constexpr std::size_t kPattern = 8;
+
+// What the peer has sent and not yet been received: chunks [next, count), the first from offset at.
+struct Peer {
+  const uint8_t* pieces[kPattern + 1];
+  std::size_t sizes[kPattern + 1];
+  std::size_t count = 0;
+  std::size_t next = 0;
+  std::size_t at = 0;
+  bool closed = false;
+};
+
+Peer peer;
+// The socket of every input's Connection.
+int reading = -1;
 
 void ExpectRingKept(const Connection& conn) {
   Expect(conn.Buffer().capacity() == kRing);
@@ -60,42 +74,53 @@ bool Take(Connection& conn, PlainFrames& plain, std::size_t written) {
 
 }  // namespace
 
+extern "C" ssize_t recv(int fd, void* buffer, size_t size, int flags) {
+  // Receiving never blocks.
+  Expect(fd == reading && (flags & MSG_DONTWAIT) != 0);
+  if (peer.next == peer.count) {
+    if (peer.closed) return 0;
+    errno = EAGAIN;
+    return -1;
+  }
+  std::size_t n = std::min(size, peer.sizes[peer.next] - peer.at);
+  std::memcpy(buffer, peer.pieces[peer.next] + peer.at, n);
+  peer.at += n;
+  if (peer.at == peer.sizes[peer.next]) {
+    ++peer.next;
+    peer.at = 0;
+  }
+  return static_cast<ssize_t>(n);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::size_t kPattern = 8;
   if (size < kPattern) return 0;
   const uint8_t* stream = data + kPattern;
-  // A record longer than the ring's free run would be cut short: the stream stops at the ring's size.
+  // A chunk longer than the ring's free run would take two reads: the stream stops at the ring's size,
+  // which only a full ring reaches.
   std::size_t length = std::min(size - kPattern, kRing);
 
-  // A pair per input costs more than the rest of the input together.
-  static int shared[2] = {-1, -1};
-  if (shared[0] < 0 && socketpair(AF_UNIX, SOCK_SEQPACKET, 0, shared) != 0) return 0;
-  const bool ends = data[0] == 0;
-  int own[2] = {-1, -1};
-  if (ends && socketpair(AF_UNIX, SOCK_SEQPACKET, 0, own) != 0) return 0;
-  const int reading = ends ? own[0] : dup(shared[0]);
-  const int writing = ends ? own[1] : shared[1];
-
-  iovec pieces[kPattern + 1];
-  mmsghdr records[kPattern + 1] = {};
-  std::size_t ends_at[kPattern + 1];
-  std::size_t chunks = 0;
-  for (std::size_t at = 0; at < length; ++chunks) {
-    std::size_t n = chunks < kPattern ? std::min<std::size_t>(data[chunks] + 1u, length - at) : length - at;
-    pieces[chunks] = {const_cast<uint8_t*>(stream + at), n};
-    records[chunks].msg_hdr.msg_iov = &pieces[chunks];
-    records[chunks].msg_hdr.msg_iovlen = 1;
-    at += n;
-    ends_at[chunks] = at;
-  }
-  Expect(chunks == 0 || sendmmsg(writing, records, chunks, 0) == static_cast<int>(chunks));
+  if (reading < 0) reading = socket(AF_UNIX, SOCK_STREAM, 0);
   Connection conn(reading);
+  peer = Peer();
+  for (std::size_t at = 0; at < length; ++peer.count) {
+    std::size_t n =
+        peer.count < kPattern ? std::min<std::size_t>(data[peer.count] + 1u, length - at) : length - at;
+    peer.pieces[peer.count] = stream + at;
+    peer.sizes[peer.count] = n;
+    at += n;
+  }
   PlainFrames plain{stream};
   bool none_more = false;
-  for (std::size_t chunk = 0; chunk < chunks; ++chunk) none_more = Take(conn, plain, ends_at[chunk]);
-  if (ends) close(writing);
-  if (ends || !none_more) Take(conn, plain, length);
+  std::size_t written = 0;
+  for (std::size_t chunk = 0; chunk < peer.count; ++chunk) {
+    written += peer.sizes[chunk];
+    none_more = Take(conn, plain, written);
+  }
+  peer.closed = data[0] == 0;
+  if (peer.closed || !none_more) Take(conn, plain, length);
   // The end of the stream is seen whenever the ring has room to read it.
-  if (ends && length < kRing) Expect(!conn.Ok());
+  if (peer.closed && length < kRing) Expect(!conn.Ok());
+  // The socket outlives the Connection, for the next input.
+  conn.Attach(-1);
   return 0;
 }
