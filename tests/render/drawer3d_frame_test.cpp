@@ -392,3 +392,55 @@ TEST_F(FrameTest, SeedSteppingStopsAtTheNearestAcceptedSeed) {
 }
 
 }  // namespace
+
+// While the game rests the loop is told to wait, and a frame whose inputs did not change is the kept
+// picture, pixel for pixel, without the frame hooks; a changed value, window input or the game going on
+// draws again.
+TEST_F(FrameTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
+  ContextWrapper* context = GetContextWrapper();
+  const int old_width = context->width;
+  const int old_height = context->height;
+  context->width = kWidth;
+  context->height = kHeight;
+  testsupport::CaptureStreams cap;
+  view->Update(0.016);
+  view->paused = true;
+  ui_pager.Set(1);
+  auto frames = [&] { return static_cast<int>(Number("frames")); };
+  auto pixels = [] {
+    std::vector<uint8_t> p(kWidth * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+  };
+
+  context->rest_seconds = 0;
+  Frame();
+  EXPECT_EQ(context->rest_seconds, kRestFrameSeconds);
+  EXPECT_EQ(frames(), 1);
+  const std::vector<uint8_t> drawn = pixels();
+  glClearColor(1, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 0, 0);
+  Frame();
+  EXPECT_EQ(frames(), 1) << "nothing changed: the kept frame";
+  EXPECT_EQ(pixels(), drawn);
+
+  hud_hide_level.Set(1);
+  Frame();
+  EXPECT_EQ(frames(), 2) << "a changed value";
+  hud_hide_level.Set(1);
+  Frame();
+  EXPECT_EQ(frames(), 2) << "the same value written again";
+  ++context->window_events;
+  Frame();
+  EXPECT_EQ(frames(), 3) << "window input";
+
+  view->paused = false;
+  context->rest_seconds = 0;
+  Frame();
+  Frame();
+  EXPECT_EQ(frames(), 5) << "the game goes on";
+  EXPECT_EQ(context->rest_seconds, 0);
+  context->width = old_width;
+  context->height = old_height;
+}
