@@ -11,7 +11,7 @@
 
 // Everything a kept picture was drawn from that can change while the game rests.
 struct RestKey {
-    // Shared values, window input, the frames of the music and of the pause message's pulse, the
+  // Shared values, window input, the frames of the music and of the pause message's pulse, the
   // arena's uploaded points and the world.
   uint64_t values = 0;
   uint64_t window_events = 0;
