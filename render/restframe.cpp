@@ -17,8 +17,7 @@ void Blit(GLuint from, GLuint to, int width, int height) {
 
 bool RestKey::operator==(const RestKey& o) const {
   return values == o.values && window_events == o.window_events && music_frames == o.music_frames &&
-         pulse_frames == o.pulse_frames &&
-         arena_uploaded == o.arena_uploaded && world == o.world &&
+         pulse_frames == o.pulse_frames && arena_uploaded == o.arena_uploaded && world == o.world &&
          width == o.width && height == o.height && paused == o.paused && ui_pager == o.ui_pager &&
          clip == o.clip;
 }
