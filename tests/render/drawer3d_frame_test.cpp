@@ -391,8 +391,6 @@ TEST_F(FrameTest, SeedSteppingStopsAtTheNearestAcceptedSeed) {
   }
 }
 
-}  // namespace
-
 // While the game rests the loop is told to wait, and a frame whose inputs did not change is the kept
 // picture, pixel for pixel, without the frame hooks; a changed value, window input or the game going on
 // draws again.
@@ -444,3 +442,5 @@ TEST_F(FrameTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
   context->width = old_width;
   context->height = old_height;
 }
+
+}  // namespace
