@@ -145,8 +145,10 @@ void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
   const ContextWrapper* context = GetContextWrapper();
   const int width = static_cast<int>(params.size.x);
   const int height = static_cast<int>(params.size.y);
+  // A pending level change is applied by the scene pass: that frame is drawn.
   const bool keep = resting_ && context && params.pos.x == 0 && params.pos.y == 0 &&
-                    width == context->width && height == context->height;
+                    width == context->width && height == context->height &&
+                    !GlobWorldHolder()->LevelChanged();
   RestKey key;
   if (keep) {
     key = CurrentRestKey(width, height);
@@ -165,7 +167,7 @@ void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
   if (keep) {
     // The frame's own writes (the menu's pass switch) are part of the picture kept.
     key.values = gu::value_revision;
-    kept_frame_.Store(GetCurrentFramebuffer(), width, height, GL_RGB8, GL_UNSIGNED_BYTE, key);
+    kept_frame_.Store(GetCurrentFramebuffer(), width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, key);
   } else {
     kept_frame_.Clear();
   }
@@ -210,7 +212,15 @@ RestKey Drawer3D::CurrentRestKey(int width, int height) {
 }
 
 void Drawer3D::DrawSceneOrKept(int eye, int stereo_type) {
-  const bool keep = resting_ && scene_fb && eye == 0 && stereo_type == 0 && !taking_screenshot;
+  if (!scene_drawn_ && game_view && GlobWorldHolder()->LevelChanged()) {
+    // The program's first frame: the interface shows at once over an empty scene, and the level is
+    // entered (its objects, meshes and shaders made) in the next frame.
+    scene_drawn_ = true;
+    return;
+  }
+  scene_drawn_ = true;
+  const bool keep = resting_ && scene_fb && eye == 0 && stereo_type == 0 && !taking_screenshot &&
+                    !GlobWorldHolder()->LevelChanged();
   RestKey key;
   if (keep) {
     key = CurrentRestKey(scene_fb->width, scene_fb->height);
@@ -223,10 +233,11 @@ void Drawer3D::DrawSceneOrKept(int eye, int stereo_type) {
   DrawScene();
   if (keep) {
     key.values = gu::value_revision;
-    kept_scene_.Store(scene_fb->fbo, scene_fb->width, scene_fb->height, render_target_format,
+    kept_scene_.Store(scene_fb->fbo, scene_fb->width, scene_fb->height, render_target_format, GL_RGB,
                       GL_HALF_FLOAT_ARB, key);
-  } else
+  } else {
     kept_scene_.Clear();
+  }
 }
 
 void Drawer3D::Update(double dt) {

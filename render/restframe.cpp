@@ -22,7 +22,8 @@ bool RestKey::operator==(const RestKey& o) const {
          clip == o.clip;
 }
 
-void FrameCopy::Store(GLuint from, int width, int height, int internal_format, int type, const RestKey& key) {
+void FrameCopy::Store(GLuint from, int width, int height, int internal_format, int components, int type,
+                      const RestKey& key) {
   if (!glBlitFramebuffer || width < 1 || height < 1) {
     Clear();
     return;
@@ -30,7 +31,7 @@ void FrameCopy::Store(GLuint from, int width, int height, int internal_format, i
   try {
     if (!copy_ || copy_->width != width || copy_->height != height)
       copy_ = StrongPtr<TextureFramebuffer>(
-          new TextureFramebuffer(width, height, false, internal_format, GL_RGB, type));
+          new TextureFramebuffer(width, height, false, internal_format, components, type));
     Blit(from, copy_->fbo, width, height);
     key_ = key;
   } catch (const GLException&) {

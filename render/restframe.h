@@ -34,7 +34,8 @@ class FrameCopy {
  public:
   // Keeps width x height pixels of framebuffer from (0 the window) under key and leaves from bound.
   // Keeps nothing when the copy cannot be made (no blits, no framebuffer of that format).
-  void Store(GLuint from, int width, int height, int internal_format, int type, const RestKey& key);
+  void Store(GLuint from, int width, int height, int internal_format, int components, int type,
+             const RestKey& key);
   // Puts the kept pixels back into framebuffer to and leaves it bound.
   void Restore(GLuint to) const;
   void Clear();

@@ -400,8 +400,10 @@ TEST_F(FrameTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
   const int old_height = context->height;
   context->width = kWidth;
   context->height = kHeight;
-  testsupport::CaptureStreams cap;
-  view->Update(0.016);
+  {
+    testsupport::CaptureStreams cap;
+    view->Update(0.016);
+  }
   view->paused = true;
   ui_pager.Set(1);
   auto frames = [&] { return static_cast<int>(Number("frames")); };

@@ -54,7 +54,7 @@ TEST_F(FrameCopyTest, PutsBackTheSamePixels) {
   key.width = kWidth;
   FrameCopy copy;
   EXPECT_FALSE(copy.Holds(key));
-  copy.Store(0, kWidth, kHeight, GL_RGB8, GL_UNSIGNED_BYTE, key);
+  copy.Store(0, kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, key);
   ASSERT_TRUE(copy.Holds(key));
   RestKey other = key;
   other.values = 1;

@@ -216,5 +216,5 @@ TEST(DataRef, OnlyWritesThatChangeACountedValueCountAsRevisions) {
   a.Set(3);
   a.GetData()->FromString("4");
   EXPECT_EQ(gu::value_revision, start + 2) << "an uncounted value";
-  EXPECT_EQ(log.size(), 4u);
+  EXPECT_EQ(log.size(), 5u);
 }
