@@ -70,6 +70,20 @@ void DeleteSoundBuffers() {
   if (live_store) live_store->DeleteBuffers();
 }
 
+SoundLength GetSoundLength(unsigned buffer) {
+  SoundLength length;
+  if (buffer == 0 || !alIsBuffer(buffer)) return length;
+  ALint size = 0, channels = 0, bits = 0, frequency = 0;
+  alGetBufferi(buffer, AL_SIZE, &size);
+  alGetBufferi(buffer, AL_CHANNELS, &channels);
+  alGetBufferi(buffer, AL_BITS, &bits);
+  alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+  if (channels <= 0 || bits < 8 || frequency <= 0) return length;
+  length.frames = static_cast<double>(size / (channels * (bits / 8)));
+  length.frequency = frequency;
+  return length;
+}
+
 unsigned GetSoundBuffer(std::string name) {
   BuffersStore* store = GetBuffersStore();
   auto found = store->buffers.find(name);

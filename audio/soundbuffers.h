@@ -36,6 +36,16 @@ BuffersStore* GetBuffersStore();
 // Called by the audio manager before it destroys the context.
 void DeleteSoundBuffers();
 
+// The length of an OpenAL buffer's sound: its sample frames and their rate, both 0 for no buffer or one
+// without data.
+struct SoundLength {
+  double frames = 0;
+  double frequency = 0;
+
+  double Seconds() const { return frequency > 0 ? frames / frequency : 0; }
+};
+SoundLength GetSoundLength(unsigned buffer);
+
 unsigned GetSoundBuffer(std::string name);
 unsigned GetClickSoundBuffer();
 unsigned GetBlipSoundBuffer();

@@ -197,7 +197,7 @@ void AgileAttacker::LayTrail(World* world, double dt, const Mat3f& m) {
 
 bool AgileAttacker::TestCollision(Bullets::Bullet* bullet, int) {
   World* world = GetWorld();
-  if (!world->player || bullet->owner != world->player->id || bullet->lifetime <= 0) return false;
+  if (!world->FiredByPlayer(*bullet) || bullet->lifetime <= 0) return false;
   if (!SphereSegmentIntersect(pos, Vec3d(bullet->old_pos), Vec3d(bullet->pos), size)) return false;
 
   const Vec3f rel = bullet->vel - vel;

@@ -393,10 +393,8 @@ bool Chewer::TestCollision(Bullets::Bullet* bullet, int) {
   bullet->lifetime = -1;
   health -= u.Length() * 0.016666668f;
 
-  // The player's bullets carry its own id, whichever id the player received.
-  const PGameObject shooter = world->player && bullet->owner == world->player->id
-                                  ? PGameObject(world->player)
-                                  : world->objects->Find(bullet->owner);
+  const PGameObject shooter =
+      world->FiredByPlayer(*bullet) ? PGameObject(world->player) : world->objects->Find(bullet->owner);
   if (health < 0 && shooter &&
       shooter->GetTypeID() == GlobGameObjectFactory()->GetTypeIndex("MusicWaveSource"))
     SetAchievement("sunburn");

@@ -25,8 +25,6 @@ namespace {
 using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
 
-// The owner id of the player's bullets.
-constexpr int32_t kPlayerBulletOwner = 1;
 constexpr int kPieces = 20;
 constexpr int32_t kSparkLifetime = 600;
 constexpr int32_t kWaveBulletLifetime = 350;
@@ -115,9 +113,10 @@ void MusicWaveSource::Update(World*, double dt) {
 }
 
 bool MusicWaveSource::TestCollision(Bullets::Bullet* bullet, int) {
-  // A source that got the player's id would otherwise take its own scattered bullets for the
-  // player's and split them again without end.
-  if (bullet->owner != kPlayerBulletOwner || bullet->owner == id) return false;
+  // Only the player's own shots: the bullets a source scatters carry the source's id, so they never
+  // split again.
+  World* world = GetWorld();
+  if (!world->FiredByPlayer(*bullet)) return false;
   if (!SphereSegmentIntersect(pos, Vec3d(bullet->old_pos), Vec3d(bullet->pos), radius)) return false;
 
   // A copy: the new bullets go into the list that holds this record.
@@ -130,7 +129,6 @@ bool MusicWaveSource::TestCollision(Bullets::Bullet* bullet, int) {
   const Vec3f rel = hit.vel - vel;
   vel += n * (0.0008f * Dot(rel, n));
 
-  World* world = GetWorld();
   for (int i = 0; i < kPieces; ++i) {
     const float s = static_cast<float>(i) * (1.0f / (kPieces - 1));
     const Vec3f p = hit.old_pos + (hit.pos - hit.old_pos) * s;

@@ -2,15 +2,19 @@
 # one process (start-up under the sanitizers, and a GL context, cost far more than most tests). The
 # suite list is read from --gtest_list_tests and kept beside the program until the program changes.
 
+# A list written by an older version of this file is written again.
+set(veltrane_suites_script "${CMAKE_CURRENT_LIST_FILE}")
+
 # veltrane_register_suites(<program> <working dir> <name prefix> <environment> <list file>)
 function(veltrane_register_suites exe workdir prefix env list_file)
+  get_filename_component(program "${exe}" NAME)
   if(NOT EXISTS "${exe}")
     # The program is missing: a test that fails says so rather than fewer tests passing.
-    get_filename_component(program "${exe}" NAME)
     add_test("${prefix}${program}_NOT_BUILT" "${exe}")
     return()
   endif()
-  if(NOT EXISTS "${list_file}" OR "${exe}" IS_NEWER_THAN "${list_file}")
+  if(NOT EXISTS "${list_file}" OR "${exe}" IS_NEWER_THAN "${list_file}"
+     OR "${veltrane_suites_script}" IS_NEWER_THAN "${list_file}")
     execute_process(COMMAND "${exe}" --gtest_list_tests
       WORKING_DIRECTORY "${workdir}"
       OUTPUT_VARIABLE listing
@@ -22,7 +26,8 @@ function(veltrane_register_suites exe workdir prefix env list_file)
     # Parameter comments may hold list separators; only the suite lines (not indented) matter.
     string(REGEX REPLACE "[][;]" "_" listing "${listing}")
     string(REPLACE "\n" ";" lines "${listing}")
-    set(properties "WORKING_DIRECTORY [==[${workdir}]==]")
+    # The program's name labels its suites, so a build of some programs can run just theirs (ctest -L).
+    set(properties "WORKING_DIRECTORY [==[${workdir}]==] LABELS [==[${program}]==]")
     if(env)
       string(APPEND properties " ENVIRONMENT [==[${env}]==]")
     endif()

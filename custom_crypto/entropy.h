@@ -7,6 +7,12 @@
 
 #include "custom_crypto/ciphers.h"
 
+// Empty: nothing creates one; the services below are free functions.
+class Random {
+ public:
+  virtual ~Random() = default;
+};
+
 // count bytes from the device ("/dev/urandom" but in tests); on failure a line on standard output
 // and exit status 1.
 std::string ReadUrandom(int count, const char* device = "/dev/urandom");

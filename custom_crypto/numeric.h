@@ -36,3 +36,9 @@ class ModuloGroup {
 
   Number modulus;
 };
+
+// Empty: nothing derives from it or creates one.
+class MultiplicativeGroup {
+ public:
+  virtual ~MultiplicativeGroup() = default;
+};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -96,5 +97,6 @@ void Sha1Context::PeekDigest(unsigned char digest[kDigestSize]) const {
 }
 
 void Sha1Context::Wipe() {
-  explicit_bzero(this, sizeof *this);
+  // Laundered: GCC at -O3 takes `this` for the first member and reports the whole wipe as an overflow.
+  explicit_bzero(std::launder(this), sizeof *this);
 }

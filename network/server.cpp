@@ -199,7 +199,7 @@ void Server::ReceivedFromClient(const PConnectedClient& client, const StrongPtr<
     client->m_dead = true;
     return;
   }
-  VLOG("Todo: check join code for validity, match versions etc");
+  VLOG("Todo: match versions etc");
   std::vector<char> hello = ServerHelloPayload(static_cast<std::uint32_t>(GetBuildNumber()),
                                                static_cast<std::uint32_t>(client->m_id));
   SendToClient(client, kServerHello, hello.data(), static_cast<unsigned int>(hello.size()));

@@ -57,7 +57,7 @@ math3::Vec2<double> Measure(const std::string& font, int size, const std::string
 // The dark patch under a text that DrawTextAt will draw, in each of the two HUD passes.
 void BackTextAt(const std::string& font, int size, const std::string& text, double x, double y) {
   BeginText(font, size, 0);
-  DrawHUDTextBacking(text, static_cast<int>(x), static_cast<int>(y), 0.35);
+  DrawHUDTextBacking(text, static_cast<int>(x), static_cast<int>(y), 0.6);
   EndText();
 }
 

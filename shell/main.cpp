@@ -122,6 +122,9 @@ void StartReplay() {
 
 void ShutDown(std::unique_ptr<GUTest> gui) {
   GetCoreLua()->CallGlobal("on_exit_game");
+  // A played file's settings are not the viewer's: the saved ones stay as they were. Their handlers
+  // belong to the interface, so this comes before it goes.
+  GlobReplayRecorder()->RestoreSettings();
   VLOG_AS("main", "playlist to settings");
   if (gu::PlaylistNode* queue = GetPlaylistNode()) queue->SaveToSettings();
   VLOG_AS("main", "leaderboards update on exit");
@@ -194,7 +197,7 @@ int main(int argc, char** argv) {
   GlobLevels();
   WindowSizeFor(desktop_mode, &context->width, &context->height);
   VLOG_AS("main", "calling init ");
-  if (!OnLaunch(*video_mode, argc, args)) std::exit(1);
+  if (!OnLaunch(*video_mode, argc, args)) utils::ExitNow(1);
   VLOG_AS("main", "initializing audio");
   CheckNoSoundSwitch(argc, args);
   GetAudioManager();

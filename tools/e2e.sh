@@ -11,13 +11,14 @@
 # least 10 % of its pixels are lit and at most 5 % saturated (tools/frame_shares.py prints the shares);
 # thrust and turn keys held for three seconds fly the craft (the run's replay file shows it), and a
 # second screenshot differs from the first in at least 2 % of its pixels and is not whited out either;
-# the menu's Exit quits with status 0; the settings file holds
-# the changes, and a second start shows them pressed in the widgets (in its F2 screenshots). Prints the
-# time to the first frame and the frame time while flying (Gallium's HUD, dumped, not drawn). Anything
-# missing (display, window, input taking effect) fails the run, never skips it. With --online the
-# program is the online one (veltrane_game_steam) over the platform's local stand-in: the second start
-# also shows the leaderboards on the Scores page, and the stand-in's store file holds the scores the
-# first run uploaded.
+# the menu's Exit quits with status 0; the run's replay plays back in the program with no step that
+# differs, ends it, and leaves the saved settings alone; the settings file holds the changes, and a
+# third start shows them pressed in the widgets (in its F2 screenshots). Prints the time to the first
+# frame and the frame time while flying (Gallium's HUD, dumped, not drawn). Anything missing (display,
+# window, input taking effect) fails the run, never skips it. With --online the program is the online
+# one (veltrane_game_steam) over the platform's local stand-in: the third start also shows the
+# leaderboards on the Scores page, and the stand-in's store file holds the scores the first run
+# uploaded.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 online=0
@@ -112,8 +113,8 @@ run=0
 hud=
 out=
 start_ms=0
-# Starts the game with the arguments given and waits for its window and its first frame.
-start_game() {
+# Starts the game with the arguments given, its output in the run's files.
+launch_game() {
   run=$((run + 1))
   out=$work/run$run.out
   hud=$work/hud$run
@@ -124,6 +125,11 @@ start_game() {
     GALLIUM_HUD=fps GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_DUMP_DIR=$hud GALLIUM_HUD_PERIOD=0.1 \
     "$game" "$@" >"$out" 2>"$work/run$run.err" &
   pid=$!
+}
+
+# Starts the game with the arguments given and waits for its window and its first frame.
+start_game() {
+  launch_game "$@"
   window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) ||
     die "run $run: no window of the game appeared"
   [ -n "$window" ] || die "run $run: no window of the game appeared"
@@ -183,14 +189,19 @@ screenshot() {
 # True once the game has ended (gone, or a zombie waiting for its status).
 ended() { [ ! -e "/proc/$pid" ] || [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" = Z ]; }
 
-# The program ends within a frame or two: no frames to wait for.
-quit_by_exit_button() {
-  press "$1" "Exit game"
+# Waits for the game to end on its own (what it was waiting for is the argument) with status 0.
+await_end() {
   local status=0
-  wait_for 60 ended || die "run $run: the game did not end after Exit"
+  wait_for 60 ended || die "run $run: the game did not end $1"
   wait "$pid" || status=$?
   pid=
   [ "$status" -eq 0 ] || die "run $run: the game ended with status $status"
+}
+
+# The program ends within a frame or two: no frames to wait for.
+quit_by_exit_button() {
+  press "$1" "Exit game"
+  await_end "after Exit"
 }
 
 # Screenshot N shows the button with the first label lit brighter than the one with the second.
@@ -251,7 +262,20 @@ for line in "difficulty=4;" "no_vsync=1;" "mouse_reverse_y=1;"; do
   grep -q "^ *$line\$" "$settings" || die "the saved settings lack $line"
 done
 
-# Run 2: the saved settings show in the widgets.
+# Run 2: the recorded flight plays back step for step in the same program, and its end ends the program;
+# the log reports no step that differs. It plays at the pace it was recorded at: a fixed frame time
+# (override_dt) would build the arena at once and start the game in another step. The file's settings
+# apply to the playback alone: the viewer's saved difficulty, changed here, stays.
+sed -i 's/^\( *\)difficulty=4;$/\1difficulty=2;/' "$settings"
+launch_game --play="$work/flight.rpl"
+await_end "at the end of the replay"
+grep -q 'loading settings' "$out" || die "run $run: the replay was not played"
+if grep -E 'replay desync|differs' "$out" >&2; then die "run $run: the replay did not play back as recorded"; fi
+echo "e2e: run $run: the replay played back without a difference in $(($(now_ms) - start_ms)) ms"
+grep -q '^ *difficulty=2;$' "$settings" || die "the playback saved the replay's difficulty"
+sed -i 's/^\( *\)difficulty=2;$/\1difficulty=4;/' "$settings"
+
+# Run 3: the saved settings show in the widgets.
 start_game
 screenshot 2
 shows_pressed 2 Game Insane Easy

@@ -4,8 +4,9 @@
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
 # OpenAL Soft's null driver; then the whole game end to end (tools/e2e.sh); then the server's
 # stress run; last the arena tests (the cloud's build thread) again in a ThreadSanitizer build of
-# their own, and the crash handler's tests in a small build without sanitizers (they own SIGSEGV
-# there). Prints the wall and CPU time (user + system) each phase took.
+# their own, and in a build without sanitizers at CMake's Release level the world and arena tests
+# again (faults that only optimisation shows) and the crash handler's tests (they own SIGSEGV there).
+# Prints the wall and CPU time (user + system) each phase took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_TEST_BUILD:-$root/build-test}
@@ -13,6 +14,7 @@ tsan_build=${VELTRANE_TSAN_BUILD:-$root/build-tsan}
 tsan_targets="arena_tests arena_gl_tests"
 crash_build=${VELTRANE_CRASH_BUILD:-$root/build-crash}
 crash_targets="veltrane_game veltrane_game_steam shell_crash_probe shell_crashhandler_test"
+release_tests="world_tests world_gl_tests world_world_headless_test arena_tests arena_gl_tests"
 
 # CPU time (user + system, in clock ticks) of the finished child processes of this shell.
 children_cpu() {
@@ -49,11 +51,15 @@ VELTRANE_TARGETS=$tsan_targets bash "$root/tools/build.sh" "$tsan_build" \
   -DVELTRANE_TSAN=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
 phase "thread sanitizer build"
 
-# The crash handler exists only without sanitizers: the programs, the probe and their test, optimised
-# lightly (the build costs the most here).
-VELTRANE_TARGETS=$crash_targets bash "$root/tools/build.sh" "$crash_build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCMAKE_C_FLAGS_RELEASE=-O1 -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
-phase "crash handler build"
+# The crash handler exists only without sanitizers: the programs, the probe and their test. The
+# sanitizer builds compile at -O1, and a miscompiled rounding, say, shows only above that: the world
+# and arena tests are built here too, at CMake's Release level like everything here (the test
+# programs themselves stay at -O0, see tests/CMakeLists.txt). One folder compiles the libraries once.
+# The level's flags are CMake's own, given so that a folder configured at another level follows.
+VELTRANE_TARGETS="$crash_targets $release_tests" bash "$root/tools/build.sh" "$crash_build" \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O3 -DNDEBUG" \
+  -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
+phase "release build"
 
 # Every file parser's fuzz target, for a bounded time; its failure is reported after the tests.
 fuzz_status=0
@@ -98,6 +104,13 @@ env -u ASAN_OPTIONS TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppre
   tsan_status=$?
 phase "thread sanitizer tests"
 
+# Each test program's name labels its suites: only the programs built there run.
+release_status=0
+(cd "$crash_build" && env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --output-on-failure -j "$(nproc)" --timeout 600 -L "^(${release_tests// /|})\$") ||
+  release_status=$?
+phase "release tests"
+
 crash_status=0
 env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1 || crash_status=$?
@@ -106,5 +119,6 @@ if [ "$test_status" -ne 0 ]; then exit "$test_status"; fi
 if [ "$e2e_status" -ne 0 ]; then exit "$e2e_status"; fi
 if [ "$stress_status" -ne 0 ]; then exit "$stress_status"; fi
 if [ "$tsan_status" -ne 0 ]; then exit "$tsan_status"; fi
+if [ "$release_status" -ne 0 ]; then exit "$release_status"; fi
 if [ "$crash_status" -ne 0 ]; then exit "$crash_status"; fi
 exit "$fuzz_status"

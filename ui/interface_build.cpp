@@ -1,7 +1,6 @@
 // The application object's constructor: the construction steps in their order.
 #include <GL/glew.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -75,7 +74,7 @@ GUTest::GUTest() : DrawEventReceiver(GetContextWrapper()), UpdateEventReceiver(G
 
   if (GlobLevels()->names.empty()) {
     utils::ErrLine("fatal error: no levels found");
-    std::exit(1);
+    utils::ExitNow(1);
   }
 
   glEnable(GL_TEXTURE_2D);

@@ -1,5 +1,8 @@
 #include "utils/log.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <iostream>
 
 namespace utils {
@@ -11,6 +14,13 @@ void OutLine(const std::string& text) {
 
 void ErrLine(const std::string& text) {
   std::cerr << text + '\n' << std::flush;
+}
+
+void ExitNow(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  _exit(status);
 }
 
 }  // namespace utils

@@ -10,6 +10,9 @@ namespace utils {
 void OutLine(const std::string& text);
 // One line on the error stream, flushed.
 void ErrLine(const std::string& text);
+// Flushes both streams and ends the process with the status at once: no exit handlers and no static
+// destructors run, so nothing is written after the caller's last line and no file is tidied away.
+[[noreturn]] void ExitNow(int status);
 
 }  // namespace utils
 

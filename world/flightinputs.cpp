@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "render/gameviewfocus.h"
+#include "world/controller.h"
 #include "world/flightview.h"
 #include "world/gamemode.h"
 
@@ -17,6 +18,7 @@ FlightInputs ReadFlightInputs(const FlightView& view) {
   inputs.mouse_motion = view.MouseMotion();
   inputs.steer = GameViewHasFocus();
   inputs.game_mode = InGameMode();
+  inputs.steering_source = GlobController()->steering_source;
   return inputs;
 }
 

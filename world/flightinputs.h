@@ -13,9 +13,14 @@ struct FlightInputs {
   bool steer = true;
   // The interface's game-mode state is non-zero: the flight is inertial.
   bool game_mode = true;
+  // The controller's steering source: 1 while keys and joystick axes steer, 0 while the mouse does.
+  int steering_source = 0;
 
-  // No motion, steering on, game mode on: what a step of a replay without these inputs means.
-  bool IsNeutral() const { return mouse_motion == math3::Vec2<float>() && steer && game_mode; }
+  // No motion, steering on, game mode on, the mouse steering: what a step of a replay without these
+  // inputs means.
+  bool IsNeutral() const {
+    return mouse_motion == math3::Vec2<float>() && steer && game_mode && steering_source != 1;
+  }
 };
 
 // The inputs as the devices and the interface give them now, for the given flight view.

@@ -54,11 +54,11 @@ void FlightView::SetPose(const math3::Quaternion<double>& orientation, const mat
 }
 
 void FlightView::Update(bool steer, bool inertial, double dt, float speed_a, float speed_b) {
-  Update(steer, inertial, dt, speed_a, speed_b, MouseMotion());
+  Update(steer, inertial, dt, speed_a, speed_b, MouseMotion(), GlobController()->steering_source);
 }
 
 void FlightView::Update(bool steer, bool inertial, double dt, float speed_a, float speed_b,
-                        math3::Vec2<float> mouse_motion) {
+                        math3::Vec2<float> mouse_motion, int steering_source) {
   previous = current;
   const double h = std::min(dt, 0.5);
   const Vec3d f(Forward());
@@ -88,7 +88,7 @@ void FlightView::Update(bool steer, bool inertial, double dt, float speed_a, flo
   Approach(angular_velocity, target_angular_velocity, h * angular_acceleration_limit);
 
   Quat& q = current.orientation;
-  if (input_mouse_mode.Get() != 0 && controller->steering_source != 1) {
+  if (input_mouse_mode.Get() != 0 && steering_source != 1) {
     // The pointer's motion turns the craft directly, smoothed over about a twentieth of a second.
     angular_velocity.x = 0;
     angular_velocity.y = 0;

@@ -17,9 +17,10 @@ struct FlightView {
   // inertial accelerates toward the throttle's speed (scaled by the larger of speed_a and speed_b, never
   // backwards faster than speed_b) instead of taking it at once.
   void Update(bool steer, bool inertial, double dt, float speed_a, float speed_b);
-  // The same step with the pointer's motion given instead of read (a replay's or a held one).
+  // The same step with the pointer's motion and the controller's steering source given instead of read
+  // (a replay's or a held one).
   void Update(bool steer, bool inertial, double dt, float speed_a, float speed_b,
-              math3::Vec2<float> mouse_motion);
+              math3::Vec2<float> mouse_motion, int steering_source);
   // The visual pose at fraction t of the way from the previous pose to the current one.
   void Interpolate(double t);
   // Replaces the current GL matrix by the view from the visual pose.

@@ -135,7 +135,7 @@ void Player::Update(World* world, double dt) {
   const float speed_b = boost * (off_track ? reverse_off_track : reverse_on_track);
   const FlightInputs inputs = TakeFlightInputs(flight_view);
   flight_view.Update(inputs.steer && health >= -0.001f, inputs.game_mode, dt, speed_a, speed_b,
-                     inputs.mouse_motion);
+                     inputs.mouse_motion, inputs.steering_source);
 
   old_pos = pos;
   pos = flight_view.current.position;

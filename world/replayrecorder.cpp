@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/config/settings.h"
@@ -22,9 +23,10 @@ namespace {
 //   frame (48)     frame_in_level, frame_counter (int32), check_value (uint32), objects, enemy
 //                  bullets, player bullets (int32), yaw, pitch, roll, throttle (float), shoot, zoom
 //                  (int32)
-//   flight (12)    mouse motion x, y (float, pixels), flags (uint32): bit 0 steer, bit 1 game mode
-// A step without a flight-input record has neutral flight inputs (no motion, steer and game mode on),
-// so a recording whose steps are all neutral stays a version-1 file byte for byte.
+//   flight (12)    mouse motion x, y (float, pixels), flags (uint32): bit 0 steer, bit 1 game mode,
+//                  bit 2 the keys and joystick axes steer (the controller's steering source 1)
+// A step without a flight-input record has neutral flight inputs (no motion, steer and game mode on,
+// the mouse steering), so a recording whose steps are all neutral stays a version-1 file byte for byte.
 constexpr char kMagic[4] = {'V', 'e', 'l', 't'};
 constexpr int32_t kVersion1 = 1;
 constexpr int32_t kVersion2 = 2;
@@ -37,6 +39,7 @@ constexpr uint8_t kSettingsBit = 1;
 constexpr uint8_t kFlightBit = 2;
 constexpr uint32_t kSteerBit = 1;
 constexpr uint32_t kGameModeBit = 2;
+constexpr uint32_t kAxesSteerBit = 4;
 
 // The file is little-endian whatever the machine.
 void PutU32(uint8_t* p, uint32_t v) {
@@ -68,7 +71,8 @@ float GetFloat(const uint8_t* p) {
 void PutFlightInputs(uint8_t* p, const FlightInputs& inputs) {
   PutFloat(p, inputs.mouse_motion.x);
   PutFloat(p + 4, inputs.mouse_motion.y);
-  PutU32(p + 8, (inputs.steer ? kSteerBit : 0) | (inputs.game_mode ? kGameModeBit : 0));
+  PutU32(p + 8, (inputs.steer ? kSteerBit : 0) | (inputs.game_mode ? kGameModeBit : 0) |
+                    (inputs.steering_source == 1 ? kAxesSteerBit : 0));
 }
 FlightInputs GetFlightInputs(const uint8_t* p) {
   FlightInputs inputs;
@@ -76,12 +80,18 @@ FlightInputs GetFlightInputs(const uint8_t* p) {
   const uint32_t flags = GetU32(p + 8);
   inputs.steer = (flags & kSteerBit) != 0;
   inputs.game_mode = (flags & kGameModeBit) != 0;
+  inputs.steering_source = (flags & kAxesSteerBit) != 0 ? 1 : 0;
   return inputs;
 }
 
 // The settings of a settings record, in record order.
 Option<int>* const kRecordedSettings[] = {&game_difficulty, &game_arena, &game_music_visualizer,
                                           &game_death_type};
+constexpr size_t kRecordedCount = std::size(kRecordedSettings);
+
+void SetRecordedSettings(const std::array<int32_t, kRecordedCount>& values) {
+  for (size_t i = 0; i < kRecordedCount; ++i) kRecordedSettings[i]->Set(values[i]);
+}
 
 }  // namespace
 
@@ -146,7 +156,13 @@ void ReplayRecorder::PlayPreFrame() {
     VLOG("settings record cut short, not applied");
     return;
   }
-  for (size_t i = 0; i < 4; ++i) kRecordedSettings[i]->Set(GetI32(settings + 4 * i));
+  std::array<int32_t, kRecordedCount> values;
+  for (size_t i = 0; i < kRecordedCount; ++i) values[i] = GetI32(settings + 4 * i);
+  if (!settings_before_) {
+    settings_before_.emplace();
+    for (size_t i = 0; i < kRecordedCount; ++i) (*settings_before_)[i] = kRecordedSettings[i]->Get();
+  }
+  SetRecordedSettings(values);
 }
 
 void ReplayRecorder::PlayFrame() {
@@ -213,7 +229,7 @@ void ReplayRecorder::RecordPreFrame() {
   VLOG("recording settings");
   uint8_t settings[1 + kSettingsSize];
   settings[0] = flag;
-  for (size_t i = 0; i < 4; ++i) PutI32(settings + 1 + 4 * i, kRecordedSettings[i]->Get());
+  for (size_t i = 0; i < kRecordedCount; ++i) PutI32(settings + 1 + 4 * i, kRecordedSettings[i]->Get());
   std::fwrite(settings, 1, sizeof(settings), file_);
   settings_pending_ = false;
 }
@@ -258,6 +274,12 @@ void ReplayRecorder::Close() {
   }
   file_ = nullptr;
   mode_ = kIdle;
+}
+
+void ReplayRecorder::RestoreSettings() {
+  if (!settings_before_) return;
+  SetRecordedSettings(*settings_before_);
+  settings_before_.reset();
 }
 
 ReplayRecorder* GlobReplayRecorder() {

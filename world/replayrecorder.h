@@ -3,8 +3,10 @@
 // the game.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "world/flightinputs.h"
 
@@ -34,6 +36,9 @@ class ReplayRecorder {
   void RecordFrame();
 
   void Close();
+  // Gives the settings a played file changed back the values they had before it, so a file's settings
+  // apply to its playback alone; the shell calls it before it saves the settings.
+  void RestoreSettings();
 
   int GetMode() const { return mode_; }
 
@@ -46,6 +51,8 @@ class ReplayRecorder {
   // The current step carries a flight-input record after its frame record.
   bool flight_record_ = false;
   FlightInputs flight_inputs_;
+  // The recorded settings as they were before playback first changed them.
+  std::optional<std::array<int32_t, 4>> settings_before_;
 };
 
 // The program-wide recorder, built on first access.

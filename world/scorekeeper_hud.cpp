@@ -85,7 +85,7 @@ void ScoreKeeper::DrawHUD(Drawer3D*, bool flag) {
   const std::vector<HUDText> texts = HUDLayout(window, flag);
   // The texts add onto the picture: a dark patch under each, in each of the two HUD passes, keeps them
   // readable over bright light.
-  for (const HUDText& t : texts) DrawHUDTextBacking(t.text, t.x, t.y, 0.35);
+  for (const HUDText& t : texts) DrawHUDTextBacking(t.text, t.x, t.y, 0.6);
   for (const HUDText& t : texts) {
     glPushMatrix();
     glTranslatef(t.x, t.y, 0);

@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-#include "audio/audio.h"
+#include "audio/soundbuffers.h"
 #include "glhelper/config/settings.h"
 #include "render/drawer3d.h"
 #include "world/world.h"
@@ -35,12 +35,10 @@ void SoundObject::Update(World* world, double dt) {
     alive = false;
     sound_priority = -1;
   }
-  if (al_source < 0 || !alive) return;
-  AudioManager* audio = GetAudioManager();
-  if (al_source >= static_cast<int32_t>(audio->effect_sources.size())) return;
-  ALint state = 0;
-  alGetSourcei(audio->effect_sources[static_cast<size_t>(al_source)].id, AL_SOURCE_STATE, &state);
-  if (state == AL_STOPPED) {
+  if (al_source < 0 || !alive || (sound_flags & 1) || !(sound_pitch > 0)) return;
+  // Where the source has got to is counted in world time, not asked of the device, whose clock
+  // differs from run to run: a replay must see the object end in the same step.
+  if (world->time - playback_start >= GetSoundLength(al_buffer).Seconds() / sound_pitch) {
     alive = false;
     sound_priority = -1;
   }

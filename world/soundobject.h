@@ -17,8 +17,9 @@ class SoundObject : public GameObject {
 
   void Draw3D(Drawer3D*) override {}
   void DrawHUD(Drawer3D* drawer, bool flag) override;
-  // Louder and nearer sounds get a higher priority; the object dies when its time runs out or its
-  // source has played out.
+  // Louder and nearer sounds get a higher priority; the object dies when its time runs out or, while
+  // it holds a source, when its buffer has played out at its pitch since playback_start (a looping
+  // sound, or one of a pitch that is not positive, plays on).
   void Update(World* world, double dt) override;
   void AddToCollisionDetector(World*, CollisionDetector*) override {}
   bool IsEffectObject() override { return true; }

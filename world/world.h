@@ -63,6 +63,9 @@ class World {
   // The position of any id, or the origin when it names nothing now.
   virtual math3::Vec3<float> ObjectPosition(uint32_t id);
 
+  // Whether the player fired the bullet: it carries the player's id, whichever id the player got.
+  bool FiredByPlayer(const Bullets::Bullet& bullet) const { return player && bullet.owner == player->id; }
+
   // Empties the level's objects and bullets; the arena, the sparks and the counters stay.
   void Reset();
   // Turns a parsed level file into the running level; budget: the arena's growth time in seconds.

@@ -16,12 +16,12 @@ GAME_OBJECT_CLASS_VALUES(RotatableObject);
 GAME_OBJECT_CLASS_VALUES(SoundObject);
 GAME_OBJECT_CLASS_VALUES(FireworkFragment);
 GAME_OBJECT_CLASS_VALUES(Player);
+GAME_OBJECT_CLASS_VALUES(Chaser);
 GAME_OBJECT_CLASS_VALUES(BonusPod);
 GAME_OBJECT_CLASS_VALUES(SimpleBonusPod);
-GAME_OBJECT_CLASS_VALUES(Flower);
-GAME_OBJECT_CLASS_VALUES(Chaser);
-GAME_OBJECT_CLASS_VALUES(AcceleratorSegment);
 GAME_OBJECT_CLASS_VALUES(BouncyBall);
+GAME_OBJECT_CLASS_VALUES(AcceleratorSegment);
+GAME_OBJECT_CLASS_VALUES(Flower);
 
 namespace {
 
@@ -105,24 +105,6 @@ const bool registered = [] {
   ADD_DATA_MEMBER(f, Player, death_timer, "death_timer");
   ADD_DATA_MEMBER(f, Player, gun_paralysis_timer, "gun_paralysis_timer");
   ADD_DATA_MEMBER(f, Player, disable_control, "disable_control");
-  f = RegisterGameObjectClass<BonusPod>(list, "BonusPod", "GameObject");
-  ADD_DATA_MEMBER(f, BonusPod, bonus_id, "bonus_id");
-  ADD_DATA_MEMBER(f, BonusPod, lifetime, "lifetime");
-  ADD_DATA_MEMBER(f, BonusPod, bonus_lifetime, "bonus_lifetime");
-
-  RegisterGameObjectClass<SimpleBonusPod>(list, "SimpleBonusPod", "BonusPod");
-
-  f = RegisterGameObjectClass<Flower>(list, "Flower", "RotatableObject");
-  ADD_DATA_MEMBER(f, Flower, health, "health");
-  ADD_DATA_MEMBER(f, Flower, size, "size");
-  ADD_DATA_MEMBER(f, Flower, time_delta, "time_delta");
-  ADD_DATA_MEMBER(f, Flower, seed_id, "seed_id");
-  ADD_DATA_MEMBER(f, Flower, speed_factor, "speed_factor");
-  ADD_DATA_MEMBER(f, Flower, brightness, "brightness");
-  ADD_DATA_MEMBER(f, Flower, draw_bv, "draw_bv");
-  ADD_DATA_MEMBER(f, Flower, poly_n, "poly_n");
-  ADD_DATA_MEMBER(f, Flower, meetup_time, "meetup_time");
-  ADD_DATA_MEMBER(f, Flower, quality, "quality");
 
   f = RegisterGameObjectClass<Chaser>(list, "Chaser", "RotatableObject");
   ADD_DATA_MEMBER(f, Chaser, size, "size");
@@ -138,6 +120,18 @@ const bool registered = [] {
   ADD_DATA_MEMBER(f, Chaser, spawn_countdown, "spawn_countdown");
   ADD_DATA_MEMBER(f, Chaser, health, "health");
 
+  f = RegisterGameObjectClass<BonusPod>(list, "BonusPod", "GameObject");
+  ADD_DATA_MEMBER(f, BonusPod, bonus_id, "bonus_id");
+  ADD_DATA_MEMBER(f, BonusPod, lifetime, "lifetime");
+  ADD_DATA_MEMBER(f, BonusPod, bonus_lifetime, "bonus_lifetime");
+
+  RegisterGameObjectClass<SimpleBonusPod>(list, "SimpleBonusPod", "BonusPod");
+
+  f = RegisterGameObjectClass<BouncyBall>(list, "BouncyBall", "RotatableObject");
+  ADD_DATA_MEMBER(f, BouncyBall, radius, "radius");
+  ADD_DATA_MEMBER(f, BouncyBall, min_temperature, "min_temperature");
+  ADD_DATA_MEMBER(f, BouncyBall, temperature, "temperature");
+
   f = RegisterGameObjectClass<AcceleratorSegment>(list, "AcceleratorSegment", "RotatableObject");
   ADD_DATA_MEMBER(f, AcceleratorSegment, health, "health");
   ADD_DATA_MEMBER(f, AcceleratorSegment, speed, "speed");
@@ -146,20 +140,27 @@ const bool registered = [] {
   ADD_DATA_MEMBER(f, AcceleratorSegment, scale, "scale");
   ADD_DATA_MEMBER(f, AcceleratorSegment, brightness, "brightness");
 
-  f = RegisterGameObjectClass<BouncyBall>(list, "BouncyBall", "RotatableObject");
-  ADD_DATA_MEMBER(f, BouncyBall, radius, "radius");
-  ADD_DATA_MEMBER(f, BouncyBall, min_temperature, "min_temperature");
-  ADD_DATA_MEMBER(f, BouncyBall, temperature, "temperature");
+  f = RegisterGameObjectClass<Flower>(list, "Flower", "RotatableObject");
+  ADD_DATA_MEMBER(f, Flower, health, "health");
+  ADD_DATA_MEMBER(f, Flower, size, "size");
+  ADD_DATA_MEMBER(f, Flower, time_delta, "time_delta");
+  ADD_DATA_MEMBER(f, Flower, seed_id, "seed_id");
+  ADD_DATA_MEMBER(f, Flower, speed_factor, "speed_factor");
+  ADD_DATA_MEMBER(f, Flower, brightness, "brightness");
+  ADD_DATA_MEMBER(f, Flower, draw_bv, "draw_bv");
+  ADD_DATA_MEMBER(f, Flower, poly_n, "poly_n");
+  ADD_DATA_MEMBER(f, Flower, meetup_time, "meetup_time");
+  ADD_DATA_MEMBER(f, Flower, quality, "quality");
 
   RegisterAgileAttacker(list);
   RegisterChewer(list);
-  RegisterMeteorites(list);
-  RegisterSnowflake(list);
-  RegisterChristmasTree(list);
-  RegisterTextBillboard(list);
   RegisterFighter(list);
   RegisterLevelPortals(list);
+  RegisterMeteorites(list);
   RegisterMusicWaveSource(list);
+  RegisterSnowflake(list);
+  RegisterTextBillboard(list);
+  RegisterChristmasTree(list);
   return true;
 }();
 

@@ -8,6 +8,7 @@
 
 #include "audio/audio.h"
 #include "audio/efx.h"
+#include "audio/soundbuffers.h"
 #include "glhelper/config/settings.h"
 #include "utils/log.h"
 #include "world/world.h"
@@ -42,23 +43,16 @@ void ReleaseSource(AudioManager* audio, GameObject* object) {
 // one-shot stays within it. An offset past the buffer's end is an OpenAL error, so the last sample is
 // as far as it goes.
 float PlaybackOffset(ALuint buffer, double elapsed, bool looping) {
-  if (buffer == 0 || !alIsBuffer(buffer)) return 0;
-  ALint size = 0, channels = 0, bits = 0, frequency = 0;
-  alGetBufferi(buffer, AL_SIZE, &size);
-  alGetBufferi(buffer, AL_CHANNELS, &channels);
-  alGetBufferi(buffer, AL_BITS, &bits);
-  alGetBufferi(buffer, AL_FREQUENCY, &frequency);
-  if (channels <= 0 || bits < 8 || frequency <= 0) return 0;
-  const double samples = static_cast<double>(size / (channels * (bits / 8)));
-  if (samples < 1) return 0;
-  const double length = samples / frequency;
+  const SoundLength sound = GetSoundLength(buffer);
+  if (sound.frames < 1) return 0;
+  const double length = sound.Seconds();
   double offset = elapsed;
   if (looping) {
     offset = std::fmod(elapsed, length);
     if (offset < 0) offset += length;
   }
   if (!(offset >= 0)) offset = 0;  // also not a number
-  return static_cast<float>(std::min(offset, (samples - 1) / frequency));
+  return static_cast<float>(std::min(offset, (sound.frames - 1) / sound.frequency));
 }
 
 }  // namespace

@@ -6,10 +6,10 @@ local function around(centre, radius)
           centre[3] + (SyncedRandom() - 0.5) * radius}
 end
 
--- The swarm waits deep in the reef, a hundred units and more ahead, so a new arrival has time to look
--- around before it comes.
+-- The swarm gathers beyond the far side of the reef, two hundred units ahead, so a new arrival has time
+-- to look around before it comes.
 for i = 1, 8 do
-  NewGameObject{type = "Chaser", pos = around({0, 0, -160}, 80), max_speed = 30}
+  NewGameObject{type = "Chaser", pos = around({0, 0, -220}, 80), max_speed = 30}
 end
 for i = 1, 4 do
   NewGameObject{type = "BouncyBall", pos = around({0, 0, -60}, 60), radius = 3 + i}

@@ -245,13 +245,13 @@ TEST_F(AttackerTest, OnlyThePlayersLiveBulletsHit) {
     float x;  // the bullet's path runs along z at this x
     bool hits;
   } cases[] = {
-      {"the player's bullet", 1, 1, 10, 0.5f, true},
+      {"the player's bullet", kPlayerId, kPlayerId, 10, 0.5f, true},
       // Objects the level made before the player took the first ids.
       {"a player with a later id", 7, 7, 10, 0.5f, true},
       {"owner 1 is not the player then", 7, 1, 10, 0.5f, false},
-      {"the bot's own bullet", 1, 3, 10, 0.5f, false},
-      {"a spent bullet", 1, 1, 0, 0.5f, false},
-      {"a path that passes by", 1, 1, 10, 1.5f, false},
+      {"the bot's own bullet", kPlayerId, 3, 10, 0.5f, false},
+      {"a spent bullet", kPlayerId, kPlayerId, 0, 0.5f, false},
+      {"a path that passes by", kPlayerId, kPlayerId, 10, 1.5f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,7 +289,7 @@ TEST_F(AttackerTest, TheHitHookReplacesOnlyTheBlip) {
   b.old_pos = {0, 0, 5};
   b.pos = {0, 0, -5};
   b.vel = {0, 0, -60};
-  b.owner = 1;
+  b.owner = kPlayerId;
   b.lifetime = 10;
   EXPECT_TRUE(bot->TestCollision(&b, 0));
   EXPECT_EQ(Calls(), "hit 50 0 0 1 0 0 0 0 0 -60");

@@ -15,6 +15,9 @@ namespace bottest {
 
 class BotWorldTest : public luatest::LuaTest {
  protected:
+  // A level's objects take the first ids before the player comes: its bullets carry this id, not 1.
+  static constexpr int32_t kPlayerId = 41;
+
   // No objects (ids start again from 1), sparks, bullets, explosions or detector entries.
   void Clear() {
     w->objects->Clear();
@@ -25,10 +28,10 @@ class BotWorldTest : public luatest::LuaTest {
     w->explosions->explosions.clear();
     w->object_detector.Clear();
   }
-  // The player alive with id 1 and empty score windows, at rest at pos; difficulty 1.
+  // The player alive with id kPlayerId and empty score windows, at rest at pos; difficulty 1.
   void ResetPlayer(const math3::Vec3<double>& pos) {
     w->player->score_keeper.ClearWindows();
-    w->player->id = 1;
+    w->player->id = kPlayerId;
     w->player->alive = true;
     w->player->pos = pos;
     w->player->vel = {0, 0, 0};

@@ -428,7 +428,7 @@ TEST_F(ChewerTest, WhoeverShootsItBecomesItsPrey) {
     // Knocked back along the hit normal.
     EXPECT_EQ(chewer->vel.z < 0, c.hits);
   }
-  w->player->id = 1;
+  w->player->id = kPlayerId;
 }
 
 TEST_F(ChewerTest, RevengeEndsAndThePlayerIsDropped) {
@@ -436,7 +436,7 @@ TEST_F(ChewerTest, RevengeEndsAndThePlayerIsDropped) {
   b.old_pos = {0, 0, 5};
   b.pos = {0, 0, -5};
   b.vel = {0, 0, -60};
-  b.owner = 1;
+  b.owner = kPlayerId;
   b.lifetime = 10;
   Run("function sound_on_chaser_hit() return true end");
   ASSERT_TRUE(chewer->TestCollision(&b, 0));

@@ -210,12 +210,12 @@ TEST_F(FighterTest, BulletsOfEveryOwnerButItselfHit) {
     bool alive;
     bool hits;
   } cases[] = {
-      {"the player's bullet", Shot(1), true, true},
+      {"the player's bullet", Shot(kPlayerId), true, true},
       {"another bot's bullet", Shot(9), true, true},
       {"its own bullet", Shot(3), true, false},
-      {"a spent bullet", Shot(1, 0, 0), true, false},
-      {"a path that passes by", Shot(1, 0.5f), true, false},
-      {"a dead fighter", Shot(1), false, false},
+      {"a spent bullet", Shot(kPlayerId, 0, 0), true, false},
+      {"a path that passes by", Shot(kPlayerId, 0.5f), true, false},
+      {"a dead fighter", Shot(kPlayerId), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +242,7 @@ TEST_F(FighterTest, BulletsOfEveryOwnerButItselfHit) {
   bot->alive = true;
   bot->health = 50;
   ASSERT_TRUE(Run("function sound_on_chaser_hit(...) note('hit', ...) return true end"));
-  Bullets::Bullet b = Shot(1);
+  Bullets::Bullet b = Shot(kPlayerId);
   b.vel = {0, 0, -60};
   EXPECT_TRUE(bot->TestCollision(&b, 0));
   EXPECT_EQ(Calls(), "hit 50 0 0 0.45000001788139 0 0 0 0 0 -60");
@@ -257,11 +257,11 @@ TEST_F(FighterTest, OnlyThePlayerIsCountedForShootingIt) {
     int32_t owner;
     int allies_shot;
   } cases[] = {
-      {"the player", 1, 1, 1},
+      {"the player", kPlayerId, kPlayerId, 1},
       // Objects the level's scripts made before the player took the first ids.
       {"a player with a later id", 7, 7, 1},
       {"owner 1 is another object then", 7, 1, 0},
-      {"another bot", 1, 9, 0},
+      {"another bot", kPlayerId, 9, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

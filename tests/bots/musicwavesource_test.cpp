@@ -1,21 +1,27 @@
 // The music wave source on a cleared world with steps injected by the test (it needs a GL context to
 // be built): its shared mesh, its motion towards a target, the player's bullets it spends and
-// scatters, the bullets it ignores, and the chewer's achievement for a death by scattered bullets.
+// scatters, the bullets it ignores, the chewer's achievement for a death by scattered bullets, and
+// the player's shots at the sphere of the shipped Coral Reef.
 #include "bots/musicwavesource.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bots/chewer.h"
 #include "bots/hexmesh.h"
+#include "glhelper/config/settings.h"
+#include "glhelper/config/vfs.h"
+#include "render/drawer3d.h"
 #include "tests/bots/bot_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 #include "utils/colorramp.h"
 #include "utils/rgbe.h"
+#include "world/levellists.h"
 #include "world/world.h"
 
 namespace musicwavesource_test {
@@ -33,11 +39,12 @@ class MusicWaveSourceTest : public bottest::BotWorldTest {
   void SetUp() override {
     ASSERT_NE(glfwGetCurrentContext(), nullptr) << "no GL context";
     Clear();
+    ResetPlayer({0, 0, 100});
     {
       testsupport::CaptureStreams quiet;
       source = new MusicWaveSource();
     }
-    // Ids 1 to 5 are taken, so the source is 6 and not the player's 1.
+    // Ids 1 to 5 are taken: the source is 6.
     w->objects->last_id = 5;
     w->objects->Add(source);
     source->radius = 1;
@@ -45,7 +52,7 @@ class MusicWaveSourceTest : public bottest::BotWorldTest {
   ~MusicWaveSourceTest() override { Clear(); }
 
   // A player's bullet flying from a to b at 420 units a second.
-  static Bullets::Bullet Bullet(const Vec3f& a, const Vec3f& b, int32_t owner = 1) {
+  static Bullets::Bullet Bullet(const Vec3f& a, const Vec3f& b, int32_t owner = kPlayerId) {
     Bullets::Bullet bullet;
     bullet.old_pos = a;
     bullet.pos = b;
@@ -188,7 +195,8 @@ TEST_F(MusicWaveSourceTest, OtherBulletsPassThrough) {
       {"a bot's bullet", {0, 0, 3}, {0, 0, -3}, 7},
       {"a bullet another source scattered", {0, 0, 3}, {0, 0, -3}, 9},
       {"a bullet this source scattered", {0, 0, 3}, {0, 0, -3}, 6},
-      {"a player's bullet passing by", {1.2f, 0, 3}, {1.2f, 0, -3}, 1},
+      {"owner 1, the first object's id", {0, 0, 3}, {0, 0, -3}, 1},
+      {"a player's bullet passing by", {1.2f, 0, 3}, {1.2f, 0, -3}, kPlayerId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,16 +209,17 @@ TEST_F(MusicWaveSourceTest, OtherBulletsPassThrough) {
   }
 }
 
-TEST_F(MusicWaveSourceTest, ASourceWithThePlayersIdNeverSplitsItsOwnBullets) {
-  // Its scattered bullets carry 1 as the player's do; none of them may split again.
-  source->id = 1;
+TEST_F(MusicWaveSourceTest, ItsScatteredBulletsNeverSplitAgain) {
+  w->player_bullets->bullets.push_back(Bullet({0.5f, 0, 3}, {0.5f, 0, -3}));
+  ASSERT_TRUE(source->TestCollision(&w->player_bullets->bullets[0], 0));
+  std::vector<Bullets::Bullet>& bullets = w->player_bullets->bullets;
+  ASSERT_EQ(bullets.size(), 6u);
+  // Each scattered bullet's path runs from the spent bullet's end through the sphere to its surface.
   for (int round = 0; round < 3; ++round) {
-    w->player_bullets->bullets.push_back(Bullet({0.5f, 0, 3}, {0.5f, 0, -3}));
-    const size_t count = w->player_bullets->bullets.size();
-    for (size_t i = 0; i < count; ++i) source->TestCollision(&w->player_bullets->bullets[i], 0);
-    EXPECT_EQ(w->player_bullets->bullets.size(), count);
+    for (size_t i = 1; i < 6; ++i) EXPECT_FALSE(source->TestCollision(&bullets[i], 0)) << i;
   }
-  EXPECT_TRUE(w->sparks->bullets.empty());
+  EXPECT_EQ(bullets.size(), 6u);
+  EXPECT_EQ(w->sparks->bullets.size(), 15u);
 }
 
 TEST_F(MusicWaveSourceTest, AChewerKilledByItsScatteredBulletGivesSunburn) {
@@ -241,6 +250,52 @@ TEST_F(MusicWaveSourceTest, AChewerKilledByItsScatteredBulletGivesSunburn) {
     EXPECT_LT(chewer->health, 0);
     EXPECT_EQ(out.find(":SetAchievement) sunburn\n") != std::string::npos, owner == source->id) << out;
   }
+}
+
+// Coral Reef as shipped: its script's objects take the first ids and the player a later one. The
+// player flies at the sphere and fires; every shot that enters it is spent and scatters.
+TEST_F(MusicWaveSourceTest, InCoralReefThePlayersShotsScatterOffTheSphere) {
+  Clear();
+  GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
+  visual_max_scene_stars.Set(2000);
+  {
+    testsupport::CaptureStreams quiet;
+    std::ifstream level(VELTRANE_SOURCE_DIR "/data/levels/01_Coral_Reef.txt");
+    ASSERT_TRUE(level.good());
+    LoadLevelFile(level);
+  }
+  std::vector<MusicWaveSource*> spheres = Objects<MusicWaveSource>();
+  ASSERT_EQ(spheres.size(), 1u);
+  MusicWaveSource* sphere = spheres[0];
+  Player& player = *w->player;
+  ASSERT_GT(player.id, sphere->id);
+
+  // Ten units before the sphere's surface, nose towards its centre (forward is -z), firing.
+  player.local = false;
+  player.shooting = true;
+  player.flight_view.SetPose({1, 0, 0, 0}, sphere->pos + Vec3d(0, 0, sphere->radius + 10));
+  Drawer3D view;
+  size_t scattered = 0;
+  for (int step = 0; step < 70 && scattered == 0; ++step) {
+    testsupport::CaptureStreams quiet;
+    w->Update(&view, kStep);
+    for (const Bullets::Bullet& b : w->player_bullets->bullets) scattered += b.owner == sphere->id;
+  }
+  ASSERT_GT(scattered, 0u) << "no shot entered the sphere";
+  ASSERT_EQ(scattered % 5, 0u);
+  // Fifteen sparks a hit, fresh on the sphere's surface.
+  size_t sparks = 0;
+  for (const Bullets::Bullet& s : w->sparks->bullets) {
+    if (s.lifetime == 600 && std::abs((Vec3d(s.pos) - sphere->pos).Length() - sphere->radius) < 0.01)
+      ++sparks;
+  }
+  EXPECT_EQ(sparks, scattered / 5 * 15);
+
+  testsupport::CaptureStreams quiet;
+  w->arena.FinishAsyncUpdate();
+  visual_max_scene_stars.ResetToDefault();
+  GetVFS()->SetFolder("data", Data());
+  GetCoreLua()->Reinit();
 }
 
 }  // namespace musicwavesource_test

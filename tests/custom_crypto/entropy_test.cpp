@@ -6,12 +6,16 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "custom_crypto/keyexchange.h"
 #include "tests/support/capture.h"
 
 namespace {
+
+// No members: only the virtual destructor's table pointer.
+static_assert(std::has_virtual_destructor_v<Random> && sizeof(Random) == sizeof(void*));
 
 TEST(Parity, XorOfAllBits) {
   const std::vector<std::pair<std::uint64_t, int>> cases = {

@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/support/capture.h"
 
 namespace {
+
+// No members: only the virtual destructor's table pointer.
+static_assert(std::has_virtual_destructor_v<MultiplicativeGroup> &&
+              sizeof(MultiplicativeGroup) == sizeof(void*));
 
 using u128 = unsigned __int128;
 

@@ -196,7 +196,7 @@ TEST(Network, LoopbackHandshakeKeepsTheJoinCodeOutOfEveryOutput) {
                 "ReceiveFromClient) data from client\n"
                 "ReceiveFromClient) id=128\n"
                 "ReceivedFromClient) auth join_code=(hidden) version=133\n"
-                "ReceivedFromClient) Todo: check join code for validity, match versions etc\n"
+                "ReceivedFromClient) Todo: match versions etc\n"
                 "Update) server_hello version=133 client_id=1\n"
                 "Update) unknown message id =2\n"
                 "~Server) ~Server()\n",

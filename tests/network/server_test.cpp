@@ -99,7 +99,7 @@ const std::string kInput =
     "PollMultiplex) poll: events for 1@127.0.0.1\nPollMultiplex) poll: input from 1@127.0.0.1\n"
     "ReceiveFromClient) data from client\n";
 const std::string kAuthLine = "ReceivedFromClient) auth join_code=(hidden) version=133\n";
-const std::string kTodo = "ReceivedFromClient) Todo: check join code for validity, match versions etc\n";
+const std::string kTodo = "ReceivedFromClient) Todo: match versions etc\n";
 
 std::vector<Scenario> Scenarios() {
   std::vector<char> wrong = AuthPayload(HashJoinCode("wrongcode"), 133);

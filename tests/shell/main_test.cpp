@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,29 @@ TEST(StartSwitchesTests, MkseedsThatCannotWriteSaysSoAndFails) {
   EXPECT_EQ(err.substr(err.size() - last.size()), last);
 }
 
+// The classes register before main in one fixed order: the world's first, then the bots'.
+TEST(StartSwitchesTests, TheClassesRegisterInTheirFixedOrder) {
+  testsupport::TempDir cwd;
+  ChildProcess run(GameProgram(), {GameProgram(), "--print_version_id"}, GameEnvironment(""), cwd.Path());
+  ASSERT_EQ(run.Wait(kTimeout), 0) << run.Err();
+  std::vector<std::string> lines;
+  std::istringstream out(run.Out());
+  for (std::string line; std::getline(out, line);) {
+    const size_t at = line.find(":Register) Reg '");
+    if (at != std::string::npos) lines.push_back(line.substr(at + 11));
+  }
+  const std::vector<std::string> classes = {
+      "GameObject",    "RotatableObject", "SoundObject",    "FireworkFragment", "Player",
+      "Chaser",        "BonusPod",        "SimpleBonusPod", "BouncyBall",       "AcceleratorSegment",
+      "Flower",        "AgileAttacker",   "Chewer",         "Fighter",          "LevelPortal",
+      "LevelPortal2",  "LevelPortalExit", "Meteorites",     "MusicWaveSource",  "Snowflake",
+      "TextBillboard", "ChristmasTree"};
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < classes.size(); ++i)
+    expected.push_back("Reg '" + classes[i] + "' = " + std::to_string(i + 1));
+  EXPECT_EQ(lines, expected);
+}
+
 // Where a run keeps its settings: the per-user folder, or with "--portable" (in any position, also as
 // the program's name) or without a usable HOME the program's data folder.
 struct FolderCase {
@@ -150,7 +174,11 @@ TEST_P(SettingsFolder, FollowsPortableAndHome) {
   EXPECT_NE(run.Out().find("Will store config in " + store + "/config.101.txt upon exit\n"),
             std::string::npos)
       << run.Out();
-  // The window failed, so the lock file stays for the next start.
+  // The window failed: the process ends at the fatal line, and the lock file stays for the next start.
+  const std::string out = run.Out();
+  const std::string fatal = "and reboot. Exiting.\n";
+  ASSERT_GE(out.size(), fatal.size());
+  EXPECT_EQ(out.substr(out.size() - fatal.size()), fatal);
   std::ifstream lock(store + "/config.101.txt.lock");
   EXPECT_TRUE(lock.good());
 }

@@ -1,7 +1,8 @@
 // The built program end to end under the test display: start-up up to the main loop, Shift+Escape, and
-// the shut-down that saves the settings and removes the lock file.
+// the shut-down that saves the settings and removes the lock file; the fatal end without levels.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -92,6 +93,27 @@ TEST_F(MainLoopTest, ALockFileLeftBehindBringsTheRollbackModeBack) {
   RunAndQuit({"--nosound"});
   EXPECT_NE(out.find(":LogOptions) Settings: fs=0 "), std::string::npos);
   EXPECT_NE(Read(settings).find("current{\n    custom_res_x="), std::string::npos);
+}
+
+// With audio started and the window open, an empty level folder ends the process at once: nothing
+// runs after the fatal line (no shut-down, no library clean-up), and the lock file stays.
+TEST_F(MainLoopTest, WithoutLevelsTheProgramEndsAtTheFatalLine) {
+  const std::string levels = folder.Data() + "/levels";
+  ASSERT_EQ(unlink(levels.c_str()), 0);
+  ASSERT_EQ(mkdir(levels.c_str(), 0755), 0);
+  const std::string saved = Read(settings);
+  ChildProcess run(folder.Program(), {folder.Program()},
+                   shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
+  ASSERT_EQ(run.Wait(60), 1) << run.Out() << run.Err();
+  const std::string err = run.Err();
+  const std::string fatal = "\nfatal error: no levels found\n";
+  ASSERT_GE(err.size(), fatal.size()) << err;
+  EXPECT_EQ(err.substr(err.size() - fatal.size()), fatal) << err;
+  out = run.Out();
+  EXPECT_NE(out.find(":main) audio initialized"), std::string::npos);
+  EXPECT_EQ(out.find(":main) onexit(1)"), std::string::npos);
+  EXPECT_EQ(Read(settings + ".lock"), "a");
+  EXPECT_EQ(Read(settings), saved);
 }
 
 }  // namespace

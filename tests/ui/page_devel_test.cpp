@@ -261,24 +261,23 @@ TEST_F(DevelPageTest, ListenConnectAndDisconnectRunTheHandshakeWithoutShowingThe
     if (captured([] { uitest::RunFrames(1); }).find("unknown message id =") != std::string::npos) break;
   captured([&] { Click("Disconnect"); });
   const std::string p = std::to_string(port);
-  EXPECT_EQ(NetworkLines(written),
-            (std::vector<std::string>{
-                "OnListen) OnListen",
-                "Start) Listening on port " + p,
-                "OnConnect) OnConnect",
-                "PollMultiplex) poll: new connection",
-                "NewClient) 127.0.0.1 connected",
-                "PollMultiplex) poll: events for 1@127.0.0.1",
-                "PollMultiplex) poll: input from 1@127.0.0.1",
-                "ReceiveFromClient) data from client",
-                "ReceiveFromClient) id=128",
-                "ReceivedFromClient) auth join_code=(hidden) version=133",
-                "ReceivedFromClient) Todo: check join code for validity, match versions etc",
-                "Update) server_hello version=133 client_id=1",
-                "Update) unknown message id =2",
-                "OnDisconnect) OnDisconnect",
-                "~Server) ~Server()",
-            }));
+  EXPECT_EQ(NetworkLines(written), (std::vector<std::string>{
+                                       "OnListen) OnListen",
+                                       "Start) Listening on port " + p,
+                                       "OnConnect) OnConnect",
+                                       "PollMultiplex) poll: new connection",
+                                       "NewClient) 127.0.0.1 connected",
+                                       "PollMultiplex) poll: events for 1@127.0.0.1",
+                                       "PollMultiplex) poll: input from 1@127.0.0.1",
+                                       "ReceiveFromClient) data from client",
+                                       "ReceiveFromClient) id=128",
+                                       "ReceivedFromClient) auth join_code=(hidden) version=133",
+                                       "ReceivedFromClient) Todo: match versions etc",
+                                       "Update) server_hello version=133 client_id=1",
+                                       "Update) unknown message id =2",
+                                       "OnDisconnect) OnDisconnect",
+                                       "~Server) ~Server()",
+                                   }));
   // Both ends closed: nothing listens on the port and no socket of the handshake is left.
   EXPECT_EQ(nettest::ConnectRaw(port), -1);
   EXPECT_EQ(OpenSockets(), sockets);

@@ -42,9 +42,10 @@ uint32_t FloatBits(float v) {
   return bits;
 }
 
-// A flight-input record: mouse motion, then bit 0 steer and bit 1 game mode.
-std::string FlightRecord(float dx, float dy, bool steer, bool game_mode) {
-  return Word(FloatBits(dx)) + Word(FloatBits(dy)) + Word((steer ? 1u : 0u) | (game_mode ? 2u : 0u));
+// A flight-input record: mouse motion, then bit 0 steer, bit 1 game mode, bit 2 keys and axes steer.
+std::string FlightRecord(float dx, float dy, bool steer, bool game_mode, bool keys = false) {
+  return Word(FloatBits(dx)) + Word(FloatBits(dy)) +
+         Word((steer ? 1u : 0u) | (game_mode ? 2u : 0u) | (keys ? 4u : 0u));
 }
 
 // One frame record as the file holds it.
@@ -88,6 +89,7 @@ class ReplayTest : public ::testing::Test {
     world->player_bullets->Clear();
     objects = static_cast<int32_t>(world->objects->Count());
     GlobController()->state = ControllerState();
+    GlobController()->steering_source = 0;
     ASSERT_NE(GetContextWrapper(), nullptr);
     GetContextWrapper()->quit = false;
     // Neutral flight inputs: focus, game mode, and a pointer that has not moved.
@@ -104,6 +106,7 @@ class ReplayTest : public ::testing::Test {
     world->enemy_bullets->Clear();
     world->player_bullets->Clear();
     GlobController()->state = ControllerState();
+    GlobController()->steering_source = 0;
     GetContextWrapper()->quit = false;
     SetGameViewFocus(true);
     game_mode_button.Set(1);
@@ -112,11 +115,13 @@ class ReplayTest : public ::testing::Test {
 
   FlightView& view() { return GetWorld()->player->flight_view; }
 
-  // Sets what the devices give for the coming step: pointer motion, focus and game mode.
-  void Devices(int dx, bool focus, int game_mode) {
+  // Sets what the devices give for the coming step: pointer motion, focus, game mode and the
+  // controller's steering source.
+  void Devices(int dx, bool focus, int game_mode, int source = 0) {
     GetContextWrapper()->mouse.x += dx;
     SetGameViewFocus(focus);
     game_mode_button.Set(game_mode);
+    GlobController()->steering_source = source;
   }
 
   std::string Read(const std::string& path) const {
@@ -264,6 +269,7 @@ struct FlightCase {
   int dx;  // pointer motion in the second step
   bool focus;
   int game_mode;
+  int source;
   bool settings;  // the second step carries a settings record too
 };
 
@@ -286,7 +292,7 @@ TEST_P(ReplayFlightRecording, SetsBitOneAppendsTheRecordAndRaisesTheVersionOnce)
     view().SyncMousePosition();
   };
   step();
-  Devices(c.dx, c.focus, c.game_mode);
+  Devices(c.dx, c.focus, c.game_mode, c.source);
   if (c.settings) r.MarkSettingsChanged();
   step();
   Devices(-7, true, 1);
@@ -297,25 +303,27 @@ TEST_P(ReplayFlightRecording, SetsBitOneAppendsTheRecordAndRaisesTheVersionOnce)
 
   const std::string frame = Frame{0, 0, 0, objects}.Bytes();
   const std::string settings = SettingsRecord(1, 0, 3, 1).substr(1);
-  const std::string expected = kHeader2 + '\x01' + settings + frame +
-                               (c.settings ? '\x03' + settings : std::string(1, '\x02')) + frame +
-                               FlightRecord(static_cast<float>(c.dx), 0, c.focus, c.game_mode != 0) + '\x02' +
-                               frame + FlightRecord(-7, 0, true, true) + '\x00' + frame;
+  const std::string expected =
+      kHeader2 + '\x01' + settings + frame + (c.settings ? '\x03' + settings : std::string(1, '\x02')) +
+      frame + FlightRecord(static_cast<float>(c.dx), 0, c.focus, c.game_mode != 0, c.source == 1) + '\x02' +
+      frame + FlightRecord(-7, 0, true, true) + '\x00' + frame;
   EXPECT_EQ(Read(path), expected);
   ASSERT_EQ(held.size(), 4u);
   EXPECT_TRUE(held[0].IsNeutral());
   EXPECT_EQ(held[1].mouse_motion.x, static_cast<float>(c.dx));
   EXPECT_EQ(held[1].steer, c.focus);
   EXPECT_EQ(held[1].game_mode, c.game_mode != 0);
+  EXPECT_EQ(held[1].steering_source, c.source);
   EXPECT_EQ(held[2].mouse_motion.x, -7.0f);
   EXPECT_TRUE(held[3].IsNeutral());
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ReplayFlightRecording,
-                         ::testing::Values(FlightCase{"MouseMotion", 12, true, 1, false},
-                                           FlightCase{"NoFocus", 0, false, 1, false},
-                                           FlightCase{"EditorMode", 0, true, 0, false},
-                                           FlightCase{"AllWithSettings", -3, false, 0, true}),
+                         ::testing::Values(FlightCase{"MouseMotion", 12, true, 1, 0, false},
+                                           FlightCase{"NoFocus", 0, false, 1, 0, false},
+                                           FlightCase{"EditorMode", 0, true, 0, 0, false},
+                                           FlightCase{"KeysSteer", 0, true, 1, 1, false},
+                                           FlightCase{"AllWithSettings", -3, false, 0, 1, true}),
                          luatest::CaseName());
 
 // Playback holds the recorded inputs for the step, and neutral ones for a step without a record,
@@ -325,11 +333,11 @@ TEST_F(ReplayTest, PlaybackSubstitutesTheFlightInputsOfVersionTwoFiles) {
       dir.Write("flight.vrp", kHeader2 + '\x00' + Frame{1, 10, 0, objects}.Bytes() + '\x02' +
                                   Frame{2, 11, 0, objects}.Bytes() + FlightRecord(3.5f, -4, true, false) +
                                   SettingsRecord(2, 7, 1, 0).replace(0, 1, 1, '\x03') +
-                                  Frame{3, 12, 0, objects}.Bytes() + FlightRecord(0, 0, false, false));
+                                  Frame{3, 12, 0, objects}.Bytes() + FlightRecord(0, 0, false, false, true));
   ReplayRecorder r;
   r.PlayFrom(path.c_str());
   ASSERT_EQ(r.GetMode(), ReplayRecorder::kPlaying);
-  Devices(25, false, 0);
+  Devices(25, false, 0, 1);
 
   EXPECT_EQ(PlayStep(r), "");
   EXPECT_TRUE(TakeFlightInputs(view()).IsNeutral());
@@ -340,6 +348,7 @@ TEST_F(ReplayTest, PlaybackSubstitutesTheFlightInputsOfVersionTwoFiles) {
   EXPECT_EQ(in.mouse_motion, math3::Vec2<float>(3.5f, -4));
   EXPECT_TRUE(in.steer);
   EXPECT_FALSE(in.game_mode);
+  EXPECT_EQ(in.steering_source, 0);
   EXPECT_EQ(world->frame_counter, 11);
 
   EXPECT_EQ(PlayStep(r), "(N:PlayPreFrame) loading settings\n");
@@ -349,6 +358,7 @@ TEST_F(ReplayTest, PlaybackSubstitutesTheFlightInputsOfVersionTwoFiles) {
   EXPECT_EQ(in.mouse_motion, math3::Vec2<float>());
   EXPECT_FALSE(in.steer);
   EXPECT_FALSE(in.game_mode);
+  EXPECT_EQ(in.steering_source, 1);
   EXPECT_EQ(world->frame_counter, 12);
 
   EXPECT_EQ(PlayStep(r), "");
@@ -362,7 +372,7 @@ TEST_F(ReplayTest, VersionOneFilesKeepTheirMeaningAndFlyNeutral) {
                                                     Frame{2, 11, 0, objects}.Bytes());
   ReplayRecorder r;
   r.PlayFrom(path.c_str());
-  Devices(25, false, 0);
+  Devices(25, false, 0, 1);
   for (int32_t counter : {10, 11}) {
     EXPECT_EQ(PlayStep(r), "");
     EXPECT_EQ(world->frame_counter, counter);
@@ -372,8 +382,9 @@ TEST_F(ReplayTest, VersionOneFilesKeepTheirMeaningAndFlyNeutral) {
   EXPECT_EQ(r.GetMode(), ReplayRecorder::kPlaying);
 }
 
-// The player flies a recorded game with mouse steering, lost focus and the editor's mode, then the
-// same steps again from the file while the devices do something else: the same flight, no desync.
+// The player flies a recorded game with mouse steering, keys steering, lost focus and the editor's mode,
+// then the same steps again from the file while the devices do something else: the same flight, no
+// desync.
 TEST_F(ReplayTest, ThePlayersFlightPlaysBackFromTheFile) {
   constexpr int kSteps = 60;
   constexpr double kStep = 0.014285;
@@ -388,10 +399,10 @@ TEST_F(ReplayTest, ThePlayersFlightPlaysBackFromTheFile) {
     std::string log;
     for (int i = 0; i < kSteps; ++i) {
       if (playing) {
-        Devices(i % 3 == 0 ? 9 : -2, i % 5 != 0, i % 7 != 0);
+        Devices(i % 3 == 0 ? 9 : -2, i % 5 != 0, i % 7 != 0, i % 2);
         GlobController()->state = ControllerState();
       } else {
-        Devices(i % 4 == 0 ? -5 : i, i < 20 || i > 30, i < 40);
+        Devices(i % 4 == 0 ? -5 : i, i < 20 || i > 30, i < 40, (i > 8 && i < 25) || i > 50 ? 1 : 0);
         GlobController()->state = {0.2f * static_cast<float>(i % 3) - 0.2f, 0.1f, 0.5f, 1.0f, 0, i % 2};
       }
       testsupport::CaptureStreams cap;
@@ -427,7 +438,7 @@ TEST_F(ReplayTest, ThePlayersFlightPlaysBackFromTheFile) {
     EXPECT_EQ(played[i].position, recorded[i].position) << i;
   }
   EXPECT_NE(Components(recorded.front().orientation), Components(recorded.back().orientation))
-      << "the mouse steered";
+      << "the craft turned";
 }
 
 struct DesyncCase {
@@ -530,6 +541,40 @@ TEST_F(ReplayTest, SettingsRecordCutShortIsReportedAndNotApplied) {
   EXPECT_EQ(PlayStep(r),
             "(N:PlayPreFrame) loading settings\n(N:PlayPreFrame) settings record cut short, not applied\n");
   EXPECT_EQ(game_arena.Get(), 0);
+}
+
+// A file's settings apply to its playback alone: RestoreSettings gives back the values from before the
+// first settings record, once, also after the file has ended.
+TEST_F(ReplayTest, RestoreSettingsGivesBackTheValuesFromBeforePlayback) {
+  const auto settings = [] {
+    return std::vector<int>{game_difficulty.Get(), game_arena.Get(), game_music_visualizer.Get(),
+                            game_death_type.Get()};
+  };
+  game_difficulty.Set(2);
+  game_arena.Set(1);
+  game_music_visualizer.Set(0);
+  game_death_type.Set(0);
+  const std::string path =
+      dir.Write("settings.vrp", kHeader + SettingsRecord(4, 5, 6, 1) + Frame{0, 0, 0, objects}.Bytes() +
+                                    SettingsRecord(3, 7, 2, 1) + Frame{1, 1, 0, objects}.Bytes());
+  ReplayRecorder r;
+  r.PlayFrom(path.c_str());
+  for (int step = 0; step < 3; ++step) PlayStep(r);
+  ASSERT_EQ(r.GetMode(), ReplayRecorder::kIdle);
+  EXPECT_EQ(settings(), std::vector<int>({3, 7, 2, 1}));
+  r.RestoreSettings();
+  EXPECT_EQ(settings(), std::vector<int>({2, 1, 0, 0}));
+  game_difficulty.Set(4);
+  r.RestoreSettings();
+  EXPECT_EQ(game_difficulty.Get(), 4);
+
+  // A recording changes no setting, so it has none to give back.
+  ReplayRecorder rec;
+  rec.RecordTo(dir.File("rec.vrp").c_str());
+  rec.RecordPreFrame();
+  rec.RecordFrame();
+  rec.RestoreSettings();
+  EXPECT_EQ(settings(), std::vector<int>({4, 1, 0, 0}));
 }
 
 struct HeaderCase {

@@ -4,6 +4,9 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "audio/audio.h"
 #include "tests/scripting/lua_fixture.h"
 #include "world/world.h"
@@ -63,24 +66,69 @@ TEST_F(SoundObjectTest, DiesWhenItsTimeRunsOut) {
   EXPECT_EQ(s->sound_priority, -1);
 }
 
-TEST_F(SoundObjectTest, DiesWhenItsSourceHasPlayedOut) {
-  AudioManager* audio = GetAudioManager();
-  EffectSource& record = audio->effect_sources[3];
-  record.in_use = true;
-  StrongPtr<SoundObject> s = new SoundObject({0, 0, 10}, 0, {}, 60.0);
-  s->al_source = 3;
-  alSourceRewind(record.id);  // initial: not played out yet
-  s->Update(&w, kStep);
-  EXPECT_TRUE(s->alive);
-  // A source with nothing queued plays out at once.
+struct PlayOutCase {
+  const char* name;
+  bool buffer;  // one second of sound, or none
+  float pitch;
+  bool looping;
+  bool source;
+  int last_step;
+};
+
+class SoundPlayOut : public SoundObjectTest, public ::testing::WithParamInterface<PlayOutCase> {
+ protected:
+  void SetUp() override {
+    SoundObjectTest::SetUp();
+    GetAudioManager();
+    ASSERT_TRUE(AudioEnabled()) << "no OpenAL device (run with ALSOFT_DRIVERS=null)";
+    const std::vector<int16_t> samples(22050, 0);
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2), 22050);
+  }
+  void TearDown() override {
+    alDeleteBuffers(1, &buffer);
+    SoundObjectTest::TearDown();
+  }
+  ALuint buffer = 0;
+};
+
+// With a source, the object ends in the first step at which its buffer has played out since
+// playback_start at its pitch, counted in world time; what the device's source does plays no part (it
+// is stopped from the start here). Otherwise its lifetime of 3 s runs out in step 211.
+TEST_P(SoundPlayOut, EndsInTheStepItsBufferHasPlayedOut) {
+  const PlayOutCase& c = GetParam();
+  EffectSource& record = GetAudioManager()->effect_sources[3];
   alSourcePlay(record.id);
   alSourceStop(record.id);
-  s->Update(&w, kStep);
-  EXPECT_FALSE(s->alive);
+  StrongPtr<SoundObject> s = new SoundObject({0, 0, 10}, c.buffer ? buffer : 0, {}, 3.0);
+  s->playback_start = 0;
+  s->sound_pitch = c.pitch;
+  s->sound_flags = c.looping ? 1 : 0;
+  if (c.source) {
+    record.in_use = true;
+    s->al_source = 3;
+  }
+  int step = 0;
+  while (s->alive && step < 1000) {
+    ++step;
+    w.time = step * kStep;
+    s->Update(&w, kStep);
+  }
+  EXPECT_EQ(step, c.last_step);
   EXPECT_EQ(s->sound_priority, -1);
   s = nullptr;  // frees the record
   EXPECT_FALSE(record.in_use);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sounds, SoundPlayOut,
+                         ::testing::Values(PlayOutCase{"OneSecond", true, 1, false, true, 71},
+                                           PlayOutCase{"TwiceThePitch", true, 2, false, true, 36},
+                                           PlayOutCase{"HalfThePitch", true, 0.5f, false, true, 141},
+                                           PlayOutCase{"NoBuffer", false, 1, false, true, 1},
+                                           PlayOutCase{"Looping", true, 1, true, true, 211},
+                                           PlayOutCase{"ZeroPitch", true, 0, false, true, 211},
+                                           PlayOutCase{"NoSource", true, 1, false, false, 211}),
+                         luatest::CaseName());
 
 TEST_F(SoundObjectTest, MadeByClassNameItEndsInItsFirstStepUnlessGivenALifetime) {
   PGameObject o = GlobGameObjectFactory()->New("SoundObject");

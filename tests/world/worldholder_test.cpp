@@ -236,8 +236,9 @@ TEST_F(WorldHolderTest, ALevelChangeGivesTheRecordedStepASettingsRecord) {
   EXPECT_EQ(bytes[8 + 65 + 49 + 1 + 4], 3) << "the arena index of the new level";
 }
 
-// A game of a few hundred steps with scripted controls, pointer motion, lost focus and the editor's
-// mode, recorded and then played back through the holder while the devices do something else.
+// A game of a few hundred steps with scripted controls, pointer motion, keys steering, lost focus and the
+// editor's mode, recorded and then played back three times through the holder while the devices do
+// something else.
 TEST_F(WorldHolderTest, ARecordedGamePlaysBackWithoutDesync) {
   constexpr int kSteps = 300;
   testsupport::TempDir out_dir;
@@ -256,12 +257,14 @@ TEST_F(WorldHolderTest, ARecordedGamePlaysBackWithoutDesync) {
         ctx->mouse.x += 7;
         SetGameViewFocus(i % 3 != 0);
         game_mode_button.Set(i % 4 != 0);
+        GlobController()->steering_source = i % 2;
         state = ControllerState();
       } else {
         ctx->mouse.x += i % 5 == 0 ? -4 : 3;
         ctx->mouse.y += i % 7 == 0 ? 6 : -1;
         SetGameViewFocus(i < 120 || i > 150);
         game_mode_button.Set(i < 250);
+        GlobController()->steering_source = (i / 40) % 2;
         const float turn = 0.3f * static_cast<float>(i % 3) - 0.3f;
         state = {turn, 0.2f, -turn, 0.8f, i % 10 == 0, i % 50 == 0};
       }
@@ -278,19 +281,24 @@ TEST_F(WorldHolderTest, ARecordedGamePlaysBackWithoutDesync) {
   const std::vector<math3::Vec3<double>> recorded = run(false);
   recorder->Close();
 
-  game_arena.Set(0);
-  recorder->PlayFrom(path.c_str());
-  const std::vector<math3::Vec3<double>> played = run(true);
-  EXPECT_EQ(GlobLevels()->current, "3_c.txt") << "the file's arena";
-  EXPECT_EQ(played, recorded);
   EXPECT_NE(recorded.front(), recorded.back()) << "the craft flew";
-  EXPECT_FALSE(ctx->quit);
-  // The end of the file ends the program.
-  Step();
-  EXPECT_EQ(recorder->GetMode(), ReplayRecorder::kIdle);
-  EXPECT_TRUE(ctx->quit);
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    game_arena.Set(0);
+    recorder->PlayFrom(path.c_str());
+    EXPECT_EQ(run(true), recorded);
+    EXPECT_EQ(GlobLevels()->current, "3_c.txt") << "the file's arena";
+    EXPECT_FALSE(ctx->quit);
+    // The end of the file ends the program.
+    Step();
+    EXPECT_EQ(recorder->GetMode(), ReplayRecorder::kIdle);
+    EXPECT_TRUE(ctx->quit);
+    ctx->quit = false;
+    recorder->RestoreSettings();
+    EXPECT_EQ(game_arena.Get(), 0) << "the viewer's arena";
+  }
 
-  ctx->quit = false;
+  GlobController()->steering_source = 0;
   SetGameViewFocus(true);
   game_mode_button.Set(1);
   GlobController()->state = ControllerState();
