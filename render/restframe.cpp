@@ -49,12 +49,18 @@ void FrameCopy::Clear() {
   copy_ = StrongPtr<TextureFramebuffer>();
 }
 
-bool RestBudget::Allows(int64_t wall_us, int64_t cpu_us) const {
-  return !started_ || static_cast<double>(wall_us - wall_) * share_ >= static_cast<double>(cpu_us - cpu_);
+bool RestBudget::Allows(int64_t wall_us, int64_t cpu_us) {
+  if (!started_) return true;
+  if (!measured_) {
+    cost_ = cpu_us - cpu_;
+    measured_ = true;
+  }
+  return static_cast<double>(wall_us - wall_) * share_ >= static_cast<double>(cost_);
 }
 
 void RestBudget::Spend(int64_t wall_us, int64_t cpu_us) {
   started_ = true;
+  measured_ = false;
   wall_ = wall_us;
   cpu_ = cpu_us;
 }

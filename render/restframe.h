@@ -47,13 +47,14 @@ class FrameCopy {
 };
 
 // Keeps what a resting program spends on pictures that move by themselves (the visualizer with the
-// music, the pulsing pause message) to a share of one core: such a picture is drawn again only once
-// the process's CPU time since the last one is at most that share of the wall time since then.
+// music, the pulsing pause message) to a share of one core: such a picture is drawn again only once the
+// wall time since the last one, times that share, covers the CPU time the last one took (taken at the
+// first frame after it, so work of other threads in the long waits between pictures is not counted).
 class RestBudget {
  public:
   explicit RestBudget(double share) : share_(share) {}
   // Times in microseconds: wall on a steady clock, cpu the process's CPU time.
-  bool Allows(int64_t wall_us, int64_t cpu_us) const;
+  bool Allows(int64_t wall_us, int64_t cpu_us);
   // A moving picture is drawn now.
   void Spend(int64_t wall_us, int64_t cpu_us);
   // The next moving picture may be drawn at once.
@@ -62,6 +63,8 @@ class RestBudget {
  private:
   double share_;
   bool started_ = false;
+  bool measured_ = false;
   int64_t wall_ = 0;
   int64_t cpu_ = 0;
+  int64_t cost_ = 0;
 };

@@ -9,15 +9,20 @@
 
 namespace {
 
-TEST(RestBudget, AMovingPictureWaitsUntilItsCpuTimeIsTheShareOfTheWallTime) {
+TEST(RestBudget, AMovingPictureWaitsUntilItsCostIsTheShareOfTheWallTime) {
   RestBudget budget(0.2);
   EXPECT_TRUE(budget.Allows(0, 0)) << "the first picture at once";
   budget.Spend(1000000, 500000);
-  // 100 ms of CPU since: allowed once 500 ms of wall time have passed.
-  EXPECT_FALSE(budget.Allows(1499999, 600000));
-  EXPECT_TRUE(budget.Allows(1500000, 600000));
+  // The next frame finds that the picture took 100 ms of CPU: allowed 500 ms after it began.
+  EXPECT_FALSE(budget.Allows(1100000, 600000));
+  // Work of other threads meanwhile does not count.
+  EXPECT_FALSE(budget.Allows(1499999, 3000000));
+  EXPECT_TRUE(budget.Allows(1500000, 3000000));
+  budget.Spend(1500000, 3000000);
+  EXPECT_TRUE(budget.Allows(1500001, 3000000)) << "a picture that cost nothing";
+  budget.Spend(2000000, 3000000);
   budget.Reset();
-  EXPECT_TRUE(budget.Allows(1000001, 900000));
+  EXPECT_TRUE(budget.Allows(2000001, 3500000));
 }
 
 TEST(RestKey, EveryPartTellsTwoPicturesApart) {
