@@ -121,8 +121,8 @@ void Drawer3D::Draw(gu::DrawParams& params, bool update) {
   }
   resting_ = update && game_view && Rests();
   if (resting_) {
-    if (ContextWrapper* context = GetContextWrapper()) context->rest_seconds = kRestFrameSeconds;
-    AdvanceRestAnimation();
+    const double wait = AdvanceRestAnimation();
+    if (ContextWrapper* context = GetContextWrapper()) context->rest_seconds = wait;
   } else {
     kept_scene_.Clear();
     kept_frame_.Clear();
@@ -173,17 +173,19 @@ void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
   }
 }
 
-void Drawer3D::AdvanceRestAnimation() {
+double Drawer3D::AdvanceRestAnimation() {
   const bool music = MusicMoves();
   // The pause message shows in the game view only.
   const bool pulse = ui_pager.Get() == 0;
-  if (!music && !pulse) return;
+  if (!music && !pulse) return kRestLongestWait;
   const int64_t wall = SteadyMicroseconds();
   const int64_t cpu = ProcessCpuMicroseconds();
-  if (!rest_budget_.Allows(wall, cpu)) return;
-  rest_budget_.Spend(wall, cpu);
-  if (music) ++music_frames_;
-  ++pulse_frames_;
+  if (rest_budget_.Allows(wall, cpu)) {
+    rest_budget_.Spend(wall, cpu);
+    if (music) ++music_frames_;
+    ++pulse_frames_;
+  }
+  return std::clamp(rest_budget_.SecondsUntilAllowed(wall), kRestFrameSeconds, kRestLongestWait);
 }
 
 bool Drawer3D::MusicMoves() {

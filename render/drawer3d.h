@@ -18,10 +18,13 @@
 #include "utils/vec.h"
 #include "world/player.h"
 
-// How long the loop waits for input between frames while the game rests: the visualizer's frame.
+// While the game rests the loop waits for input between frames: until the next moving picture is
+// due, at least the visualizer's frame and at most the longest wait (the network and the music's
+// stream are served in each frame).
 constexpr double kRestFrameSeconds = 1.0 / 30;
+constexpr double kRestLongestWait = 0.1;
 // The share of one core that pictures moving by themselves may take while the game rests.
-constexpr double kRestCpuShare = 0.2;
+constexpr double kRestCpuShare = 0.15;
 
 class Drawer3D : public gu::OverlayNode {
  public:
@@ -184,8 +187,9 @@ class Drawer3D : public gu::OverlayNode {
   RestKey CurrentRestKey(int width, int height);
   // Draws the frame, or while the game rests shows the frame kept from before.
   void DrawOrShowKept(gu::DrawParams& params, double dt);
-  // Moves the pictures that move by themselves while the game rests on by a frame, within the budget.
-  void AdvanceRestAnimation();
+  // Moves the pictures that move by themselves while the game rests on by a frame, within the budget;
+  // returns how long the loop may wait for input after this frame.
+  double AdvanceRestAnimation();
   void ApplyCursor();
   bool game_view = false;
   // An unusable override_field_of_view result has been reported.

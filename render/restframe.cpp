@@ -1,5 +1,7 @@
 #include "render/restframe.h"
 
+#include <algorithm>
+
 #include "glhelper/gl/glerror.h"
 
 namespace {
@@ -63,4 +65,10 @@ void RestBudget::Spend(int64_t wall_us, int64_t cpu_us) {
   measured_ = false;
   wall_ = wall_us;
   cpu_ = cpu_us;
+}
+
+double RestBudget::SecondsUntilAllowed(int64_t wall_us) const {
+  if (!started_ || !measured_) return 0;
+  const double due = static_cast<double>(wall_) + static_cast<double>(cost_) / share_;
+  return std::max(0.0, (due - static_cast<double>(wall_us)) * 1e-6);
 }

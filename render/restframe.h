@@ -57,6 +57,8 @@ class RestBudget {
   bool Allows(int64_t wall_us, int64_t cpu_us);
   // A moving picture is drawn now.
   void Spend(int64_t wall_us, int64_t cpu_us);
+  // How long after wall_us the next moving picture is due; 0 while its cost is not known yet.
+  double SecondsUntilAllowed(int64_t wall_us) const;
   // The next moving picture may be drawn at once.
   void Reset() { started_ = false; }
 

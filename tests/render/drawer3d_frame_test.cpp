@@ -415,7 +415,7 @@ TEST_F(FrameTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
 
   context->rest_seconds = 0;
   Frame();
-  EXPECT_EQ(context->rest_seconds, kRestFrameSeconds);
+  EXPECT_EQ(context->rest_seconds, kRestLongestWait) << "nothing moves by itself";
   EXPECT_EQ(frames(), 1);
   const std::vector<uint8_t> drawn = pixels();
   glClearColor(1, 0, 1, 1);

@@ -14,7 +14,9 @@ TEST(RestBudget, AMovingPictureWaitsUntilItsCostIsTheShareOfTheWallTime) {
   EXPECT_TRUE(budget.Allows(0, 0)) << "the first picture at once";
   budget.Spend(1000000, 500000);
   // The next frame finds that the picture took 100 ms of CPU: allowed 500 ms after it began.
+  EXPECT_DOUBLE_EQ(budget.SecondsUntilAllowed(1100000), 0) << "the cost is not known yet";
   EXPECT_FALSE(budget.Allows(1100000, 600000));
+  EXPECT_DOUBLE_EQ(budget.SecondsUntilAllowed(1100000), 0.4);
   // Work of other threads meanwhile does not count.
   EXPECT_FALSE(budget.Allows(1499999, 3000000));
   EXPECT_TRUE(budget.Allows(1500000, 3000000));
