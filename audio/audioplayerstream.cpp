@@ -4,6 +4,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
@@ -62,6 +63,7 @@ AudioPlayerStream::AudioPlayerStream() {
 bool AudioPlayerStream::Open(std::string name) {
   data_stream.reset();
   at_end = true;
+  decoded = false;
   file_name = name;
   if (name.empty()) return true;
   data_stream = OpenAudioDataStream(GetVFS()->Translate(name));
@@ -78,9 +80,12 @@ void AudioPlayerStream::Update(double) {
   if (current != file_name || music_reopen_requested) {
     music_reopen_requested = false;
     Reset();
+    // A track chosen anew: every track has its chance again.
+    failed_tracks = 0;
+    stopped = false;
     OpenCurrent(current);
   }
-  if (at_end && QueuedBuffers() == 0 && state != AL_PLAYING) {
+  if (!stopped && at_end && QueuedBuffers() == 0 && state != AL_PLAYING && !StopAfterFailures()) {
     if (gu::PlaylistNode* queue = GetPlaylistNode()) queue->NextTrack();
     OpenCurrent(current_music_file.Get());
   }
@@ -89,8 +94,28 @@ void AudioPlayerStream::Update(double) {
 
 void AudioPlayerStream::OpenCurrent(const std::string& name) {
   if (Open(name)) return;
-  VLOG("Cannot play " << name);
+  int& lines = failure_lines[name];
+  if (lines < kFailureLinesPerFile) {
+    ++lines;
+    VLOG("Cannot play " << name << (lines == kFailureLinesPerFile ? " (no more lines about it)" : ""));
+  }
   if (gu::PlaylistNode* queue = GetPlaylistNode()) queue->ShowLoadError();
+}
+
+bool AudioPlayerStream::StopAfterFailures() {
+  // An empty queue plays nothing and fails nothing.
+  if (file_name.empty()) return false;
+  failed_tracks = decoded ? 0 : failed_tracks + 1;
+  size_t tracks = 1;
+  if (gu::PlaylistNode* queue = GetPlaylistNode()) {
+    std::vector<std::string> files;
+    queue->GetFiles(files);
+    tracks = files.size();
+  }
+  if (failed_tracks == 0 || static_cast<size_t>(failed_tracks) < tracks) return false;
+  stopped = true;
+  VLOG("No track of the play queue plays: the music stops until another track is chosen");
+  return true;
 }
 
 void AudioPlayerStream::Reset() {
@@ -141,6 +166,7 @@ void AudioPlayerStream::UpdateBuffers() {
       alBufferData(buffer, data_stream->GetALFormat(), read_buffer, n, data_stream->GetSampleRate());
       alSourceQueueBuffers(source, 1, &buffer);
     }
+    decoded = true;
     channel_count = ChannelsOfFormat(data_stream->GetALFormat());
     WriteVisualizerBufferChunk(queued_position, n / 2, read_buffer);
     records[next] = {queued_position, buffer};

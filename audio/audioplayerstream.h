@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "audio/readableaudiostream.h"
@@ -17,6 +18,8 @@ class AudioPlayerStream : public ReadableAudioStream {
   static constexpr int kReadBytes = 8192;
   // Buffers decoded and queued in one update at most.
   static constexpr int kRefillsPerUpdate = 32;
+  // "Cannot play" lines about one file at most; the last says that no more follow.
+  static constexpr int kFailureLinesPerFile = 3;
 
   // Makes the 64 OpenAL buffers; needs a current context.
   AudioPlayerStream();
@@ -48,10 +51,22 @@ class AudioPlayerStream : public ReadableAudioStream {
   int next = 0;
   // Stream position after the last sample handed to OpenAL.
   int64_t queued_position = 0;
+  // The current track has given samples since it was opened.
+  bool decoded = false;
+  // Tracks in a row that gave no sample: a failed open, or an end before any sample.
+  int failed_tracks = 0;
+  // Every track of the queue failed in a row: nothing is tried until another track is chosen.
+  bool stopped = false;
 
  private:
   // Stops the source, drops its queue and clears the ring and every position.
   void Reset();
   // Opens the current file; a failure is logged and shown in the play queue.
   void OpenCurrent(const std::string& name);
+  // At the end of a track: counts a failed one, and stops the music when it was the last of the queue
+  // to fail in a row. True when the music stopped.
+  bool StopAfterFailures();
+
+  // "Cannot play" lines written about each file.
+  std::map<std::string, int> failure_lines;
 };

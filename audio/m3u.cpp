@@ -3,6 +3,7 @@
 #include "glhelper/config/vfs.h"
 #include "utils/log.h"
 #include "utils/paths.h"
+#include "utils/regularfile.h"
 #include "utils/safefile.h"
 
 std::string ReadM3ULine(FILE* file) {
@@ -12,23 +13,46 @@ std::string ReadM3ULine(FILE* file) {
   return line;
 }
 
-void LoadM3U(const std::string& path, std::vector<std::string>& entries) {
+namespace {
+
+// Whether the budget lets one more line be logged; the first line refused says so.
+bool MayLog(int* log_lines) {
+  if (!log_lines) return true;
+  if (*log_lines > 0) {
+    --*log_lines;
+    return true;
+  }
+  if (*log_lines == 0) {
+    VLOG_AS("LoadM3U", "M3U: no more entries logged");
+    *log_lines = -1;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ReadM3UEntries(FILE* file, const std::string& path, std::vector<std::string>& entries, int* log_lines) {
   std::string folder = GetDirectory(path);
   // A playlist named without a folder lies in the working folder.
   if (folder.empty()) folder = ".";
-  FILE* file = std::fopen(GetVFS()->Translate(path).c_str(), "r");
-  if (!file) return;
-  // A read error (a folder opened as a file) would never reach the end of the file.
+  // A read error would never reach the end of the file.
   while (!std::feof(file) && !std::ferror(file)) {
     std::string line = ReadM3ULine(file);
     if (line.empty() || line[0] == '#') continue;
-    VLOG("M3U entry " << line);
+    if (MayLog(log_lines)) VLOG_AS("LoadM3U", "M3U entry " << line);
     if (IsRelativePath(line)) {
       line = folder + "/" + line;
-      VLOG("rel, abs=" << line);
+      if (MayLog(log_lines)) VLOG_AS("LoadM3U", "rel, abs=" << line);
     }
     entries.push_back(line);
   }
+}
+
+void LoadM3U(const std::string& path, std::vector<std::string>& entries, int* log_lines) {
+  std::string why;
+  FILE* file = utils::OpenRegularStream(GetVFS()->Translate(path), &why);
+  if (!file) return;
+  ReadM3UEntries(file, path, entries, log_lines);
   std::fclose(file);
 }
 

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
-// Appends the entries of the playlist at a virtual or real path; nothing when it cannot be opened.
-void LoadM3U(const std::string& path, std::vector<std::string>& entries);
+// Appends the entries of the playlist at a virtual or real path; nothing when it cannot be opened (or is
+// no regular file). Given log_lines, at most that many entry lines are logged, counted down, and the
+// first line beyond them is "M3U: no more entries logged".
+void LoadM3U(const std::string& path, std::vector<std::string>& entries, int* log_lines = nullptr);
+// What LoadM3U reads from the open playlist that path names.
+void ReadM3UEntries(FILE* file, const std::string& path, std::vector<std::string>& entries,
+                    int* log_lines = nullptr);
 // One line ended by CR, LF or the end of the file, without its terminator.
 std::string ReadM3ULine(FILE* file);
 // Writes the files' real paths one per line; ".m3u" is appended to path unless it has that extension. A

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "utils/log.h"
+#include "utils/regularfile.h"
 
 namespace {
 
@@ -24,13 +25,14 @@ long TellFile(void* file) {
 }
 
 // Where each channel of a Vorbis stream sits (the Vorbis I channel order); beyond eight channels
-// the order is the application's, so only the first two are taken, as left and right.
+// the order is the application's, so only the first two are taken, as left and right. One and two
+// channels come up in a chained file whose first link has more.
 enum Speaker { kLeft, kRight, kCentre, kRearLeft, kRearRight, kRearCentre, kLfe, kNone };
 Speaker SpeakerOf(int channels, int i) {
   static const Speaker kOrder[9][8] = {
       {},
-      {},
-      {},
+      {kCentre},
+      {kLeft, kRight},
       {kLeft, kCentre, kRight},
       {kLeft, kRight, kRearLeft, kRearRight},
       {kLeft, kCentre, kRight, kRearLeft, kRearRight},
@@ -65,7 +67,8 @@ OGGDataStream::~OGGDataStream() {
 
 bool OGGDataStream::OpenFile(std::string name) {
   VLOG("OGGDataStream::OpenFile " << name);
-  FILE* f = fopen(name.c_str(), "rb");
+  std::string why;
+  FILE* f = utils::OpenRegularStream(name, &why);
   if (!f) return false;
   VLOG("ov_open_callbacks");
   ov_callbacks callbacks = {ReadFile, SeekFile, CloseFile, TellFile};
@@ -106,7 +109,10 @@ int OGGDataStream::ReadDownmixed(int frames, void* out) {
   int bitstream = 0;
   long n = ov_read_float(&vorbis, &pcm, frames, &bitstream);
   if (n <= 0) return End(n);
-  int channels = info->channels;
+  // The link just read: each link of a chained file has its own channel count.
+  const vorbis_info* link = ov_info(&vorbis, bitstream);
+  int channels = link ? link->channels : 0;
+  if (channels <= 0) return End(OV_EBADLINK);
   float wl[256], wr[256];  // a Vorbis stream has at most 255 channels
   float left_sum = 0, right_sum = 0;
   for (int c = 0; c < channels; ++c) {

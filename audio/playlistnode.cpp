@@ -26,9 +26,15 @@ constexpr int kMaxPlaylistDepth = 3;
 // hundreds of thousands of times and queue millions of rows.
 constexpr int kMaxPlaylistsRead = 100;
 
-// Playlists being expanded at the moment, over all queues, and those read since the outermost began.
+// Entry lines logged in one expansion at most: a playlist naming itself or another many times would
+// otherwise log every line of every read.
+constexpr int kMaxLoggedEntryLines = 1000;
+
+// Playlists being expanded at the moment, over all queues, and those read and entry lines still to be
+// logged since the outermost began.
 int playlist_depth = 0;
 int playlists_read = 0;
+int entry_log_lines = 0;
 gu::PlaylistNode* playlist_node = nullptr;
 
 // The node receives what the builder adds while the scope lasts.
@@ -253,7 +259,10 @@ void PlaylistNode::DragRow(const math3::Vec2<double>& position, const MouseState
 void PlaylistNode::AddEntry(const std::string& path) {
   if (GetExtensionLower(path) == "m3u") {
     if (playlist_depth >= kMaxPlaylistDepth) return;
-    if (playlist_depth == 0) playlists_read = 0;
+    if (playlist_depth == 0) {
+      playlists_read = 0;
+      entry_log_lines = kMaxLoggedEntryLines;
+    }
     if (++playlists_read > kMaxPlaylistsRead) {
       if (playlists_read == kMaxPlaylistsRead + 1)
         utils::ErrLine("Too many nested playlists; skipping the rest from " + path);
@@ -261,7 +270,7 @@ void PlaylistNode::AddEntry(const std::string& path) {
     }
     DepthScope depth;
     std::vector<std::string> entries;
-    LoadM3U(path, entries);
+    LoadM3U(path, entries, &entry_log_lines);
     AddEntries(entries);
     return;
   }

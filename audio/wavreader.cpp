@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "utils/regularfile.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ std::string ParseWav(const unsigned char* bytes, size_t size, WavSound& sound) {
 }
 
 std::string ReadWavFile(const std::string& path, WavSound& sound) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "can't open file";
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ParseWav(bytes.data(), bytes.size(), sound);
+  std::string bytes;
+  std::string why;
+  if (!utils::ReadRegularFile(path, &bytes, &why)) return "can't open file";
+  return ParseWav(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sound);
 }

@@ -405,13 +405,15 @@ int main() {
       Attack attack(port);
       Honest honest;
       for (int pass = 0; pass < kAttackPasses; ++pass) {
-        // The honest client arrives once the hostile ones are all in.
-        if (!honest.Started() && attack.AllIn()) {
+        // The honest client arrives first; the hostile ones then take every place the server has and
+        // are refused beyond it, while it must still be answered.
+        if (!honest.Started()) {
           honest.Start(port);
           honest_passes = 0;
         } else {
           attack.ConnectOne();
         }
+        attack.AllIn();
         attack.Step();
         attack_times.Run();
         if (honest.Started() && !honest_right) {
@@ -450,7 +452,8 @@ int main() {
             << " MiB; wall " << wall << " s\n"
             << "  descriptors " << start_fds << " at the start, " << end_fds << " at the end; heap "
             << start_heap << " bytes at the start, " << end_heap << " at the end" << std::endl;
-  ok &= Check(peak_clients >= kHostileClients, "all hostile clients were connected at once");
+  ok &= Check(peak_clients == static_cast<int>(Server::kMaxClients),
+              "the hostile clients filled the server's places and no more");
   ok &= Check(honest_right, "the honest client got server_hello and game_state after " +
                                 std::to_string(honest_passes) + " passes");
   ok &= Check(attack_median <= kMaxMedianMs && attack_max <= kMaxPassMs && timeout_pass_ms <= kMaxPassMs,

@@ -1,5 +1,5 @@
 // One client accepted by the server: its framed connection, its name for the log and the wall-clock
-// second after which it is dropped unless it sends a message.
+// second after which it is dropped unless it sends a frame that renews it.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,8 @@ class ConnectedClient : public RefcountedContainer {
   // id@address, for the log.
   std::string m_name;
   std::int64_t m_deadline;
+  // Set by an accepted auth; until then only that auth renews the deadline.
+  bool m_authenticated = false;
   // 0 until registered.
   int m_id = 0;
 };

@@ -110,6 +110,13 @@ void Server::AcceptClient() {
     VLOG("cant accept connection!");
     return;
   }
+  if (m_clients.size() >= kMaxClients) {
+    if (!m_refusing) VLOG("refusing connections: " << kMaxClients << " clients connected");
+    m_refusing = true;
+    close(fd);
+    return;
+  }
+  m_refusing = false;
   NewClient(fd, inet_ntoa(peer.sin_addr));
 }
 
@@ -176,12 +183,12 @@ void Server::ReceiveFromClient(const PConnectedClient& client) {
   VLOG("data from client");
   StrongPtr<NetMessage> msg = client->m_connection.ReceiveMsg();
   if (!msg) return;
-  client->m_deadline = m_clock() + kClientTimeout;
   VLOG("id=" << msg->id);
   ReceivedFromClient(client, msg);
 }
 
 void Server::ReceivedFromClient(const PConnectedClient& client, const StrongPtr<NetMessage>& msg) {
+  // A frame of an unknown id renews no deadline.
   if (msg->id != kAuth) {
     VLOG("unknown message id =" << msg->id);
     return;
@@ -189,6 +196,8 @@ void Server::ReceivedFromClient(const PConnectedClient& client, const StrongPtr<
   AuthFields auth;
   if (!ReadAuth(*msg, &auth)) {
     VLOG("network message too short");
+    // A known frame keeps an authenticated client connected; a stranger has only its first deadline.
+    if (client->m_authenticated) client->m_deadline = m_clock() + kClientTimeout;
     return;
   }
   // The hash is what a client proves itself with: it stays out of the log.
@@ -199,6 +208,8 @@ void Server::ReceivedFromClient(const PConnectedClient& client, const StrongPtr<
     client->m_dead = true;
     return;
   }
+  client->m_authenticated = true;
+  client->m_deadline = m_clock() + kClientTimeout;
   VLOG("Todo: match versions etc");
   std::vector<char> hello = ServerHelloPayload(static_cast<std::uint32_t>(GetBuildNumber()),
                                                static_cast<std::uint32_t>(client->m_id));

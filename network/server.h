@@ -15,6 +15,10 @@
 
 class Server {
  public:
+  // Clients held at once; a connection beyond them is closed as soon as it is accepted, so strangers
+  // cannot take the descriptors the game needs for its own files.
+  static constexpr std::size_t kMaxClients = 64;
+
   // The wall clock in whole seconds.
   using Clock = std::function<std::int64_t()>;
 
@@ -56,6 +60,8 @@ class Server {
   sockaddr_in m_address;
   int m_listen_fd = -1;
   int m_next_id = 1;
+  // Set while connections are refused, so that a flood of them is logged once.
+  bool m_refusing = false;
   std::map<int, PConnectedClient> m_clients;
   Clock m_clock;
 };

@@ -114,6 +114,12 @@ GLint GlInt(lua_State* L, int index, const char* fn) {
   return ToInt(GlNumber(L, index, fn));
 }
 
+GLint GlNameCount(lua_State* L, int index, const char* fn) {
+  GLint count = GlInt(L, index, fn);
+  if (count < 0 || count > kGlMaxNames) GlArgError(L, fn);
+  return count;
+}
+
 GLuint GlUint(lua_State* L, int index, const char* fn) {
   return ToUint(GlNumber(L, index, fn));
 }
@@ -140,11 +146,6 @@ GLuint GlMask(lua_State* L, int index, const char* fn) {
     if (text[k] == '1' && bit < 32) mask |= 1u << bit;
   }
   return mask;
-}
-
-void* GlPointer(lua_State* L, int index, const char* fn) {
-  if (!lua_isuserdata(L, index)) GlArgError(L, fn);
-  return lua_touserdata(L, index);
 }
 
 int GlVector(lua_State* L, int first, double* out, int max, const char* fn) {

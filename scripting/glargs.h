@@ -17,6 +17,11 @@ inline int GlArgError(lua_State* L, const char* fn) {
 double GlNumber(lua_State* L, int index, const char* fn);
 // Truncated toward zero and held to the 32-bit range.
 GLint GlInt(lua_State* L, int index, const char* fn);
+// Names one call may make or free: the driver handles each name of a range on its own, inside one
+// call the script's time limit cannot end, and a level needs a few hundred at most.
+constexpr GLint kGlMaxNames = 1 << 16;
+// GlInt from 0 to kGlMaxNames; anything else raises the argument error.
+GLint GlNameCount(lua_State* L, int index, const char* fn);
 // Truncated toward zero and taken modulo 2^32, so -1 and 4294967295 both give all bits.
 GLuint GlUint(lua_State* L, int index, const char* fn);
 // A number, or a string of constant names joined by ","; an unknown string raises the string error.
@@ -25,8 +30,6 @@ GLenum GlEnum(lua_State* L, int index, const char* fn);
 GLenum GlRawEnum(lua_State* L, int index, const char* fn);
 // A number, or a string of "0" and "1" read as a base-2 number.
 GLuint GlMask(lua_State* L, int index, const char* fn);
-// A light or full userdata.
-void* GlPointer(lua_State* L, int index, const char* fn);
 
 // One table at `first`, or the numbers from `first` to the stack top; at most `max` of them.
 int GlVector(lua_State* L, int first, double* out, int max, const char* fn);

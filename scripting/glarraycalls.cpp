@@ -2,11 +2,13 @@
 // feedback buffers, plus the client state and name stack calls that go with them.
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <lua.hpp>
 
 #include "scripting/glargs.h"
+#include "scripting/glarrays.h"
 #include "scripting/glcalls.h"
 
 namespace {
@@ -31,6 +33,41 @@ Kept kept[] = {
     {GL_FEEDBACK_BUFFER_POINTER, GlElement::kFloat, nullptr, 0},
 };
 
+// How a draw reads one vertex array, asked of OpenGL at the draw: a PopClientAttrib may have brought
+// back an older pointer, size, type or stride. 0 names a value the array does not have.
+struct ArrayState {
+  GLenum array;  // the client state
+  GLenum pointer_name;
+  GLenum binding;  // its buffer object
+  GLenum size;     // its component count, or 0 for a fixed one
+  GLint fixed_size;
+  GLenum type;
+  GLenum stride;
+};
+
+const ArrayState kArrays[] = {
+    {GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_BUFFER_BINDING, GL_VERTEX_ARRAY_SIZE, 0,
+     GL_VERTEX_ARRAY_TYPE, GL_VERTEX_ARRAY_STRIDE},
+    {GL_NORMAL_ARRAY, GL_NORMAL_ARRAY_POINTER, GL_NORMAL_ARRAY_BUFFER_BINDING, 0, 3, GL_NORMAL_ARRAY_TYPE,
+     GL_NORMAL_ARRAY_STRIDE},
+    {GL_COLOR_ARRAY, GL_COLOR_ARRAY_POINTER, GL_COLOR_ARRAY_BUFFER_BINDING, GL_COLOR_ARRAY_SIZE, 0,
+     GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE},
+    {GL_INDEX_ARRAY, GL_INDEX_ARRAY_POINTER, GL_INDEX_ARRAY_BUFFER_BINDING, 0, 1, GL_INDEX_ARRAY_TYPE,
+     GL_INDEX_ARRAY_STRIDE},
+    {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_POINTER, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING,
+     GL_TEXTURE_COORD_ARRAY_SIZE, 0, GL_TEXTURE_COORD_ARRAY_TYPE, GL_TEXTURE_COORD_ARRAY_STRIDE},
+    {GL_EDGE_FLAG_ARRAY, GL_EDGE_FLAG_ARRAY_POINTER, GL_EDGE_FLAG_ARRAY_BUFFER_BINDING, 0, 1, 0,
+     GL_EDGE_FLAG_ARRAY_STRIDE},
+};
+
+// Entries of a selection or feedback buffer: they are allocated outside the script's memory limit.
+constexpr GLint kMaxHitBuffer = 1 << 20;
+
+// Between Begin and End OpenGL answers no query, and the arrays cannot change: ArrayElement is checked
+// against what they held at Begin, and every call that would change them is refused until End.
+bool in_begin = false;
+size_t begin_limit = 0;
+
 Kept* FindKept(GLenum pointer_name) {
   for (Kept& k : kept) {
     if (k.pointer_name == pointer_name) return &k;
@@ -42,6 +79,66 @@ void* CurrentPointer(GLenum pointer_name) {
   void* pointer = nullptr;
   glGetPointerv(pointer_name, &pointer);
   return pointer;
+}
+
+GLint Integer(GLenum name) {
+  GLint value = 0;
+  glGetIntegerv(name, &value);
+  return value;
+}
+
+// False inside a Begin that a failed script left open, where OpenGL leaves the query's answer unset.
+bool Answers() {
+  GLint value = -1;
+  glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &value);
+  return value >= 0;
+}
+
+bool Enabled(GLenum array) {
+  return glIsEnabled(array) == GL_TRUE;
+}
+
+// A vertex array this binding did not set, enabled: the texture coordinates of the other units, the
+// secondary colour and fog coordinates, and the generic attributes.
+bool ForeignArrayEnabled() {
+  if (Enabled(GL_SECONDARY_COLOR_ARRAY) || Enabled(GL_FOG_COORD_ARRAY)) return true;
+  GLint active = Integer(GL_CLIENT_ACTIVE_TEXTURE);
+  GLint units = Integer(GL_MAX_TEXTURE_COORDS);
+  bool found = false;
+  for (GLint u = 0; u < units && !found; ++u) {
+    GLenum unit = GL_TEXTURE0 + static_cast<GLenum>(u);
+    if (unit == static_cast<GLenum>(active)) continue;
+    glClientActiveTexture(unit);
+    found = Enabled(GL_TEXTURE_COORD_ARRAY);
+  }
+  glClientActiveTexture(static_cast<GLenum>(active));
+  GLint attributes = Integer(GL_MAX_VERTEX_ATTRIBS);
+  for (GLint a = 0; a < attributes && !found; ++a) {
+    GLint enabled = 0;
+    glGetVertexAttribiv(static_cast<GLuint>(a), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    found = enabled != 0;
+  }
+  return found;
+}
+
+// How many vertices a draw may read: every enabled array must be a kept one, tightly packed doubles
+// (bytes for edge flags) in client memory. With none enabled OpenGL reads nothing but still walks
+// the count, inside one call the script's time limit cannot end: then no vertex may be drawn.
+size_t ArrayLimit() {
+  if (!Answers() || ForeignArrayEnabled()) return 0;
+  size_t limit = SIZE_MAX;
+  bool any = false;
+  for (const ArrayState& a : kArrays) {
+    if (!Enabled(a.array)) continue;
+    any = true;
+    const Kept* k = FindKept(a.pointer_name);
+    GLint components = a.size ? Integer(a.size) : a.fixed_size;
+    bool ours = k->data && CurrentPointer(a.pointer_name) == k->data && Integer(a.binding) == 0 &&
+                Integer(a.stride) == 0 && (!a.type || Integer(a.type) == GL_DOUBLE) && components > 0;
+    size_t vertices = ours ? k->count / static_cast<size_t>(components) : 0;
+    if (vertices < limit) limit = vertices;
+  }
+  return any ? limit : 0;
 }
 
 // Called after OpenGL was given `data`: keeps whichever array OpenGL now points at.
@@ -59,10 +156,20 @@ void Settle(Kept* k, void* data, size_t count) {
 // table of rows whose length is the component count.
 using SetPointer = void (*)(GLint size, const void* data);
 
+// The pointer is set with no array buffer bound, so OpenGL takes it as client memory whatever the
+// program left bound.
+void SetClientPointer(SetPointer set, GLint size, const void* data) {
+  GLint buffer = Integer(GL_ARRAY_BUFFER_BINDING);
+  if (buffer) glBindBuffer(GL_ARRAY_BUFFER, 0);
+  set(size, data);
+  if (buffer) glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(buffer));
+}
+
 int ClientArray(lua_State* L, GLenum pointer_name, GLint fixed_size, SetPointer set, const char* fn) {
+  GlRequireOutsideBegin(L, fn);
   Kept* k = FindKept(pointer_name);
   if (lua_isnoneornil(L, 1)) {
-    set(fixed_size ? fixed_size : 4, nullptr);
+    SetClientPointer(set, fixed_size ? fixed_size : 4, nullptr);
     Settle(k, nullptr, 0);
     return 0;
   }
@@ -76,12 +183,39 @@ int ClientArray(lua_State* L, GLenum pointer_name, GLint fixed_size, SetPointer 
   }
   GlArray array = GlRead2D(L, 1, k->type, GlStorage::kKept, fn);
   if (array.nested && !fixed_size) size = static_cast<GLint>(array.cols);
-  set(size, array.data);
+  SetClientPointer(set, size, array.data);
   Settle(k, array.data, array.count());
   return 0;
 }
 
 }  // namespace
+
+void GlCheckArrays(lua_State* L, size_t vertices, const char* fn) {
+  if (vertices && vertices > (in_begin ? begin_limit : ArrayLimit())) GlArgError(L, fn);
+}
+
+// Calls that hand OpenGL a pointer it keeps, or change which arrays a draw reads.
+void GlRequireOutsideBegin(lua_State* L, const char* fn) {
+  if (in_begin || !Answers()) GlArgError(L, fn);
+}
+
+void GlRequireArrayCapOutsideBegin(lua_State* L, unsigned cap, const char* fn) {
+  static const GLenum kCaps[] = {GL_VERTEX_ARRAY,          GL_NORMAL_ARRAY,        GL_COLOR_ARRAY,
+                                 GL_INDEX_ARRAY,           GL_TEXTURE_COORD_ARRAY, GL_EDGE_FLAG_ARRAY,
+                                 GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY};
+  for (GLenum array : kCaps) {
+    if (cap == array) GlRequireOutsideBegin(L, fn);
+  }
+}
+
+void GlNoteBegin() {
+  begin_limit = ArrayLimit();
+  in_begin = true;
+}
+
+void GlNoteEnd() {
+  in_begin = false;
+}
 
 int GlColorPointer(lua_State* L) {
   return ClientArray(
@@ -132,18 +266,21 @@ int GlGetPointer(lua_State* L) {
 }
 
 int GlEnableClientState(lua_State* L) {
+  GlRequireOutsideBegin(L, "EnableClientState");
   glEnableClientState(GlEnum(L, 1, "EnableClientState"));
   return 0;
 }
 
 int GlDisableClientState(lua_State* L) {
+  GlRequireOutsideBegin(L, "DisableClientState");
   glDisableClientState(GlEnum(L, 1, "DisableClientState"));
   return 0;
 }
 
 int GlSelectBuffer(lua_State* L) {
+  GlRequireOutsideBegin(L, "SelectBuffer");
   GLint size = GlInt(L, 1, "SelectBuffer");
-  if (size < 0) return GlArgError(L, "SelectBuffer");
+  if (size < 0 || size > kMaxHitBuffer) return GlArgError(L, "SelectBuffer");
   void* buffer = std::calloc(size ? size : 1, sizeof(GLuint));
   if (!buffer) return GlError(L, "out of memory in argument", "SelectBuffer");
   glSelectBuffer(size, static_cast<GLuint*>(buffer));
@@ -154,9 +291,10 @@ int GlSelectBuffer(lua_State* L) {
 }
 
 int GlFeedbackBuffer(lua_State* L) {
+  GlRequireOutsideBegin(L, "FeedbackBuffer");
   GLint size = GlInt(L, 1, "FeedbackBuffer");
   GLenum type = GlEnum(L, 2, "FeedbackBuffer");
-  if (size < 0) return GlArgError(L, "FeedbackBuffer");
+  if (size < 0 || size > kMaxHitBuffer) return GlArgError(L, "FeedbackBuffer");
   void* buffer = std::calloc(size ? size : 1, sizeof(GLfloat));
   if (!buffer) return GlError(L, "out of memory in argument", "FeedbackBuffer");
   glFeedbackBuffer(size, type, static_cast<GLfloat*>(buffer));

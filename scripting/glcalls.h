@@ -98,6 +98,7 @@ int GlMapGrid(lua_State* L);
 int GlMaterial(lua_State* L);
 int GlMatrixMode(lua_State* L);
 int GlMultMatrix(lua_State* L);
+int GlNewBuffer(lua_State* L);
 int GlNewList(lua_State* L);
 int GlNormal(lua_State* L);
 int GlNormalPointer(lua_State* L);

@@ -26,7 +26,7 @@ int GlBitmap(lua_State* L) {
   double v[4];
   for (int i = 0; i < 4; ++i) v[i] = GlNumber(L, i + 1, "Bitmap");
   GlArray bits = GlRead2D(L, 5, GlElement::kUbyte, GlStorage::kTemporary, "Bitmap");
-  GlPackedPixels packed;
+  PackedPixels packed;
   BeginPackedPixels(&packed);
   glBitmap(static_cast<GLsizei>(bits.cols * 8), static_cast<GLsizei>(bits.rows), static_cast<GLfloat>(v[0]),
            static_cast<GLfloat>(v[1]), static_cast<GLfloat>(v[2]), static_cast<GLfloat>(v[3]),
@@ -41,8 +41,9 @@ int GlBitmapRaw(lua_State* L) {
   GLsizei height = GlInt(L, 2, "BitmapRaw");
   double v[4];
   for (int i = 0; i < 4; ++i) v[i] = GlNumber(L, i + 3, "BitmapRaw");
+  void* bits = GlRawPixels(L, 7, GL_COLOR_INDEX, GL_BITMAP, width, height, 0, false, "BitmapRaw");
   glBitmap(width, height, static_cast<GLfloat>(v[0]), static_cast<GLfloat>(v[1]), static_cast<GLfloat>(v[2]),
-           static_cast<GLfloat>(v[3]), static_cast<const GLubyte*>(GlPointer(L, 7, "BitmapRaw")));
+           static_cast<GLfloat>(v[3]), static_cast<const GLubyte*>(bits));
   return 0;
 }
 
@@ -58,11 +59,11 @@ int GlDrawPixels(lua_State* L) {
   GLsizei width = GlInt(L, 1, "DrawPixels");
   GLsizei height = GlInt(L, 2, "DrawPixels");
   GLenum format = GlEnum(L, 3, "DrawPixels");
-  int components = GlFormatComponents(format);
+  int components = PixelFormatComponents(format);
   if (!components) return GlError(L, "incorrect format argument", "DrawPixels");
   GlArray pixels = GlReadArray(L, 4, GlElement::kFloat, GlStorage::kTemporary, "DrawPixels");
   if (pixels.count() < PixelCount(width, height, components)) return GlArgError(L, "DrawPixels");
-  GlPackedPixels packed;
+  PackedPixels packed;
   BeginPackedPixels(&packed);
   glDrawPixels(width, height, format, GL_FLOAT, pixels.data);
   EndPackedPixels(&packed);
@@ -75,7 +76,8 @@ int GlDrawPixelsRaw(lua_State* L) {
   GLsizei height = GlInt(L, 2, "DrawPixelsRaw");
   GLenum format = GlRawEnum(L, 3, "DrawPixelsRaw");
   GLenum type = GlRawEnum(L, 4, "DrawPixelsRaw");
-  glDrawPixels(width, height, format, type, GlPointer(L, 5, "DrawPixelsRaw"));
+  glDrawPixels(width, height, format, type,
+               GlRawPixels(L, 5, format, type, width, height, 0, false, "DrawPixelsRaw"));
   return 0;
 }
 
@@ -111,7 +113,7 @@ int GlPixelZoom(lua_State* L) {
 int GlPolygonStipple(lua_State* L) {
   GlArray pattern = GlRead2D(L, 1, GlElement::kUbyte, GlStorage::kTemporary, "PolygonStipple");
   if (pattern.count() != kStippleBytes) return GlArgError(L, "PolygonStipple");
-  GlPackedPixels packed;
+  PackedPixels packed;
   BeginPackedPixels(&packed);
   glPolygonStipple(static_cast<const GLubyte*>(pattern.data));
   EndPackedPixels(&packed);
@@ -121,7 +123,7 @@ int GlPolygonStipple(lua_State* L) {
 
 int GlGetPolygonStipple(lua_State* L) {
   GLubyte pattern[kStippleBytes] = {};
-  GlPackedPixels packed;
+  PackedPixels packed;
   BeginPackedPixels(&packed);
   glGetPolygonStipple(pattern);
   EndPackedPixels(&packed);
@@ -135,7 +137,7 @@ int GlReadPixels(lua_State* L) {
   GLsizei width = GlInt(L, 3, "ReadPixels");
   GLsizei height = GlInt(L, 4, "ReadPixels");
   GLenum format = GlEnum(L, 5, "ReadPixels");
-  int components = GlFormatComponents(format);
+  int components = PixelFormatComponents(format);
   if (!components) return GlError(L, "incorrect format argument", "ReadPixels");
   return PushPackedFloats(L, PixelCount(width, height, components), "ReadPixels",
                           [&](void* pixels) { glReadPixels(x, y, width, height, format, GL_FLOAT, pixels); });
@@ -148,6 +150,7 @@ int GlReadPixelsRaw(lua_State* L) {
   GLsizei height = GlInt(L, 4, "ReadPixelsRaw");
   GLenum format = GlRawEnum(L, 5, "ReadPixelsRaw");
   GLenum type = GlRawEnum(L, 6, "ReadPixelsRaw");
-  glReadPixels(x, y, width, height, format, type, GlPointer(L, 7, "ReadPixelsRaw"));
+  glReadPixels(x, y, width, height, format, type,
+               GlRawPixels(L, 7, format, type, width, height, 0, true, "ReadPixelsRaw"));
   return 0;
 }

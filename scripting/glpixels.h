@@ -7,19 +7,18 @@
 #include <cstdint>
 #include <lua.hpp>
 
+#include "glhelper/gl/pixelstore.h"
 #include "scripting/glargs.h"
 #include "scripting/glscratch.h"
 
-// Components per pixel of a format; 0 when unknown.
-int GlFormatComponents(GLenum format);
+// The buffer at index when it holds the bytes a raw transfer of width x height (x depth) pixels of format
+// and type reaches under the pack (pack) or unpack state in force; else raises the enum error for a format
+// or type of unknown size and the argument error for anything else.
+void* GlRawPixels(lua_State* L, int index, GLenum format, GLenum type, GLsizei width, GLsizei height,
+                  GLsizei depth, bool pack, const char* fn);
 
-// Rows exactly as long as their pixels, whatever the script set with PixelStore, so OpenGL reads and
-// writes no more than the array holds. End restores the script's settings.
-struct GlPackedPixels {
-  GLint saved[8];
-};
-void BeginPackedPixels(GlPackedPixels* state);
-void EndPackedPixels(const GlPackedPixels* state);
+// The table calls move their arrays with packed rows (PackedPixels), whatever the script set with
+// PixelStore, so OpenGL reads and writes no more than the array holds.
 
 // Pushes a table of count floats that read(pixels) writes with packed rows; read is not called for
 // none. The errors raised name fn. read must hold nothing that needs destroying: errors jump out.
@@ -29,7 +28,7 @@ int PushPackedFloats(lua_State* L, size_t count, const char* fn, Read read) {
   lua_createtable(L, static_cast<int>(count), 0);
   void* pixels = TakeGlTemporary(count * sizeof(GLfloat));
   if (!pixels) return GlError(L, "out of memory in argument", fn);
-  GlPackedPixels packed;
+  PackedPixels packed;
   BeginPackedPixels(&packed);
   if (count) read(pixels);
   EndPackedPixels(&packed);

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "scripting/glargs.h"
+#include "scripting/glarrays.h"
 #include "scripting/glcalls.h"
 
 namespace {
@@ -106,7 +107,9 @@ int GlDepthRange(lua_State* L) {
 }
 
 int GlDisable(lua_State* L) {
-  glDisable(GlEnum(L, 1, "Disable"));
+  GLenum cap = GlEnum(L, 1, "Disable");
+  GlRequireArrayCapOutsideBegin(L, cap, "Disable");
+  glDisable(cap);
   return 0;
 }
 
@@ -116,7 +119,9 @@ int GlDrawBuffer(lua_State* L) {
 }
 
 int GlEnable(lua_State* L) {
-  glEnable(GlEnum(L, 1, "Enable"));
+  GLenum cap = GlEnum(L, 1, "Enable");
+  GlRequireArrayCapOutsideBegin(L, cap, "Enable");
+  glEnable(cap);
   return 0;
 }
 
@@ -229,7 +234,8 @@ int GlPopAttrib(lua_State*) {
   return 0;
 }
 
-int GlPopClientAttrib(lua_State*) {
+int GlPopClientAttrib(lua_State* L) {
+  GlRequireOutsideBegin(L, "PopClientAttrib");
   glPopClientAttrib();
   return 0;
 }

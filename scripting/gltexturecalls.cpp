@@ -20,7 +20,7 @@ struct Image {
 };
 
 Image ReadImage(lua_State* L, int index, GLint components, GLenum format, const char* fn) {
-  int format_components = GlFormatComponents(format);
+  int format_components = PixelFormatComponents(format);
   if (!format_components) GlError(L, "incorrect enum argument", fn);
   if (components <= 0) GlArgError(L, fn);
   Image image{GlRead2D(L, index, GlElement::kUbyte, GlStorage::kTemporary, fn), 0, 0};
@@ -28,6 +28,13 @@ Image ReadImage(lua_State* L, int index, GLint components, GLenum format, const 
   image.height = image.pixels.nested ? static_cast<GLsizei>(image.pixels.rows) : 0;
   if (static_cast<size_t>(image.width) * format_components > image.pixels.cols) GlArgError(L, fn);
   return image;
+}
+
+// Width, height and depth of a texture level; zeros when the target or level has none.
+void LevelSize(GLenum target, GLint level, GLint size[3]) {
+  glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &size[0]);
+  glGetTexLevelParameteriv(target, level, GL_TEXTURE_HEIGHT, &size[1]);
+  glGetTexLevelParameteriv(target, level, GL_TEXTURE_DEPTH, &size[2]);
 }
 
 }  // namespace
@@ -87,8 +94,7 @@ int GlDeleteTextures(lua_State* L) {
 }
 
 int GlGenTextures(lua_State* L) {
-  GLint count = GlInt(L, 1, "GenTextures");
-  if (count < 0) return GlArgError(L, "GenTextures");
+  GLint count = GlNameCount(L, 1, "GenTextures");
   auto* names = static_cast<GLuint*>(lua_newuserdata(L, (count ? count : 1) * sizeof(GLuint)));
   glGenTextures(count, names);
   GlPushTable(L, names, count, GlElement::kUint);
@@ -100,12 +106,10 @@ int GlGetTexImage(lua_State* L) {
   GLenum target = GlRawEnum(L, 1, "GetTexImage");
   GLint level = GlInt(L, 2, "GetTexImage");
   GLenum format = GlRawEnum(L, 3, "GetTexImage");
-  int components = GlFormatComponents(format);
+  int components = PixelFormatComponents(format);
   if (!components) return GlError(L, "incorrect format argument", "GetTexImage");
   GLint size[3] = {0, 0, 0};
-  glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &size[0]);
-  glGetTexLevelParameteriv(target, level, GL_TEXTURE_HEIGHT, &size[1]);
-  glGetTexLevelParameteriv(target, level, GL_TEXTURE_DEPTH, &size[2]);
+  LevelSize(target, level, size);
   size_t count = 1;
   for (GLint s : size) count *= s > 1 ? s : 1;
   count = size[0] > 0 ? count * components : 0;
@@ -118,7 +122,11 @@ int GlGetTexImageRaw(lua_State* L) {
   GLint level = GlInt(L, 2, "GetTexImageRaw");
   GLenum format = GlRawEnum(L, 3, "GetTexImageRaw");
   GLenum type = GlRawEnum(L, 4, "GetTexImageRaw");
-  glGetTexImage(target, level, format, type, GlPointer(L, 5, "GetTexImageRaw"));
+  GLint size[3] = {0, 0, 0};
+  LevelSize(target, level, size);
+  // Every texture counts as an array of images: the image settings then count for 2D ones too.
+  void* pixels = GlRawPixels(L, 5, format, type, size[0], size[1], size[2], true, "GetTexImageRaw");
+  glGetTexImage(target, level, format, type, pixels);
   return 0;
 }
 
@@ -181,7 +189,7 @@ int GlTexImage(lua_State* L) {
     format = GlRawEnum(L, 3, "TexImage");
   }
   Image image = ReadImage(L, pixels_index, components, format, "TexImage");
-  GlPackedPixels packed;
+  PackedPixels packed;
   BeginPackedPixels(&packed);
   if (image.height) {
     glTexImage2D(GL_TEXTURE_2D, level, components, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
@@ -203,7 +211,8 @@ int GlTexImage1D(lua_State* L) {
   GLint border = GlInt(L, 5, "TexImage1D");
   GLenum format = GlRawEnum(L, 6, "TexImage1D");
   GLenum type = GlRawEnum(L, 7, "TexImage1D");
-  glTexImage1D(target, level, internal, width, border, format, type, GlPointer(L, 8, "TexImage1D"));
+  void* pixels = GlRawPixels(L, 8, format, type, width, 1, 0, false, "TexImage1D");
+  glTexImage1D(target, level, internal, width, border, format, type, pixels);
   return 0;
 }
 
@@ -216,7 +225,8 @@ int GlTexImage2D(lua_State* L) {
   GLint border = GlInt(L, 6, "TexImage2D");
   GLenum format = GlRawEnum(L, 7, "TexImage2D");
   GLenum type = GlRawEnum(L, 8, "TexImage2D");
-  glTexImage2D(target, level, internal, width, height, border, format, type, GlPointer(L, 9, "TexImage2D"));
+  void* pixels = GlRawPixels(L, 9, format, type, width, height, 0, false, "TexImage2D");
+  glTexImage2D(target, level, internal, width, height, border, format, type, pixels);
   return 0;
 }
 
@@ -227,9 +237,9 @@ int GlTexSubImage(lua_State* L) {
   GLint xoffset = GlInt(L, 2, "TexSubImage");
   GLint yoffset = two ? GlInt(L, 3, "TexSubImage") : 0;
   GLenum format = GlRawEnum(L, two ? 4 : 3, "TexSubImage");
-  Image image = ReadImage(L, two ? 5 : 4, GlFormatComponents(format), format, "TexSubImage");
+  Image image = ReadImage(L, two ? 5 : 4, PixelFormatComponents(format), format, "TexSubImage");
   if (two != (image.height != 0)) return GlArgError(L, "TexSubImage");
-  GlPackedPixels packed;
+  PackedPixels packed;
   BeginPackedPixels(&packed);
   if (two) {
     glTexSubImage2D(GL_TEXTURE_2D, level, xoffset, yoffset, image.width, image.height, format,
@@ -249,7 +259,8 @@ int GlTexSubImage1D(lua_State* L) {
   GLsizei width = GlInt(L, 4, "TexSubImage1D");
   GLenum format = GlRawEnum(L, 5, "TexSubImage1D");
   GLenum type = GlRawEnum(L, 6, "TexSubImage1D");
-  glTexSubImage1D(target, level, xoffset, width, format, type, GlPointer(L, 7, "TexSubImage1D"));
+  void* pixels = GlRawPixels(L, 7, format, type, width, 1, 0, false, "TexSubImage1D");
+  glTexSubImage1D(target, level, xoffset, width, format, type, pixels);
   return 0;
 }
 
@@ -262,8 +273,8 @@ int GlTexSubImage2D(lua_State* L) {
   GLsizei height = GlInt(L, 6, "TexSubImage2D");
   GLenum format = GlRawEnum(L, 7, "TexSubImage2D");
   GLenum type = GlRawEnum(L, 8, "TexSubImage2D");
-  glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type,
-                  GlPointer(L, 9, "TexSubImage2D"));
+  void* pixels = GlRawPixels(L, 9, format, type, width, height, 0, false, "TexSubImage2D");
+  glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels);
   return 0;
 }
 

@@ -1,12 +1,23 @@
 // gl calls of immediate mode, display lists and evaluators.
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <lua.hpp>
 
 #include "scripting/glargs.h"
+#include "scripting/glarrays.h"
 #include "scripting/glcalls.h"
 
 namespace {
+
+// Grid points one EvalMesh may evaluate: OpenGL walks them inside one call the script's time limit
+// cannot end.
+constexpr int64_t kMaxMeshPoints = 1 << 20;
+
+// Points of the grid lines first to last; none when last comes first.
+int64_t MeshLine(GLint first, GLint last) {
+  return last < first ? 0 : int64_t{last} - first + 1;
+}
 
 // Components of each evaluator map target; 0 for a target OpenGL rejects before reading.
 int MapComponents(GLenum target) {
@@ -41,12 +52,17 @@ int MapComponents(GLenum target) {
 }  // namespace
 
 int GlArrayElement(lua_State* L) {
-  glArrayElement(GlInt(L, 1, "ArrayElement"));
+  GLint i = GlInt(L, 1, "ArrayElement");
+  if (i < 0) return GlArgError(L, "ArrayElement");
+  GlCheckArrays(L, static_cast<size_t>(i) + 1, "ArrayElement");
+  glArrayElement(i);
   return 0;
 }
 
 int GlBegin(lua_State* L) {
-  glBegin(GlEnum(L, 1, "Begin"));
+  GLenum mode = GlEnum(L, 1, "Begin");
+  GlNoteBegin();
+  glBegin(mode);
   return 0;
 }
 
@@ -76,19 +92,37 @@ int GlColor(lua_State* L) {
 }
 
 int GlDeleteLists(lua_State* L) {
-  glDeleteLists(GlUint(L, 1, "DeleteLists"), GlInt(L, 2, "DeleteLists"));
+  glDeleteLists(GlUint(L, 1, "DeleteLists"), GlNameCount(L, 2, "DeleteLists"));
   return 0;
 }
 
 int GlDrawArrays(lua_State* L) {
-  glDrawArrays(GlEnum(L, 1, "DrawArrays"), GlInt(L, 2, "DrawArrays"), GlInt(L, 3, "DrawArrays"));
+  GLenum mode = GlEnum(L, 1, "DrawArrays");
+  GLint first = GlInt(L, 2, "DrawArrays");
+  GLint count = GlInt(L, 3, "DrawArrays");
+  if (count > 0) {
+    if (first < 0) return GlArgError(L, "DrawArrays");
+    GlCheckArrays(L, static_cast<size_t>(first) + static_cast<size_t>(count), "DrawArrays");
+  }
+  glDrawArrays(mode, first, count);
   return 0;
 }
 
+// The indices are client memory: an element buffer the program left bound is set aside for the call.
 int GlDrawElements(lua_State* L) {
   GLenum mode = GlEnum(L, 1, "DrawElements");
   GlArray indices = GlReadArray(L, 2, GlElement::kUint, GlStorage::kTemporary, "DrawElements");
+  const GLuint* index = static_cast<const GLuint*>(indices.data);
+  size_t vertices = 0;
+  for (size_t i = 0; i < indices.count(); ++i) {
+    if (index[i] >= vertices) vertices = static_cast<size_t>(index[i]) + 1;
+  }
+  GlCheckArrays(L, vertices, "DrawElements");
+  GLint buffer = 0;
+  glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &buffer);
+  if (buffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glDrawElements(mode, static_cast<GLsizei>(indices.count()), GL_UNSIGNED_INT, indices.data);
+  if (buffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(buffer));
   GlFreeArray(indices, GlStorage::kTemporary);
   return 0;
 }
@@ -100,6 +134,7 @@ int GlEdgeFlag(lua_State* L) {
 
 int GlEnd(lua_State*) {
   glEnd();
+  GlNoteEnd();
   return 0;
 }
 
@@ -125,10 +160,15 @@ int GlEvalMesh(lua_State* L) {
   GLenum mode = GlEnum(L, 1, "EvalMesh");
   GLint i1 = GlInt(L, 2, "EvalMesh");
   GLint i2 = GlInt(L, 3, "EvalMesh");
-  if (lua_gettop(L) < 5) {
-    glEvalMesh1(mode, i1, i2);
+  bool two = lua_gettop(L) >= 5;
+  GLint j1 = two ? GlInt(L, 4, "EvalMesh") : 0;
+  GLint j2 = two ? GlInt(L, 5, "EvalMesh") : 0;
+  int64_t points = MeshLine(i1, i2) * (two ? MeshLine(j1, j2) : 1);
+  if (points > kMaxMeshPoints) return GlArgError(L, "EvalMesh");
+  if (two) {
+    glEvalMesh2(mode, i1, i2, j1, j2);
   } else {
-    glEvalMesh2(mode, i1, i2, GlInt(L, 4, "EvalMesh"), GlInt(L, 5, "EvalMesh"));
+    glEvalMesh1(mode, i1, i2);
   }
   return 0;
 }
@@ -144,7 +184,7 @@ int GlEvalPoint(lua_State* L) {
 }
 
 int GlGenLists(lua_State* L) {
-  lua_pushnumber(L, glGenLists(GlInt(L, 1, "GenLists")));
+  lua_pushnumber(L, glGenLists(GlNameCount(L, 1, "GenLists")));
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "scripting/luabudget.h"
 #include "scripting/luacall.h"
 #include "utils/log.h"
 
@@ -18,7 +19,7 @@ LuaFunctionCaller& LuaFunctionCaller::operator<<(double value) {
 }
 
 LuaFunctionCaller::~LuaFunctionCaller() {
-  int status = lua_pcall(L_, kCallByNameSlots + argument_count_, 0, 0);
+  int status = BudgetedPcall(L_, kCallByNameSlots + argument_count_, 0, 0);
   if (status != 0)
     VLOG("Error " << status << " running lua function '" << name_ << "' : " << LuaErrorText(L_));
   lua_settop(L_, saved_top_);

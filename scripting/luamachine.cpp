@@ -5,7 +5,9 @@
 
 #include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
+#include "scripting/luabudget.h"
 #include "scripting/luacall.h"
+#include "scripting/luafiles.h"
 #include "scripting/luasandbox.h"
 #include "scripting/luastackhelpers.h"
 #include "scripting/scriptframebuffers.h"
@@ -45,7 +47,7 @@ LuaMachine::~LuaMachine() {
 void LuaMachine::Close() {
   if (owns_state_ && L_) {
     FreeScriptFramebuffers(L_);
-    lua_close(L_);
+    CloseBudgetedState(L_);
   }
   L_ = nullptr;
 }
@@ -59,7 +61,7 @@ void LuaMachine::Reinit() {
 void LuaMachine::Build() {
   owns_state_ = true;
   script_ran_ = false;
-  L_ = luaL_newstate();
+  L_ = NewBudgetedState();
   luaL_openlibs(L_);
   LuaCSearchers searchers = FindCSearchers(L_);
   OpenGlTable(L_);
@@ -67,7 +69,8 @@ void LuaMachine::Build() {
   OpenScriptPackages(L_);
 
   DoFile(GetVFS()->Translate("$$data/init.lua"));
-  RemoveFileAccess(L_, searchers);
+  RemoveFileAccess(L_, searchers, GetVFS()->Translate("$$data/?.lua"));
+  GuardProtectedCalls(L_);
 
   lua_pushstring(L_, "package");
   lua_rawget(L_, LUA_GLOBALSINDEX);
@@ -90,12 +93,12 @@ void LuaMachine::AbortIfDebug() {
 
 bool LuaMachine::DoFile(const std::string& path) {
   std::string real = GetVFS()->Translate(path);
-  int status = luaL_loadfile(L_, real.c_str());
+  int status = LoadLuaSourceFile(L_, real);
   if (status != 0) {
     VLOG("Error " << status << " loading lua file '" << real << "' : " << LuaErrorText(L_));
   } else {
     script_ran_ = true;
-    status = lua_pcall(L_, 0, 0, 0);
+    status = BudgetedPcall(L_, 0, 0, 0);
     if (status == 0) return true;
     VLOG("Error " << status << " running lua file '" << real << "' : " << LuaErrorText(L_));
   }
@@ -110,7 +113,7 @@ bool LuaMachine::DoString(const std::string& code, const std::string& name) {
     VLOG("Error " << status << " loading lua string '" << name << "' : " << LuaErrorText(L_));
   } else {
     script_ran_ = true;
-    status = lua_pcall(L_, 0, 0, 0);
+    status = BudgetedPcall(L_, 0, 0, 0);
     if (status == 0) return true;
     VLOG("Error " << status << " running lua string '" << name << "' : " << LuaErrorText(L_));
   }
@@ -123,7 +126,7 @@ int LuaMachine::CallByName(int table_index, const std::string& name, std::initia
   int count = static_cast<int>(args.size());
   PushCallByName(L_, table_index, name.c_str(), count);
   for (const LuaArg& a : args) a.Push(L_);
-  return lua_pcall(L_, kCallByNameSlots + count, LUA_MULTRET, 0);
+  return BudgetedPcall(L_, kCallByNameSlots + count, LUA_MULTRET, 0);
 }
 
 LuaStackStream LuaMachine::CallGlobal(const std::string& name, std::initializer_list<LuaArg> args) {

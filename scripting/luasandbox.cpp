@@ -1,9 +1,13 @@
 #include "scripting/luasandbox.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cctype>
 #include <initializer_list>
 #include <string>
+
+#include "scripting/luafiles.h"
 
 namespace {
 
@@ -49,18 +53,11 @@ void RemoveFromList(lua_State* L, const LuaCSearchers& searchers) {
   }
 }
 
-// Precompiled chunks skip the compiler's checks, and a crafted one reads and writes any memory.
-constexpr char kBinaryRefused[] = "binary chunks are refused";
-
-bool IsBinary(const char* text, size_t size) {
-  return size > 0 && text[0] == LUA_SIGNATURE[0];
-}
-
 // loadstring with the original as upvalue 1.
 int GuardedLoadString(lua_State* L) {
   size_t size = 0;
   const char* text = lua_tolstring(L, 1, &size);
-  if (text && IsBinary(text, size)) {
+  if (text && IsBinaryChunk(text, size)) {
     lua_pushnil(L);
     lua_pushstring(L, kBinaryRefused);
     return 2;
@@ -79,7 +76,7 @@ int GuardedPiece(lua_State* L) {
   size_t size = 0;
   const char* piece = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &size) : nullptr;
   if (size > 0 && !lua_toboolean(L, lua_upvalueindex(2))) {
-    if (IsBinary(piece, size)) return luaL_error(L, kBinaryRefused);
+    if (IsBinaryChunk(piece, size)) return luaL_error(L, kBinaryRefused);
     lua_pushboolean(L, 1);
     lua_replace(L, lua_upvalueindex(2));
   }
@@ -112,59 +109,45 @@ void WrapGlobal(lua_State* L, const char* name, lua_CFunction guard) {
   lua_rawset(L, LUA_GLOBALSINDEX);
 }
 
-// Looks for the module along package.path. Pushes the loaded chunk and gives true, or pushes the
-// reason it was not found or could not load and gives false; raises nothing, so that its strings
-// are freed before the searcher raises.
-bool FindLuaModule(lua_State* L, const char* name, bool* failed) {
-  std::string path;
-  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
-  lua_getfield(L, -1, "package");
-  if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "path");
-    if (lua_isstring(L, -1)) path = lua_tostring(L, -1);
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 2);
-  std::string module = name;
-  std::replace(module.begin(), module.end(), '.', '/');
-  std::string tried;
-  for (size_t start = 0; start <= path.size();) {
-    size_t end = std::min(path.find(';', start), path.size());
-    std::string file = path.substr(start, end - start);
-    start = end + 1;
-    if (file.empty()) continue;
-    for (size_t at = file.find('?'); at != std::string::npos; at = file.find('?', at + module.size()))
-      file.replace(at, 1, module);
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) {
-      tried += "\n\tno file '" + file + "'";
-      continue;
-    }
-    std::string text;
-    char block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) text.append(block, n);
-    std::fclose(f);
-    // A first line starting with '#' is skipped, its line ending kept for the line numbers.
-    if (!text.empty() && text[0] == '#') text.erase(0, std::min(text.find('\n'), text.size()));
-    std::string why;
-    if (IsBinary(text.data(), text.size())) {
-      why = kBinaryRefused;
-    } else if (luaL_loadbuffer(L, text.data(), text.size(), ("@" + file).c_str()) != 0) {
-      why = lua_tostring(L, -1);
-      lua_pop(L, 1);
-    } else {
-      return true;
-    }
-    *failed = true;
-    why = "error loading module '" + std::string(name) + "' from file '" + file + "':\n\t" + why;
-    lua_pushlstring(L, why.data(), why.size());
+// A module name of letters, digits, "_" and "-" in parts joined by ".": it names a file below the data
+// folder, never one beside or above it.
+bool IsModuleName(const std::string& name) {
+  if (name.empty() || name.front() == '.' || name.back() == '.' || name.find("..") != std::string::npos) {
     return false;
   }
-  lua_pushlstring(L, tried.data(), tried.size());
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+  });
+}
+
+// Looks for the module along the searcher's own path (upvalue 1), whatever the scripts made of
+// package.path. Pushes the loaded chunk and gives true, or pushes the reason it was not found or could
+// not load and gives false; raises nothing, so that its strings are freed before the searcher raises.
+bool FindLuaModule(lua_State* L, const char* name, bool* failed) {
+  std::string module = name;
+  if (!IsModuleName(module)) {
+    lua_pushfstring(L, "\n\tno module '%s': names are letters, digits, '_' and '-' joined by '.'", name);
+    return false;
+  }
+  std::replace(module.begin(), module.end(), '.', '/');
+  std::string file = lua_tostring(L, lua_upvalueindex(1));
+  for (size_t at = file.find('?'); at != std::string::npos; at = file.find('?', at + module.size())) {
+    file.replace(at, 1, module);
+  }
+  if (access(file.c_str(), F_OK) != 0) {
+    lua_pushfstring(L, "\n\tno file '%s'", file.c_str());
+    return false;
+  }
+  if (LoadLuaSourceFile(L, file) == 0) return true;
+  *failed = true;
+  std::string why =
+      "error loading module '" + std::string(name) + "' from file '" + file + "':\n\t" + lua_tostring(L, -1);
+  lua_pop(L, 1);
+  lua_pushlstring(L, why.data(), why.size());
   return false;
 }
 
-// The searcher of Lua modules along package.path, refusing precompiled files.
+// The searcher of Lua modules below the data folder, refusing precompiled files.
 int LuaFileSearcher(lua_State* L) {
   bool failed = false;
   if (FindLuaModule(L, luaL_checkstring(L, 1), &failed) || !failed) return 1;
@@ -187,7 +170,7 @@ LuaCSearchers FindCSearchers(lua_State* L) {
   return found;
 }
 
-void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers) {
+void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers, const std::string& module_path) {
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   for (const char* name : {"io", "loadfile", "dofile"}) RawClear(L, name);
 
@@ -200,7 +183,8 @@ void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers) {
   RawField(L, -1, "loaders");
   RemoveFromList(L, searchers);
   if (lua_istable(L, -1)) {
-    lua_pushcfunction(L, LuaFileSearcher);
+    lua_pushlstring(L, module_path.data(), module_path.size());
+    lua_pushcclosure(L, LuaFileSearcher, 1);
     lua_rawseti(L, -2, 2);
   }
   lua_pop(L, 2);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <lua.hpp>
+#include <string>
 
 // The C searchers that Lua's package library installs (entries 3 and 4 of package.loaders); taken
 // right after the libraries are opened, before any script can change the list.
@@ -14,6 +15,7 @@ LuaCSearchers FindCSearchers(lua_State* L);
 
 // Removes io (also from the modules require has loaded), os.execute, os.remove, os.rename, os.exit,
 // os.getenv, os.tmpname, package.loadlib, loadfile, dofile and the C searchers from package.loaders; Lua
-// modules still load through require. Precompiled chunks are refused by load, loadstring and require,
-// and debug keeps only traceback. The stack is left as it was.
-void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers);
+// modules still load through require, from the one file module_path names with "?" standing for the
+// module (its "." made "/"), whatever scripts do to package.path. Precompiled chunks are refused by load,
+// loadstring and require, and debug keeps only traceback. The stack is left as it was.
+void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers, const std::string& module_path);

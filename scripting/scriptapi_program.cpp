@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <lua.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "glhelper/config/option.h"
 #include "glhelper/config/settings.h"
 #include "glhelper/config/stylemanager.h"
+#include "glhelper/config/stylereader.h"
 #include "glhelper/config/translation.h"
 #include "glhelper/config/vfs.h"
 #include "scripting/scriptapi.h"
@@ -68,6 +70,11 @@ int SetOption(lua_State* L) {
   const char* key = lua_tostring(L, 1);
   const char* text = lua_tostring(L, 2);
   if (!key || !text) return 0;
+  // The settings file could not read the name back, and would lose what follows it.
+  if (!gu::IsStylePath(key)) {
+    throw std::invalid_argument(std::string("SetOption : the name '") + key +
+                                "' cannot be stored in the settings file");
+  }
   StrongPtr<gu::DataAbstract, true> value = GetOptions().GetValueAtPath(key);
   if (value) {
     value->FromString(text);

@@ -1,5 +1,6 @@
 // Script API: shader programs and off-screen renders of the scene into image files.
 #include <lua.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "render/drawer3d.h"
@@ -12,12 +13,14 @@ namespace scriptapi {
 
 namespace {
 
-// The image file argument at index 1, or null when scripts may not write there.
-const char* ImageFile(lua_State* L) {
+// The path to write the image file argument at index 1; throws the refusal naming fn when scripts may
+// not write there (the calls are registered guarded).
+std::string ImageFile(lua_State* L, const char* fn) {
   size_t size = 0;
   const char* file = lua_tolstring(L, 1, &size);
-  if (!file || !IsScriptImagePath(std::string(file, size))) return nullptr;
-  return file;
+  std::string path = file ? ScriptImagePath(std::string(file, size)) : std::string();
+  if (path.empty()) throw std::invalid_argument(ScriptImageError(fn));
+  return path;
 }
 
 }  // namespace
@@ -33,26 +36,21 @@ int GetShader(lua_State* L) {
 
 int RenderScreenshot(lua_State* L) {
   if (lua_gettop(L) != 3) return luaL_error(L, "wrong number of arguments to RenderScreenshot");
-  const char* file = ImageFile(L);
-  if (!file)
-    return luaL_error(L, "RenderScreenshot : the file must be a name in $$screenshots or $$userdata");
+  const std::string file = ImageFile(L, "RenderScreenshot");
   if (Drawer3D* view = GetGameView()) {
-    view->RenderScreenshot(ScriptImagePath(file), static_cast<int>(lua_tonumber(L, 2)),
-                           static_cast<int>(lua_tonumber(L, 3)));
+    view->RenderScreenshot(file, static_cast<int>(lua_tonumber(L, 2)), static_cast<int>(lua_tonumber(L, 3)));
   }
   return 0;
 }
 
 int RenderImage(lua_State* L) {
   if (lua_gettop(L) != 7) return luaL_error(L, "wrong number of arguments to RenderImage");
-  const char* file = ImageFile(L);
-  if (!file) return luaL_error(L, "RenderImage : the file must be a name in $$screenshots or $$userdata");
+  const std::string file = ImageFile(L, "RenderImage");
   const char* text1 = lua_tostring(L, 4);
   const char* text2 = lua_tostring(L, 5);
   if (Drawer3D* view = GetGameView()) {
-    view->RenderImage(ScriptImagePath(file), static_cast<int>(lua_tonumber(L, 2)),
-                      static_cast<int>(lua_tonumber(L, 3)), text1 ? text1 : "", text2 ? text2 : "",
-                      lua_tonumber(L, 6), lua_tonumber(L, 7));
+    view->RenderImage(file, static_cast<int>(lua_tonumber(L, 2)), static_cast<int>(lua_tonumber(L, 3)),
+                      text1 ? text1 : "", text2 ? text2 : "", lua_tonumber(L, 6), lua_tonumber(L, 7));
   }
   return 0;
 }

@@ -66,10 +66,9 @@ void Empty(lua_State* L, int index, void* native) {
 namespace scriptframebuffers {
 
 void SaveImage(TextureFramebuffer* self, const char* file) {
-  if (!IsScriptImagePath(file)) {
-    throw std::invalid_argument("SaveImage : the file must be a name in $$screenshots or $$userdata");
-  }
-  self->SaveImage(ScriptImagePath(file));
+  const std::string path = ScriptImagePath(file);
+  if (path.empty()) throw std::invalid_argument(ScriptImageError("SaveImage"));
+  self->SaveImage(path);
 }
 
 }  // namespace scriptframebuffers

@@ -7,8 +7,8 @@ class TextureFramebuffer;
 
 namespace scriptframebuffers {
 
-// The script's SaveImage: only where IsScriptImagePath allows (a bare name goes into
-// "$$screenshots/"); throws std::invalid_argument otherwise.
+// The script's SaveImage: only where ScriptImagePath allows (into the scripts' image folder); throws
+// std::invalid_argument otherwise.
 void SaveImage(TextureFramebuffer* self, const char* file);
 
 }  // namespace scriptframebuffers

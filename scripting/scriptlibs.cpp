@@ -160,6 +160,8 @@ const luaL_Reg kGlFunctions[] = {
     {"UseProgram", GlUseProgram},
     {"VertexPointer", GlVertexPointer},
     {"Viewport", GlViewport},
+    // The byte buffers of the raw calls.
+    {"NewBuffer", GlNewBuffer},
     {nullptr, nullptr},
 };
 

@@ -1,38 +1,50 @@
 #include "scripting/scriptpaths.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "glhelper/config/vfs.h"
+
+const char kScriptImageFolder[] = "$$userdata/script_images";
+
 namespace {
 
-const char* const kFolders[] = {"$$screenshots/", "$$userdata/"};
+const char* const kOldFolders[] = {"$$screenshots/", "$$userdata/"};
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// A relative path of named files and folders: no empty, "." or ".." component.
-bool IsPlainRelative(const std::string& path) {
-  size_t start = 0;
-  while (true) {
-    size_t end = path.find('/', start);
-    const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    if (end == std::string::npos) return true;
-    start = end + 1;
+// The folder, made when missing; false when it is a link or no folder.
+bool UsableFolder(const std::string& folder) {
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0) {
+    if (errno != ENOENT || mkdir(folder.c_str(), 0775) != 0) return false;
+    if (lstat(folder.c_str(), &st) != 0) return false;
   }
+  return S_ISDIR(st.st_mode);
 }
 
 }  // namespace
 
-bool IsScriptImagePath(const std::string& file) {
-  if (file.find('\0') != std::string::npos) return false;
-  for (const char* folder : kFolders) {
-    if (StartsWith(file, folder)) return IsPlainRelative(file.substr(std::string(folder).size()));
+std::string ScriptImagePath(const std::string& file) {
+  std::string name = file;
+  for (const char* folder : kOldFolders) {
+    if (StartsWith(name, folder)) name = name.substr(std::string(folder).size());
   }
-  return file.find('/') == std::string::npos && !StartsWith(file, "$$") && IsPlainRelative(file);
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos || StartsWith(name, "$$")) {
+    return "";
+  }
+  if (!UsableFolder(GetVFS()->Translate(kScriptImageFolder))) return "";
+  const std::string path = std::string(kScriptImageFolder) + "/" + name;
+  struct stat st;
+  if (lstat(GetVFS()->Translate(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "";
+  return path;
 }
 
-std::string ScriptImagePath(const std::string& file) {
-  for (const char* folder : kFolders) {
-    if (StartsWith(file, folder)) return file;
-  }
-  return kFolders[0] + file;
+std::string ScriptImageError(const std::string& fn) {
+  return fn + " : the file must be a plain name; images go into " + kScriptImageFolder +
+         ", never through a link";
 }

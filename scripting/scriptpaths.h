@@ -1,11 +1,17 @@
-// Where scripts may write images: level scripts are shared between players, so only inside
-// "$$screenshots" or "$$userdata".
+// Where scripts may write images: level scripts are shared between players, so only plain files
+// directly inside a folder of their own under the user's folder, never through a link.
 #pragma once
 
 #include <string>
 
-// True for a bare file name or a path below "$$screenshots/" or "$$userdata/" with no ".."
-// component; false for an empty name, an absolute path and any other folder.
-bool IsScriptImagePath(const std::string& file);
-// The virtual path to write: a bare file name goes into "$$screenshots/".
+// The folder of the images scripts write.
+extern const char kScriptImageFolder[];
+
+// The virtual path to write the image a script names: a bare file name, or one directly under
+// "$$screenshots/" or "$$userdata/" (the folders scripts named before), goes into kScriptImageFolder,
+// made when missing. Empty when the name holds a folder, is "." or "..", or when the folder or the file
+// there is a link or anything but a folder and a regular file.
 std::string ScriptImagePath(const std::string& file);
+
+// The error a script gets for a file ScriptImagePath refuses, fn naming the call.
+std::string ScriptImageError(const std::string& fn);

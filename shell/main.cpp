@@ -14,6 +14,7 @@
 #include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
 #include "glhelper/config/translation.h"
+#include "glhelper/config/vfs.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/texture.h"
 #include "glhelper/window/baseglutils.h"
@@ -23,6 +24,7 @@
 #include "render/gameview.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptapi.h"
+#include "scripting/scriptpaths.h"
 #include "shell/crashhandler.h"
 #include "shell/globemesh.h"
 #include "shell/gutest.h"
@@ -30,6 +32,7 @@
 #include "shell/startup.h"
 #include "shell/videomode.h"
 #include "utils/log.h"
+#include "utils/safefile.h"
 #include "world/gameobjectfactory.h"
 #include "world/leaderboards.h"
 #include "world/levellists.h"
@@ -181,6 +184,13 @@ int main(int argc, char** argv) {
   utils::ErrLine("app_path=" + app_path);
 
   RegisterFolders(app_path, portable, std::getenv("HOME"));
+  // Where the program saves: the settings, screenshots, saved levels, script images and waypoints.
+  for (const std::string& folder :
+       {GetVFS()->Translate("$$data"), GetVFS()->Translate("$$userdata"),
+        GetVFS()->Translate("$$screenshots"), GetVFS()->Translate("$$screenshots/devel_levels"),
+        GetVFS()->Translate(kScriptImageFolder), std::string()}) {
+    utils::RemoveStaleSaves(folder);
+  }
   if (video_card_details.empty()) video_card_details = "are on console";
   WriteLogHeader();
   StorePlatform::StartUp();

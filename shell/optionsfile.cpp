@@ -1,12 +1,19 @@
 #include "shell/optionsfile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
+#include <ios>
 
 #include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/oshelpers.h"
 #include "utils/log.h"
+#include "utils/regularfile.h"
 
 int config_number = 101;
 bool config_in_data_folder = false;
@@ -17,34 +24,88 @@ namespace {
 constexpr int kSavedNumber = 101;
 constexpr int kLowestNumber = 100;
 
+// A settings file that could not be read or kept aside: the exit must not write over it.
+std::string kept_settings_file;
+
 std::string ConfigName(int number) {
   return "config." + std::to_string(number) + ".txt";
+}
+
+// Whether a settings file is there to read: a regular file that opens, or, in *why, what else is in
+// its place. Nothing is there when the name leads nowhere.
+bool Present(const std::string& path, std::string* why) {
+  why->clear();
+  const int fd = utils::OpenRegularFile(path, why);
+  if (fd >= 0) {
+    close(fd);
+    return true;
+  }
+  return errno != ENOENT && errno != ENOTDIR;
+}
+
+// Reads a style file into the settings; false when it did not read back whole. A failing read (the
+// stream buffer throws) is one of those.
+bool ReadSettings(const std::string& path) {
+  std::ifstream in(path);
+  try {
+    return in && GetOptions().Load(in);
+  } catch (const std::ios_base::failure& e) {
+    utils::ErrLine("Cannot read " + path + ": " + e.code().message());
+    return false;
+  }
+}
+
+// Renames the file to the first free name of path.broken, path.broken.2, ...; that name, or empty.
+std::string KeepAside(const std::string& path) {
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string aside = path + ".broken" + (n == 1 ? std::string() : "." + std::to_string(n));
+    struct stat st;
+    if (lstat(aside.c_str(), &st) == 0) continue;
+    return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+  }
+  return std::string();
 }
 
 }  // namespace
 
 bool LoadOptionsFrom(const std::string& name) {
   std::string path = GetVFS()->Translate("$$data/" + name);
-  std::ifstream in(path);
-  bool from_data = static_cast<bool>(in);
+  std::string why;
+  bool from_data = Present(path, &why);
   if (!from_data) {
     path = GetVFS()->Translate("$$userdata/" + name);
-    in.open(path);
-    if (!in) return false;
+    if (!Present(path, &why)) return false;
   }
   config_in_data_folder = from_data;
+  if (!why.empty()) {
+    // Something the user may still need: the defaults are used and it stays as it is.
+    utils::ErrLine("Cannot read settings file " + path + ": " + why + "; the defaults are used");
+    kept_settings_file = path;
+    return true;
+  }
   VLOG("Loaded config from " << path);
-  GetOptions().Load(in);
+  if (ReadSettings(path)) return true;
+  // The settings after the fault would be lost by the exit's save: the file is kept aside whole.
+  const std::string aside = KeepAside(path);
+  if (aside.empty()) {
+    utils::ErrLine("Settings file " + path +
+                   " did not read back whole and cannot be kept aside; the settings read are used");
+    kept_settings_file = path;
+  } else {
+    utils::ErrLine("Settings file " + path + " did not read back whole: kept as " + aside +
+                   "; the settings read are used");
+  }
   return true;
 }
 
 void LoadOptions() {
+  kept_settings_file.clear();
   const std::string named = load_settings_from.Get();
   const std::string defaults = named.empty() ? GetVFS()->Translate("$$data/default_config.txt") : named;
-  std::ifstream in(defaults);
-  if (in) {
+  std::string why;
+  if (Present(defaults, &why) && why.empty()) {
     VLOG("Loading " << defaults);
-    GetOptions().Load(in);
+    ReadSettings(defaults);
   }
   while (config_number >= kLowestNumber) {
     if (LoadOptionsFrom(ConfigName(config_number))) break;
@@ -58,6 +119,11 @@ void LoadOptions() {
   // Always the newest number, also when an older file was read.
   const std::string folder = config_in_data_folder ? "$$data/" : "$$userdata/";
   settings_file_path = GetVFS()->Translate(folder + ConfigName(kSavedNumber));
+  if (settings_file_path == kept_settings_file) {
+    VLOG("Will not store config in " << settings_file_path << " upon exit: the file there is kept");
+    settings_file_path.clear();
+    return;
+  }
   VLOG("Will store config in " << settings_file_path << " upon exit");
 }
 

@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets of tests/fuzz with clang (AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs each for a bounded time: tools/fuzz.sh [seconds-per-target] [target...]
 # Exits non-zero when any target crashes, hangs or trips a sanitizer; the input that did it is kept
-# under <build>/artifacts/. Seeds come from tests/fuzz/corpus/<target>/, read-only; what the fuzzer
-# finds goes to <build>/corpus/<target>/ and carries over to the next run in the same build folder.
+# under <build>/artifacts/. Seeds come from tests/fuzz/corpus/<target>/ and <build>/seeds/<target>/,
+# read-only; what the fuzzer finds goes to <build>/corpus/<target>/ and carries over to the next run in
+# the same build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_FUZZ_BUILD:-$root/build-fuzz}
@@ -25,8 +26,17 @@ if [ ${#targets[@]} -eq 0 ]; then
   for src in "$root"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done
 fi
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# OGG seeds are made here, not kept in the tree: a short tone of 1, 2, 3 and 6 channels.
+if command -v sox >/dev/null; then
+  mkdir -p "$build/seeds/ogg_fuzz"
+  for c in 1 2 3 6; do sox -n -r 8000 -c "$c" -C -1 "$build/seeds/ogg_fuzz/tone$c.ogg" synth 0.02 sine 440; done
+fi
+
+# A quarantine of 16 MiB rather than 256: freed memory stays poisoned for many inputs, far longer than
+# one input lives, and the targets no longer spend most of their time on fresh pages.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp}
 passed=0
 failed=0
 for t in "${targets[@]}"; do
@@ -38,6 +48,7 @@ for t in "${targets[@]}"; do
   if [ -f "$root/tests/fuzz/$t.dict" ]; then args+=(-dict="$root/tests/fuzz/$t.dict"); fi
   dirs=("$corpus")
   if [ -d "$seeds" ]; then dirs+=("$seeds"); fi
+  if [ -d "$build/seeds/$t" ]; then dirs+=("$build/seeds/$t"); fi
   echo "fuzzing $t for ${seconds}s"
   if "$build/tests/fuzz/$t" "${args[@]}" "${dirs[@]}" 2>"$build/$t.log"; then
     grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb):' "$build/$t.log" || true

@@ -1,6 +1,8 @@
 #include "utils/safefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +121,41 @@ void SafeFileWriter::Discard() {
   file_ = nullptr;
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
+}
+
+namespace {
+
+// The process id in a new file's name ".NAME.saving-PID-N"; 0 for any other name.
+pid_t SavingProcess(const std::string& name) {
+  const std::string mark = ".saving-";
+  const size_t at = name.rfind(mark);
+  if (name.empty() || name[0] != '.' || at == std::string::npos) return 0;
+  const std::string rest = name.substr(at + mark.size());
+  const size_t dash = rest.find('-');
+  auto digits = [](const std::string& text) {
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return 0;
+  return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+}
+
+}  // namespace
+
+void RemoveStaleSaves(const std::string& folder) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    const pid_t pid = SavingProcess(name);
+    struct stat st;
+    if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (unlinkat(dirfd(dir), name.c_str(), 0) == 0) {
+      ErrLine("Removed " + (folder.empty() ? name : folder + "/" + name) +
+              ", left by a save that did not end");
+    }
+  }
+  closedir(dir);
 }
 
 bool WriteFileSafely(const std::string& path, const std::string& contents) {

@@ -42,4 +42,8 @@ class SafeFileWriter {
 // The whole contents written through a SafeFileWriter.
 bool WriteFileSafely(const std::string& path, const std::string& contents);
 
+// Removes from the folder the new files of saves whose process is gone (a save killed before its
+// commit leaves one), each with a line on the error stream.
+void RemoveStaleSaves(const std::string& folder);
+
 }  // namespace utils

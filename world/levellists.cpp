@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,6 +12,7 @@
 #include "glhelper/config/vfs.h"
 #include "utils/directoryreader.h"
 #include "utils/log.h"
+#include "utils/regularfile.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
@@ -88,18 +88,10 @@ void Levels::EnterLevel(const std::string& name) {
 
 // Read whole before parsing: a file that fails half way must not load as a shorter level.
 bool ReadLevelText(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  text.clear();
-  char block[4096];
-  while (file) {
-    file.read(block, sizeof block);
-    text.append(block, static_cast<size_t>(file.gcount()));
-  }
-  if (!file.eof() || file.bad()) {
-    utils::ErrLine("error loading level '" + path + "'");
-    return false;
-  }
-  return true;
+  std::string why;
+  if (utils::ReadRegularFile(path, &text, &why)) return true;
+  utils::ErrLine("error loading level '" + path + "'");
+  return false;
 }
 
 void LoadLevelFile(std::istream& in) {

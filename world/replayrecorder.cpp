@@ -8,6 +8,7 @@
 #include "glhelper/config/settings.h"
 #include "shell/shellservices.h"
 #include "utils/log.h"
+#include "utils/regularfile.h"
 #include "world/controller.h"
 #include "world/world.h"
 #include "world/worldholder.h"
@@ -84,13 +85,25 @@ FlightInputs GetFlightInputs(const uint8_t* p) {
   return inputs;
 }
 
-// The settings of a settings record, in record order.
-Option<int>* const kRecordedSettings[] = {&game_difficulty, &game_arena, &game_music_visualizer,
-                                          &game_death_type};
+// The settings of a settings record, in record order, with the values a played file may give them: the
+// difficulties and respawn places the Game page offers; any arena and visualizer, which the world
+// holder wraps into its lists.
+struct RecordedSetting {
+  Option<int>* setting;
+  const char* key;
+  int32_t min;
+  int32_t max;
+};
+const RecordedSetting kRecordedSettings[] = {
+    {&game_difficulty, "game/difficulty", 0, 4},
+    {&game_arena, "game/arena", INT32_MIN, INT32_MAX},
+    {&game_music_visualizer, "game/music_visualizer", INT32_MIN, INT32_MAX},
+    {&game_death_type, "game/death_type", 0, 1},
+};
 constexpr size_t kRecordedCount = std::size(kRecordedSettings);
 
 void SetRecordedSettings(const std::array<int32_t, kRecordedCount>& values) {
-  for (size_t i = 0; i < kRecordedCount; ++i) kRecordedSettings[i]->Set(values[i]);
+  for (size_t i = 0; i < kRecordedCount; ++i) kRecordedSettings[i].setting->Set(values[i]);
 }
 
 }  // namespace
@@ -101,8 +114,12 @@ ReplayRecorder::~ReplayRecorder() {
 
 void ReplayRecorder::RecordTo(const char* path) {
   VLOG("filename=" << path);
-  file_ = std::fopen(path, "wb");
-  if (!file_) return;
+  recording_ = std::make_unique<utils::SafeFileWriter>(path);
+  file_ = recording_->File();
+  if (!file_) {
+    recording_.reset();
+    return;
+  }
   mode_ = kRecording;
   version_ = kVersion1;
   uint8_t header[kHeaderSize];
@@ -115,7 +132,8 @@ void ReplayRecorder::RecordTo(const char* path) {
 
 void ReplayRecorder::PlayFrom(const char* path) {
   VLOG("filename=" << path);
-  file_ = std::fopen(path, "rb");
+  std::string why;
+  file_ = utils::OpenRegularStream(path, &why);
   if (!file_) return;
   mode_ = kPlaying;
   // A file shorter than the header counts as a wrong signature.
@@ -156,11 +174,18 @@ void ReplayRecorder::PlayPreFrame() {
     VLOG("settings record cut short, not applied");
     return;
   }
-  std::array<int32_t, kRecordedCount> values;
-  for (size_t i = 0; i < kRecordedCount; ++i) values[i] = GetI32(settings + 4 * i);
   if (!settings_before_) {
     settings_before_.emplace();
-    for (size_t i = 0; i < kRecordedCount; ++i) (*settings_before_)[i] = kRecordedSettings[i]->Get();
+    for (size_t i = 0; i < kRecordedCount; ++i) (*settings_before_)[i] = kRecordedSettings[i].setting->Get();
+  }
+  std::array<int32_t, kRecordedCount> values;
+  for (size_t i = 0; i < kRecordedCount; ++i) {
+    const RecordedSetting& s = kRecordedSettings[i];
+    values[i] = GetI32(settings + 4 * i);
+    if (values[i] >= s.min && values[i] <= s.max) continue;
+    VLOG("setting " << s.key << "=" << values[i] << " is out of range " << s.min << ".." << s.max
+                    << ", not applied");
+    values[i] = s.setting->Get();
   }
   SetRecordedSettings(values);
 }
@@ -229,7 +254,8 @@ void ReplayRecorder::RecordPreFrame() {
   VLOG("recording settings");
   uint8_t settings[1 + kSettingsSize];
   settings[0] = flag;
-  for (size_t i = 0; i < kRecordedCount; ++i) PutI32(settings + 1 + 4 * i, kRecordedSettings[i]->Get());
+  for (size_t i = 0; i < kRecordedCount; ++i)
+    PutI32(settings + 1 + 4 * i, kRecordedSettings[i].setting->Get());
   std::fwrite(settings, 1, sizeof(settings), file_);
   settings_pending_ = false;
 }
@@ -269,9 +295,14 @@ void ReplayRecorder::RecordFrame() {
 
 void ReplayRecorder::Close() {
   if (file_) {
-    std::fclose(file_);
+    if (recording_) {
+      recording_->Commit();
+    } else {
+      std::fclose(file_);
+    }
     ReleaseFlightInputs();
   }
+  recording_.reset();
   file_ = nullptr;
   mode_ = kIdle;
 }

@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
+#include "utils/safefile.h"
 #include "world/flightinputs.h"
 
 class ReplayRecorder {
@@ -19,7 +21,9 @@ class ReplayRecorder {
   ReplayRecorder(const ReplayRecorder&) = delete;
   ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
-  // Truncates the file and writes the header; a file that cannot be opened leaves the recorder idle.
+  // Writes the header into a new file beside path, which replaces the file at path only when Close ends
+  // the recording: an old replay of that name stays whole until then, and a killed recording leaves it
+  // as it was. A file that cannot be made leaves the recorder idle.
   void RecordTo(const char* path);
   // Opens the file and checks its header (versions 1 and 2); a bad header closes it again and the game
   // runs normally.
@@ -44,6 +48,8 @@ class ReplayRecorder {
 
  private:
   std::FILE* file_ = nullptr;
+  // While recording: the new file that file_ writes into.
+  std::unique_ptr<utils::SafeFileWriter> recording_;
   int mode_ = kIdle;
   bool settings_pending_ = true;
   // The header's version: a recording starts as 1 and becomes 2 at its first flight-input record.

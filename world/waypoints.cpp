@@ -1,13 +1,16 @@
 #include "world/waypoints.h"
 
-#include <fstream>
 #include <locale>
 #include <sstream>
 
+#include "utils/regularfile.h"
 #include "utils/safefile.h"
 
 void LoadWaypoints(WaypointList& list, const std::string& path) {
-  std::ifstream in(path);
+  std::string text;
+  std::string why;
+  utils::ReadRegularFile(path, &text, &why);
+  std::istringstream in(text);
   in.imbue(std::locale::classic());
   list.clear();
   int index;

@@ -21,7 +21,13 @@ bool WorldHolder::LevelChanged() const {
 }
 
 bool WorldHolder::ApplyLevelChange() {
-  if (!LevelChanged()) return false;
+  if (entering_ || !LevelChanged()) return false;
+  // A level script that renders the view would otherwise enter its level again, without end.
+  struct Entering {
+    bool& flag;
+    explicit Entering(bool& f) : flag(f) { flag = true; }
+    ~Entering() { flag = false; }
+  } entering(entering_);
   GlobReplayRecorder()->MarkSettingsChanged();
   Levels* levels = GlobLevels();
   const int count = static_cast<int>(levels->names.size());

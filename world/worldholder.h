@@ -27,7 +27,8 @@ class WorldHolder {
   World* GetWorld();
   // game/arena or game/music_visualizer differs from what was entered last.
   bool LevelChanged() const;
-  // Enters the level game/arena names (wrapped into the list and written back) when LevelChanged.
+  // Enters the level game/arena names (wrapped into the list and written back) when LevelChanged. A
+  // call made while a level is being entered (its script drawing the view) enters nothing.
   bool ApplyLevelChange();
   void ForceReenterLevel();
   // One fixed step.
@@ -46,6 +47,9 @@ class WorldHolder {
   int32_t last_music = kNone;
   // The sum of the step lengths.
   float time = 0;
+
+ private:
+  bool entering_ = false;
 };
 
 // Created on first call, never destroyed.

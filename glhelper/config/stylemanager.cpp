@@ -5,6 +5,7 @@
 #include <sstream>
 #include <utility>
 
+#include "glhelper/config/stylereader.h"
 #include "utils/check.h"
 #include "utils/log.h"
 #include "utils/safefile.h"
@@ -27,11 +28,18 @@ std::vector<std::string> SplitPath(const std::string& path) {
   }
 }
 
+// A name the reader would not read back as written ("}" would end the load there) is left out.
+bool Writable(const std::string& name, const char* what) {
+  if (IsStyleWord(name)) return true;
+  utils::ErrLine(std::string(what) + " not saved: its name \"" + name + "\" cannot be read back");
+  return false;
+}
+
 // The section's own values, in name order.
 void SaveValues(StyleEntry& section, std::ostream& out, const std::string& pad) {
   for (auto& [name, slot] : section.slots) {
     StrongPtr<DataAbstract, true> value = slot.GetValue();
-    if (!value) continue;
+    if (!value || !Writable(name, "Value")) continue;
     out << pad << name << "=" << EscapeValue(value->ToString()) << ";\n";
   }
 }
@@ -276,6 +284,7 @@ bool StyleManager::Save(std::ostream& out) {
     }
     const std::string pad(2 * (open.size() - 1), ' ');
     auto& [name, child] = *top.next++;
+    if (!Writable(name, "Section")) continue;
     out << pad << name << "{\n";
     SaveValues(*child, out, pad + "  ");
     open.push_back({child.get(), child->children.begin()});

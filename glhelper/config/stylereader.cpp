@@ -33,6 +33,22 @@ constexpr auto kCommentPlain = Table([](int c) { return c != '*' && !IsLineBreak
 
 }  // namespace
 
+// As NextToken reads a word: a first byte that starts no other token, then word bytes.
+bool IsStyleWord(const std::string& text) {
+  if (text.empty() || text[0] == '\0' || std::strchr(" \t\n\r.{};/=", text[0])) return false;
+  return std::all_of(text.begin() + 1, text.end(),
+                     [](char c) { return kWordByte[static_cast<unsigned char>(c)]; });
+}
+
+bool IsStylePath(const std::string& path) {
+  for (size_t start = 0;;) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    if (!IsStyleWord(path.substr(start, slash - start))) return false;
+    if (slash == path.size()) return true;
+    start = slash + 1;
+  }
+}
+
 std::string StyleToken::Position() const {
   if (kind == kEnd) return "EOF";
   return "line " + std::to_string(line) + " , column " + std::to_string(column);

@@ -8,6 +8,12 @@
 
 namespace gu {
 
+// True for a name the reader reads back as one word: a first byte that starts no other token, then
+// letters, digits and "_".
+bool IsStyleWord(const std::string& text);
+// True for a "/"-separated path of such words.
+bool IsStylePath(const std::string& path);
+
 struct StyleToken {
   enum Kind { kDot, kSlash, kOpen, kClose, kWord, kValue, kSemicolon, kEnd };
 

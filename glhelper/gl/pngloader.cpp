@@ -10,6 +10,7 @@
 
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/pixelstore.h"
 #include "glhelper/gl/texturemanager.h"
 #include "utils/log.h"
 
@@ -137,8 +138,12 @@ bool ReadPngFile(const std::string& path, PngImage* image) {
 bool LoadPngTexture(GLMTexture* texture, const char* file_name) {
   PngImage image;
   if (!ReadPngFile(GetVFS()->Translate(file_name), &image)) return false;
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (!Upload(image)) return false;
+  bool uploaded = false;
+  {
+    PackedPixelsScope packed;
+    uploaded = Upload(image);
+  }
+  if (!uploaded) return false;
   texture->width = image.width;
   texture->height = image.height;
   return true;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "glhelper/gl/pixelstore.h"
 #include "utils/log.h"
 #include "utils/safefile.h"
 
@@ -63,7 +64,10 @@ void SavePixelsAsPng(const std::string& path, int width, int height) {
   std::vector<unsigned char> pixels(stride * height);
   std::vector<unsigned char*> rows(height);
   for (int i = 0; i < height; ++i) rows[i] = pixels.data() + stride * (height - 1 - i);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  {
+    // Rows exactly as long as the array's, whatever a script left in the pixel-store state.
+    PackedPixelsScope packed;
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  }
   WriteRgbPng(path, width, height, rows.data());
 }

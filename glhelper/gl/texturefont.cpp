@@ -7,6 +7,7 @@
 
 #include "glhelper/gl/fontfiles.h"
 #include "glhelper/gl/glyphtable.h"
+#include "glhelper/gl/pixelstore.h"
 #include "utils/check.h"
 #include "utils/log.h"
 
@@ -30,7 +31,7 @@ void SetColorBias(float bias) {
 // An alpha texture with its mipmaps; the colour of an alpha texel reads white.
 void BuildAlphaTexture(unsigned texture, int width, int height, const unsigned char* image) {
   glBindTexture(GL_TEXTURE_2D, texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  PackedPixelsScope packed;
   SetColorBias(1);
   gluBuild2DMipmaps(GL_TEXTURE_2D, GL_ALPHA, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, image);
   SetColorBias(0);
@@ -347,7 +348,7 @@ void GLMTextureTTFont::UploadCell(const TextureGlyphMetrics& m, const FT_Bitmap&
   std::vector<unsigned char> cell(static_cast<size_t>(cell_width) * cell_height, 0);
   CopyGrayBitmap(bitmap, m.width, m.height, cell.data(), cell_width);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  PackedPixelsScope packed;
   SetColorBias(1);
   // Only level 0: drawing samples with GL_NEAREST.
   glTexSubImage2D(GL_TEXTURE_2D, 0, m.x, m.y, cell_width, cell_height, GL_ALPHA, GL_UNSIGNED_BYTE,

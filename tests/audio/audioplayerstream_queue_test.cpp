@@ -2,13 +2,18 @@
 // a file, and files that cannot play.
 #include <AL/al.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "audio/audioplayerstream.h"
 #include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
 #include "tests/audio/al_loopback.h"
+#include "tests/audio/log_lines.h"
 #include "tests/audio/ogg_writer.h"
 #include "tests/audio/playlist_fixture.h"
 #include "tests/support/capture.h"
@@ -106,6 +111,43 @@ TEST_F(PlayerWithQueue, AnEntryThatCannotPlayShowsTheErrorAndTheNextTrackPlays) 
   EXPECT_EQ(Lines()[0]->text.Get(), "Error loading " + mp3);
   EXPECT_EQ(current_music_file.Get(), good);
   EXPECT_EQ(player->file_name, good);
+  EXPECT_EQ(SourceState(), AL_PLAYING);
+}
+
+// Tracks that fail are skipped; once each has failed in a row the music stops, with one line, until
+// another track is chosen.
+TEST_F(PlayerWithQueue, WhenEveryTrackFailedOnceTheMusicStops) {
+  ASSERT_EQ(mkfifo(dir.File("pipe.ogg").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.File("folder.ogg").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.File("zero.ogg").c_str()), 0);
+  const Files bad = {dir.Write("garbage.ogg", std::string(5000, 'x')),
+                     dir.File("pipe.ogg"),
+                     dir.File("folder.ogg"),
+                     dir.File("zero.ogg"),
+                     dir.Write("song.mp3", "ID3"),
+                     dir.File("missing.ogg")};
+  Add(bad);
+  std::string log;
+  for (int frame = 0; frame < 20; ++frame) log += testsupport::WithoutLineNumbers(Update());
+  std::string expected;
+  for (const std::string& file : bad) expected += "OpenCurrent) Cannot play " + file + "\n";
+  expected +=
+      "StopAfterFailures) No track of the play queue plays: the music stops until another track is chosen\n";
+  std::string said;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Cannot play") != std::string::npos || line.find("StopAfterFailures") == 0)
+      said += line + "\n";
+  }
+  EXPECT_EQ(said, expected);
+  EXPECT_TRUE(player->stopped);
+  EXPECT_EQ(current_music_file.Get(), bad.back());
+  // A track chosen anew is tried again.
+  const std::string good = Tone("good.ogg", 2, 0.2);
+  Add({good});
+  current_music_file.Set(good);
+  Update();
+  EXPECT_FALSE(player->stopped);
   EXPECT_EQ(SourceState(), AL_PLAYING);
 }
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "audio/oggdatastream.h"
 #include "glhelper/config/settings.h"
 #include "tests/audio/al_loopback.h"
+#include "tests/audio/log_lines.h"
 #include "tests/audio/ogg_writer.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
@@ -184,6 +186,29 @@ TEST_F(AudioPlayerStreamTest, AnEntryThatIsNotOggCannotPlay) {
   EXPECT_TRUE(player->at_end);
   EXPECT_EQ(player->data_stream, nullptr);
   EXPECT_EQ(SourceInt(source, AL_BUFFERS_QUEUED), 0);
+}
+
+// Alone, a file that fails stops the music at once with one line; retried on request, it is named on
+// three lines at most.
+TEST_F(AudioPlayerStreamTest, AFailingFileStopsTheMusicAndIsNamedThreeTimesAtMost) {
+  std::string path = dir.Write("garbage.ogg", std::string(5000, 'x'));
+  const std::string stop =
+      "StopAfterFailures) No track of the play queue plays: the music stops until another track is chosen\n";
+  current_music_file.Set(path);
+  std::string said;
+  for (int reopen = 0; reopen < 5; ++reopen) {
+    music_reopen_requested = reopen > 0;
+    for (int frame = 0; frame < 4; ++frame) {
+      std::istringstream in(testsupport::WithoutLineNumbers(Update()));
+      for (std::string line; std::getline(in, line);) {
+        if (line.find("Cannot play") != std::string::npos || line + "\n" == stop) said += line + "\n";
+      }
+    }
+    EXPECT_TRUE(player->stopped);
+  }
+  const std::string cannot = "OpenCurrent) Cannot play " + path + "\n";
+  EXPECT_EQ(said, cannot + stop + cannot + stop + "OpenCurrent) Cannot play " + path +
+                      " (no more lines about it)\n" + stop + stop + stop);
 }
 
 TEST_F(AudioPlayerStreamTest, AChangeOfFileResetsTheRingAndThePositions) {

@@ -2,6 +2,7 @@
 #include "audio/m3u.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -90,8 +91,10 @@ TEST_F(M3U, AppendsToTheEntriesGiven) {
 
 TEST_F(M3U, UnreadablePlaylistAddsNothingSilently) {
   dir.Write("folder.m3u/inside.ogg", "");
-  for (const std::string& path :
-       {std::string("$$m3utest/missing.m3u"), std::string("$$m3utest/folder.m3u")}) {
+  // A pipe with no writer would block the open for good.
+  ASSERT_EQ(mkfifo(dir.File("pipe.m3u").c_str(), 0600), 0);
+  for (const std::string& path : {std::string("$$m3utest/missing.m3u"), std::string("$$m3utest/folder.m3u"),
+                                  std::string("$$m3utest/pipe.m3u")}) {
     std::string out;
     EXPECT_EQ(Load(path, &out), Entries{}) << path;
     EXPECT_EQ(out, "") << path;

@@ -39,7 +39,8 @@ bool WriteOgg(const std::string& path, int rate, int channels, long frames, cons
   vorbis_block vb;
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 1234);
+  // A serial of its own per layout: files of two layouts put one after the other make a chained file.
+  ogg_stream_init(&os, 1234 + channels);
   ogg_packet header, comments, codebooks;
   vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
   ogg_stream_packetin(&os, &header);

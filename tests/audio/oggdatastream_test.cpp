@@ -2,8 +2,11 @@
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "audio/audiodatastream.h"
@@ -80,6 +83,12 @@ TEST_F(OGGDataStreamTest, FilesThatDoNotOpenFail) {
   OGGDataStream garbage;
   EXPECT_FALSE(garbage.OpenFile(dir.Write("garbage.ogg", std::string(10000, 'x'))));
   EXPECT_FALSE(garbage.HasData());
+  // Only regular files: a pipe with no writer would block the open, a device never end.
+  ASSERT_EQ(mkfifo(dir.File("pipe.ogg").c_str(), 0600), 0);
+  for (const std::string& other : {dir.File("pipe.ogg"), std::string("/dev/zero"), dir.Path()}) {
+    OGGDataStream stream;
+    EXPECT_FALSE(stream.OpenFile(other)) << other;
+  }
 }
 
 TEST_F(OGGDataStreamTest, TheFactoryOpensOnlyOggFiles) {
@@ -91,6 +100,30 @@ TEST_F(OGGDataStreamTest, TheFactoryOpensOnlyOggFiles) {
   EXPECT_EQ(OpenAudioDataStream(mp3), nullptr);
   EXPECT_EQ(OpenAudioDataStream(dir.File("noextension")), nullptr);
   EXPECT_EQ(OpenAudioDataStream(dir.File("missing.ogg")), nullptr);
+}
+
+// Each link of a chained file is mixed down by its own channel count: a mono link after a five-channel
+// one plays on both sides, and nothing is read beyond its one channel. (The encoder leaks with six.)
+TEST_F(OGGDataStreamTest, ALinkOfFewerChannelsIsMixedByItsOwnCount) {
+  const std::string five = dir.File("five.ogg"), mono = dir.File("mono.ogg");
+  ASSERT_TRUE(audiotest::WriteTone(five, 44100, 5, 0.1, 220));
+  ASSERT_TRUE(audiotest::WriteTone(mono, 44100, 1, 0.1, 440));
+  std::ofstream chained(dir.File("chained.ogg"), std::ios::binary);
+  chained << std::ifstream(five, std::ios::binary).rdbuf() << std::ifstream(mono, std::ios::binary).rdbuf();
+  chained.close();
+  OGGDataStream stream;
+  std::vector<int16_t> samples;
+  {
+    testsupport::CaptureStreams capture;
+    ASSERT_TRUE(stream.OpenFile(dir.File("chained.ogg")));
+    samples = DecodeAll(stream);
+  }
+  // The mono link comes last (the decoder may start there).
+  ASSERT_GE(samples.size(), 2u * 4410);
+  const std::vector<int16_t> tone(samples.end() - 2 * 4410, samples.end());
+  const double rms = 0.5 / std::sqrt(2.0);
+  EXPECT_NEAR(Rms(tone, 2, 0), rms, 0.02);
+  EXPECT_NEAR(Rms(tone, 2, 1), rms, 0.02);
 }
 
 // Files of three or more channels are mixed down to stereo by the Vorbis channel order.

@@ -2,6 +2,8 @@
 // folders.
 #include "audio/playlistnode.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,12 @@
 namespace {
 
 using Files = std::vector<std::string>;
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
 
 class Playlist : public testsupport::PlaylistFixture<testsupport::KindFixture<testsupport::DisplayTest>> {};
 
@@ -178,6 +186,9 @@ TEST_F(Playlist, PlaylistsExpandAtMostThreeLevelsDeep) {
   dir.Write("two.m3u", "2.ogg\nthree.m3u\n");
   dir.Write("three.m3u", "3.ogg\nfour.m3u\n");
   dir.Write("four.m3u", "4.ogg\n");
+  // A pipe with no writer would block the open for good.
+  dir.Write("haspipe.m3u", "pipe.m3u\nb.ogg\n");
+  ASSERT_EQ(mkfifo(dir.File("pipe.m3u").c_str(), 0600), 0);
   const std::string d = dir.Path() + "/";
   struct Case {
     std::string playlist;
@@ -188,6 +199,8 @@ TEST_F(Playlist, PlaylistsExpandAtMostThreeLevelsDeep) {
       {"one.M3U", {d + "1.ogg", d + "2.ogg", d + "3.ogg"}},
       {"three.m3u", {d + "3.ogg", d + "4.ogg"}},
       {"missing.m3u", {}},
+      {"pipe.m3u", {}},
+      {"haspipe.m3u", {d + "b.ogg"}},
   };
   for (const Case& c : cases) {
     Build();
@@ -212,6 +225,10 @@ TEST_F(Playlist, APlaylistNamingItselfOftenIsReadAHundredTimesAtMost) {
     queue->AddFiles({d + "wide.m3u"});
     EXPECT_EQ(QueuedFiles(), Files(100, d + "a.ogg"));
     EXPECT_EQ(cap.Err(), "Too many nested playlists; skipping the rest from " + d + "wide.m3u\n");
+    // Thousands of entries read, a thousand lines logged.
+    const std::string out = cap.Out();
+    EXPECT_EQ(Count(out, "LoadM3U) M3U entry ") + Count(out, "LoadM3U) rel, abs="), 1000u);
+    EXPECT_EQ(Count(out, "LoadM3U) M3U: no more entries logged\n"), 1u);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -131,11 +132,14 @@ TEST_F(SoundBuffersTest, WavSampleRateAndChannelsReachTheBuffer) {
   EXPECT_EQ(BufferInt(buffer, AL_BITS), 16);
 }
 
-TEST_F(SoundBuffersTest, MissingWavFileCannotBeOpened) {
-  std::string path = dir.File("missing.wav");
-  testsupport::CaptureStreams capture;
-  EXPECT_FALSE(LoadWavToOpenALBuffer(path.c_str(), buffer));
-  EXPECT_EQ(capture.Err(), "error loading '" + path + "': can't open file\n");
+// Only regular files: a pipe with no writer would block the open for good, a device never end.
+TEST_F(SoundBuffersTest, WavFilesThatAreMissingOrNoRegularFilesCannotBeOpened) {
+  ASSERT_EQ(mkfifo(dir.File("pipe.wav").c_str(), 0600), 0);
+  for (const std::string& path : {dir.File("missing.wav"), dir.File("pipe.wav"), std::string("/dev/zero")}) {
+    testsupport::CaptureStreams capture;
+    EXPECT_FALSE(LoadWavToOpenALBuffer(path.c_str(), buffer));
+    EXPECT_EQ(capture.Err(), "error loading '" + path + "': can't open file\n");
+  }
 }
 
 TEST_F(SoundBuffersTest, OpenALErrorAfterFillingIsAFailedLoad) {

@@ -1,7 +1,10 @@
-// Fuzz target of the frame layer: any bytes, cut into chunks of any size, go through a socket pair
-// into a Connection, which gives up messages until it has none. The messages must be exactly the
-// whole frames of a plain parse of the same bytes, and the ring must never grow.
-// Input: 8 bytes of chunk sizes (each 1 to 256, used in turn), then the byte stream.
+// Fuzz target of the frame layer: any bytes, cut into chunks of any size, go through a socket into a
+// Connection, which gives up messages until it has none. The messages must be exactly the whole frames
+// of a plain parse of the same bytes, and the ring must never grow.
+// Input: 8 bytes of chunk sizes (each 1 to 256, used once each; the rest of the stream comes in one
+// piece), then the byte stream. One socket pair serves every input, each Connection reading a
+// duplicate of its end; an input whose first size byte is 0 gets a pair of its own whose
+// writing end is closed after the stream, and the Connection must see the end.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,22 +59,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::size_t length = size - kPattern;
   std::vector<Frame> expected = WholeFrames(stream, length);
 
-  int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 0;
+  // A pair per input costs more than the rest of the input together.
+  static int shared[2] = {-1, -1};
+  if (shared[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM, 0, shared) != 0) return 0;
+  const bool ends = data[0] == 0;
+  int own[2] = {-1, -1};
+  if (ends && socketpair(AF_UNIX, SOCK_STREAM, 0, own) != 0) return 0;
+  const int reading = ends ? own[0] : dup(shared[0]);
+  const int writing = ends ? own[1] : shared[1];
   std::size_t taken = 0;
   {
-    Connection conn(sv[0]);
+    Connection conn(reading);
     std::size_t at = 0;
     for (std::size_t chunk = 0; at < length; ++chunk) {
-      std::size_t n = std::min<std::size_t>(data[chunk % kPattern] + 1u, length - at);
-      Expect(write(sv[1], stream + at, n) == static_cast<ssize_t>(n));
+      std::size_t n = chunk < kPattern ? std::min<std::size_t>(data[chunk] + 1u, length - at) : length - at;
+      Expect(write(writing, stream + at, n) == static_cast<ssize_t>(n));
       at += n;
       Drain(conn, expected, taken);
     }
-    close(sv[1]);
-    Drain(conn, expected, taken);
-    // The end of the stream is seen whenever the ring has room to read it.
-    if (length < 65537) Expect(!conn.Ok());
+    if (ends) {
+      close(writing);
+      Drain(conn, expected, taken);
+      // The end of the stream is seen whenever the ring has room to read it.
+      if (length < 65537) Expect(!conn.Ok());
+    }
   }
   Expect(taken == expected.size());
   return 0;

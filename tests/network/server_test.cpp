@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,61 @@ TEST_F(ServerTest, AuthDoesNotExemptFromTheDeadline) {
   now += 1;
   EXPECT_EQ("PollMultiplex) client 1@127.0.0.1 timeout\n", Pass());
   EXPECT_TRUE(server->Clients().empty());
+}
+
+// A stranger has only its first deadline to send a whole auth; after it, an authenticated client's
+// frames of a known id renew the deadline, and a frame of an unknown id never does.
+TEST_F(ServerTest, OnlyKnownFramesOfAnAuthenticatedClientRenewTheDeadline) {
+  struct Case {
+    const char* name;
+    bool authenticated;
+    Bytes frame;
+    bool renews;
+  };
+  const std::vector<Case> cases = {
+      {"stranger, unknown id", false, Frame(5, {'x'}), false},
+      {"stranger, short auth", false, Frame(kAuth, GoodAuth(kAuthSize - 1)), false},
+      {"stranger, a server's id", false, Frame(kServerHello, {}), false},
+      {"authenticated, unknown id", true, Frame(5, {'x'}), false},
+      {"authenticated, short auth", true, Frame(kAuth, GoodAuth(kAuthSize - 1)), true},
+      {"authenticated, auth again", true, Frame(kAuth, GoodAuth()), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fd client(Connect());
+    const int id = server->Clients().begin()->first;
+    if (c.authenticated) {
+      nettest::WriteRaw(client.get(), Frame(kAuth, GoodAuth()));
+      ASSERT_TRUE(WaitInput(id, 4 + static_cast<int>(kAuthSize)));
+      Pass();
+    }
+    now += 29;
+    nettest::WriteRaw(client.get(), c.frame);
+    ASSERT_TRUE(WaitInput(id, static_cast<int>(c.frame.size())));
+    Pass();
+    now += 2;
+    EXPECT_EQ(c.renews, Pass().find(" timeout\n") == std::string::npos);
+    EXPECT_EQ(c.renews, server->Clients().count(id) == 1);
+    while (!server->Clients().empty()) server->DropClient(server->Clients().begin()->second);
+  }
+}
+
+// Beyond its places the server closes a connection as soon as it accepts it, and says so once.
+TEST_F(ServerTest, ConnectionsBeyondTheCapAreRefusedAtOnce) {
+  std::deque<Fd> held;
+  for (std::size_t i = 0; i < Server::kMaxClients; ++i) held.emplace_back(Connect());
+  Fd refused(nettest::ConnectRaw(port));
+  EXPECT_EQ("PollMultiplex) poll: new connection\nAcceptClient) refusing connections: 64 clients connected\n",
+            Pass());
+  EXPECT_TRUE(PeerClosed(refused.get()));
+  Fd again(nettest::ConnectRaw(port));
+  EXPECT_EQ("PollMultiplex) poll: new connection\n", Pass());
+  EXPECT_TRUE(PeerClosed(again.get()));
+  EXPECT_EQ(Server::kMaxClients, server->Clients().size());
+  // A place set free takes the next connection.
+  server->DropClient(server->Clients().begin()->second);
+  Fd next(Connect());
+  EXPECT_EQ(Server::kMaxClients, server->Clients().size());
 }
 
 TEST_F(ServerTest, HangUpIsDroppedNextPassWithoutBye) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scripting/glscratch.h"
+#include "scripting/luabudget.h"
 #include "tests/scripting/gl_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 
@@ -89,8 +90,27 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "UniformTableOfFive", "gl.Uniform(0, {1, 2, 3, 4, 5})",
             "incorrect argument to function 'gl.Uniform' (if you pass matrix in table, it must be either "
-            "3x3 or 4x4)"}),
+            "3x3 or 4x4)"},
+        // OpenGL walks each name and each grid point inside one call the time limit cannot end.
+        ErrorCase{"ListRange", "gl.GenLists(65537)", "incorrect argument to function 'gl.GenLists'"},
+        ErrorCase{"NegativeListRange", "gl.GenLists(-1)", "incorrect argument to function 'gl.GenLists'"},
+        ErrorCase{"DeletedRange", "gl.DeleteLists(1, 1e300)",
+                  "incorrect argument to function 'gl.DeleteLists'"},
+        ErrorCase{"TextureNames", "gl.GenTextures(65537)", "incorrect argument to function 'gl.GenTextures'"},
+        ErrorCase{"MeshLine", "gl.EvalMesh('POINT', -2147483648, 2147483647)",
+                  "incorrect argument to function 'gl.EvalMesh'"},
+        ErrorCase{"MeshGrid", "gl.EvalMesh('FILL', 0, 1024, 0, 1023)",
+                  "incorrect argument to function 'gl.EvalMesh'"}),
     luatest::CaseName());
+
+TEST_F(GlArgs, NameRangesAndMeshesUpToTheirBoundsAreTaken) {
+  EXPECT_EQ(Run("local base = gl.GenLists(65536) assert(base > 0) gl.DeleteLists(base, 65536) "
+                "assert(#gl.GenTextures(65536) == 65536) "
+                "gl.MapGrid(1024, 0, 1, 1024, 0, 1) gl.EvalMesh('FILL', 0, 1023, 0, 1023) "
+                "gl.EvalMesh('LINE', 5, 4, -2147483648, 2147483647) gl.EvalMesh('POINT', 1, 1048576)"),
+            "");
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+}
 
 TEST_F(GlArgs, ClearTakesBothBitsOnlyWithoutSpaces) {
   auto depth_after = [&](const std::string& mask) {
@@ -154,20 +174,143 @@ TEST_F(GlArgs, TwoDimensionalTablesAreReadRowByRow) {
   EXPECT_EQ(Eval("unpack(gl.GetPolygonStipple(), 125, 128)"), "124 125 126 127");
 }
 
-TEST_F(GlArgs, RawCallsTakeLightAndFullUserdata) {
+// The raw calls move bytes between OpenGL and buffers of the binding's own type, which know their size.
+TEST_F(GlArgs, RawCallsTakeOnlyTheBindingsBuffers) {
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_EQ(Run("b = gl.NewBuffer(16) gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'FLOAT', b) "
+                "gl.ClearColor(0, 0, 0, 1) gl.Clear('COLOR_BUFFER_BIT') gl.RasterPos(0, 0) "
+                "gl.DrawPixelsRaw(1, 1, 'RGBA', 'FLOAT', b)"),
+            "");
+  EXPECT_EQ(ReadPixels(0, 0, 1, 1)[1], 0);
+  EXPECT_EQ(ReadPixels(kWidth / 2, kHeight / 2, 1, 1)[1], 255);
   float pixel[4] = {-1, -1, -1, -1};
   lua_pushlightuserdata(L, pixel);
   lua_setglobal(L, "light");
-  glClearColor(0, 1, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  EXPECT_EQ(Run("gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'FLOAT', light)"), "");
-  EXPECT_FLOAT_EQ(pixel[0], 0);
-  EXPECT_FLOAT_EQ(pixel[1], 1);
-  auto* full = static_cast<unsigned char*>(lua_newuserdata(L, 4));
-  full[0] = full[1] = full[2] = full[3] = 0;
-  lua_setglobal(L, "full");
-  EXPECT_EQ(Run("gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'UNSIGNED_BYTE', full)"), "");
-  EXPECT_EQ(full[1], 255);
+  for (const char* other : {"light", "newproxy()", "{}", "'0123456789abcdef'"}) {
+    EXPECT_EQ(Run(std::string("gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'FLOAT', ") + other + ")"),
+              "script:1: incorrect argument to function 'gl.ReadPixelsRaw'")
+        << other;
+  }
+  EXPECT_FLOAT_EQ(pixel[0], -1);
+  EXPECT_EQ(Run("gl.NewBuffer(-1)"), "script:1: incorrect argument to function 'gl.NewBuffer'");
+  // Without a known size a transfer is refused: RG is not among the formats.
+  EXPECT_EQ(Run("gl.ReadPixelsRaw(0, 0, 1, 1, 33319, 'FLOAT', gl.NewBuffer(64))"),
+            "script:1: incorrect enum argument to function 'gl.ReadPixelsRaw'");
+  EXPECT_EQ(Run("gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'DEPTH_TEST', gl.NewBuffer(64))"),
+            "script:1: incorrect enum argument to function 'gl.ReadPixelsRaw'");
+}
+
+struct RawCase {
+  std::string name;
+  std::string setup;
+  std::string call;  // reads or writes the buffer b
+  int bytes;         // what the call reaches from the buffer's start
+};
+
+class GlRawSizes : public GlScriptTest, public ::testing::WithParamInterface<RawCase> {};
+
+// One byte short of the reach is refused with nothing moved; the reach itself is taken.
+TEST_P(GlRawSizes, ReachComesFromSizeFormatTypeAndPixelStore) {
+  const RawCase& c = GetParam();
+  ASSERT_EQ(Run("textures = gl.GenTextures(2) gl.BindTexture('TEXTURE_2D', textures[1]) "
+                "gl.TexImage(0, 3, 'RGB', {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}) " +
+                c.setup),
+            "");
+  std::string fn = c.call.substr(3, c.call.find('(') - 3);
+  EXPECT_EQ(Run("b = gl.NewBuffer(" + std::to_string(c.bytes - 1) + ") " + c.call),
+            "script:1: incorrect argument to function 'gl." + fn + "'");
+  EXPECT_EQ(Run("b = gl.NewBuffer(" + std::to_string(c.bytes) + ") " + c.call), "");
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+  Run("gl.DeleteTextures(textures)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlRawSizes,
+    ::testing::Values(
+        // Rows of 6 bytes padded to the default alignment of 4.
+        RawCase{"ReadAligned", "", "gl.ReadPixelsRaw(0, 0, 2, 2, 'RGB', 'UNSIGNED_BYTE', b)", 14},
+        RawCase{"ReadSkipped",
+                "gl.PixelStore('PACK_ALIGNMENT', 1) gl.PixelStore('PACK_ROW_LENGTH', 5) "
+                "gl.PixelStore('PACK_SKIP_ROWS', 3) gl.PixelStore('PACK_SKIP_PIXELS', 2)",
+                "gl.ReadPixelsRaw(0, 0, 2, 2, 'RGB', 'UNSIGNED_BYTE', b)", 72},
+        RawCase{"ReadFloats", "", "gl.ReadPixelsRaw(0, 0, 512, 512, 'RGBA', 'FLOAT', b)", 512 * 512 * 16},
+        RawCase{"DrawPacked", "", "gl.DrawPixelsRaw(3, 1, 'RGB', 33635, b)", 6},
+        RawCase{"BitmapBits", "gl.PixelStore('UNPACK_ALIGNMENT', 1) gl.PixelStore('UNPACK_SKIP_PIXELS', 7)",
+                "gl.BitmapRaw(10, 2, 0, 0, 0, 0, b)", 5},
+        RawCase{"TexImage2DAligned", "gl.PixelStore('UNPACK_ALIGNMENT', 8)",
+                "gl.TexImage2D('TEXTURE_2D', 0, 'RGB', 3, 2, 0, 'RGB', 'FLOAT', b)", 76},
+        RawCase{"TexImage1D", "",
+                "gl.TexImage1D('TEXTURE_1D', 0, 'LUMINANCE', 4, 0, 'LUMINANCE', 'UNSIGNED_BYTE', b)", 4},
+        RawCase{"TexSubImage2DRowLength", "gl.PixelStore('UNPACK_ROW_LENGTH', 4)",
+                "gl.TexSubImage2D('TEXTURE_2D', 0, 1, 0, 2, 2, 'RGB', 'UNSIGNED_BYTE', b)", 18},
+        RawCase{"TexSubImage1D",
+                "gl.BindTexture('TEXTURE_1D', textures[2]) gl.TexImage(0, 1, 'LUMINANCE', {1, 2, 3})",
+                "gl.TexSubImage1D('TEXTURE_1D', 0, 1, 2, 'LUMINANCE', 'SHORT', b)", 4},
+        // The level is 3 x 2: rows of 9 bytes padded to 12; skipped images count for any texture.
+        RawCase{"GetTexImage", "", "gl.GetTexImageRaw('TEXTURE_2D', 0, 'RGB', 'UNSIGNED_BYTE', b)", 21},
+        RawCase{"GetTexImageSkipped", "gl.PixelStore(32875, 1)",
+                "gl.GetTexImageRaw('TEXTURE_2D', 0, 'RGB', 'UNSIGNED_BYTE', b)", 45}),
+    luatest::CaseName());
+
+// Every gl function called with random arguments of every kind: each call works or raises a Lua error,
+// none reaches memory it should not (the sanitizers watch) and none keeps OpenGL busy for long. The seed
+// is GoogleTest's, so a run with --gtest_shuffle --gtest_repeat=N tries N other sequences.
+TEST_F(GlArgs, RandomCallsCrashNothing) {
+  // The game's states refuse memory beyond their limit: a table of two billion pixels is an error.
+  lua_close(L);
+  L = NewBudgetedState(256 << 20, 600);
+  luaL_openlibs(L);
+  OpenGlTable(L);
+  lua_settop(L, 0);
+  lua_pushinteger(L, ::testing::UnitTest::GetInstance()->random_seed());
+  lua_setglobal(L, "seed");
+  EXPECT_EQ(Run(R"(
+    local names = {}
+    for name, f in pairs(gl) do if type(f) == 'function' then names[#names + 1] = name end end
+    table.sort(names)
+    math.randomseed(seed)
+    local words = {'POINTS', 'QUADS', 'TEXTURE_1D', 'TEXTURE_2D', 'RGB', 'RGBA', 'LUMINANCE', 'COLOR_INDEX',
+                   'FLOAT', 'UNSIGNED_BYTE', 'BITMAP', 'PACK_ROW_LENGTH', 'PACK_SKIP_ROWS', 'UNPACK_ALIGNMENT',
+                   'UNPACK_SKIP_PIXELS', 'VERTEX_ARRAY', 'COLOR_ARRAY', 'NORMAL_ARRAY', 'INDEX_ARRAY',
+                   'TEXTURE_COORD_ARRAY', 'EDGE_FLAG_ARRAY', 'CLIENT_VERTEX_ARRAY_BIT', 'SELECT', 'FEEDBACK',
+                   'RENDER', 'COMPILE', 'MAP1_VERTEX_3', 'MAP2_COLOR_4', 'COEFF', 'ORDER', 'MODELVIEW',
+                   'LIGHT0', 'DIFFUSE', 'VIEWPORT', 'COLOR_BUFFER_BIT', '3D_COLOR', 'NOPE', 'POINT', 'LINE',
+                   'FILL', 'COMPILE_AND_EXECUTE', 'MAP1_VERTEX_4', 'MAP2_VERTEX_3', 'AUTO_NORMAL',
+                   'SECONDARY_COLOR_ARRAY', 'FOG_COORD_ARRAY', 'PACK_SKIP_IMAGES', 'UNPACK_ROW_LENGTH'}
+    local function value()
+      local r = math.random(12)
+      if r == 1 then return math.random(-3, 8)
+      elseif r == 2 then return math.random(0, 300)
+      elseif r == 3 then return ({-2147483649, 2147483648, 1e300, -1e300, 0.5})[math.random(5)]
+      elseif r == 4 then return words[math.random(#words)]
+      elseif r == 5 then return gl[words[math.random(#words)]]
+      elseif r == 6 then
+        local t = {} for i = 1, math.random(0, 40) do t[i] = math.random(-3, 300) end return t
+      elseif r == 7 then
+        local t, n = {}, math.random(1, 4)
+        for i = 1, math.random(0, 8) do t[i] = {} for j = 1, n do t[i][j] = math.random() end end
+        return t
+      elseif r == 8 then return gl.NewBuffer(math.random(0, 4096))
+      elseif r == 9 then return nil
+      elseif r == 10 then return 0 / 0
+      elseif r == 11 then return math.random(2) == 1
+      else return newproxy() end
+    end
+    for i = 1, 4000 do
+      local args = {}
+      for j = 1, 9 do args[j] = value() end
+      pcall(gl[names[math.random(#names)]], unpack(args, 1, math.random(0, 9)))
+    end
+    pcall(gl.End)
+    pcall(gl.EndList)
+    pcall(gl.RenderMode, 'RENDER')
+  )"),
+            "");
+  EXPECT_FALSE(GlScratchInUse());
+  EXPECT_EQ(HeldGlTemporaries(), 0u);
+  CloseBudgetedState(L);
+  L = nullptr;
 }
 
 TEST_F(GlArgs, AnErrorWhileAnArrayIsHeldLeavesTheNextCallWorking) {

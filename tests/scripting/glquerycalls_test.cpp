@@ -84,10 +84,11 @@ TEST_F(GlQueries, TableCarriesConstantsAndVersion) {
   EXPECT_EQ(Eval("gl.ALL_ATTRIB_BITS, gl.BGRA_EXT, gl.PHONG_WIN"), "1048575 32993 33002");
   EXPECT_EQ(Eval("type(gl.Vertex), type(gl.Uniform), type(gl.GetUniformLocation)"),
             "function function function");
+  // The OpenGL calls and NewBuffer, the raw calls' buffers.
   EXPECT_EQ(
       Eval("(function() local n = 0 for _, v in pairs(gl) do if type(v) == 'function' then n = n + 1 end end "
            "return n end)()"),
-      "149");
+      "150");
   EXPECT_EQ(
       Eval("(function() local n = 0 for _, v in pairs(gl) do if type(v) == 'number' then n = n + 1 end end "
            "return n end)()"),

@@ -1,8 +1,10 @@
 #include "scripting/luasandbox.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
 
 #include "scripting/luamachine.h"
 #include "tests/scripting/lua_fixture.h"
@@ -75,7 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "attempt to call field 'getupvalue' (a nil value)"},
         ForbiddenCase{
             "CModule", "require('cmod')",
-            "module 'cmod' not found:\n\tno field package.preload['cmod']\n\tno file '@D/cmod.lua'"}),
+            "module 'cmod' not found:\n\tno field package.preload['cmod']\n\tno file '@D/cmod.lua'"},
+        // require looks only below the data folder, whatever a script does to package.
+        ForbiddenCase{"RequireElsewhere", "package.path = '/etc/?' require('passwd')",
+                      "module 'passwd' not found:\n\tno field package.preload['passwd']\n\tno file "
+                      "'@D/passwd.lua'"},
+        ForbiddenCase{"RequireParent", "require('../keep')",
+                      "module '../keep' not found:\n\tno field package.preload['../keep']\n\tno module "
+                      "'../keep': names are letters, digits, '_' and '-' joined by '.'"},
+        ForbiddenCase{"RequireAbsolute", "require('/etc/passwd')",
+                      "module '/etc/passwd' not found:\n\tno field package.preload['/etc/passwd']\n\tno "
+                      "module '/etc/passwd': names are letters, digits, '_' and '-' joined by '.'"}),
     luatest::CaseName());
 
 class LuaSandboxKeptTest : public luatest::LuaTest {};
@@ -145,10 +157,36 @@ TEST_F(LuaSandboxKeptTest, RemovalKeepsTheStack) {
   EXPECT_NE(searchers.c, nullptr);
   EXPECT_NE(searchers.all_in_one, nullptr);
   lua_pushnumber(L, 1);
-  RemoveFileAccess(L, searchers);
+  RemoveFileAccess(L, searchers, dir.File("?.lua"));
   EXPECT_EQ(lua_gettop(L), 1);
   EXPECT_EQ(Eval(L, "#package.loaders .. ' ' .. type(io) .. ' ' .. type(package.loaded.io)"), "2 nil nil");
   lua_close(L);
+}
+
+// Level and visualizer files load through DoFile: a precompiled one, a pipe or a folder is refused at
+// once with its reason, and the state goes on.
+TEST_F(LuaSandboxKeptTest, LevelFilesMustBeRegularSourceFiles) {
+  std::string binary = Write("levels/binary.lua", Precompiled("return 1"));
+  std::string pipe = dir.File("levels/pipe.lua");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string folder = Write("levels/folder.lua/.keep", "");
+  folder = folder.substr(0, folder.size() - std::string("/.keep").size());
+  LuaMachine m;
+  const struct {
+    std::string file;
+    std::string line;
+  } cases[] = {
+      {binary, "Error 3 loading lua file '" + binary + "' : binary chunks are refused"},
+      {pipe, "Error 6 loading lua file '" + pipe + "' : cannot open " + pipe + ": not a regular file"},
+      {folder, "Error 6 loading lua file '" + folder + "' : cannot open " + folder + ": Is a directory"},
+  };
+  for (const auto& c : cases) {
+    testsupport::CaptureStreams cap;
+    EXPECT_FALSE(m.DoFile(c.file));
+    EXPECT_EQ(WithoutLineNumbers(cap.Out()),
+              "VFS translate '" + c.file + "' unchanged\n(N:DoFile) " + c.line + "\n");
+  }
+  EXPECT_TRUE(m.DoString("after = 1", "next"));
 }
 
 }  // namespace luasandbox_test

@@ -53,11 +53,23 @@ TEST_F(ScriptProgramTest, SetOptionChangesAnySettingAndAddsNewOnes) {
   EXPECT_EQ(Eval("GetOption('scripts/my_level/best')"), "faster");
 
   // Odd keys change nothing the program has and stop nothing.
-  for (const char* key : {"''", "'/'", "'scripts//odd'", "'scripts/my_level/best/deeper'", "42"}) {
+  for (const char* key : {"'scripts/my_level/best/deeper'", "42"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(Run(std::string("SetOption(") + key + ", 'x') GetOption(" + key + ")"), "");
   }
   EXPECT_EQ(game_arena.Get(), 4);
+}
+
+// A name the settings file cannot read back would end its reading there, and the next start would lose
+// every setting after it.
+TEST_F(ScriptProgramTest, SetOptionRefusesNamesTheFileCannotHold) {
+  for (const char* key : {"}", "", "/", "scripts//odd", "a b", "game/arena}", "x=1;", "{"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(
+        Run(std::string("SetOption('") + key + "', '1')"),
+        std::string("script:1: SetOption : the name '") + key + "' cannot be stored in the settings file");
+  }
+  EXPECT_EQ(Eval("GetOption('}')"), "");
 }
 
 TEST_F(ScriptProgramTest, TranslateUsesTheLanguageTables) {

@@ -1,7 +1,12 @@
 // The script API's off-screen renders: the file names scripts may use, with and without a game view.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "render/drawer3d.h"
@@ -20,23 +25,24 @@ class ScriptRenderTest : public scripttest::ScriptGlTest {
 };
 
 TEST_F(ScriptRenderTest, ArgumentErrors) {
+  const char* shot =
+      "RenderScreenshot : the file must be a plain name; images go into $$userdata/script_images, never "
+      "through a link";
+  const char* image =
+      "RenderImage : the file must be a plain name; images go into $$userdata/script_images, never through "
+      "a link";
   const ErrorCase cases[] = {
       {"shader_count", "GetShader('a.glsl')", "wrong number of arguments to GetShader"},
       {"screenshot_count", "RenderScreenshot('a.png', 64)", "wrong number of arguments to RenderScreenshot"},
       {"image_count", "RenderImage('a.png', 64, 64, 'a', 'b', 1)",
        "wrong number of arguments to RenderImage"},
-      {"screenshot_absolute", "RenderScreenshot('/tmp/a.png', 64, 64)",
-       "RenderScreenshot : the file must be a name in $$screenshots or $$userdata"},
-      {"screenshot_parent", "RenderScreenshot('$$userdata/../a.png', 64, 64)",
-       "RenderScreenshot : the file must be a name in $$screenshots or $$userdata"},
-      {"screenshot_folder", "RenderScreenshot('$$data/a.png', 64, 64)",
-       "RenderScreenshot : the file must be a name in $$screenshots or $$userdata"},
-      {"screenshot_number", "RenderScreenshot({}, 64, 64)",
-       "RenderScreenshot : the file must be a name in $$screenshots or $$userdata"},
-      {"image_absolute", "RenderImage('/tmp/a.png', 64, 64, 'a', 'b', 1, 2)",
-       "RenderImage : the file must be a name in $$screenshots or $$userdata"},
-      {"image_parent", "RenderImage('../a.png', 64, 64, 'a', 'b', 1, 2)",
-       "RenderImage : the file must be a name in $$screenshots or $$userdata"},
+      {"screenshot_absolute", "RenderScreenshot('/tmp/a.png', 64, 64)", shot},
+      {"screenshot_parent", "RenderScreenshot('$$userdata/../a.png', 64, 64)", shot},
+      {"screenshot_folder", "RenderScreenshot('$$data/a.png', 64, 64)", shot},
+      {"screenshot_number", "RenderScreenshot({}, 64, 64)", shot},
+      {"screenshot_settings_folder", "RenderScreenshot('$$userdata/level/shot.png', 64, 64)", shot},
+      {"image_absolute", "RenderImage('/tmp/a.png', 64, 64, 'a', 'b', 1, 2)", image},
+      {"image_parent", "RenderImage('../a.png', 64, 64, 'a', 'b', 1, 2)", image},
   };
   Drawer3D view;
   for (Drawer3D* game_view : {static_cast<Drawer3D*>(nullptr), &view}) {
@@ -48,17 +54,43 @@ TEST_F(ScriptRenderTest, ArgumentErrors) {
   }
 }
 
+// Every name lands in the scripts' own folder under the user's folder, never beside the program.
 TEST_F(ScriptRenderTest, AllowedFilesWithAndWithoutAGameView) {
   Drawer3D view;
   for (Drawer3D* game_view : {static_cast<Drawer3D*>(nullptr), &view}) {
     SetGameView(game_view);
     EXPECT_EQ(Run("RenderScreenshot('shot.png', 64, 64)"), "");
-    EXPECT_EQ(Run("RenderScreenshot('$$userdata/level/shot.png', 64, 64)"), "");
+    EXPECT_EQ(Run("RenderScreenshot('$$userdata/config.101.txt', 64, 64)"), "");
     EXPECT_EQ(Run("RenderImage('$$screenshots/image.png', 64, 64, 'a', 'b', 1, 2)"), "");
   }
   // Only the game view renders.
-  EXPECT_TRUE(FileExists(dir.File("screenshots/shot.png")));
-  EXPECT_TRUE(FileExists(dir.File("screenshots/image.png")));
+  EXPECT_TRUE(FileExists(dir.File("userdata/script_images/shot.png")));
+  EXPECT_TRUE(FileExists(dir.File("userdata/script_images/config.101.txt")));
+  EXPECT_TRUE(FileExists(dir.File("userdata/script_images/image.png")));
+  EXPECT_FALSE(FileExists(dir.File("screenshots/image.png")));
+  EXPECT_FALSE(FileExists(dir.File("userdata/config.101.txt")));
+}
+
+// A link in place of the folder or of the file is not written through, nor replaced.
+TEST_F(ScriptRenderTest, LinksAreNeverWrittenThrough) {
+  Drawer3D view;
+  SetGameView(&view);
+  dir.Write("outside/.keep", "");
+  dir.Write("program", "the program");
+  ASSERT_EQ(mkdir(dir.File("userdata/script_images").c_str(), 0775), 0);
+  ASSERT_EQ(symlink(dir.File("program").c_str(), dir.File("userdata/script_images/shot.png").c_str()), 0);
+  const std::string refused =
+      "script:1: RenderScreenshot : the file must be a plain name; images go into "
+      "$$userdata/script_images, never through a link";
+  EXPECT_EQ(Run("RenderScreenshot('shot.png', 64, 64)"), refused);
+  std::ifstream program(dir.File("program"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(program), {}), "the program");
+  ASSERT_EQ(mkfifo(dir.File("userdata/script_images/pipe.png").c_str(), 0600), 0);
+  EXPECT_EQ(Run("RenderScreenshot('pipe.png', 64, 64)"), refused);
+  ASSERT_EQ(rename(dir.File("userdata/script_images").c_str(), dir.File("userdata/old").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("outside").c_str(), dir.File("userdata/script_images").c_str()), 0);
+  EXPECT_EQ(Run("RenderScreenshot('new.png', 64, 64)"), refused);
+  EXPECT_FALSE(FileExists(dir.File("outside/new.png")));
 }
 
 class ScriptShaderTest : public scripttest::ScriptGlTest {};

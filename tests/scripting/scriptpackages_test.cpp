@@ -144,12 +144,12 @@ TEST_F(PackageTest, BindingsAndTheScreen) {
   ASSERT_EQ(Run("fb:delete()"), "");
 }
 
-TEST_F(PackageTest, SaveImageWritesOnlyToScreenshotsAndUserData) {
+TEST_F(PackageTest, SaveImageWritesOnlyIntoTheScriptsFolder) {
   ASSERT_EQ(Run("fb = TextureFramebuffer:new(8, 4, false, 6407, 6407, 5121) fb:BindFB() "
                 "gl.ClearColor(1, 0, 0, 1) gl.Clear(gl.COLOR_BUFFER_BIT) "
-                "fb:SaveImage('red.png') fb:SaveImage('$$userdata/red.png') BindScreenFB()"),
+                "fb:SaveImage('red.png') fb:SaveImage('$$userdata/other.png') BindScreenFB()"),
             "");
-  for (const char* file : {"screenshots/red.png", "userdata/red.png"}) {
+  for (const char* file : {"userdata/script_images/red.png", "userdata/script_images/other.png"}) {
     SCOPED_TRACE(file);
     std::ifstream in(dir.File(file), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -157,10 +157,14 @@ TEST_F(PackageTest, SaveImageWritesOnlyToScreenshotsAndUserData) {
   }
   for (const char* file : {"/tmp/red.png", "../red.png", "$$data/red.png", "levels/red.png", ""}) {
     SCOPED_TRACE(file);
-    EXPECT_THAT(Run(std::string("fb:SaveImage('") + file + "')"),
-                HasSubstr("SaveImage : the file must be a name in $$screenshots or $$userdata"));
+    EXPECT_THAT(
+        Run(std::string("fb:SaveImage('") + file + "')"),
+        HasSubstr("SaveImage : the file must be a plain name; images go into $$userdata/script_images, "
+                  "never through a link"));
   }
-  EXPECT_FALSE(std::ifstream(dir.File("red.png")).good());
+  for (const char* file : {"red.png", "screenshots/red.png", "userdata/other.png"}) {
+    EXPECT_FALSE(std::ifstream(dir.File(file)).good()) << file;
+  }
   ASSERT_EQ(Run("fb:delete()"), "");
 }
 

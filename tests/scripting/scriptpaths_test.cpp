@@ -2,43 +2,61 @@
 #include "scripting/scriptpaths.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "glhelper/config/vfs.h"
+#include "tests/support/temp_dir.h"
+
 namespace {
 
-TEST(ScriptImagePath, OnlyScreenshotsAndUserData) {
+class ScriptImagePathTest : public testing::Test {
+ protected:
+  void SetUp() override { GetVFS()->SetFolder("userdata", dir.Path()); }
+  testsupport::TempDir dir;
+};
+
+TEST_F(ScriptImagePathTest, PlainNamesGoIntoTheScriptsFolder) {
   struct Case {
     std::string file;
-    bool allowed;
-    std::string path;
+    std::string path;  // empty when refused
   } cases[] = {
-      {"shot.png", true, "$$screenshots/shot.png"},
-      {"$$screenshots/shot.png", true, "$$screenshots/shot.png"},
-      {"$$userdata/level/shot.png", true, "$$userdata/level/shot.png"},
-      {"", false, ""},
-      {"/tmp/shot.png", false, ""},
-      {"../shot.png", false, ""},
-      {"..", false, ""},
-      {".", false, ""},
-      {"pictures/shot.png", false, ""},
-      {"$$data/shot.png", false, ""},
-      {"$$screenshots", false, ""},
-      {"$$screenshots/", false, ""},
-      {"$$screenshots/../shot.png", false, ""},
-      {"$$userdata/a/../../shot.png", false, ""},
-      {"$$userdata/a//shot.png", false, ""},
-      {"$$userdata/a/", false, ""},
-      {"$$userdatax/shot.png", false, ""},
-      {std::string("shot.png\0/../x", 14), false, ""},
+      {"shot.png", "$$userdata/script_images/shot.png"},
+      {"$$screenshots/shot.png", "$$userdata/script_images/shot.png"},
+      {"$$userdata/config.101.txt", "$$userdata/script_images/config.101.txt"},
+      {"$$userdata/level/shot.png", ""},
+      {"", ""},
+      {"/tmp/shot.png", ""},
+      {"../shot.png", ""},
+      {"..", ""},
+      {".", ""},
+      {"pictures/shot.png", ""},
+      {"$$data/shot.png", ""},
+      {"$$screenshots", ""},
+      {"$$screenshots/", ""},
+      {"$$screenshots/../shot.png", ""},
+      {"$$userdata/a/../../shot.png", ""},
+      {"$$userdatax/shot.png", ""},
+      {std::string("shot.png\0/../x", 14), ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    EXPECT_EQ(IsScriptImagePath(c.file), c.allowed);
-    if (c.allowed) {
-      EXPECT_EQ(ScriptImagePath(c.file), c.path);
-    }
-  }
+  for (const Case& c : cases) EXPECT_EQ(ScriptImagePath(c.file), c.path) << c.file;
+  struct stat st;
+  ASSERT_EQ(lstat(dir.File("script_images").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(ScriptImagePathTest, LinksAndOtherFilesAreRefused) {
+  dir.Write("script_images/plain.png", "old image");
+  ASSERT_EQ(symlink(dir.File("elsewhere.png").c_str(), dir.File("script_images/link.png").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.File("script_images/folder.png").c_str(), 0775), 0);
+  EXPECT_EQ(ScriptImagePath("plain.png"), "$$userdata/script_images/plain.png");
+  EXPECT_EQ(ScriptImagePath("link.png"), "");
+  EXPECT_EQ(ScriptImagePath("folder.png"), "");
+  ASSERT_EQ(rename(dir.File("script_images").c_str(), dir.File("real").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("real").c_str(), dir.File("script_images").c_str()), 0);
+  EXPECT_EQ(ScriptImagePath("plain.png"), "");
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "shell/optionsfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +134,111 @@ TEST_F(OptionsFileTest, NothingIsWrittenWithoutAPath) {
   testsupport::CaptureStreams capture;
   SaveOptions();
   EXPECT_NE(capture.Out().find(":SaveOptions) Saving options to \n"), std::string::npos);
+}
+
+// A settings file that does not read back whole is kept aside, never written over: what parsed is used,
+// and the exit writes a new file beside it.
+struct BrokenCase {
+  const char* label;
+  std::string text;
+};
+
+class BrokenSettings : public OptionsFolders, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenSettings, AreKeptAsideAndWhatParsedIsUsed) {
+  const std::string file = user.File("config.101.txt");
+  const std::string text =
+      "devel{\n  lua_command=before;\n}\n" + GetParam().text + "misc{\n  screenshot_index=5;\n}\n";
+  user.Write("config.101.txt", "old broken copy");
+  ASSERT_EQ(std::rename(file.c_str(), (file + ".broken").c_str()), 0);
+  user.Write("config.101.txt", text);
+  devel_lua_command.Set("none");
+  testsupport::CaptureStreams capture;
+  LoadOptions();
+  EXPECT_EQ(devel_lua_command.Get(), "before");
+  const std::string line = "Settings file " + file + " did not read back whole: kept as " + file +
+                           ".broken.2; the settings read are used\n";
+  EXPECT_NE(capture.Err().find(line), std::string::npos) << capture.Err();
+  EXPECT_EQ(Read(file + ".broken.2"), text);
+  EXPECT_EQ(Read(file + ".broken"), "old broken copy");
+  EXPECT_EQ(settings_file_path, file);
+  SaveOptions();
+  EXPECT_NE(Read(file).find("lua_command=before;"), std::string::npos);
+  EXPECT_EQ(Read(file + ".broken.2"), text);
+}
+
+std::string Nested(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "a{";
+  return text + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionsFile, BrokenSettings,
+                         ::testing::Values(BrokenCase{"strayBrace", "}\n"},
+                                           BrokenCase{"nested", Nested(5000)}, BrokenCase{"noName", "=5;\n"}),
+                         [](const ::testing::TestParamInfo<BrokenCase>& p) {
+                           return std::string(p.param.label);
+                         });
+
+// Something else in the place of the settings file is reported, the defaults are used, and the exit
+// leaves it alone.
+TEST_F(OptionsFileTest, AFolderOrAPipeInPlaceOfTheFileIsReported) {
+  const std::string file = user.File("config.101.txt");
+  struct Case {
+    std::string why;
+    std::function<int()> make;
+  } cases[] = {
+      {"Is a directory", [&] { return mkdir(file.c_str(), 0775); }},
+      {"not a regular file", [&] { return mkfifo(file.c_str(), 0600); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(c.make(), 0);
+    devel_lua_command.Set("none");
+    testsupport::CaptureStreams capture;
+    LoadOptions();
+    EXPECT_EQ(capture.Err(),
+              "Cannot read settings file " + file + ": " + c.why + "; the defaults are used\n");
+    EXPECT_NE(capture.Out().find(":LoadOptions) Will not store config in " + file +
+                                 " upon exit: the file there is kept\n"),
+              std::string::npos);
+    EXPECT_EQ(devel_lua_command.Get(), "none");
+    EXPECT_EQ(settings_file_path, "");
+    SaveOptions();
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode));
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+  }
+}
+
+// Every setting, given hostile text, is saved and read back as it was; a name the file cannot hold is
+// left out with an error line, and the rest still reads back.
+TEST_F(OptionsFileTest, EverySettingReadsBackWhateverItHolds) {
+  gu::StyleManager& options = GetOptions();
+  std::vector<StrongPtr<gu::DataAbstract, true>> values;
+  options.CollectValues("", values);
+  ASSERT_GT(values.size(), 100u);
+  options.SetValueFromText("}", "1");
+  options.SetValueFromText("devel/a b", "1");
+  for (const std::string hostile : {"}", "a;b\\c;", "{x=1;}", "//c", "/*", "\r\n\n\r", "  padded  ", "",
+                                    "-1e309", "name=value;", "\\", "\t}\n}"}) {
+    SCOPED_TRACE(hostile);
+    for (auto& v : values) v->FromString(hostile);
+    std::ostringstream first;
+    testsupport::CaptureStreams capture;
+    ASSERT_TRUE(options.Save(first));
+    EXPECT_EQ(capture.Err(),
+              "Value not saved: its name \"}\" cannot be read back\nValue not saved: its name \"a b\" cannot "
+              "be read "
+              "back\n");
+    for (auto& v : values) v->FromString("0");
+    std::istringstream in(first.str());
+    ASSERT_TRUE(options.Load(in));
+    std::ostringstream second;
+    ASSERT_TRUE(options.Save(second));
+    EXPECT_EQ(second.str(), first.str());
+  }
 }
 
 }  // namespace

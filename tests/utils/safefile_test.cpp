@@ -229,4 +229,38 @@ TEST(SafeFileKillTest, KilledDuringRepeatedLargeSavesLeavesAWholeFile) {
   }
 }
 
+// What a killed save left is removed at the next start; files of a save still running, and everything
+// else, stay.
+TEST(RemoveStaleSaves, RemovesOnlyTheNewFilesOfEndedProcesses) {
+  testsupport::TempDir dir;
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string gone = std::to_string(ended);
+  const std::string alive = std::to_string(getpid());
+  const std::vector<std::string> removed = {".config.101.txt.saving-" + gone + "-0",
+                                            ".screenshot_1.png.saving-" + gone + "-17"};
+  const std::vector<std::string> kept = {".config.101.txt.saving-" + alive + "-1",
+                                         "config.101.txt",
+                                         ".config.101.txt.saving-x-1",
+                                         "a.saving-" + gone + "-1",
+                                         ".b.saving-" + gone + "-",
+                                         ".c.saving-" + gone + "-1-2"};
+  for (const std::string& name : removed) dir.Write(name, "part");
+  for (const std::string& name : kept) dir.Write(name, "keep");
+  ASSERT_EQ(mkdir(dir.File(".d.saving-" + gone + "-2").c_str(), 0775), 0);
+  testsupport::CaptureStreams capture;
+  utils::RemoveStaleSaves(dir.Path());
+  for (const std::string& name : removed) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File(".d.saving-" + gone + "-2")));
+  std::string err = capture.Err();
+  for (const std::string& name : removed) {
+    const std::string line = "Removed " + dir.File(name) + ", left by a save that did not end\n";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+  }
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
+}
+
 }  // namespace

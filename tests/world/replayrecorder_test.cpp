@@ -3,9 +3,14 @@
 #include "world/replayrecorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,6 +39,14 @@ std::string Word(uint32_t v) {
 }
 
 const std::string kHeader = std::string("Velt") + Word(1);
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 const std::string kHeader2 = std::string("Velt") + Word(2);
 
 uint32_t FloatBits(float v) {
@@ -233,6 +246,74 @@ TEST_F(ReplayTest, PlaybackAppliesSettingsBeforeTheFrameThenRestoresCountersAndC
   EXPECT_EQ(PlayStep(r), "");
   EXPECT_EQ(r.GetMode(), ReplayRecorder::kIdle);
   EXPECT_TRUE(GetContextWrapper()->quit);
+}
+
+// A played file sets only values the game offers: a difficulty or respawn place beyond them keeps the
+// setting's value, with a line; any arena and visualizer pass, as the world holder wraps them.
+TEST_F(ReplayTest, RecordedSettingsOutOfRangeAreNotApplied) {
+  Frame f{1, 2, 0, objects, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::string path =
+      dir.Write("garbage.vrp", kHeader + SettingsRecord(2073235611, -2147483647 - 1, 99999, -1) + f.Bytes() +
+                                   SettingsRecord(4, 3, 2, 1) + f.Bytes());
+  game_difficulty.Set(2);
+  game_death_type.Set(0);
+  ReplayRecorder r;
+  r.PlayFrom(path.c_str());
+  EXPECT_EQ(PlayStep(r),
+            "(N:PlayPreFrame) loading settings\n"
+            "(N:PlayPreFrame) setting game/difficulty=2073235611 is out of range 0..4, not applied\n"
+            "(N:PlayPreFrame) setting game/death_type=-1 is out of range 0..1, not applied\n");
+  EXPECT_EQ(game_difficulty.Get(), 2);
+  EXPECT_EQ(game_arena.Get(), -2147483647 - 1);
+  EXPECT_EQ(game_music_visualizer.Get(), 99999);
+  EXPECT_EQ(game_death_type.Get(), 0);
+  EXPECT_EQ(PlayStep(r), "(N:PlayPreFrame) loading settings\n");
+  EXPECT_EQ(game_difficulty.Get(), 4);
+  EXPECT_EQ(game_death_type.Get(), 1);
+  // The viewer's own values come back before the settings are saved.
+  r.RestoreSettings();
+  EXPECT_EQ(game_difficulty.Get(), 2);
+  EXPECT_EQ(game_death_type.Get(), 0);
+}
+
+// A recording replaces an old replay of its name only when it ends; until then the old one is whole.
+TEST_F(ReplayTest, ARecordingReplacesItsFileOnlyWhenItEnds) {
+  const std::string old_replay = kHeader + SettingsRecord(1, 0, 3, 1) + Frame{}.Bytes();
+  const std::string path = dir.Write("kept.vrp", old_replay);
+  {
+    ReplayRecorder r;
+    testsupport::CaptureStreams cap;
+    r.RecordTo(path.c_str());
+    ASSERT_EQ(r.GetMode(), ReplayRecorder::kRecording);
+    for (int step = 0; step < 3; ++step) {
+      r.RecordPreFrame();
+      r.RecordFrame();
+    }
+    EXPECT_EQ(Read(path), old_replay);
+    r.Close();
+  }
+  const std::string recorded = Read(path);
+  EXPECT_EQ(recorded.substr(0, 8), std::string("Velt\x01\x00\x00\x00", 8));
+  EXPECT_EQ(recorded.size(), 8u + 17u + 48u + 2u * 49u);
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"kept.vrp"});
+  // A recording that never ends (its process killed) leaves the old file as it was.
+  const pid_t child = fork();
+  if (child == 0) {
+    ReplayRecorder* r = new ReplayRecorder;
+    r->RecordTo(path.c_str());
+    r->RecordPreFrame();
+    r->RecordFrame();
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(Read(path), recorded);
+  // What it left beside is removed at the next start.
+  EXPECT_EQ(NamesIn(dir.Path()).size(), 2u);
+  testsupport::CaptureStreams cap;
+  utils::RemoveStaleSaves(dir.Path());
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"kept.vrp"});
 }
 
 TEST_F(ReplayTest, ARecordingPlaysBackWithoutDesync) {
@@ -612,20 +693,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReplayTest, AFileThatCannotOpenLeavesTheRecorderIdle) {
   const std::string missing = dir.File("no/such/folder/x.vrp");
-  for (bool record : {true, false}) {
+  // A pipe with no writer would block the open for good.
+  const std::string pipe = dir.File("pipe.vrp");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::vector<std::pair<bool, std::string>> cases = {{true, missing}, {false, missing}, {false, pipe}};
+  for (const auto& [record, path] : cases) {
     ReplayRecorder r;
     testsupport::CaptureStreams cap;
     if (record) {
-      r.RecordTo(missing.c_str());
+      r.RecordTo(path.c_str());
     } else {
-      r.PlayFrom(missing.c_str());
+      r.PlayFrom(path.c_str());
     }
     r.RecordPreFrame();
     r.RecordFrame();
     r.PlayPreFrame();
     r.PlayFrame();
     const std::string fn = record ? "RecordTo" : "PlayFrom";
-    EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:" + fn + ") filename=" + missing + "\n");
+    EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:" + fn + ") filename=" + path + "\n");
     EXPECT_EQ(r.GetMode(), ReplayRecorder::kIdle);
     EXPECT_FALSE(GetContextWrapper()->quit);
   }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -79,11 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"Empty", "", {}}, LoadCase{"Missing", nullptr, {}}),
     luatest::CaseName());
 
-TEST_F(Waypoints, AFolderInTheFilesPlaceLoadsNothing) {
-  ASSERT_EQ(mkdir(dir.File("waypoints.txt").c_str(), 0700), 0);
-  WaypointList list = {{1, 2, 3}};
-  LoadWaypoints(list, "waypoints.txt");
-  EXPECT_TRUE(list.empty());
+// A pipe with no writer would block the open for good.
+TEST_F(Waypoints, AFolderOrAPipeInTheFilesPlaceLoadsNothing) {
+  for (auto make : {mkdir, mkfifo}) {
+    ASSERT_EQ(make(dir.File("waypoints.txt").c_str(), 0700), 0);
+    WaypointList list = {{1, 2, 3}};
+    LoadWaypoints(list, "waypoints.txt");
+    EXPECT_TRUE(list.empty());
+    std::remove(dir.File("waypoints.txt").c_str());
+  }
 }
 
 TEST_F(Waypoints, SaveWritesOneFixedPointLinePerPoint) {

@@ -16,6 +16,7 @@
 #include "glhelper/window/baseglutils.h"
 #include "network/server_gamestate.h"
 #include "render/drawer3d.h"
+#include "render/gameview.h"
 #include "render/gameviewfocus.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"
@@ -91,6 +92,25 @@ INSTANTIATE_TEST_SUITE_P(Settings, ArenaChoiceTest,
                                            ArenaCase{"Seven", 7, 2}, ArenaCase{"MinusSix", -6, 4}),
                          luatest::CaseName());
 
+// A level script that renders the view while its level is being entered enters it once: the drawing
+// pass inside applies no level change.
+TEST_F(WorldHolderTest, AScriptDrawingTheViewWhileItsLevelIsEnteredEntersItOnce) {
+  const std::string userdata = GetVFS()->Translate("$$userdata");
+  GetVFS()->SetFolder("userdata", dir.Path());
+  dir.Write("shot.lua",
+            std::string(worldtest::kNoteHooks) + "note('shot.lua') RenderScreenshot('shot.png', 8, 8)\n");
+  dir.Write(std::string("levels/") + kLevelNames[1],
+            worldtest::LevelText("", "script{\n  file=$$data/shot.lua;\n}\n"));
+  SetGameView(&view);
+  game_arena.Set(1);
+  const std::string out = Step();
+  SetGameView(nullptr);
+  GetVFS()->SetFolder("userdata", userdata);
+  EXPECT_EQ(Count(out, "entering level"), 1u) << out;
+  EXPECT_EQ(Count(Calls(), "shot.lua"), 1u);
+  EXPECT_EQ(Count(Step(), "entering level"), 0u);
+}
+
 TEST_F(WorldHolderTest, AVisualizerChangeAloneReentersTheLevel) {
   game_arena.Set(1);
   Step();
@@ -126,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Passes, ForcedReentryTest, ::testing::Values(true, fals
 
 struct FileFaultCase {
   const char* name;
-  bool directory;  // a folder with the level's name: it opens but cannot be read
+  // What stands in the level's place: nothing, or what mknod-like call makes it.
+  int (*make)(const char* path, mode_t mode);
 };
 
 class LevelFileFaultTest : public WorldHolderTest, public ::testing::WithParamInterface<FileFaultCase> {};
@@ -136,8 +157,8 @@ TEST_P(LevelFileFaultTest, IsReportedAndTheCurrentLevelStays) {
   Step();
   const int player_id = GetWorld()->player->id;
   std::remove(dir.File("levels/3_c.txt").c_str());
-  if (GetParam().directory) {
-    ASSERT_EQ(mkdir(dir.File("levels/3_c.txt").c_str(), 0700), 0);
+  if (GetParam().make) {
+    ASSERT_EQ(GetParam().make(dir.File("levels/3_c.txt").c_str(), 0700), 0);
   }
   Calls();
   game_arena.Set(2);
@@ -155,8 +176,9 @@ TEST_P(LevelFileFaultTest, IsReportedAndTheCurrentLevelStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LevelFileFaultTest,
-                         ::testing::Values(FileFaultCase{"Missing", false},
-                                           FileFaultCase{"Unreadable", true}),
+                         ::testing::Values(FileFaultCase{"Missing", nullptr}, FileFaultCase{"Folder", mkdir},
+                                           // A pipe with no writer would block the open for good.
+                                           FileFaultCase{"Pipe", mkfifo}),
                          luatest::CaseName());
 
 // Start-up ends the program before this; a step must still not divide by the empty list's size.

@@ -100,9 +100,11 @@ TEST_F(Style, PathsCreateAndFind) {
   EXPECT_EQ(m->CurrentSection()->children["a"]->slots.count("x"), 0u);
 }
 
+// The empty name would not read back ("{" where a name belongs): its section is left out of the file.
 TEST_F(Style, DoubleSlashPassesThroughEmptyName) {
   m->SetValueFromText("a//b", "1");
-  EXPECT_EQ(Save(), "a{\n  {\n    b=1;\n  }\n}\n");
+  EXPECT_EQ(m->GetValueAtPath("a//b")->ToString(), "1");
+  EXPECT_EQ(Save(), "a{\n}\n");
 }
 
 TEST_F(Style, LevelWriteSectionIsDroppedOnLeave) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glhelper/config/settings.h"
@@ -372,6 +373,29 @@ TEST_F(TextureTest, SaveImageWritesRgbTopRowFirstAndLeavesTheFramebufferBound) {
   EXPECT_EQ(image.colour_type, PNG_COLOR_TYPE_RGB);
   EXPECT_EQ(Bytes(image.pixels.get(), image.pixels.get() + 12),
             (Bytes{0, 0, 255, 10, 20, 30, 255, 0, 0, 0, 255, 0}));
+}
+
+// A script may leave any pixel-store state: the program's own read uses packed rows and leaves it.
+TEST_F(TextureTest, SaveImageReadsPackedRowsWhateverThePixelStoreHolds) {
+  TextureFramebuffer fb(2, 2, false, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE);
+  fb.BindFB();
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  const std::vector<std::pair<GLenum, GLint>> hostile = {
+      {GL_PACK_ALIGNMENT, 8},   {GL_PACK_ROW_LENGTH, 4096}, {GL_PACK_SKIP_ROWS, 512},
+      {GL_PACK_SKIP_PIXELS, 9}, {GL_PACK_IMAGE_HEIGHT, 77}, {GL_PACK_SKIP_IMAGES, 3}};
+  for (const auto& [name, value] : hostile) glPixelStorei(name, value);
+
+  testsupport::CaptureStreams cap;
+  fb.SaveImage(std::string("$$data/image.png"));
+  EXPECT_EQ(cap.Err(), "");
+  PngImage image;
+  ASSERT_TRUE(ReadPngFile(dir.File("image.png"), &image));
+  EXPECT_EQ(Bytes(image.pixels.get(), image.pixels.get() + 12),
+            (Bytes{0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0}));
+  for (const auto& [name, value] : hostile) EXPECT_EQ(Integer(name), value) << name;
+  for (const auto& [name, value] : hostile) glPixelStorei(name, name == GL_PACK_ALIGNMENT ? 4 : 0);
 }
 
 TEST_F(TextureTest, SaveImageReportsAFileThatCannotBeOpened) {

@@ -1,0 +1,20 @@
+// The check of the gl table's array draws against the client arrays the scripts set.
+#pragma once
+
+#include <cstddef>
+#include <lua.hpp>
+
+// Raises the argument error naming fn unless some vertex array is enabled and every enabled one is
+// one this binding set and holds `vertices` vertices; a draw of none passes.
+void GlCheckArrays(lua_State* L, size_t vertices, const char* fn);
+
+// Begin and End of the gl table: between them OpenGL answers no query, so ArrayElement is checked
+// against the arrays as they were at Begin, and the calls that would change them are refused.
+void GlNoteBegin();
+void GlNoteEnd();
+// Raises the argument error naming fn between Begin and End, or inside a Begin a failed script left
+// open.
+void GlRequireOutsideBegin(lua_State* L, const char* fn);
+// The same for Enable and Disable of a client vertex array, which OpenGL also takes as client state:
+// changed between Begin and End it would let ArrayElement read an array its check never saw.
+void GlRequireArrayCapOutsideBegin(lua_State* L, unsigned cap, const char* fn);

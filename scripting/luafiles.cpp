@@ -1,0 +1,34 @@
+#include "scripting/luafiles.h"
+
+#include <algorithm>
+
+#include "utils/regularfile.h"
+
+const char kBinaryRefused[] = "binary chunks are refused";
+
+bool IsBinaryChunk(const char* text, size_t size) {
+  return size > 0 && text[0] == LUA_SIGNATURE[0];
+}
+
+namespace {
+
+// Loads the text or pushes why not; raises nothing, so the caller's strings are freed on every path.
+int LoadText(lua_State* L, const std::string& path, std::string* text, std::string* why) {
+  if (!utils::ReadRegularFile(path, text, why)) return LUA_ERRFILE;
+  if (!text->empty() && (*text)[0] == '#') text->erase(0, std::min(text->find('\n'), text->size()));
+  if (IsBinaryChunk(text->data(), text->size())) {
+    *why = kBinaryRefused;
+    return LUA_ERRSYNTAX;
+  }
+  return luaL_loadbuffer(L, text->data(), text->size(), ("@" + path).c_str());
+}
+
+}  // namespace
+
+int LoadLuaSourceFile(lua_State* L, const std::string& path) {
+  std::string text;
+  std::string why;
+  int status = LoadText(L, path, &text, &why);
+  if (status != 0 && !why.empty()) lua_pushlstring(L, why.data(), why.size());
+  return status;
+}
