@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <sstream>
-#include <utility>
 
-#include "utils/check.h"
 #include "utils/intersect.h"
 #include "utils/log.h"
 
@@ -21,43 +20,26 @@ float Coordinate(const ArenaPoint& p, int axis) {
   return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
 }
 
-// Hoare-style partition of points[a..b] around m on the axis; returns the last index of the lower part
-// (a - 1 when it is empty). Points equal to m may end on either side.
+// Partition of points[a..b] around m on the axis; returns the last index of the lower part (a - 1 when
+// it is empty). Every point is swapped and the lower part's end advanced by the comparison's result: on
+// a cloud the comparison is a coin toss, and a mispredicted branch per point costs more than the swap.
+// The points move as whole 16-byte words, so that a load of a point just stored is served from the store.
 int Partition(std::vector<ArenaPoint>& points, int a, int b, int axis, double m) {
-  int l = a, r = b;
-  int end;  // the first index of the upper part, as the cursors find it
-  for (;;) {
-    if (Coordinate(points[l], axis) <= m) {
-      if (r <= l) {
-        end = l + 1;
-        break;
-      }
-      ++l;
-      continue;
-    }
-    // Point l belongs above: take points from the right until one belongs below.
-    bool swapped = false;
-    while (!swapped) {
-      const int taken = r--;
-      if (Coordinate(points[taken], axis) < m) {
-        std::swap(points[taken], points[l]);
-        swapped = true;
-      } else if (r < l) {
-        break;
-      }
-    }
-    if (!swapped) {
-      end = l;
-      break;
-    }
-    if (r <= l) {
-      end = l + 1;
-      break;
-    }
-    ++l;
+  struct Bytes {
+    unsigned char b[sizeof(ArenaPoint)];
+  };
+  ArenaPoint* p = points.data();
+  int lower = a;
+  for (int j = a; j <= b; ++j) {
+    const bool below = Coordinate(p[j], axis) <= m;
+    Bytes q, l;
+    std::memcpy(&q, &p[j], sizeof q);
+    std::memcpy(&l, &p[lower], sizeof l);
+    std::memcpy(&p[j], &l, sizeof l);
+    std::memcpy(&p[lower], &q, sizeof q);
+    lower += below;
   }
-  VCHECK(end == r + 1, "end == r + 1");
-  return r;
+  return lower - 1;
 }
 
 }  // namespace
@@ -72,10 +54,14 @@ int BuildTree(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>& nodes
               const std::atomic<bool>& abort_requested, int a, int b, Vec3d lo, Vec3d hi, int depth) {
   if (abort_requested.load(std::memory_order_relaxed)) return 0;
   const int c = static_cast<int>(nodes.size());
-  nodes.push_back({-1, -1, a});
-  if (a == b || depth > 100) return c;
+  nodes.push_back({-1, -1, a, b});
+  if (b - a < kLeafPoints) return c;
   const int axis = SplitAxis(lo, hi);
-  if (!(Component(hi, axis) - Component(lo, axis) >= 1e-10)) return c;
+  // A range that cannot be halved any more lies within a speck: its first point stands for it.
+  if (depth > 100 || !(Component(hi, axis) - Component(lo, axis) >= 1e-10)) {
+    nodes[c].last = a;
+    return c;
+  }
 
   const double m = (Component(lo, axis) + Component(hi, axis)) * 0.5;
   const int r = Partition(points, a, b, axis, m);
@@ -101,6 +87,8 @@ void BuildTreeTimed(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>&
   using Clock = std::chrono::steady_clock;
   const Clock::time_point t0 = Clock::now();
   nodes.clear();
+  // The arenas' clouds make about four nodes per kLeafPoints points; a stranger cloud grows the vector.
+  nodes.reserve(points.size() / kLeafPoints * 4 + 1);
   // An empty cloud gets an empty tree, which is never searched.
   if (!points.empty()) {
     BuildTree(points, nodes, abort_requested, 0, static_cast<int>(points.size()) - 1, bounds_min, bounds_max,
@@ -121,9 +109,11 @@ void SearchPointTree(const std::vector<ArenaPoint>& points, const std::vector<Ar
                      Vec3d lo, Vec3d hi, const Vec3d& p, double r) {
   const ArenaTreeNode& n = nodes[node];
   if (n.left < 0 && n.right < 0) {
-    const ArenaPoint& q = points[n.first];
-    const double dy = p.y - q.y, dx = p.x - q.x, dz = p.z - q.z;
-    if (r * r > dy * dy + dx * dx + dz * dz) throw PointFinder();
+    for (int i = n.first; i <= n.last; ++i) {
+      const ArenaPoint& q = points[i];
+      const double dy = p.y - q.y, dx = p.x - q.x, dz = p.z - q.z;
+      if (r * r > dy * dy + dx * dx + dz * dz) throw PointFinder();
+    }
     return;
   }
   if (!SphereBoxIntersect(lo, hi, p, r)) return;

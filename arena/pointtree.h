@@ -10,12 +10,18 @@
 #include "utils/vec.h"
 
 // A node's box is not stored: it follows from the root box by halving along SplitAxis. A node with no
-// children is a leaf and stands for its point `first` alone.
+// children is a leaf and stands for its points first..last: a bucket of up to kLeafPoints points, or
+// the first point alone of a range whose box can no longer be halved.
 struct ArenaTreeNode {
   int32_t left;   // child over the lower half, -1 when none
   int32_t right;  // child over the upper half, -1 when none
   int32_t first;  // first point of the node's range
+  int32_t last;   // last point a leaf tests
 };
+
+// The most points a leaf holds: smaller buckets cost more nodes and partition passes, larger ones more
+// distance tests per search; 32 built fastest at a million and at ten million arena points.
+constexpr int kLeafPoints = 32;
 
 // Thrown by SearchPointTree at the first point found; unwinds the search.
 struct PointFinder {};
@@ -31,9 +37,10 @@ int BuildTree(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>& nodes
               const std::atomic<bool>& abort_requested, int a, int b, math3::Vec3d lo, math3::Vec3d hi,
               int depth);
 
-// The build thread's whole tree: nodes over all points in the root box bounds_min-bounds_max. Sets
-// tree_ready (release) and writes "Total tree build time:" with the seconds taken to standard output,
-// unless the build was aborted, in which case nodes is left empty.
+// The build thread's whole tree: nodes over all points in the root box bounds_min-bounds_max, with room
+// reserved for about as many nodes as such a cloud needs. Sets tree_ready (release) and writes "Total
+// tree build time:" with the seconds taken to standard output, unless the build was aborted, in which
+// case nodes is left empty.
 void BuildTreeTimed(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>& nodes,
                     const math3::Vec3d& bounds_min, const math3::Vec3d& bounds_max,
                     const std::atomic<bool>& abort_requested, std::atomic<bool>& tree_ready);

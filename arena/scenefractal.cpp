@@ -59,7 +59,6 @@ void SceneFractal::Stop() {
 
 void SceneFractal::StartThread() {
   nodes.clear();
-  nodes.reserve(points.size() * 6);
   tree_ready.store(false, std::memory_order_relaxed);
   reupload_started = false;
   finish_requested.store(false, std::memory_order_relaxed);

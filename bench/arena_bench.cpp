@@ -1,15 +1,20 @@
 // Arena generation speed: points of the generator map per second through GeneratorParams::Step, against
-// a bare chaos-game loop that steps the same map with local variables and no box; and the arena's whole
-// build of the same number of points on its build thread (production, then the point tree).
+// a bare chaos-game loop that steps the same map with local variables and no box; the arena's whole
+// build of the same number of points on its build thread (production, then the point tree); and at a
+// million and ten million points the point tree's build beside the growth of the points it sorts.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include "arena/arenapoint.h"
 #include "arena/generatorparams.h"
+#include "arena/pointtree.h"
 #include "arena/scenefractal.h"
+#include "bench/quiet_stdout.h"
 #include "glhelper/config/settings.h"
 #include "utils/rgbe.h"
 
@@ -29,9 +34,9 @@ GeneratorParams ArenaMap() {
 
 // Steps the arena's map into a buffer of points; fill writes each point from the stepped map.
 template <class Fill>
-void TimeGenerator(benchmark::State& state, Fill fill) {
+void TimeGenerator(benchmark::State& state, Fill fill, int n = kPoints) {
   GeneratorParams p = ArenaMap();
-  std::vector<ArenaPoint> out(kPoints);
+  std::vector<ArenaPoint> out(static_cast<size_t>(n));
   for (auto _ : state) {
     for (ArenaPoint& q : out) {
       p.Step();
@@ -43,7 +48,7 @@ void TimeGenerator(benchmark::State& state, Fill fill) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kPoints);
+  state.SetItemsProcessed(state.iterations() * n);
 }
 
 void BM_GeneratorStep(benchmark::State& state) {
@@ -95,15 +100,20 @@ void BM_BareChaosLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_BareChaosLoop);
 
-// A whole arena point as the build thread writes it: step, position and packed colour.
+// A whole arena point as the build thread writes it: step, position and packed colour; at a million and
+// ten million points it is the growth the point tree's build is measured against.
 void BM_GeneratorArenaPoint(benchmark::State& state) {
-  TimeGenerator(state, [](const GeneratorParams& p, ArenaPoint& q) {
-    const math3::Vec3d n = p.NormalizedPoint();
-    q.colour = PackColorRGBE(
-        {static_cast<float>(n.x + 0.005), static_cast<float>(n.y + 0.005), static_cast<float>(n.z + 0.005)});
-  });
+  TimeGenerator(
+      state,
+      [](const GeneratorParams& p, ArenaPoint& q) {
+        const math3::Vec3d n = p.NormalizedPoint();
+        q.colour = PackColorRGBE({static_cast<float>(n.x + 0.005), static_cast<float>(n.y + 0.005),
+                                  static_cast<float>(n.z + 0.005)});
+      },
+      static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_GeneratorArenaPoint);
+BENCHMARK(BM_GeneratorArenaPoint)->Arg(kPoints);
+BENCHMARK(BM_GeneratorArenaPoint)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 // The build thread's work for kPoints points, timed from the start to the finished tree. The uploads are
 // the main thread's and need a GL context, so the hand-over they would give is given directly.
@@ -119,5 +129,50 @@ void BM_ArenaFullBuild(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_ArenaFullBuild)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// n grown points of the arena's map with their box, made once per size.
+struct GrownCloud {
+  std::vector<ArenaPoint> points;
+  math3::Vec3d lo, hi;
+};
+
+const GrownCloud& Grown(int n) {
+  static std::map<int, GrownCloud> clouds;
+  GrownCloud& c = clouds[n];
+  if (!c.points.empty()) return c;
+  GeneratorParams p = ArenaMap();
+  c.points.resize(static_cast<size_t>(n));
+  for (ArenaPoint& q : c.points) {
+    p.Step();
+    q = {static_cast<float>(p.point.x), static_cast<float>(p.point.y), static_cast<float>(p.point.z), 0};
+  }
+  c.lo = c.hi = math3::Vec3d(c.points[0].x, c.points[0].y, c.points[0].z);
+  for (const ArenaPoint& q : c.points) {
+    c.lo = {std::min(c.lo.x, double{q.x}), std::min(c.lo.y, double{q.y}), std::min(c.lo.z, double{q.z})};
+    c.hi = {std::max(c.hi.x, double{q.x}), std::max(c.hi.y, double{q.y}), std::max(c.hi.z, double{q.z})};
+  }
+  return c;
+}
+
+// The point tree over n grown points, into a fresh node vector as on the build thread.
+void BM_ArenaTreeBuild(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const GrownCloud& cloud = Grown(n);
+  std::vector<ArenaPoint> points;
+  std::atomic<bool> abort{false}, ready{false};
+  size_t nodes_made = 0;
+  QuietStdout quiet;
+  for (auto _ : state) {
+    state.PauseTiming();
+    points = cloud.points;
+    state.ResumeTiming();
+    std::vector<ArenaTreeNode> nodes;
+    BuildTreeTimed(points, nodes, cloud.lo, cloud.hi, abort, ready);
+    nodes_made = nodes.size();
+  }
+  state.counters["nodes_per_point"] = static_cast<double>(nodes_made) / n;
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ArenaTreeBuild)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

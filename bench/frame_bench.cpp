@@ -1,12 +1,16 @@
 // One camera pass of the game view (scene, glow, composite) over a fixture arena of 1e4, 1e5 and 1e6
 // points, beside a bare GL points program drawing the same vertex buffer straight to the window, and
-// the fixed cost of the glow and the composite alone. Run under xvfb-run.
+// the fixed cost of the glow and the composite alone; and the longest frame of entering each shipped
+// level with a million arena points, beside a plain frame of that many. Run under xvfb-run.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
@@ -17,6 +21,7 @@
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
 #include "scripting/corelua.h"
+#include "world/levellists.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
@@ -24,6 +29,19 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+
+// The arena's program as the default scripts load it; no HUD.
+bool InstallHooks() {
+  return GetCoreLua()->DoString(
+      "function load_scenefractal_shader(brightness)\n"
+      "  local program = GetShader('$$data/arena_v.glsl', '$$data/arena_f.glsl')\n"
+      "  gl.UseProgram(program)\n"
+      "  gl.Uniform(gl.GetUniformLocation(program, 'brightness'), brightness)\n"
+      "end\n"
+      "function draw_HUD() return true end\n"
+      "function override_field_of_view() end\n",
+      "bench");
+}
 
 // The window, GL entry points and the world of the fixture, made once.
 struct Fixture {
@@ -49,16 +67,7 @@ Fixture& Scene() {
   GlobWorldHolder()->world.reset(f.world);
   GlobWorldHolder()->last_level = game_arena.Get();
   GlobWorldHolder()->last_music = game_music_visualizer.Get();
-  // The arena's program as the default scripts load it; no HUD.
-  if (!GetCoreLua()->DoString("function load_scenefractal_shader(brightness)\n"
-                              "  local program = GetShader('$$data/arena_v.glsl', '$$data/arena_f.glsl')\n"
-                              "  gl.UseProgram(program)\n"
-                              "  gl.Uniform(gl.GetUniformLocation(program, 'brightness'), brightness)\n"
-                              "end\n"
-                              "function draw_HUD() return true end\n"
-                              "function override_field_of_view() end\n",
-                              "bench"))
-    return f;
+  if (!InstallHooks()) return f;
   display_stereo_distance.Set(0);
   display_stereo_shift.Set(0);
   visual_nebula.Set(0);
@@ -176,9 +185,50 @@ void BM_GlowAndComposite(benchmark::State& state) {
     glPopMatrix();
     glPopAttrib();
     ScreenProjection();
-    CompositeScene(*f.drawer->scene_fb, kWidth, kHeight, 0, 0, false, nullptr);
+    CompositeScene(*f.drawer->scene_fb, f.drawer->glow_tail, kWidth, kHeight, 0, 0, false, nullptr);
     glFinish();
   }
+}
+
+// Entering the level with the index given at a million points: the frame that loads it, then the frames
+// that upload its growing cloud until the sorted cloud is up again; the time is the longest of them, the
+// counters the entry frame's and the longest of the others.
+void BM_LevelEntry(benchmark::State& state) {
+  Fixture& f = Scene();
+  if (!f.ok) return state.SkipWithError("no GL window: run under xvfb-run");
+  Levels* levels = GlobLevels();
+  const size_t index = static_cast<size_t>(state.range(0));
+  if (index >= levels->names.size()) return state.SkipWithError("no such level");
+  state.SetLabel(levels->names[index]);
+  visual_max_scene_stars.Set(1000000);
+  gu::DrawParams params = ViewParams();
+  SceneFractal& arena = f.world->arena;
+  ContextWrapper* context = GetContextWrapper();
+  using Clock = std::chrono::steady_clock;
+  double entry_ms = 0, growth_ms = 0;
+  for (auto _ : state) {
+    double entry = 0, growth = 0;
+    for (int frame = 0; frame < 200 && !(frame > 0 && arena.reupload_started); ++frame) {
+      const Clock::time_point t0 = Clock::now();
+      if (frame == 0) levels->EnterLevel(levels->names[index]);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ScreenProjection();
+      f.drawer->DrawPostworked(params, 0, 0, 0);
+      glFinish();
+      // The cloud grows by the frame time, as in the main loop.
+      context->frame_dt = std::chrono::duration<double>(Clock::now() - t0).count();
+      (frame == 0 ? entry : growth) = std::max(frame == 0 ? entry : growth, context->frame_dt);
+    }
+    state.SetIterationTime(std::max(entry, growth));
+    entry_ms += entry * 1000;
+    growth_ms += growth * 1000;
+  }
+  state.counters["entry_ms"] = entry_ms / static_cast<double>(state.iterations());
+  state.counters["growth_ms"] = growth_ms / static_cast<double>(state.iterations());
+  // The next case draws its own cloud with the fixture's hooks, from the fixture's pose.
+  InstallHooks();
+  f.drawer->player->flight_view.SetPose({1, 0, 0, 0}, {0, 0, 0});
+  f.points = -1;
 }
 
 BENCHMARK(BM_GameViewPass)
@@ -189,5 +239,6 @@ BENCHMARK(BM_GameViewPass)
     ->UseRealTime();
 BENCHMARK(BM_BarePoints)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlowAndComposite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelEntry)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

@@ -27,3 +27,13 @@ add_custom_command(OUTPUT ${data_dir}/sd.dat
 add_custom_target(veltrane_data ALL
   DEPENDS ${data_dir}/click1.wav ${data_dir}/spawn1.wav ${data_dir}/chewer_death.wav ${music} ${data_dir}/sd.dat)
 add_dependencies(veltrane_data veltrane_game)
+
+# The player's page that the About page points to, beside the programs: the player's parts of the README.
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/readme.html
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/make_readme_html.py ${PROJECT_SOURCE_DIR}/README.md
+    ${PROJECT_BINARY_DIR}/readme.html
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/make_readme_html.py ${PROJECT_SOURCE_DIR}/README.md
+  COMMENT "Writing readme.html")
+add_custom_target(veltrane_readme DEPENDS ${PROJECT_BINARY_DIR}/readme.html)
+add_dependencies(veltrane_game veltrane_readme)
+add_dependencies(veltrane_game_steam veltrane_readme)

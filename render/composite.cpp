@@ -131,8 +131,30 @@ std::vector<DeathLine> DeathPictureLines(ScreenEffects& e, float health, float d
   return lines;
 }
 
-void CompositeScene(TextureFramebuffer& level, int width, int height, int pattern, int stereo_type,
-                    bool dying, Player* player) {
+void BindGlowTail(GLuint program, const GlowTail& tail, GLint wrap) {
+  glUniform1i(glGetUniformLocation(program, "glow"), 1);
+  glUniform2f(glGetUniformLocation(program, "glow_scale"), tail.scale.x, tail.scale.y);
+  const math3::Color<float> weight = tail.level ? tail.weight : math3::Color<float>(0, 0, 0);
+  glUniform3f(glGetUniformLocation(program, "glow_weight"), weight.r, weight.g, weight.b);
+  glActiveTexture(GL_TEXTURE1);
+  if (tail.level) {
+    tail.level->BindTexture();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void UnbindGlowTail() {
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void CompositeScene(TextureFramebuffer& level, const GlowTail& tail, int width, int height, int pattern,
+                    int stereo_type, bool dying, Player* player) {
   const CompositeSetup setup =
       ChooseComposite(stereo_type, pattern, width, height, visual_global_brightness.Get(),
                       display_stereo_left_eye_color.Get(), display_stereo_right_eye_color.Get());
@@ -148,16 +170,18 @@ void CompositeScene(TextureFramebuffer& level, int width, int height, int patter
   const ProgramObject* program = setup.striped ? GetFragpower2Shader() : GetFragpowerShader();
   const bool fade = player && Fade(player->screen_effects);
   const float death_timer = player ? player->death_timer : 1e30f;
+  const bool wrapped = dying && player;
   if (program->IsOk()) {
     glUseProgram(program->id);
     SetUniforms(program->id, setup, CompositePower(fade, death_timer, visual_gamma_correction.Get()));
+    BindGlowTail(program->id, tail, wrapped ? GL_REPEAT : GL_CLAMP);
   }
   glActiveTexture(GL_TEXTURE0);
   level.BindTexture();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, setup.filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, setup.filter);
 
-  if (!dying || !player) {
+  if (!wrapped) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glBegin(GL_QUADS);
@@ -178,6 +202,7 @@ void CompositeScene(TextureFramebuffer& level, int width, int height, int patter
     glEnd();
   }
 
+  UnbindGlowTail();
   glUseProgram(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_BLEND);

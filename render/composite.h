@@ -48,7 +48,22 @@ struct DeathLine {
 std::vector<DeathLine> DeathPictureLines(ScreenEffects& effects, float health, float death_timer, int height,
                                          double seconds, const std::function<double()>& random01);
 
-// Draws the level onto the screen coordinates (0, 0)-(width, height), origin top left, added onto what
-// the screen holds.
-void CompositeScene(TextureFramebuffer& level, int width, int height, int pattern, int stereo_type,
-                    bool dying, Player* player);
+// The glow's last step, taken over by the composite so that it costs no pass over the whole view of its
+// own: level 1 of the pyramid added onto level 0 with a weight, sampled as an upscale samples it
+// (bilinear, texture coordinates times scale). Without a level there is nothing to add.
+struct GlowTail {
+  TextureFramebuffer* level = nullptr;
+  math3::Vec2<float> scale{1, 1};
+  math3::Color<float> weight{0, 0, 0};
+};
+
+// Binds the tail's level on texture unit 1 with the wrap given and sets the program's "glow",
+// "glow_scale" and "glow_weight" (black without a level); unit 0 stays active. The program is in use.
+void BindGlowTail(GLuint program, const GlowTail& tail, GLint wrap);
+// Unbinds texture unit 1.
+void UnbindGlowTail();
+
+// Draws the level, with the glow's tail added, onto the screen coordinates (0, 0)-(width, height),
+// origin top left, added onto what the screen holds.
+void CompositeScene(TextureFramebuffer& level, const GlowTail& tail, int width, int height, int pattern,
+                    int stereo_type, bool dying, Player* player);

@@ -9,6 +9,7 @@
 #include "glhelper/config/dataref.h"
 #include "glhelper/gl/texture.h"
 #include "glhelper/gu/gu_overlay.h"
+#include "render/composite.h"
 #include "render/restframe.h"
 #include "render/stepclock.h"
 #include "utils/color.h"
@@ -73,8 +74,10 @@ class Drawer3D : public gu::OverlayNode {
   // Fills glow_levels from scene_fb by repeated blurred halving; throws GLException when a level
   // cannot be made or bound.
   void BuildGlowPyramid();
-  // Adds the levels back up into level 0, the last step (level 1 onto level 0) weighted by last, the
-  // others by inner; ends with the screen's framebuffer bound.
+  // Adds the levels back up into level 1 weighted by inner and leaves the last step (level 1 onto level
+  // 0, weighted by last) to the composite in glow_tail; with the upscale blur of the Radeon workaround
+  // the last step is a blurred pass onto level 0 here and the tail stays empty. Ends with the screen's
+  // framebuffer bound.
   void ApplyGlow(const math3::Color<float>& last, const math3::Color<float>& inner);
   // Parts of the HUD: health bar with the status icons and bonus dials, the aim-assistance circle, the
   // radar disc and the pause message.
@@ -163,6 +166,8 @@ class Drawer3D : public gu::OverlayNode {
   StrongPtr<TextureFramebuffer> scene_fb;
   // Level 0 is scene_fb; each further level half the size of the one before, kept between frames.
   std::vector<StrongPtr<TextureFramebuffer>> glow_levels;
+  // What the composite still adds onto level 0; emptied when a pyramid is built, set by ApplyGlow.
+  GlowTail glow_tail;
   // The view's axes in world coordinates.
   math3::Vec3<double> billboard_right{1, 0, 0};
   math3::Vec3<double> billboard_up{0, 1, 0};

@@ -1,5 +1,5 @@
 // The glow of the game view: a pyramid of half-float levels filled by blurred halving of the scene, then
-// added back up into the scene level by level.
+// added back up level by level; the composite adds the last level onto the scene.
 #include <GL/glew.h>
 
 #include "glhelper/config/settings.h"
@@ -108,6 +108,7 @@ const ProgramObject* UsableBlur() {
 }  // namespace
 
 void Drawer3D::BuildGlowPyramid() {
+  glow_tail = GlowTail();
   if (!scene_fb) return;
   // scene_fb is made anew after a failure; level 0 follows it.
   if (glow_levels.empty())
@@ -153,8 +154,18 @@ void Drawer3D::ApplyGlow(const math3::Color<float>& last, const math3::Color<flo
   const size_t n = glow_levels.size();
   if (n > 1) {
     for (size_t k = n - 1; k >= 2; --k) UpscaleDirty(*glow_levels[k], *glow_levels[k - 1], blur);
-    glColor4f(last.r, last.g, last.b, 1);
-    UpscaleDirty(*glow_levels[1], *glow_levels[0], blur);
+    TextureFramebuffer& top = *glow_levels[0];
+    TextureFramebuffer& below = *glow_levels[1];
+    if (blur) {
+      glColor4f(last.r, last.g, last.b, 1);
+      UpscaleDirty(below, top, blur);
+    } else {
+      // The composite samples level 1 as UpscaleDirty would, at the texture coordinates it gives.
+      glow_tail = {&below,
+                   {static_cast<float>(top.width) / (2.0f * static_cast<float>(below.width)),
+                    static_cast<float>(top.height) / (2.0f * static_cast<float>(below.height))},
+                   last};
+    }
   }
   if (blur) glUseProgram(0);
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -205,10 +205,12 @@ void Drawer3D::DrawGUI(gu::DrawParams params, int, int, int) {
     glUniform1f(glGetUniformLocation(program->id, "power"), 0.5f);
     glUniform1i(glGetUniformLocation(program->id, "tonemap_method"), 0);
     glUniform1f(glGetUniformLocation(program->id, "desaturate"), 0);
+    BindGlowTail(program->id, glow_tail, GL_CLAMP);
   }
   glBegin(GL_QUADS);
   DrawTexturedQuad({0, 0}, {params.size.x - 0.00001, params.size.y - 0.00001}, {0, 1}, {1, 0});
   glEnd();
+  UnbindGlowTail();
   EndTexturedPass();
 }
 
@@ -282,10 +284,12 @@ void Drawer3D::RenderImage(const std::string& file, int width, int height, const
             glUseProgram(program->id);
             glUniform1f(glGetUniformLocation(program->id, "power"), 1 / visual_gamma_correction.Get());
             glUniform1f(glGetUniformLocation(program->id, "desaturate"), visual_desaturate.Get());
+            BindGlowTail(program->id, glow_tail, GL_CLAMP);
           }
           glBegin(GL_QUADS);
           DrawTexturedQuad({-1, -1}, {1, 1}, {0, 0}, {1, 1});
           glEnd();
+          UnbindGlowTail();
           EndTexturedPass();
         }
         glUseProgram(0);

@@ -196,7 +196,8 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
   glPopMatrix();
   BindCurrentFramebuffer();
   glPopAttrib();
-  if (scene_fb) CompositeScene(*scene_fb, width, height, pattern, stereo_type, dying, player.get());
+  if (scene_fb)
+    CompositeScene(*scene_fb, glow_tail, width, height, pattern, stereo_type, dying, player.get());
 }
 
 void Drawer3D::PrepareDraw3D(int width, int height, float eye_offset, float frustum_shift,

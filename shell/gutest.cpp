@@ -7,6 +7,8 @@
 #include "audio/audioplayerstream.h"
 #include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
+#include "glhelper/gu/gu_binding.h"
+#include "glhelper/gu/keyboard.h"
 #include "glhelper/window/glfw27.h"
 #include "glhelper/window/oshelpers.h"
 #include "render/drawer3d.h"
@@ -30,6 +32,26 @@ namespace {
 // The game view's paused flag, while a game view exists.
 void SetPaused(bool paused) {
   if (Drawer3D* view = GetGameView()) view->paused = paused;
+}
+
+// Once the game view shows again it takes the keys, so no hidden field of the menu keeps them.
+void FocusShownGameView() {
+  if (ui_pager.Get() != 0) return;
+  if (Drawer3D* view = GetGameView()) view->SetFocus();
+}
+
+// Whether a text or binding field of the menu holds the keyboard focus: what is typed is its own.
+bool FieldTakesKeys() {
+  if (ui_pager.Get() == 0) return false;
+  gu::UINode* node = gu::GetKeyboardManager()->GetFocus().get();
+  auto* field = dynamic_cast<gu::TextNode*>(node);
+  return field && (field->editable || dynamic_cast<gu::KeyBindingNode*>(node) ||
+                   dynamic_cast<gu::CtrlBindingNode*>(node));
+}
+
+// Escape and the function keys type nothing: they keep their commands while a field takes the keys.
+bool TypesIntoField(int key) {
+  return key != glfw27::kKeyEsc && (key < glfw27::kKeyF1 || key > glfw27::kKeyF25);
 }
 
 void TogglePauseMusic() {
@@ -119,6 +141,7 @@ void GUTest::Update(double dt) {
 
 void GUTest::OnKey(ContextWrapper* context) {
   const int key = context->last_code;
+  if (TypesIntoField(key) && FieldTakesKeys()) return;
   GetCoreLua()->CallGlobal("on_key", key, context->last_action);
   if (context->last_action != glfw27::kPress) return;
 
@@ -150,6 +173,7 @@ void GUTest::OnKey(ContextWrapper* context) {
       // dialog would stop its countdown short of reverting an unconfirmed mode.
       LeaveMenu();
       SetPaused(ui_pager.Get() != 0);
+      FocusShownGameView();
     }
   }
 }
@@ -220,6 +244,7 @@ void GUTest::OnKeep(gu::GUIEvent&) {
   VLOG("OnKeep");
   ui_pager.Set(0);
   SetPaused(false);
+  FocusShownGameView();
 }
 
 void GUTest::OnConfirmMode(gu::GUIEvent&) {

@@ -29,6 +29,16 @@ const std::vector<FileFilter>& LevelFilters() {
   return filters;
 }
 
+// The level and image dialogs share the remembered folder; until a choice was accepted in either, each
+// opens in the folder its files belong in rather than in the chooser's recently used files.
+std::string PickLevelOrImage(const std::string& title, const std::vector<FileFilter>& filters, bool save,
+                             const char* start_folder) {
+  std::string folder = last_file_folder.empty() ? GetVFS()->Translate(start_folder) : last_file_folder;
+  const std::string path = FilePickerDialog(title, filters, save, folder);
+  if (!path.empty()) last_file_folder = folder;
+  return path;
+}
+
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -82,7 +92,7 @@ bool SaveLevel(const std::string& path) {
 }  // namespace
 
 void GUTest::OnLoadLevel(gu::GUIEvent&) {
-  const std::string path = FilePickerDialog("Load level", LevelFilters(), false, last_file_folder);
+  const std::string path = PickLevelOrImage("Load level", LevelFilters(), false, "$$data/levels");
   if (path.empty()) return;
   std::string text;
   if (!ReadLevelText(path, text)) return;
@@ -92,7 +102,7 @@ void GUTest::OnLoadLevel(gu::GUIEvent&) {
 }
 
 void GUTest::OnSaveLevelAs(gu::GUIEvent&) {
-  const std::string name = FilePickerDialog("Save level as", LevelFilters(), true, last_file_folder);
+  const std::string name = PickLevelOrImage("Save level as", LevelFilters(), true, "$$data/levels");
   if (!name.empty() && SaveLevel(WithLevelExtension(name))) SetAchievement("saved_a_custom_level");
   // A level saved into the levels folder becomes choosable at once.
   GlobLevels()->LoadList();
@@ -100,7 +110,7 @@ void GUTest::OnSaveLevelAs(gu::GUIEvent&) {
 
 void GUTest::OnSaveImageAs(gu::GUIEvent&) {
   std::string name =
-      FilePickerDialog("Save PNG image as", {{"PNG images (*.png)", "*.png"}}, true, last_file_folder);
+      PickLevelOrImage("Save PNG image as", {{"PNG images (*.png)", "*.png"}}, true, "$$screenshots");
   if (name.empty()) return;
   name = WithImageExtension(name);
   if (editor_use_custom_res.Get() != 0) {

@@ -6,19 +6,20 @@
 # click targets of tools/e2e_targets.txt are measured for) with Mesa's software renderer.
 #
 # On a fresh temporary user folder: the program opens on the menu; clicks change a setting on the Game,
-# Display and Controls pages; Resume enters the level, Escape opens the menu again and Resume returns;
-# once the arena is built, F2 writes a screenshot of the start view that is not one flat colour, and at
-# least 10 % of its pixels are lit and at most 5 % saturated (tools/frame_shares.py prints the shares);
-# thrust and turn keys held for three seconds fly the craft (the run's replay file shows it), and a
-# second screenshot differs from the first in at least 2 % of its pixels and is not whited out either;
-# the menu's Exit quits with status 0; the run's replay plays back in the program with no step that
-# differs, ends it, and leaves the saved settings alone; the settings file holds the changes, and a
-# third start shows them pressed in the widgets (in its F2 screenshots). Prints the time to the first
-# frame and the frame time while flying (Gallium's HUD, dumped, not drawn). Anything missing (display,
-# window, input taking effect) fails the run, never skips it. With --online the program is the online
-# one (veltrane_game_steam) over the platform's local stand-in: the third start also shows the
-# leaderboards on the Scores page, and the stand-in's store file holds the scores the first run
-# uploaded.
+# Display and Controls pages, and a drag moves one slider of each page that has sliders (Display,
+# Visuals, Sound&Music, Controls) from its middle to three quarters along; Resume enters the level,
+# Escape opens the menu again and Resume returns; once the arena is built, F2 writes a screenshot of the
+# start view that is not one flat colour, and at least 10 % of its pixels are lit and at most 5 %
+# saturated (tools/frame_shares.py prints the shares); thrust and turn keys held for three seconds fly
+# the craft (the run's replay file shows it), and a second screenshot differs from the first in at least
+# 2 % of its pixels and is not whited out either; the menu's Exit quits with status 0; the run's replay
+# plays back in the program with no step that differs, ends it, and leaves the saved settings alone; the
+# settings file holds the changes (each dragged setting about three quarters up its range), and a third
+# start shows them pressed in the widgets (in its F2 screenshots). Prints the time to the first frame and
+# the frame time while flying (Gallium's HUD, dumped, not drawn). Anything missing (display, window,
+# input taking effect) fails the run, never skips it. With --online the program is the online one
+# (veltrane_game_steam) over the platform's local stand-in: the third start also shows the leaderboards
+# on the Scores page, and the stand-in's store file holds the scores the first run uploaded.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 online=0
@@ -173,6 +174,23 @@ click() {
   settle
 }
 
+# Drags the slider of a row from its middle to three quarters along it, with a stop halfway, as a
+# player's hand moves.
+drag_slider() {
+  local from to
+  read -r -a from <<<"$(target "$1" "$2 slider")"
+  read -r -a to <<<"$(target "$1" "$2 slider 3/4")"
+  if [ "${#from[@]}" -ne 2 ] || [ "${#to[@]}" -ne 2 ]; then die "no slider targets for $1|$2"; fi
+  xdotool mousemove --sync "${from[0]}" "${from[1]}" mousedown 1
+  settle
+  xdotool mousemove --sync $(((from[0] + to[0]) / 2)) "${to[1]}"
+  settle
+  xdotool mousemove --sync "${to[0]}" "${to[1]}"
+  settle
+  xdotool mouseup 1
+  settle
+}
+
 key() {
   xdotool key "$1"
   settle
@@ -224,8 +242,14 @@ start_game --record="$work/flight.rpl"
 click Game Insane
 click Game Display
 click Display "Arbitrary framerate"
-click Display Controls
+drag_slider Display Span
+click Display Visuals
+drag_slider Visuals Gamma
+click Visuals Sound\&Music
+drag_slider Sound\&Music Coloration:
+click Sound\&Music Controls
 click Controls "Reverse Y"
+drag_slider Controls "Turn speed"
 
 hidden=$(count_lines 'HideCursor()')
 click Controls "Resume game"
@@ -260,6 +284,12 @@ quit_by_exit_button Controls
 check_later "the held keys did not fly the craft" check flight "$work/flight.rpl"
 for line in "difficulty=4;" "no_vsync=1;" "mouse_reverse_y=1;"; do
   grep -q "^ *$line\$" "$settings" || die "the saved settings lack $line"
+done
+# Each drag moved its slider's setting about three quarters up its range.
+for slider in "display/stereo/distance 0 1" "visual/gamma_correction 0.5 3" "music_visualizer/brightness 0 2" \
+  "input/mouse_speed 0.1 4"; do
+  read -r -a range <<<"$slider"
+  check slider "$settings" "${range[@]}" || die "the drag on ${range[0]} did not move it three quarters up"
 done
 
 # Run 2: the recorded flight plays back step for step in the same program, and its end ends the program;

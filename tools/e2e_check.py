@@ -4,6 +4,8 @@
   e2e_check.py picture FILE               the PNG is a picture, not one flat colour
   e2e_check.py brighter FILE X1 Y1 X2 Y2  the button at (X1, Y1) is lit brighter than the one at (X2, Y2)
   e2e_check.py flight FILE                the replay file holds steps that turned and thrust the craft
+  e2e_check.py slider FILE KEY LOW HIGH   the settings file holds KEY (sections joined by "/") about three
+                                          quarters of the way from LOW to HIGH
 
 Prints what it found; exits 1 when the check fails, 2 when the file cannot be read.
 """
@@ -130,6 +132,28 @@ def flight(path):
         fail("the craft neither turned nor thrust in %s" % path)
 
 
+def saved_setting(path, key):
+    """The text of a value in a settings file as the program saves it: a line a value or a section."""
+    sections, wanted = [], key.split("/")
+    for line in read_file(path).decode("utf-8", "replace").splitlines():
+        line = line.strip()
+        if line.endswith("{"):
+            sections.append(line[:-1])
+        elif line == "}":
+            sections = sections[:-1]
+        elif "=" in line and sections + [line.split("=", 1)[0]] == wanted:
+            return line.split("=", 1)[1].rstrip(";")
+    fail("%s holds no %s" % (path, key))
+
+
+def slider(path, key, low, high):
+    value = float(saved_setting(path, key))
+    along = (value - low) / (high - low)
+    print("%s: %s=%g, %.2f of the way from %g to %g" % (path, key, value, along, low, high))
+    if not 0.65 <= along <= 0.85:
+        fail("%s is not about three quarters up its range" % key)
+
+
 def main(args):
     if len(args) == 2 and args[0] == "picture":
         picture(args[1])
@@ -137,6 +161,8 @@ def main(args):
         brighter(args[1], *(int(a) for a in args[2:]))
     elif len(args) == 2 and args[0] == "flight":
         flight(args[1])
+    elif len(args) == 5 and args[0] == "slider":
+        slider(args[1], args[2], float(args[3]), float(args[4]))
     else:
         fail(__doc__.strip(), 2)
 

@@ -8,7 +8,9 @@ To write them again:
 
 Pod pictures are drawn in their own colours (the game draws them at twice their colour, adding onto the
 scene, and a pod may fill the view): full colours are kept to a third, so a pod glows without whitening
-the view. HUD images are white on transparent, because the HUD tints them with the GL colour.
+the view. HUD images are white on transparent, because the HUD tints them with the GL colour; so are the
+widget images (the slider's knob and track, the play queue's marks, the menu's panel), which the widget
+style tints with its colours.
 """
 
 import math
@@ -152,6 +154,85 @@ def grid(x, y):
     return 1 if int(i) % 8 == 0 or int(j) % 8 == 0 else 0
 
 
+def rounded_rect(px, py, width, height, radius):
+    """Coverage of a rectangle with rounded corners at pixel centre (px, py), with a soft pixel edge."""
+    dx = max(radius - px, px - (width - radius), 0.0)
+    dy = max(radius - py, py - (height - radius), 0.0)
+    return max(0.0, min(1.0, radius + 0.5 - math.hypot(dx, dy)))
+
+
+def grey_picture(width, height, pixel):
+    """Grey texels from pixel(px, py) -> (grey 0..1, alpha 0..1) at pixel centres, premultiplied like
+    render's, so transparent texels add nothing."""
+    rows = []
+    for j in range(height):
+        row = []
+        for i in range(width):
+            grey, a = pixel(i + 0.5, j + 0.5)
+            g = int(round(255 * max(0.0, min(1.0, grey)) * a))
+            row.append((g, g, g, int(round(a * 255))))
+        rows.append(row)
+    return rows
+
+
+# Widget images are 16 pixels a side: the loader resamples other sizes to powers of two.
+KNOB_SIZE = (16, 16)
+TRACK_SIZE = (16, 16)
+
+
+def slider_knob(px, py):
+    """An upright rounded grip 12 pixels wide, lit from above, with a dark rim and a groove down its
+    middle."""
+    width, height = KNOB_SIZE
+    x = px - 2
+    a = rounded_rect(x, py, 12, height, 3)
+    rim = 1 - a * rounded_rect(x - 1, py - 1, 10, height - 2, 2)
+    shade = 1.0 - 0.3 * py / height
+    groove = 0.45 if abs(px - width / 2) < 1 and 4 < py < height - 4 else 1.0
+    return (shade * groove * (1 - 0.5 * rim), a)
+
+
+def slider_track(px, py):
+    """A groove across the middle with rounded ends; drawn as nine pieces it stretches to any width."""
+    width, height = TRACK_SIZE
+    groove = rounded_rect(px, py - (height - 6) / 2, width, 6, 3) if abs(py - height / 2) < 3.5 else 0.0
+    return (0.55 + 0.45 * (py - (height - 6) / 2) / 6, groove)
+
+
+PANEL_SIZE = (16, 16)
+
+
+def menu_panel(px, py):
+    """The menu's panel, drawn as nine pieces: a see-through fill inside a thin opaque rim."""
+    width, height = PANEL_SIZE
+    rim = min(px, py, width - px, height - py) < 1
+    return (0.8, 1.0) if rim else (0.3, 0.8)
+
+
+MARK_SIZE = (16, 16)
+
+
+def play_mark(px, py):
+    """A triangle pointing right: the play queue's mark of the track playing."""
+    x, y = px - 4, abs(py - 8)
+    return (1.0, max(0.0, min(1.0, min(x + 0.5, (8 - x) * 0.75 - y + 0.5, 11 - px))))
+
+
+def delete_mark(px, py):
+    """A cross: the play queue's delete button."""
+    x, y = px - 8, py - 8
+    inside = 1.0 if max(abs(x), abs(y)) < 4.5 else 0.0
+    return (1.0, inside * max(0.0, min(1.0, 1.5 - min(abs(x - y), abs(x + y)))))
+
+
+WIDGET_IMAGES = {
+    "slider_knob.png": (slider_knob, KNOB_SIZE),
+    "slider_track.png": (slider_track, TRACK_SIZE),
+    "playlist_play.png": (play_mark, MARK_SIZE),
+    "playlist_delete.png": (delete_mark, MARK_SIZE),
+    "menu_panel.png": (menu_panel, PANEL_SIZE),
+}
+
 WHITE = (255, 255, 255)
 
 
@@ -211,6 +292,9 @@ def main():
     for name, (coverage, colour) in sorted(TEXTURES.items()):
         with open(os.path.join(folder, name), "wb") as out:
             out.write(png_bytes(render(coverage, colour), SIZE))
+    for name, (pixel, (width, height)) in sorted(WIDGET_IMAGES.items()):
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(png_bytes(grey_picture(width, height, pixel), width, height))
     with open(os.path.join(folder, NEBULA), "wb") as out:
         out.write(png_bytes(nebula(), *NEBULA_SIZE))
 

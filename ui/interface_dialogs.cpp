@@ -1,6 +1,6 @@
 // The two confirmation pages of "ui_pager": restart after a display change (2), and keep or revert a
 // newly applied display mode (3). Each button's event is connected inside the dialog's section, where
-// the button looks for it.
+// the button looks for it. A dialog sits on the menu's panel, so its question reads over any scene.
 #include <string>
 
 #include "glhelper/config/translation.h"
@@ -24,6 +24,10 @@ void BuildDialog(gu::UIManager& mgr, const char* section, const char* question, 
                  const DialogButton& second) {
   gu::BeginSection(mgr, section);
   gu::BeginAlign(mgr, "", std::string(section) + "_align");
+  // The panel's box shares the menu panel's section: the game view switches that box's drawing between
+  // its two interface passes.
+  gu::BeginBox(mgr, "", "notebook_box");
+  gu::BeginAlign(mgr, "", "dialog_inner_align");
   gu::BeginFlex(mgr, false, "", "");
   AddTranslatedLabel(mgr, question);
   gu::FlexBreak(mgr);
@@ -33,6 +37,8 @@ void BuildDialog(gu::UIManager& mgr, const char* section, const char* question, 
   ConnectWidgetEvent(mgr, second.receiver, std::string(second.section) + "/on_click");
   gu::AddTextLabelButton(mgr, second.text, "", second.section);
   gu::EndFlex(mgr);
+  gu::EndAlign(mgr);
+  gu::EndBox(mgr);
   gu::EndAlign(mgr);
   gu::EndSection(mgr);
 }

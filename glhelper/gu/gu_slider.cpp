@@ -48,23 +48,25 @@ bool SliderNode::OnMouse(const math3::Vec2<double>& position, int event, const M
   const double handle = texture_size.x;
   hover_state.Set(event == kMouseOutside ? 0 : 1);
   if (was_down && !down && IsPressed()) {
+    // A release can arrive with the last move of the drag: the knob goes there before the click.
+    if (dragging) MoveKnob(position.x);
     OnClick();
     dragging = false;
   }
   if (down) {
-    if (!was_down && !IsPressed()) {
+    // A press starts a drag only over the slider: the event that tells a slider still marked hovered
+    // that the pointer left may carry a press meant for another widget.
+    if (!was_down && !IsPressed() && event != kMouseOutside) {
       dragging = true;
       SetPressed();
       const double travel = std::max(0.0, drawn_size.x - handle);
       grab_offset = static_cast<float>(position.x - value.Get() * travel);
       if (grab_offset < 0 || grab_offset > handle) grab_offset = static_cast<float>(handle / 2);
     }
-    const double travel = drawn_size.x - handle;
-    if (dragging && travel > 0) {
-      const float v = static_cast<float>(std::min(std::max((position.x - grab_offset) / travel, 0.0), 1.0));
-      if (value.Get() != v) value.Set(v);
+    if (dragging) {
+      MoveKnob(position.x);
+      SetHovered(true);
     }
-    if (dragging) SetHovered(true);
     return true;
   }
   if (IsPressed()) {
@@ -74,6 +76,13 @@ bool SliderNode::OnMouse(const math3::Vec2<double>& position, int event, const M
     SetHovered(true);
   }
   return true;
+}
+
+void SliderNode::MoveKnob(double x) {
+  const double travel = drawn_size.x - texture_size.x;
+  if (travel <= 0) return;
+  const float v = static_cast<float>(std::min(std::max((x - grab_offset) / travel, 0.0), 1.0));
+  if (value.Get() != v) value.Set(v);
 }
 
 void SliderNode::OnClick() {

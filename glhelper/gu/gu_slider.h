@@ -20,8 +20,8 @@ class SliderNode : public UINode, public ButtonLook {
   // Takes the offered size within its limits, never taller than its minimum; draws the handle at the
   // value's place.
   void Draw(DrawParams& params) override;
-  // A press with button 0 grabs the handle, moves follow the pointer also beyond the ends, and the
-  // release clicks; always handled.
+  // A press with button 0 over the slider grabs the handle, moves follow the pointer also beyond the
+  // ends, and the release moves it a last time and clicks; always handled.
   bool OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                const MouseState& previous) override;
   virtual void OnClick();
@@ -32,6 +32,10 @@ class SliderNode : public UINode, public ButtonLook {
   DataRef<float> value;
   // Last, so it is released before the values.
   StrongPtr<GUIEventSender> on_click;
+
+ private:
+  // The value that puts the grabbed point of the handle at x, clamped to the track.
+  void MoveKnob(double x);
 };
 
 }  // namespace gu

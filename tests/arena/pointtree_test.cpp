@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cmath>
 #include <random>
-#include <string>
 #include <tuple>
 #include <vector>
 
@@ -38,11 +37,11 @@ Cloud RandomCloud(int n, uint32_t seed) {
   return c;
 }
 
-// Points on a grid of integers: distances to integer positions are exact, so a radius equal to a
-// distance tests the boundary. Duplicates occur.
-Cloud GridCloud(int n, uint32_t seed) {
+// Points on a grid of integers from -half to half: distances to integer positions are exact, so a
+// radius equal to a distance tests the boundary. Duplicates occur, many on a small grid.
+Cloud GridCloud(int n, uint32_t seed, int half = 6) {
   std::mt19937 g(seed);
-  std::uniform_int_distribution<int> u(-6, 6);
+  std::uniform_int_distribution<int> u(-half, half);
   Cloud c;
   for (int i = 0; i < n; ++i)
     c.Add(static_cast<float>(u(g)), static_cast<float>(u(g)), static_cast<float>(u(g)));
@@ -96,22 +95,33 @@ TEST(PointTree, BuildReordersThePointsAndLogsItsTime) {
   EXPECT_TRUE(ready.load());
   EXPECT_EQ(Sorted(c.points), before);
 
-  // Every point is the first of exactly one leaf (they are all distinct), and children refer forward.
+  // Every point is in exactly one leaf (they are all distinct), a leaf holds at most kLeafPoints of them,
+  // and children refer forward.
   std::vector<int> leaves_of(c.points.size(), 0);
+  int leaves = 0;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const ArenaTreeNode& n = nodes[i];
     ASSERT_GE(n.first, 0);
     ASSERT_LT(n.first, static_cast<int>(c.points.size()));
-    if (n.left < 0 && n.right < 0) ++leaves_of[n.first];
+    if (n.left < 0 && n.right < 0) {
+      ++leaves;
+      ASSERT_GE(n.last, n.first);
+      ASSERT_LT(n.last - n.first, kLeafPoints);
+      ASSERT_LT(n.last, static_cast<int>(c.points.size()));
+      for (int k = n.first; k <= n.last; ++k) ++leaves_of[static_cast<size_t>(k)];
+    }
     EXPECT_TRUE(n.left < 0 || n.left > static_cast<int>(i));
     EXPECT_TRUE(n.right < 0 || n.right > static_cast<int>(i));
   }
   EXPECT_THAT(leaves_of, ::testing::Each(1));
+  // Buckets, not single points: far fewer nodes than points.
+  EXPECT_LT(nodes.size(), c.points.size() / 2);
+  EXPECT_GT(leaves, static_cast<int>(c.points.size()) / kLeafPoints);
 }
 
 TEST(PointTree, AbortedBuildLeavesNoTreeAndNoLine) {
   Cloud c = RandomCloud(100, 4);
-  std::vector<ArenaTreeNode> nodes = {{-1, -1, 0}};
+  std::vector<ArenaTreeNode> nodes = {{-1, -1, 0, 0}};
   std::atomic<bool> abort{true}, ready{false};
   testsupport::CaptureStreams cap;
   BuildTreeTimed(c.points, nodes, c.lo, c.hi, abort, ready);
@@ -127,21 +137,23 @@ TEST(PointTree, SearchAgreesWithBruteForce) {
     const char* name;
     Cloud cloud;
     std::vector<double> radii;
+    int reach;  // grid clouds: positions on the integers up to this far out; 0: anywhere in the box
   };
   std::vector<Case> cases;
-  cases.push_back({"random", RandomCloud(3000, 5), {0, 0.05, 0.3, 1, 2.5, 10, 80}});
+  cases.push_back({"random", RandomCloud(3000, 5), {0, 0.05, 0.3, 1, 2.5, 10, 80}, 0});
   // Radii equal to grid distances (1, sqrt 2, sqrt 3, 2, 3, 5) hit only points strictly inside.
-  cases.push_back({"grid", GridCloud(150, 6), {0, 0.5, 1, std::sqrt(2.0), std::sqrt(3.0), 2, 3, 5}});
+  cases.push_back({"grid", GridCloud(150, 6), {0, 0.5, 1, std::sqrt(2.0), std::sqrt(3.0), 2, 3, 5}, 8});
+  // About 40 points on each of 27 places: more coincident points than a leaf holds.
+  cases.push_back({"crowded grid", GridCloud(1100, 8, 1), {0, 0.5, 1, std::sqrt(2.0), 1.5}, 2});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool grid = std::string(c.name) == "grid";
     const Tree tree(std::move(c.cloud));
     std::mt19937 g(7);
     std::uniform_real_distribution<double> u(-50, 70);
-    std::uniform_int_distribution<int> ui(-8, 8);
+    std::uniform_int_distribution<int> ui(-c.reach, c.reach);
     int hits = 0, misses = 0;
     for (int k = 0; k < 300; ++k) {
-      const Vec3d p = grid ? Vec3d(ui(g), ui(g), ui(g)) : Vec3d(u(g), u(g) * 0.3, u(g) * 0.1);
+      const Vec3d p = c.reach > 0 ? Vec3d(ui(g), ui(g), ui(g)) : Vec3d(u(g), u(g) * 0.3, u(g) * 0.1);
       for (double r : c.radii) {
         const bool expected = BruteForceHit(tree.cloud.points, p, r);
         ASSERT_EQ(tree.Hit(p, r), expected) << p.x << " " << p.y << " " << p.z << " r " << r;
@@ -165,18 +177,24 @@ TEST(PointTree, PointAtExactlyTheRadiusIsNoHit) {
   EXPECT_TRUE(tree.Hit({3, 4, 1.9}, 2));
 }
 
-TEST(PointTree, CoincidentPointsShareOneLeaf) {
+TEST(PointTree, CoincidentPointsBeyondABucketEndInOneLeafOfTheirFirstPoint) {
+  // More copies of one point than a bucket holds, among a few others: halving cannot part the copies,
+  // so they end in one leaf that tests its first point alone.
   Cloud c;
-  c.Add(1, 1, 1);
+  for (int i = 0; i < kLeafPoints + 4; ++i) c.Add(1, 1, 1);
   c.Add(0.25f, 0.5f, 0.75f);
-  c.Add(1, 1, 1);
   c.Add(0, 0, 0);
   const Tree tree(std::move(c));
-  int leaves = 0;
-  for (const auto& n : tree.nodes) leaves += n.left < 0 && n.right < 0;
-  EXPECT_EQ(leaves, 3);
+  int specks = 0;
+  for (const auto& n : tree.nodes) {
+    if (n.left >= 0 || n.right >= 0 || n.first != n.last) continue;
+    ++specks;
+    EXPECT_EQ(tree.cloud.points[static_cast<size_t>(n.first)].x, 1);
+  }
+  EXPECT_EQ(specks, 1);
   EXPECT_TRUE(tree.Hit({1, 1, 1.01}, 0.02));
   EXPECT_FALSE(tree.Hit({1, 1, 1.03}, 0.02));
+  EXPECT_TRUE(tree.Hit({0, 0, 0.01}, 0.02));
 }
 
 TEST(PointTree, SinglePointAndFlatCloud) {

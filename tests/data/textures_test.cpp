@@ -1,5 +1,5 @@
 // Every shipped PNG loads through the texture manager as 8-bit colour (never the grey-as-alpha path),
-// and the HUD images are white on transparent so the HUD colour tints them.
+// and the HUD and widget images are white on transparent so the HUD's or the style's colour tints them.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 struct TextureCase {
   const char* file;
   GLint internal_format;
-  bool white;  // tinted by the HUD: every texel grey, no brighter than its alpha
+  bool white;  // tinted by the HUD or the style: every texel grey, no brighter than its alpha
 };
 
 const TextureCase kTextures[] = {
@@ -31,6 +31,9 @@ const TextureCase kTextures[] = {
     {"enemy_hud_box.png", GL_RGBA8, true},     {"neutral_hud_box.png", GL_RGBA8, true},
     {"portal_hud_box.png", GL_RGBA8, true},    {"nebulabrot_composite_final_8.png", GL_RGB8, false},
     {"waypoint.png", GL_RGBA8, true},          {"grid_texture.png", GL_RGBA8, true},
+    {"slider_knob.png", GL_RGBA8, true},       {"slider_track.png", GL_RGBA8, true},
+    {"playlist_play.png", GL_RGBA8, true},     {"playlist_delete.png", GL_RGBA8, true},
+    {"menu_panel.png", GL_RGBA8, false},
 };
 
 class ShippedTextures : public testsupport::DisplayTest {};
@@ -47,11 +50,16 @@ TEST_F(ShippedTextures, LoadAsEightBitColourAndHudImagesAreWhiteOnTransparent) {
     ASSERT_GT(texture.width, 0);
     ASSERT_GT(texture.height, 0);
     EXPECT_LE(texture.width * texture.height, 128 * 64) << "keep textures small";
+    // The loader resamples other sizes to powers of two, which blurs small images.
+    EXPECT_EQ(texture.width & (texture.width - 1), 0) << "width " << texture.width;
+    EXPECT_EQ(texture.height & (texture.height - 1), 0) << "height " << texture.height;
     texture.Bind();
-    GLint format = 0;
+    GLint format = 0, width = 0, height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     EXPECT_EQ(format, c.internal_format);
-    std::vector<uint8_t> px(static_cast<size_t>(texture.width) * texture.height * 4);
+    std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     int covered = 0, transparent = 0;

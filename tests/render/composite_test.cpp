@@ -233,7 +233,7 @@ TEST_F(CompositeDrawTest, ToneMappingSettingsChangeTheColoursAsTheirFormulasSay)
     visual_desaturate.Set(k.desaturate);
     visual_tonemap_method.Set(k.tonemap);
     Fill(c, c);
-    CompositeScene(*level, kWidth, kHeight, 0, 0, false, nullptr);
+    CompositeScene(*level, GlowTail(), kWidth, kHeight, 0, 0, false, nullptr);
     ExpectColor(Pixel(10, 10), k.want, k.what);
     ExpectColor(Pixel(60, 60), k.want, k.what);
   }
@@ -243,7 +243,7 @@ TEST_F(CompositeDrawTest, ToneMappingSettingsChangeTheColoursAsTheirFormulasSay)
 TEST_F(CompositeDrawTest, ThePictureKeepsItsOrientationAndTheFadeDarkensIt) {
   visual_gamma_correction.Set(1);
   Fill({1, 0, 0}, {0, 0, 1});
-  CompositeScene(*level, kWidth, kHeight, 0, 0, false, nullptr);
+  CompositeScene(*level, GlowTail(), kWidth, kHeight, 0, 0, false, nullptr);
   ExpectColor(Pixel(5, 5), {Shoulder(1), 0, 0}, "bottom");
   ExpectColor(Pixel(5, 58), {0, 0, Shoulder(1)}, "top");
 
@@ -253,13 +253,54 @@ TEST_F(CompositeDrawTest, ThePictureKeepsItsOrientationAndTheFadeDarkensIt) {
   for (float timer : {0.25f, 0.0f}) {
     player->death_timer = timer;
     Fill({1, 1, 1}, {0.5f, 0.5f, 0.5f});
-    CompositeScene(*level, kWidth, kHeight, 0, 0, false, player.get());
+    CompositeScene(*level, GlowTail(), kWidth, kHeight, 0, 0, false, player.get());
     // power = D / gamma, so the picture is raised to 1 / D: grey darkens, D 0 is black.
     const float grey = timer > 0 ? std::pow(0.5f, 1 / timer) : 0;
     ExpectColor(Pixel(5, 58), {grey, grey, grey}, "faded grey " + std::to_string(timer));
     if (timer == 0) ExpectColor(Pixel(5, 5), {0, 0, 0}, "black");
   }
   visual_fancy_death_effects.ResetToDefault();
+}
+
+TEST_F(CompositeDrawTest, TheGlowTailAddsItsLevelWeightedBeforeTheToneMap) {
+  visual_gamma_correction.Set(1);
+  testsupport::CaptureStreams quiet;
+  TextureFramebuffer glow(kWidth / 2, kHeight / 2, false, GL_RGB16F_ARB, GL_RGB, GL_HALF_FLOAT_ARB);
+  glow.BindFB();
+  glClearColor(0.3f, 0.3f, 0.3f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  StrongPtr<Player> dying(new Player());
+  dying->screen_effects.effect_b = true;
+  dying->death_timer = 2;
+  struct Case {
+    const char* what;
+    bool tail;
+    Color<float> weight;
+    Player* player;
+    Color<float> want;
+  };
+  const Case cases[] = {
+      {"no tail", false, {1, 1, 1}, nullptr, {0.2f, 0.1f, 0}},
+      {"weighted tail", true, {1, 0.5f, 0}, nullptr, {0.5f, 0.25f, 0}},
+      {"faint tail", true, {0.01f, 0.01f, 0.01f}, nullptr, {0.203f, 0.103f, 0.003f}},
+      {"tail of the death picture", true, {1, 0.5f, 0}, dying.get(), {0.5f, 0.25f, 0}},
+  };
+  for (const Case& c : cases) {
+    Fill({0.2f, 0.1f, 0}, {0.2f, 0.1f, 0});
+    GlowTail tail;
+    if (c.tail) tail = {&glow, {1, 1}, c.weight};
+    CompositeScene(*level, tail, kWidth, kHeight, 0, 0, c.player != nullptr, c.player);
+    ExpectColor(Pixel(10, 10), c.want, c.what);
+    ExpectColor(Pixel(50, 40), c.want, c.what);
+    GLint unit = 0, bound = -1;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glActiveTexture(GL_TEXTURE1);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(unit, GL_TEXTURE0) << c.what;
+    EXPECT_EQ(bound, 0) << c.what << ": the tail's level is unbound again";
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(CompositeDrawTest, TwoStereoPassesAddUpOnTheScreenWithTheirOwnColours) {
@@ -273,10 +314,10 @@ TEST_F(CompositeDrawTest, TwoStereoPassesAddUpOnTheScreenWithTheirOwnColours) {
     Fill({4, 4, 4}, {4, 4, 4});
     // A colour left behind by earlier drawing must not tint the picture.
     glColor4f(0.1f, 0.1f, 0.1f, 1);
-    CompositeScene(*level, kWidth, kHeight, -1, c.type, false, nullptr);
+    CompositeScene(*level, GlowTail(), kWidth, kHeight, -1, c.type, false, nullptr);
     const std::vector<uint8_t> one = ReadPixels(0, 0, kWidth, kHeight);
     glColor4f(0.1f, 0.1f, 0.1f, 1);
-    CompositeScene(*level, kWidth, kHeight, 1, c.type, false, nullptr);
+    CompositeScene(*level, GlowTail(), kWidth, kHeight, 1, c.type, false, nullptr);
     const std::vector<uint8_t> both = ReadPixels(0, 0, kWidth, kHeight);
     int first_lit = 0;
     for (size_t i = 0; i < one.size(); i += 4) first_lit += one[i] > 128 || one[i + 1] > 128 ? 1 : 0;

@@ -2,6 +2,8 @@
 // between frames, and one bright texel spread into its neighbours by every blur variant.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,15 +44,42 @@ class GlowTest : public testsupport::DisplayTest {
     return sizes;
   }
 
-  // Red of level 0, bottom row first.
-  std::vector<float> SceneRed() const {
-    const TextureFramebuffer& fb = *drawer.scene_fb;
+  // Red of a level, bottom row first.
+  static std::vector<float> Red(const TextureFramebuffer& fb) {
     std::vector<float> rgb(static_cast<size_t>(fb.width * fb.height * 3));
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fb.fbo);
     glReadPixels(0, 0, fb.width, fb.height, GL_RGB, GL_FLOAT, rgb.data());
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     std::vector<float> red;
     for (size_t i = 0; i < rgb.size(); i += 3) red.push_back(rgb[i]);
+    return red;
+  }
+
+  // Red of level 0 as the composite sees it: with the glow's tail added, its level sampled bilinearly at
+  // the texture coordinates of level 0's texel centres times the tail's scale.
+  std::vector<float> SceneRed() const {
+    const TextureFramebuffer& top = *drawer.scene_fb;
+    std::vector<float> red = Red(top);
+    const GlowTail& tail = drawer.glow_tail;
+    if (!tail.level) return red;
+    const TextureFramebuffer& below = *tail.level;
+    const std::vector<float> glow = Red(below);
+    auto texel = [&](int x, int y) {
+      x = std::min(std::max(x, 0), below.width - 1);
+      y = std::min(std::max(y, 0), below.height - 1);
+      return glow[static_cast<size_t>(y * below.width + x)];
+    };
+    for (int y = 0; y < top.height; ++y) {
+      for (int x = 0; x < top.width; ++x) {
+        const float u = (x + 0.5f) / top.width * tail.scale.x * below.width - 0.5f;
+        const float v = (y + 0.5f) / top.height * tail.scale.y * below.height - 0.5f;
+        const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+        const float fx = u - x0, fy = v - y0;
+        const float g = (texel(x0, y0) * (1 - fx) + texel(x0 + 1, y0) * fx) * (1 - fy) +
+                        (texel(x0, y0 + 1) * (1 - fx) + texel(x0 + 1, y0 + 1) * fx) * fy;
+        red[static_cast<size_t>(y * top.width + x)] += tail.weight.r * g;
+      }
+    }
     return red;
   }
 
@@ -152,6 +181,8 @@ TEST_F(GlowTest, OneBrightTexelSpreadsIntoItsNeighboursWithEveryBlur) {
     EXPECT_GT(at(20, 29), 0.5f) << what;
     EXPECT_GT(at(22, 31), at(28, 36)) << what;
     EXPECT_GT(at(24, 30), at(60, 2)) << what;
+    // The last step is the composite's, but a pass of its own with the workaround's blurred upscale.
+    EXPECT_EQ(drawer.glow_tail.level != nullptr, c.radeon == 0) << what;
     GLint framebuffer = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
     EXPECT_EQ(framebuffer, 0) << what << ": the glow ends on the screen";

@@ -6,6 +6,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,15 +17,21 @@
 #include "audio/audioplayerstream.h"
 #include "audio/playlistnode.h"
 #include "glhelper/config/settings.h"
+#include "glhelper/config/vfs.h"
+#include "glhelper/gu/gu_box.h"
+#include "glhelper/gu/keyboard.h"
 #include "glhelper/window/glfw27.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scripting/corelua.h"
+#include "shell/screenshots.h"
 #include "shell/videomode.h"
 #include "tests/shell/hidden_window.h"
 #include "tests/shell/options_fixture.h"
 #include "tests/support/capture.h"
+#include "tests/ui/picture.h"
 #include "tests/ui/widget_tree.h"
+#include "tests/ui/widget_walk.h"
 #include "utils/servo.h"
 #include "world/levellists.h"
 #include "world/world.h"
@@ -446,6 +454,173 @@ TEST_F(GUTestTest, RefreshShowsTheFrameAgainOnce) {
   gui->mRefreshing = false;
   EXPECT_EQ(capture.Out().find(":OnRefresh) OnRefresh\n"), capture.Out().rfind(":OnRefresh) OnRefresh\n"));
   EXPECT_NE(capture.Out().find(":OnRefresh) OnRefresh\n"), std::string::npos);
+}
+
+// Every setting's text and the state that single-key commands change.
+std::vector<std::string> SettingsAndKeyState(const gu::DataAbstract* field_value) {
+  std::vector<StrongPtr<gu::DataAbstract, true>> values;
+  GetOptions().CollectValues("/", values);
+  std::vector<std::string> state;
+  for (const auto& value : values)
+    if (value.get() != field_value) state.push_back(value->ToString());
+  Drawer3D* view = GetGameView();
+  for (int number : {ui_pager.Get(), pause_music_button.Get(), hud_hide_level.Get(), show_radar.Get(),
+                     int{view->paused}, int{music_reopen_requested}})
+    state.push_back(std::to_string(number));
+  return state;
+}
+
+// Each printable key pressed and released, then each printable character typed, as the window layer
+// delivers them.
+void TypeEveryPrintableCharacter() {
+  for (int key = ' '; key <= '`'; ++key) {
+    glfw27::OnKey(glfw27::Window(), key, 0, GLFW_PRESS, 0);
+    glfw27::OnKey(glfw27::Window(), key, 0, GLFW_RELEASE, 0);
+  }
+  for (unsigned int c = ' '; c <= '~'; ++c) glfw27::OnChar(glfw27::Window(), c);
+}
+
+TEST_F(GUTestTest, WhatIsTypedIntoAFieldIsTheFieldsOwn) {
+  devel_devel_mode_enabled.Set(1);
+  Build();
+  devel_devel_mode_enabled.ResetToDefault();
+  std::string printable;
+  for (char c = ' '; c <= '~'; ++c) printable += c;
+  struct Case {
+    const char* name;
+    const gu::DataAbstract* value;
+  };
+  const Case cases[] = {{"the Lua line", devel_lua_command.GetData().get()},
+                        {"an equation cell", gui->mCoefficients[0].GetData().get()},
+                        {"the last equation cell", gui->mCoefficients[29].GetData().get()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gu::TextNode* field = nullptr;
+    for (gu::TextNode* t : widget_walk::NodesOf<gu::TextNode>(gui->mUIManager.root.get()))
+      if (t->editable && t->text.GetData().get() == c.value) field = t;
+    ASSERT_NE(field, nullptr);
+    ui_pager.Set(1);
+    GetGameView()->paused = true;
+    field->text.Set("");
+    gu::GetKeyboardManager()->SetFocus(StrongPtr<gu::UINode>(field), 0);
+    RecordHooks();
+    const std::vector<std::string> before = SettingsAndKeyState(c.value);
+    {
+      testsupport::CaptureStreams quiet;
+      TypeEveryPrintableCharacter();
+    }
+    EXPECT_EQ(field->text.Get(), printable);
+    EXPECT_EQ(SettingsAndKeyState(c.value), before);
+    EXPECT_EQ(Heard(), "");
+    // Escape keeps its meaning: it leaves the menu, and the game view takes the keys again.
+    Key(glfw27::kKeyEsc, glfw27::kPress);
+    EXPECT_EQ(ui_pager.Get(), 0);
+    EXPECT_EQ(gu::GetKeyboardManager()->GetFocus().get(), GetGameView());
+    Key('M', glfw27::kPress);
+    EXPECT_EQ(pause_music_button.Get(), 1);
+    pause_music_button.Set(0);
+  }
+}
+
+// The share of the pixels of the rectangle (x0, y0)-(x1, y1) in which the pictures differ clearly.
+double DifferingShare(const uitest::Picture& a, const uitest::Picture& b, int x0, int y0, int x1, int y1) {
+  int differ = 0, all = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++all) {
+      const uitest::Rgb p = a.At({x, y}), q = b.At({x, y});
+      if (std::abs(p.r - q.r) > 48 || std::abs(p.g - q.g) > 48 || std::abs(p.b - q.b) > 48) ++differ;
+    }
+  return all ? static_cast<double>(differ) / all : 0;
+}
+
+// The shares of dark (channel sum below 240) and light (above 600) pixels in the rectangle.
+struct LightShares {
+  double dark = 0, light = 0;
+};
+LightShares Shares(const uitest::Picture& p, int x0, int y0, int x1, int y1) {
+  int dark = 0, light = 0, all = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++all) {
+      const int sum = p.At({x, y}).Sum();
+      dark += sum < 240;
+      light += sum > 600;
+    }
+  return {static_cast<double>(dark) / all, static_cast<double>(light) / all};
+}
+
+// F12 or F2 with the menu or a dialog open, at the configured size, from a still camera inside a small
+// arena.
+class ScreenshotTest : public GUTestTest {
+ protected:
+  void SetUp() override {
+    GUTestTest::SetUp();
+    visual_max_scene_stars.Set(2000);
+    editor_custom_res_x.Set(800);
+    editor_custom_res_y.Set(480);
+    GetVFS()->SetFolder("screenshots", user.Path());
+  }
+
+  void TearDown() override {
+    for (Option<float>* o : {&visual_global_brightness, &visual_background_brightness}) o->ResetToDefault();
+    for (Option<int>* o :
+         {&visual_max_scene_stars, &editor_custom_res_x, &editor_custom_res_y, &misc_screenshot_index})
+      o->ResetToDefault();
+    GUTestTest::TearDown();
+  }
+
+  void BuildStill() {
+    Build();
+    // The world outlives the tests, and others fly it far away.
+    GetWorld()->player->flight_view.SetPose({1, 0, 0, 0}, {0, 0, 0});
+  }
+
+  // The picture the key saves with the interface in the mode.
+  uitest::Picture Shot(int mode, int key) {
+    ui_pager.Set(mode);
+    misc_screenshot_index.Set(0);
+    std::remove(GetVFS()->Translate(ScreenshotPath()).c_str());
+    testsupport::CaptureStreams quiet;
+    Key(key, glfw27::kPress);
+    return uitest::Picture(GetVFS()->Translate("$$screenshots/screenshot_0.png"));
+  }
+};
+
+// The scene with the menu's panel or the dialog over it. Below the panel, where neither covers it, both
+// pictures show the same scene; the panel's place shows the menu.
+TEST_F(ScreenshotTest, AScreenshotWithTheMenuOrADialogOpenShowsThemOverTheScene) {
+  BuildStill();
+  const uitest::Picture menu = Shot(1, glfw27::kKeyF12);
+  gu::BoxNode* panel = widget_walk::MenuPanel(*gui);
+  ASSERT_NE(panel, nullptr);
+  const int right = static_cast<int>(panel->drawn_size.x) + 16;
+  const int bottom = static_cast<int>(panel->drawn_size.y) + 16;
+  const uitest::Picture dialog = Shot(2, glfw27::kKeyF2);
+  ASSERT_EQ(menu.Size(), math3::Vec2<int>(800, 480));
+  ASSERT_EQ(dialog.Size(), math3::Vec2<int>(800, 480));
+  // The restart dialog sits in the middle, above the panel's lower edge.
+  ASSERT_LT(right, 800);
+  ASSERT_GT(bottom, 280);
+  ASSERT_LT(bottom, 480);
+  EXPECT_LT(DifferingShare(menu, dialog, 0, bottom, 800, 480), 0.02);
+  EXPECT_GT(DifferingShare(menu, dialog, 0, 0, right, bottom), 0.05);
+  ui_pager.Set(1);
+}
+
+// Over a white scene each dialog's question stands on a dark panel, its letters light on it: the row of
+// the question in the middle of the picture holds both dark and light pixels, the scene above is white.
+TEST_F(ScreenshotTest, TheDialogsReadOverAWhiteScene) {
+  visual_global_brightness.Set(40);
+  visual_background_brightness.Set(3);
+  BuildStill();
+  for (int mode : {2, 3}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const uitest::Picture shot = Shot(mode, glfw27::kKeyF2);
+    ASSERT_EQ(shot.Size(), math3::Vec2<int>(800, 480));
+    EXPECT_GT(Shares(shot, 0, 0, 300, 150).light, 0.9);
+    const LightShares question = Shares(shot, 240, 216, 320, 234);
+    EXPECT_GT(question.dark, 0.4);
+    EXPECT_GT(question.light, 0.1);
+  }
 }
 
 TEST_F(GUTestTest, TheEditorPagesSwitchTheGameModeOff) {

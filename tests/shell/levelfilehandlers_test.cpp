@@ -105,6 +105,28 @@ TEST_F(HandlersTest, SaveLevelAsAddsTxtOnlyWithoutAnExtension) {
   EXPECT_EQ(last_file_folder, dir.File("in.dir"));
 }
 
+// Until a choice is accepted the level dialogs open in the levels folder and the image dialog where the
+// screenshots go, also after a cancelled one; after an accepted choice all three open in its folder.
+TEST_F(HandlersTest, TheLevelAndImageDialogsOpenWhereTheirFilesBelong) {
+  last_file_folder.clear();
+  const std::string levels = GetVFS()->Translate("$$data/levels");
+  const std::string shots = GetVFS()->Translate("$$screenshots");
+  testsupport::TempDir dir;
+  testsupport::CaptureStreams quiet;
+  gui->OnSaveLevelAs(event);
+  gui->OnLoadLevel(event);
+  gui->OnSaveImageAs(event);
+  Answer({dir.File("mine")});
+  gui->OnSaveLevelAs(event);
+  gui->OnSaveImageAs(event);
+  gui->OnLoadLevel(event);
+  std::vector<std::string> opened;
+  for (const testsupport::FilePickerCall& call : testsupport::FilePickerCalls())
+    opened.push_back(call.folder);
+  EXPECT_EQ(opened, (std::vector<std::string>{levels, levels, shots, levels, dir.Path(), dir.Path()}));
+  last_file_folder.clear();
+}
+
 TEST_F(HandlersTest, ASavedLevelReadsBackAndLoadsTheSameArena) {
   testsupport::TempDir dir;
   const std::string script = dir.Write("level.lua", "loaded_from = 'saved level'\n");

@@ -9,9 +9,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "glhelper/gu/gu_align.h"
 #include "glhelper/gu/gu_manager.h"
+#include "glhelper/gu/gu_slider.h"
 #include "glhelper/gu/gu_text.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
@@ -75,16 +78,71 @@ inline void ExpectTargetInPlace(gu::UIManager& manager, const E2eTarget& t) {
   ADD_FAILURE() << "the line should read: " << t.page << "|" << t.label << "|" << at.x << "|" << at.y;
 }
 
-// The window and the desktop at the run's size while it lives: the fullscreen window of a first start
-// takes the desktop's size.
+// A slider target names the label of the slider's row and where along the slider's width the run points:
+// "Gamma slider" at its middle, "Gamma slider 3/4" three quarters along; the run drags from the one to the
+// other. False for a label that names no slider.
+inline bool ParseSliderTarget(const std::string& label, std::string* row, double* along) {
+  for (const auto& [suffix, fraction] :
+       {std::pair<std::string, double>{" slider", 0.5}, {" slider 3/4", 0.75}}) {
+    if (label.size() <= suffix.size() || label.compare(label.size() - suffix.size(), suffix.size(), suffix))
+      continue;
+    *row = label.substr(0, label.size() - suffix.size());
+    *along = fraction;
+    return true;
+  }
+  return false;
+}
+
+// The first slider after the label showing the row's text (trailing blanks aside) below the node; null
+// when there is none.
+inline gu::SliderNode* SliderOfRow(gu::UINode* page, const std::string& row) {
+  bool seen = false;
+  gu::UINode* node = page;
+  do {
+    if (auto* label = dynamic_cast<gu::TextNode*>(node); label && !seen) {
+      const std::string text = label->text.Get();
+      seen = text.substr(0, text.find_last_not_of(' ') + 1) == row;
+    } else if (auto* slider = dynamic_cast<gu::SliderNode*>(node); slider && seen) {
+      return slider;
+    }
+    node = node->NextPreOrder();
+  } while (node && node != page && node != page->NextAfterSubtree());
+  return nullptr;
+}
+
+// Fails unless the slider target's point lies on the slider of its row, at the fraction of its width the
+// label names and halfway up; then names the point it should be.
+inline void ExpectSliderTargetInPlace(gu::UIManager& manager, gu::UINode* page, const E2eTarget& t) {
+  std::string row;
+  double along = 0;
+  ASSERT_TRUE(ParseSliderTarget(t.label, &row, &along)) << t.label;
+  gu::SliderNode* slider = SliderOfRow(page, row);
+  ASSERT_NE(slider, nullptr) << t.label;
+  auto* align = dynamic_cast<gu::AlignNode*>(slider->GetParent());
+  ASSERT_NE(align, nullptr) << t.label;
+  const math3::Vec2<double> low = align->draw_position.Get();
+  const int x = static_cast<int>(low.x + slider->drawn_size.x * along);
+  const int y = static_cast<int>(low.y + slider->drawn_size.y / 2);
+  MouseState state;
+  state.x = t.x;
+  state.y = t.y;
+  manager.root->DispatchMouse(math3::Vec2<double>(t.x, t.y), gu::kMouseOver, state, state);
+  const bool reached = slider->IsHovered();
+  manager.root->DispatchMouse(math3::Vec2<double>(-1000, -1000), gu::kMouseOver, state, state);
+  if (!reached || std::abs(t.x - x) > 1 || std::abs(t.y - y) > 1)
+    ADD_FAILURE() << "the line should read: " << t.page << "|" << t.label << "|" << x << "|" << y;
+}
+
+// The window and the desktop at a size while it lives: the fullscreen window of a first start takes the
+// desktop's size. By default the end-to-end run's size.
 class E2eScreen {
  public:
   static constexpr int kWidth = 800;
   static constexpr int kHeight = 600;
-  E2eScreen() {
-    desktop_mode.width = kWidth;
-    desktop_mode.height = kHeight;
-    Resize(kWidth, kHeight);
+  explicit E2eScreen(int width = kWidth, int height = kHeight) {
+    desktop_mode.width = width;
+    desktop_mode.height = height;
+    Resize(width, height);
   }
   ~E2eScreen() {
     desktop_mode = saved_desktop_;

@@ -10,6 +10,7 @@
 
 #include "tests/ui/clicks.h"
 #include "tests/ui/page_fixture.h"
+#include "tests/ui/widget_walk.h"
 
 namespace e2e_targets_test {
 
@@ -36,7 +37,8 @@ class E2eTargetsTest : public uitest::PageTest {
   std::unique_ptr<uitest::E2eScreen> screen;
 };
 
-// The run reaches each page through a button of the column listed before the page's targets.
+// The run reaches each page through a button of the column listed before the page's targets; a slider
+// target lies on the slider of its row.
 TEST_F(E2eTargetsTest, EveryTargetLiesOnItsWidget) {
   const std::vector<E2eTarget> targets = uitest::ReadE2eTargets();
   ASSERT_FALSE(targets.empty());
@@ -58,7 +60,13 @@ TEST_F(E2eTargetsTest, EveryTargetLiesOnItsWidget) {
       page = t.page;
     }
     seen.push_back(t);
-    uitest::ExpectTargetInPlace(manager, t);
+    std::string row;
+    double along = 0;
+    if (uitest::ParseSliderTarget(t.label, &row, &along))
+      uitest::ExpectSliderTargetInPlace(manager, widget_walk::NotebookPage(*gui, gui->mSelectedPage.Get()),
+                                        t);
+    else
+      uitest::ExpectTargetInPlace(manager, t);
   }
 }
 

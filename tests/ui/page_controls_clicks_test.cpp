@@ -104,8 +104,8 @@ TEST_F(ControlsPageClicks, WhatThePlayerSetIsSavedAtExitAndShownAgain) {
   ResetInputSettings();
   LoadOptions();
   EXPECT_EQ(input_mouse_mode.Get(), 0);
-  // The file keeps a number to six digits.
-  EXPECT_FLOAT_EQ(input_mouse_speed.Get(), dragged);
+  // The file keeps a number to six significant digits.
+  EXPECT_NEAR(input_mouse_speed.Get(), dragged, dragged * 5e-6);
   EXPECT_EQ(input_dead_zone.Get(), 0.25f);
   EXPECT_EQ(input_keys_turn_left.Get().ToString(), "J");
   EXPECT_EQ(input_controller_turn_up.Get().ToString(), "Axis 5");
@@ -115,7 +115,7 @@ TEST_F(ControlsPageClicks, WhatThePlayerSetIsSavedAtExitAndShownAgain) {
   EXPECT_TRUE(Button("Flight simulator")->IsPressed());
   EXPECT_FALSE(Button("Traditional shooter")->IsPressed());
   EXPECT_EQ(Field(input_dead_zone.data.get())->text.Get(), "0.25");
-  EXPECT_FLOAT_EQ(Bridge(input_mouse_speed.data.get())->slider.Get(), (dragged - low) / (high - low));
+  EXPECT_NEAR(Bridge(input_mouse_speed.data.get())->slider.Get(), (dragged - low) / (high - low), 5e-6);
   EXPECT_EQ(Field(input_keys_turn_left.data.get())->text.Get(), "J");
   EXPECT_EQ(Field(input_controller_turn_up.data.get())->text.Get(), "Axis 5");
   EXPECT_EQ(Field(input_controller_turn_down.data.get())->text.Get(), "-Axis 5");

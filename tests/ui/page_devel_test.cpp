@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "glhelper/gu/gu_align.h"
 #include "glhelper/gu/gu_pager.h"
 #include "glhelper/gu/gu_text.h"
 #include "network/connection.h"
@@ -214,6 +215,26 @@ TEST_F(DevelPageTest, RunLuaAndEnterInTheFieldEachRunTheCommandOnce) {
   FieldOf(devel_lua_command)->SetFocus();
   uitest::PressKey(glfw27::kKeyEnter);
   EXPECT_EQ(runs(), 2);
+}
+
+// A long command scrolls inside the Lua line: the field keeps its width, the caret stays in view and
+// "Run lua" stays where it was, so a click meant for it still finds it.
+TEST_F(DevelPageTest, TheLuaLineKeepsItsWidthWhileALongCommandScrollsInside) {
+  Open();
+  gu::TextNode* field = FieldOf(devel_lua_command);
+  auto* frame = dynamic_cast<gu::AlignNode*>(field->GetParent());
+  ASSERT_NE(frame, nullptr);
+  math3::Vec2<int> run_lua;
+  ASSERT_TRUE(uitest::LocateNode(Manager(), LabelAnywhere("Run lua"), &run_lua));
+  const double width = frame->last_size.x;
+  TypeInto(devel_lua_command, "LogMessage('" + std::string(120, 'x') + "')");
+  uitest::RunFrames(2);
+  EXPECT_EQ(frame->last_size.x, width);
+  EXPECT_GT(field->drawn_size.x, width);
+  EXPECT_LT(frame->clip_offset.Get().x, 0);
+  math3::Vec2<int> run_lua_after;
+  ASSERT_TRUE(uitest::LocateNode(Manager(), LabelAnywhere("Run lua"), &run_lua_after));
+  EXPECT_EQ(run_lua_after, run_lua);
 }
 
 // Without a crash handler (the sanitizer builds) the process ends as on any segmentation fault: killed

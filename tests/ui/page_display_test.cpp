@@ -274,12 +274,13 @@ TEST_F(DisplayPageTest, EndToEnd) {
   EXPECT_EQ(display_stereo_swap_eyes.Get(), 1);
   EXPECT_EQ(display_current_use_custom_res.Get(), 1);
   EXPECT_EQ(display_current_custom_res_x.Get(), 1600);
-  EXPECT_FLOAT_EQ(display_stereo_shift.Get(), dragged);
+  // The settings file keeps six significant digits.
+  EXPECT_NEAR(display_stereo_shift.Get(), dragged, dragged * 5e-6);
   page = Page(kDisplayPage);
   for (const char* label : {"Windowed", "Custom ", "Anaglyph", "Arbitrary framerate", "Swap sides"})
     EXPECT_TRUE(Button(page, label)->IsPressed()) << label;
   EXPECT_EQ(AfterLabel<gu::TextNode>(page, "Custom ", true)->text.Get(), "1600");
-  EXPECT_FLOAT_EQ(AfterLabel<gu::SliderNode>(page, "Shift ")->value.Get(), dragged / 100);
+  EXPECT_NEAR(AfterLabel<gu::SliderNode>(page, "Shift ")->value.Get(), dragged / 100, dragged * 5e-8);
 }
 
 }  // namespace page_display_test

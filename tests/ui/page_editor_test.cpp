@@ -1,6 +1,6 @@
 // The Editor and Editing Tips pages as the real constructor builds them: what each widget shows and
-// edits, the equation box's mapping onto the coefficients, the radio groups, the spins' steps, the file
-// buttons through canned dialog answers, and the editor after an arena change.
+// edits, the equation box's mapping onto the coefficients and its cells' wheel, the radio groups, the
+// spins' steps, the file buttons through canned dialog answers, and the editor after an arena change.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,10 +14,13 @@
 #include "glhelper/gu/gu_grid.h"
 #include "glhelper/gu/gu_pager.h"
 #include "glhelper/gu/gu_text.h"
+#include "glhelper/window/glfw27.h"
 #include "glhelper/window/inputstate.h"
 #include "scripting/corelua.h"
 #include "tests/support/png_width.h"
 #include "tests/support/scripted_file_picker.h"
+#include "tests/ui/clicks.h"
+#include "tests/ui/e2e_targets.h"
 #include "tests/ui/interface_fixture.h"
 #include "world/world.h"
 #include "world/worldholder.h"
@@ -279,6 +282,31 @@ TEST_F(EditorPageTest, EveryEquationFieldEditsItsCoefficient) {
   for (int i = 0; i < 30; ++i)
     EXPECT_EQ(world.arena.params.coefficients[i], gui->mCoefficients[i].Get()) << i;
   EXPECT_NE(capture.Out().find(":SetAchievement) used_the_editor\n"), std::string::npos);
+}
+
+// The help text promises it: a turn of the mouse wheel over an equation cell changes its number, one
+// notch up raising it, one notch down lowering it again.
+TEST_F(EditorPageTest, TheWheelOverAnEquationCellChangesItsNumber) {
+  uitest::E2eScreen screen(1000, 600);
+  gui->mSelectedPage.Set(5);
+  uitest::RunFrames(1);
+  for (int coefficient : {0, 13, 29}) {
+    SCOPED_TRACE(coefficient);
+    gui->mCoefficients[coefficient].Set(2.0);
+    uitest::RunFrames(1);
+    math3::Vec2<int> at;
+    ASSERT_TRUE(uitest::LocateNode(gui->mUIManager, Field(coefficient), &at));
+    glfw27::OnCursorPos(glfw27::Window(), at.x, at.y);
+    uitest::RunFrames(1);
+    glfw27::OnScroll(glfw27::Window(), 0, 1);
+    uitest::RunFrames(1);
+    const double raised = gui->mCoefficients[coefficient].Get();
+    EXPECT_GT(raised, 2.0);
+    EXPECT_EQ(GetWorld()->arena.params.coefficients[coefficient], raised);
+    glfw27::OnScroll(glfw27::Window(), 0, -1);
+    uitest::RunFrames(1);
+    EXPECT_LT(gui->mCoefficients[coefficient].Get(), raised);
+  }
 }
 
 // The increment box of the spin showing the value: the spin's number is followed by a spacer and the

@@ -1,6 +1,6 @@
 // The Sound&Music page built by the real constructor with the game's style file: its widgets edit the
-// sound settings, the capture popup switches the music input, and the play queue's and the Playlists
-// box's buttons reach their handlers.
+// sound settings, the capture popup switches the music input, the play queue marks the track playing,
+// and the play queue's and the Playlists box's buttons reach their handlers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "audio/playlistbutton.h"
+#include "audio/playlistnode.h"
 #include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_slider.h"
 #include "shell/optionsfile.h"
+#include "tests/ui/clicks.h"
 #include "tests/ui/sound_page_fixture.h"
+#include "tests/ui/widget_walk.h"
 
 namespace page_sound_test {
 
@@ -157,6 +161,39 @@ TEST_F(SoundPageTest, TheQueueStartsFromTheSetting) {
     testsupport::CaptureStreams quiet;
     gui.reset();
   }
+}
+
+// Each row starts with a mark that is drawn in the playing look only on the current track's row, and
+// the mark moves with the track; rows added while the program runs get their marks too.
+TEST_F(SoundPageTest, TheQueueMarksTheTrackPlaying) {
+  // Tracks long enough to play through the test: a failing or ended one moves the queue on by itself.
+  Files songs;
+  for (const char* name : {"a.ogg", "b.ogg", "c.ogg"}) {
+    songs.push_back(music.File(name));
+    const std::string command = "sox -n -r 22050 -c 1 '" + songs.back() + "' synth 30 sine 440 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  music_playlist.Set(songs[0] + ";" + songs[1] + ";");
+  Build();
+  gu::PlaylistNode* queue = GetPlaylistNode();
+  queue->AddFiles({songs[2]});
+  gui->mSelectedPage.Set(kSoundPage);
+  auto marks = [&] {
+    uitest::RunFrames(1);
+    std::vector<int> looks;
+    for (gu::PlaylistLineStart* mark : widget_walk::NodesOf<gu::PlaylistLineStart>(queue)) {
+      EXPECT_GT(mark->texture_size.x, 0);
+      EXPECT_NE(mark->color2, mark->color0);
+      looks.push_back(mark->button_state.Get());
+    }
+    return looks;
+  };
+  EXPECT_EQ(marks(), (std::vector<int>{2, 0, 0}));
+  testsupport::CaptureStreams quiet;
+  queue->NextTrack();
+  EXPECT_EQ(marks(), (std::vector<int>{0, 2, 0}));
+  queue->NextTrack();
+  EXPECT_EQ(marks(), (std::vector<int>{0, 0, 2}));
 }
 
 TEST_F(SoundPageTest, QueueButtonsReachTheirHandlers) {

@@ -9,6 +9,8 @@
 #include "glhelper/gu/gu_pager.h"
 #include "glhelper/gu/gu_text.h"
 #include "glhelper/window/inputstate.h"
+#include "render/drawer3d.h"
+#include "render/gameview.h"
 #include "shell/gutest.h"
 
 namespace widget_walk {
@@ -62,6 +64,15 @@ inline void Press(gu::BoxNode* box) {
 inline gu::PagerNode* PagerOf(gu::UIManager& mgr, const gu::DataAbstract* selected) {
   for (gu::PagerNode* pager : NodesOf<gu::PagerNode>(mgr.root.get()))
     if (pager->selected.GetData().get() == selected) return pager;
+  return nullptr;
+}
+
+// The menu's panel: the first box that the game view switches between its interface passes (the
+// dialogs' panels, built after the menu, share the switch).
+inline gu::BoxNode* MenuPanel(GUTest& gui) {
+  const gu::DataAbstract* pass_switch = GetGameView()->draw_to_screen_fb.data.get();
+  for (gu::BoxNode* box : NodesOf<gu::BoxNode>(gui.mUIManager.root.get()))
+    if (box->draw_to_screen_fb.data.get() == pass_switch) return box;
   return nullptr;
 }
 

@@ -139,6 +139,33 @@ TEST_F(Slider, TheReleaseClicksWhereverThePointerIs) {
   }
 }
 
+// A move and a press that reach the window together reach a slider still marked hovered as one event
+// that tells it the pointer left: the press belongs to the widget under the pointer.
+// The last move of a quick drag can come with the release: the handle still goes there.
+TEST_F(Slider, TheReleaseTakesTheLastMoveOfTheDrag) {
+  Make({40, 20});
+  Measure(*slider, {200, 20});
+  value->value = 0.5f;
+  MouseAt(100, 0, 1, 0);
+  EXPECT_EQ(MouseAt(150, 0, 0, 1), "Box::OnClick()\n");
+  EXPECT_FLOAT_EQ(value->value, 0.8125f);
+  EXPECT_FALSE(slider->dragging);
+}
+
+TEST_F(Slider, APressOutsideStartsNoDrag) {
+  Make({40, 20});
+  Measure(*slider, {200, 20});
+  value->value = 0.75f;
+  MouseAt(140, 0, 0, 0);
+  EXPECT_EQ(MouseAt(-300, 1, 1, 0), "");
+  EXPECT_FLOAT_EQ(value->value, 0.75f);
+  EXPECT_FALSE(slider->dragging);
+  EXPECT_EQ(slider->state.Get(), 0);
+  EXPECT_EQ(MouseAt(-300, 1, 0, 1), "");
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FLOAT_EQ(value->value, 0.75f);
+}
+
 TEST_F(Slider, StateSetFromOutsideReturnsToOffAtTheNextButtonUp) {
   Make();
   Measure(*slider, {100, 10});
