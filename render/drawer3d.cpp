@@ -113,16 +113,20 @@ void Drawer3D::Draw(gu::DrawParams& params, bool update) {
     return;
   }
   double dt = 0;
+  ContextWrapper* context = GetContextWrapper();
   if (update) {
     const float fixed_dt = override_dt.Get();
-    ContextWrapper* context = GetContextWrapper();
     dt = fixed_dt > 0 ? fixed_dt : (context ? context->frame_dt : 0.0);
     Update(dt);
   }
+  // The program's first frame shows the interface at once over an empty scene; the level is entered
+  // (its objects, meshes and shaders made) in the next frame, which follows without a wait.
+  enter_level_later_ =
+      update && game_view && context && context->first_frame && GlobWorldHolder()->LevelChanged();
   resting_ = update && game_view && Rests();
   if (resting_) {
     const double wait = AdvanceRestAnimation();
-    if (ContextWrapper* context = GetContextWrapper()) context->rest_seconds = wait;
+    if (context) context->rest_seconds = enter_level_later_ ? 0 : wait;
   } else {
     kept_scene_.Clear();
     kept_frame_.Clear();
@@ -214,13 +218,7 @@ RestKey Drawer3D::CurrentRestKey(int width, int height) {
 }
 
 void Drawer3D::DrawSceneOrKept(int eye, int stereo_type) {
-  if (!scene_drawn_ && game_view && GlobWorldHolder()->LevelChanged()) {
-    // The program's first frame: the interface shows at once over an empty scene, and the level is
-    // entered (its objects, meshes and shaders made) in the next frame.
-    scene_drawn_ = true;
-    return;
-  }
-  scene_drawn_ = true;
+  if (enter_level_later_) return;
   const bool keep = resting_ && scene_fb && eye == 0 && stereo_type == 0 && !taking_screenshot &&
                     !GlobWorldHolder()->LevelChanged();
   RestKey key;

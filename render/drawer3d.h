@@ -210,8 +210,8 @@ class Drawer3D : public gu::OverlayNode {
   RestBudget rest_budget_{kRestCpuShare};
   FrameCopy kept_scene_;
   FrameCopy kept_frame_;
-  // A scene has been drawn (or its first frame left empty).
-  bool scene_drawn_ = false;
+  // This frame leaves the scene empty and a pending level change for the next frame.
+  bool enter_level_later_ = false;
 };
 
 // How many seeds PrevFractal and NextFractal try before they give up.

@@ -167,8 +167,10 @@ void ContextWrapper::MainLoop() {
   sec_per_frame = 1e10;
   frame_time_us = fps_time_us = ProgramClockUs();
   fps_frames = 0;
+  first_frame = true;
   while (!quit) {
     Step();
+    first_frame = false;
     if (!quit && rest_seconds > 0) glfw27::WaitEventsTimeout(rest_seconds);
   }
   main_loop_end_event.Send(this);

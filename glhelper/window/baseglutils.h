@@ -46,6 +46,8 @@ class ContextWrapper {
   double rest_seconds = 0;
   // Counts the window's input, refresh and resize callbacks.
   uint64_t window_events = 0;
+  // True while the main loop draws its first frame: what is slow to make may wait for the next one.
+  bool first_frame = false;
   int64_t frame_time_us = 0;
   int64_t frame_dt_us = 0;
   double frame_dt = 0;

@@ -20,6 +20,7 @@
 #include "tests/world/level_fixture.h"
 #include "utils/mt19937.h"
 #include "world/replayrecorder.h"
+#include "world/worldholder.h"
 
 namespace {
 
@@ -443,6 +444,42 @@ TEST_F(FrameTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
   EXPECT_EQ(context->rest_seconds, 0);
   context->width = old_width;
   context->height = old_height;
+}
+
+// The main loop's first frame shows the interface over an empty scene and leaves a pending level change
+// to the next frame, which follows without a wait even while the game rests; a frame drawn outside the
+// loop's first (a screenshot's, or any later one) enters the level.
+TEST_F(FrameTest, OnlyTheMainLoopsFirstFrameLeavesAPendingLevelForTheNext) {
+  struct Case {
+    const char* name;
+    bool first_frame;
+    bool update;
+    bool entered;
+  };
+  const Case cases[] = {
+      {"the loop's first frame", true, true, false},
+      {"a screenshot during it", true, false, true},
+      {"a later frame", false, true, true},
+  };
+  ContextWrapper* context = GetContextWrapper();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      // A view that has not drawn yet, resting.
+      testsupport::CaptureStreams quiet;
+      view = StrongPtr<Drawer3D>(new Drawer3D(manager));
+      view->paused = true;
+      GlobWorldHolder()->ForceReenterLevel();
+      context->first_frame = c.first_frame;
+      context->rest_seconds = 0;
+      Frame(kWidth, kHeight, c.update);
+    }
+    EXPECT_EQ(GlobWorldHolder()->LevelChanged(), !c.entered);
+    if (!c.entered) {
+      EXPECT_EQ(context->rest_seconds, 0);
+    }
+  }
+  context->first_frame = false;
 }
 
 }  // namespace
