@@ -1,6 +1,10 @@
 // Start-up of the built program to its first drawn frame: the time from starting it until its window,
 // read back from the X server, shows anything but black. The arena build runs on after that and is not
-// counted. Run under xvfb-run.
+// counted. Beside it the reference: this program started again as a bare GLFW program that opens a
+// window of the same size and shows its first frame. Run under xvfb-run.
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,6 +24,29 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Both programs open their window at this size.
+constexpr int kWidth = 1000;
+constexpr int kHeight = 600;
+constexpr char kBareSwitch[] = "--bare-glfw-first-frame";
+// The program itself, started again as the bare reference.
+std::string self_path;
+
+// The bare reference: a window, one grey frame, then events until Shift+Escape or the window closes.
+int BareGlfwProgram() {
+  if (!glfwInit()) return 1;
+  GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "bare", nullptr, nullptr);
+  if (!window) return 1;
+  glfwMakeContextCurrent(window);
+  glClearColor(0.5f, 0.5f, 0.5f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glfwSwapBuffers(window);
+  while (!glfwWindowShouldClose(window) && !(glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS &&
+                                             glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS))
+    glfwWaitEventsTimeout(0.1);
+  glfwTerminate();
+  return 0;
+}
 
 // The first window of the process, or 0 while it has none.
 Window WindowOf(pid_t pid) {
@@ -45,7 +72,7 @@ bool ShowsAnything(Display* display, Window window) {
   return lit;
 }
 
-pid_t Start(const std::string& home) {
+pid_t Start(const std::string& home, bool bare) {
   const std::string home_var = "HOME=" + home;
   const char* display = std::getenv("DISPLAY");
   const std::string display_var = std::string("DISPLAY=") + (display ? display : "");
@@ -61,11 +88,12 @@ pid_t Start(const std::string& home) {
                  const_cast<char*>("ALSOFT_DRIVERS=null"),
                  const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"),
                  nullptr};
-  char* argv[] = {const_cast<char*>(VELTRANE_GAME), const_cast<char*>("--nosound"), nullptr};
+  const char* program = bare ? self_path.c_str() : VELTRANE_GAME;
+  char* argv[] = {const_cast<char*>(program), const_cast<char*>(bare ? kBareSwitch : "--nosound"), nullptr};
   const pid_t pid = fork();
   if (pid == 0) {
     if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(126);
-    execve(VELTRANE_GAME, argv, env);
+    execve(program, argv, env);
     _exit(127);
   }
   return pid;
@@ -86,17 +114,18 @@ void Stop(pid_t pid, Window window) {
   waitpid(pid, nullptr, 0);
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
+void FirstFrame(benchmark::State& state, bool bare) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return state.SkipWithError("no display: run under xvfb-run");
   char home_template[] = "/tmp/veltrane_startup_XXXXXX";
   const std::string home = mkdtemp(home_template);
   mkdir((home + "/.veltrane").c_str(), 0755);
   std::ofstream(home + "/.veltrane/config.101.txt")
-      << "display{\n  current{\n    fullscreen=0;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n";
+      << "display{\n  current{\n    custom_res_x=" << kWidth << ";\n    custom_res_y=" << kHeight
+      << ";\n    fullscreen=0;\n    use_custom_res=1;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n";
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    const pid_t pid = Start(home);
+    const pid_t pid = Start(home, bare);
     Window window = 0;
     bool drawn = false;
     while (Clock::now() - start < std::chrono::seconds(30)) {
@@ -117,6 +146,25 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   XCloseDisplay(display);
   std::filesystem::remove_all(home);
 }
-BENCHMARK(BM_StartupToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  FirstFrame(state, false);
+}
+BENCHMARK(BM_StartupToFirstFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The reference.
+void BM_BareGlfwFirstFrame(benchmark::State& state) {
+  FirstFrame(state, true);
+}
+BENCHMARK(BM_BareGlfwFirstFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == kBareSwitch) return BareGlfwProgram();
+  self_path = std::filesystem::canonical("/proc/self/exe").string();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

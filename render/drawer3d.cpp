@@ -1,11 +1,17 @@
 #include "render/drawer3d.h"
 
 #include <GL/glew.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "arena/generatorparams.h"
 #include "audio/audio.h"
+#include "audio/audioplayerstream.h"
 #include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/glstate.h"
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
@@ -17,6 +23,7 @@
 #include "render/waypointroute.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
+#include "shell/screenshots.h"
 #include "utils/log.h"
 #include "utils/mt19937.h"
 #include "world/controller.h"
@@ -25,6 +32,19 @@
 #include "world/worldholder.h"
 
 namespace {
+
+int64_t SteadyMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// CPU time of every thread of the process, the renderer's included.
+int64_t ProcessCpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
 
 // The manager of the bare drawing states, which belong to no widget tree.
 gu::UIManager& BareManager() {
@@ -48,9 +68,11 @@ Drawer3D::Drawer3D() : gu::OverlayNode(BareManager()) {}
 Drawer3D::Drawer3D(gu::UIManager& ui) : gu::OverlayNode(ui), game_view(true) {
   player = GetWorld()->player;
   LoadWaypoints(GetWorld()->waypoints, "waypoints.txt");
-  if (auto data = ui.style.GetValueAtPath("/notebook_box/box/draw_to_screen_fb"))
+  if (auto data = ui.style.GetValueAtPath("/notebook_box/box/draw_to_screen_fb")) {
+    // Switched twice in every frame that shows the menu.
+    data->counted = false;
     draw_to_screen_fb.Bind(data);
-  else
+  } else
     VLOG("cant get /notebook_box/box/draw_to_screen_fb");
   BindStyleValue(param_a, ui, "param_a");
   BindStyleValue(param_b, ui, "param_b");
@@ -90,25 +112,131 @@ void Drawer3D::Draw(gu::DrawParams& params, bool update) {
     return;
   }
   double dt = 0;
+  ContextWrapper* context = GetContextWrapper();
   if (update) {
     const float fixed_dt = override_dt.Get();
-    ContextWrapper* context = GetContextWrapper();
     dt = fixed_dt > 0 ? fixed_dt : (context ? context->frame_dt : 0.0);
     Update(dt);
   }
-  LuaMachine* lua = GetCoreLua();
-  lua->CallGlobal("on_pre_draw", dt, interp_weight);
+  // The program's first frame shows the interface at once over an empty scene; the level is entered
+  // (its objects, meshes and shaders made) in the next frame, which follows without a wait.
+  enter_level_later_ =
+      update && game_view && context && context->first_frame && GlobWorldHolder()->LevelChanged();
+  resting_ = update && game_view && Rests();
+  if (resting_) {
+    const double wait = AdvanceRestAnimation();
+    if (context) context->rest_seconds = enter_level_later_ ? 0 : wait;
+  } else {
+    kept_scene_.Clear();
+    kept_frame_.Clear();
+    rest_budget_.Reset();
+  }
+  GetCoreLua()->CallGlobal("on_pre_draw", dt, interp_weight);
   if (params.size.x < 4.0 || params.size.y < 4.0) return;
   glPushAttrib(GL_VIEWPORT_BIT);
   try {
-    DrawLayout(params);
-    SetGamePaused(*lua, paused);
-    lua->CallGlobal("on_screen_frame", dt, interp_weight);
+    DrawOrShowKept(params, dt);
   } catch (GLException&) {
     VLOG("Drawer3D::Draw caught GLexception");
     gl_failed = true;
+    kept_frame_.Clear();
   }
   glPopAttrib();
+}
+
+void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
+  const ContextWrapper* context = GetContextWrapper();
+  const int width = static_cast<int>(params.size.x);
+  const int height = static_cast<int>(params.size.y);
+  // A pending level change is applied by the scene pass: that frame is drawn.
+  const bool keep = resting_ && context && params.pos.x == 0 && params.pos.y == 0 &&
+                    width == context->width && height == context->height &&
+                    !GlobWorldHolder()->LevelChanged();
+  RestKey key;
+  if (keep) {
+    key = CurrentRestKey(width, height);
+    key.window_events = context->window_events;
+    key.pulse_frames = pulse_frames_;
+    if (kept_frame_.Holds(key)) {
+      // Nothing the frame was drawn from has changed: the same pixels, and no frame hooks.
+      kept_frame_.Restore(GetCurrentFramebuffer());
+      return;
+    }
+  }
+  DrawLayout(params);
+  LuaMachine* lua = GetCoreLua();
+  SetGamePaused(*lua, paused);
+  lua->CallGlobal("on_screen_frame", dt, interp_weight);
+  if (keep) {
+    // The frame's own writes (the menu's pass switch) are part of the picture kept.
+    key.values = gu::value_revision;
+    kept_frame_.Store(GetCurrentFramebuffer(), width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, key);
+  } else {
+    kept_frame_.Clear();
+  }
+}
+
+double Drawer3D::AdvanceRestAnimation() {
+  const bool music = MusicMoves();
+  // The pause message shows in the game view only.
+  const bool pulse = ui_pager.Get() == 0;
+  if (!music && !pulse) return kRestLongestWait;
+  const int64_t wall = SteadyMicroseconds();
+  const int64_t cpu = ProcessCpuMicroseconds();
+  if (rest_budget_.Allows(wall, cpu)) {
+    rest_budget_.Spend(wall, cpu);
+    if (music) ++music_frames_;
+    ++pulse_frames_;
+  }
+  return std::clamp(rest_budget_.SecondsUntilAllowed(wall), kRestFrameSeconds, kRestLongestWait);
+}
+
+bool Drawer3D::MusicMoves() {
+  const AudioManager* audio = GetAudioManager();
+  if (audio->capture_stream) return true;
+  return audio->player_stream && !audio->player_stream->at_end && !audio->music_paused;
+}
+
+bool Drawer3D::Rests() const {
+  if (!paused || ui_pager.Get() > 1) return false;
+  return !(ui_pager.Get() == 0 && (editor_game_mode.Get() > 0 || game_mode_button.Get() == 0));
+}
+
+RestKey Drawer3D::CurrentRestKey(int width, int height) {
+  RestKey key;
+  key.values = gu::value_revision;
+  key.music_frames = music_frames_;
+  World* world = GetWorld();
+  key.world = world;
+  key.arena_uploaded = world->arena.uploaded;
+  key.width = width;
+  key.height = height;
+  key.paused = paused;
+  key.ui_pager = ui_pager.Get();
+  return key;
+}
+
+void Drawer3D::DrawSceneOrKept(int eye, int stereo_type) {
+  if (enter_level_later_) return;
+  const bool keep = resting_ && scene_fb && eye == 0 && stereo_type == 0 && !taking_screenshot &&
+                    !GlobWorldHolder()->LevelChanged();
+  RestKey key;
+  if (keep) {
+    key = CurrentRestKey(scene_fb->width, scene_fb->height);
+    std::copy(&clip_matrix[0][0], &clip_matrix[0][0] + 16, key.clip.begin());
+    if (kept_scene_.Holds(key)) {
+      kept_scene_.Restore(scene_fb->fbo);
+      return;
+    }
+  }
+  DrawScene();
+  if (keep) {
+    key.values = gu::value_revision;
+    kept_scene_.Store(scene_fb->fbo, scene_fb->width, scene_fb->height, render_target_format, GL_RGB,
+                      GL_HALF_FLOAT_ARB, key);
+  } else {
+    kept_scene_.Clear();
+  }
 }
 
 void Drawer3D::Update(double dt) {

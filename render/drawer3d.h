@@ -10,6 +10,7 @@
 #include "glhelper/gl/texture.h"
 #include "glhelper/gu/gu_overlay.h"
 #include "render/composite.h"
+#include "render/restframe.h"
 #include "render/stepclock.h"
 #include "utils/color.h"
 #include "utils/listnode.h"
@@ -17,6 +18,14 @@
 #include "utils/quaternion.h"
 #include "utils/vec.h"
 #include "world/player.h"
+
+// While the game rests the loop waits for input between frames: until the next moving picture is
+// due, at least the visualizer's frame and at most the longest wait (the network and the music's
+// stream are served in each frame).
+constexpr double kRestFrameSeconds = 1.0 / 30;
+constexpr double kRestLongestWait = 0.1;
+// The share of one core that pictures moving by themselves may take while the game rests.
+constexpr double kRestCpuShare = 0.15;
 
 class Drawer3D : public gu::OverlayNode {
  public:
@@ -50,6 +59,14 @@ class Drawer3D : public gu::OverlayNode {
                      const math3::Quaternion<double>& rotation);
   // The 3D content in its fixed order of passes.
   virtual void DrawScene();
+  // DrawScene, or while the game rests the scene kept from an earlier frame with the same camera and
+  // the same inputs; eye and stereo_type as DrawPostworked has them.
+  void DrawSceneOrKept(int eye, int stereo_type);
+  // True while the picture cannot change but through input or the music: the game paused in the
+  // game view or under the menu, without the free camera.
+  bool Rests() const;
+  // The analysed music goes on, so the visualizer's light changes from frame to frame.
+  static bool MusicMoves();
   // The world's particles as points between their last two positions, with the point program in use.
   void DrawDynamicPoints();
   // The built-in HUD; post_pass is true for the pass drawn into the scene before post-processing.
@@ -171,12 +188,30 @@ class Drawer3D : public gu::OverlayNode {
   void StepFractal(int delta);
   // Runs the fixed steps for dt and publishes the clock.
   void RunFixedSteps(double dt);
+  // What a kept picture of this frame depends on; the camera part is left empty.
+  RestKey CurrentRestKey(int width, int height);
+  // Draws the frame, or while the game rests shows the frame kept from before.
+  void DrawOrShowKept(gu::DrawParams& params, double dt);
+  // Moves the pictures that move by themselves while the game rests on by a frame, within the budget;
+  // returns how long the loop may wait for input after this frame.
+  double AdvanceRestAnimation();
   void ApplyCursor();
   bool game_view = false;
   // An unusable override_field_of_view result has been reported.
   bool bad_fov_logged = false;
   // The menu has been drawn without a scene framebuffer (reported once).
   bool menu_drawn_directly = false;
+  // This frame is drawn while the game rests: the loop waits between frames, and what was drawn is
+  // kept for the frames after it.
+  bool resting_ = false;
+  // Count the rest frames that show the visualizer moved by the music, and the pause message's pulse.
+  uint64_t music_frames_ = 0;
+  uint64_t pulse_frames_ = 0;
+  RestBudget rest_budget_{kRestCpuShare};
+  FrameCopy kept_scene_;
+  FrameCopy kept_frame_;
+  // This frame leaves the scene empty and a pending level change for the next frame.
+  bool enter_level_later_ = false;
 };
 
 // How many seeds PrevFractal and NextFractal try before they give up.

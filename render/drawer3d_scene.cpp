@@ -150,7 +150,7 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
     VLOG("Drawer3D::DrawInternal fail 2");
   }
 
-  DrawScene();
+  DrawSceneOrKept(eye, stereo_type);
 
   // The camera pass moved the drawn pose.
   PrepareDraw3D(width, height, 0, 0, kSceneIdentity);

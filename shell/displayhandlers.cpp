@@ -1,8 +1,8 @@
 // The display and scores pages' handlers and the exit button.
 #include <GL/glew.h>
-#include <GLFW/glfw3.h>
 
 #include "glhelper/config/settings.h"
+#include "glhelper/window/glfw27.h"
 #include "shell/gutest.h"
 #include "shell/shellservices.h"
 #include "utils/log.h"
@@ -11,7 +11,7 @@
 #include "world/worldholder.h"
 
 void GUTest::OnVSyncChanged(gu::DataRef<int>&) {
-  glfwSwapInterval(display_no_vsync.Get() == 0 ? 1 : 0);
+  glfw27::SetSwapInterval(display_no_vsync.Get() == 0 ? 1 : 0);
   VLOG("OnVSyncChanged");
 }
 

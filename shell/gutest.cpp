@@ -93,6 +93,8 @@ void GUTest::Update(double dt) {
     mUIManager.stack.push_back(mLeaderboardsHost);
     Leaderboards::BuildView(mUIManager, "leaderboards_table");
     mUIManager.stack.pop_back();
+    // New widgets, not a value: a picture kept while the game rests is out of date.
+    ++gu::value_revision;
   }
 
   if (World* world = GetWorld(); world && world->player) {
@@ -125,7 +127,9 @@ void GUTest::Update(double dt) {
     OnRevertMode(event);
   }
 
+  // A frame of a program that rests tells nothing of how fast it draws: the last figure stays.
   const ContextWrapper* context = GetContextWrapper();
+  if (context && context->rest_seconds > 0) return;
   mPerfText.Set("FPS: " + std::to_string(FramesPerSecondOf(context ? context->frame_dt : 0)) + " ");
 }
 

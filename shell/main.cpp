@@ -1,6 +1,5 @@
 // The program: start-up in a fixed order, the main loop, shut-down, and the restart into a fresh copy.
 #include <GL/glew.h>
-#include <GLFW/glfw3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,7 +84,7 @@ void InitOpenGL() {
   const GLenum error = glewInit();
   if (error != GLEW_OK)
     VLOG_AS("main", "GLee error: \n" << reinterpret_cast<const char*>(glewGetErrorString(error)));
-  glfwSwapInterval(display_no_vsync.Get() == 0 ? 1 : 0);
+  glfw27::SetSwapInterval(display_no_vsync.Get() == 0 ? 1 : 0);
   const std::string vendor = GLText(GL_VENDOR);
   const std::string renderer = GLText(GL_RENDERER);
   const std::string version = GLText(GL_VERSION);

@@ -53,6 +53,11 @@ GUTest::GUTest() : DrawEventReceiver(GetContextWrapper()), UpdateEventReceiver(G
   mTestServo.jerk.min = -10;
   mTestServo.jerk.max = 10;
   mTestServo.lookahead = 0.35f;
+  // Written in every frame; the servo's values show nowhere and the frame rate says nothing new.
+  for (gu::DataAbstract* d :
+       {mTestServoGoal.GetData().get(), mTestServoValue.GetData().get(), mTestServoV1.GetData().get(),
+        mTestServoV2.GetData().get(), mTestServoV3.GetData().get(), mPerfText.GetData().get()})
+    d->counted = false;
 
   ConnectParamChanges(*this);
 

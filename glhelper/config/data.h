@@ -1,6 +1,7 @@
 // Shared values: reference-counted typed values that send a change event on every write.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,10 @@
 #include "utils/listnode.h"
 
 namespace gu {
+
+// Counts the writes that changed a counted shared value (every write through text counts): whatever is
+// drawn from shared values is unchanged while the count is.
+inline uint64_t value_revision = 0;
 
 class DataAbstract : public RefcountedContainer {
  public:
@@ -21,13 +26,18 @@ class DataAbstract : public RefcountedContainer {
   virtual bool HasDefault() const { return false; }
 
   // Sends the change event while holding a reference, so a receiver that drops the last handle
-  // does not destroy the value in the middle of the send.
-  void NotifyChanged() {
+  // does not destroy the value in the middle of the send. A write of the value it held already sends
+  // the event too, but leaves value_revision.
+  void NotifyChanged(bool changed = true) {
+    if (changed && counted) ++value_revision;
     StrongPtr<DataAbstract, true> self(this);
     change_event.Send(self);
   }
 
   EventSender<StrongPtr<DataAbstract, true>> change_event;
+  // False for a value written in every frame whatever happens (a drawing pass's switch, a frame-rate
+  // or test readout): its writes leave value_revision alone.
+  bool counted = true;
 };
 
 template <class T>

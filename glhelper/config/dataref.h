@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "glhelper/config/data.h"
 
@@ -12,6 +14,22 @@ class DataRefAbstract {
   virtual ~DataRefAbstract() = default;
   virtual void ResetToDefault() {}
 };
+
+template <class T, class = void>
+struct HasEquality : std::false_type {};
+template <class T>
+struct HasEquality<T, std::void_t<decltype(std::declval<const T&>() == std::declval<const T&>())>>
+    : std::true_type {};
+
+// Values without equality count every write as a change.
+template <class T>
+bool Same(const T& a, const T& b) {
+  if constexpr (HasEquality<T>::value) {
+    return static_cast<bool>(a == b);
+  } else {
+    return false;
+  }
+}
 
 template <class T>
 class DataRef : public DataRefAbstract {
@@ -38,8 +56,9 @@ class DataRef : public DataRefAbstract {
       return;
     }
     if (auto* own = dynamic_cast<DataUncached<T>*>(data.get())) {
+      const bool changed = !Same(own->value, v);
       own->value = v;
-      own->NotifyChanged();
+      own->NotifyChanged(changed);
       return;
     }
     data->FromString(gu::ToString<T>(v));

@@ -50,6 +50,7 @@ int64_t ProgramClockUs() {
 ContextWrapper* NoteInput(int code, int action) {
   ContextWrapper* c = GetContextWrapper();
   if (c) {
+    ++c->window_events;
     c->last_code = code;
     c->last_action = action;
   }
@@ -83,6 +84,7 @@ void OnMouseButtonCallback(int button, int action) {
 void OnMousePosCallback(int x, int y) {
   ContextWrapper* c = GetContextWrapper();
   if (!c) return;
+  ++c->window_events;
   c->mouse_now.x = x;
   c->mouse_now.y = y;
   c->mouse_move_event.Send(c);
@@ -91,6 +93,7 @@ void OnMousePosCallback(int x, int y) {
 void OnMouseWheelCallback(int position) {
   ContextWrapper* c = GetContextWrapper();
   if (!c) return;
+  ++c->window_events;
   c->mouse_now.wheel = position;
   c->mouse_wheel_event.Send(c);
 }
@@ -102,7 +105,10 @@ void OnRefreshCallback() {
     Guard() { gRefreshing = true; }
     ~Guard() { gRefreshing = false; }
   } guard;
-  if (ContextWrapper* c = GetContextWrapper()) c->refresh_event.Send(c);
+  if (ContextWrapper* c = GetContextWrapper()) {
+    ++c->window_events;
+    c->refresh_event.Send(c);
+  }
 }
 
 void SetActive(bool active) {
@@ -161,7 +167,12 @@ void ContextWrapper::MainLoop() {
   sec_per_frame = 1e10;
   frame_time_us = fps_time_us = ProgramClockUs();
   fps_frames = 0;
-  while (!quit) Step();
+  first_frame = true;
+  while (!quit) {
+    Step();
+    first_frame = false;
+    if (!quit && rest_seconds > 0) glfw27::WaitEventsTimeout(rest_seconds);
+  }
   main_loop_end_event.Send(this);
 }
 
@@ -179,6 +190,7 @@ void ContextWrapper::Step() {
   glfw27::GetWindowSize(&w, &h);
   if (w != width || h != height) {
     utils::OutLine("resize");
+    ++window_events;
     width = w;
     height = h;
     OnResize();
@@ -209,9 +221,20 @@ void ContextWrapper::Step() {
   }
 
   Update();
-  if (!glfw27::WindowIconified()) Draw();
+  rest_seconds = 0;
+  if (glfw27::WindowIconified())
+    rest_seconds = kIconifiedRestSeconds;
+  else
+    Draw();
   glFlush();
+  const int64_t swap_start = ProgramClockUs();
   glfw27::SwapBuffers();
+  if (rest_seconds == 0) {
+    const int64_t swap_end = ProgramClockUs();
+    const int64_t wait = pacer_.WaitAfterSwap(swap_end, swap_end - swap_start,
+                                              1000000 / glfw27::RefreshRate(), glfw27::SwapInterval() != 0);
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+  }
 
   mouse_prev = mouse;
   for (uint8_t& b : key_states) b = (b & 1) | 4;

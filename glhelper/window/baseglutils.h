@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "glhelper/window/framepacer.h"
 #include "glhelper/window/inputstate.h"
 #include "utils/listnode.h"
 
@@ -39,6 +40,14 @@ class ContextWrapper {
   int GetKeyState(int code) const;
 
   bool quit = false;
+  // How long the loop waits for window events after this step's swap: set by the draw pass when the
+  // picture cannot change (the game paused, the window iconified), 0 to go on at once. Cleared before
+  // each draw pass, so the update still reads the previous step's value.
+  double rest_seconds = 0;
+  // Counts the window's input, refresh and resize callbacks.
+  uint64_t window_events = 0;
+  // True while the main loop draws its first frame: what is slow to make may wait for the next one.
+  bool first_frame = false;
   int64_t frame_time_us = 0;
   int64_t frame_dt_us = 0;
   double frame_dt = 0;
@@ -90,7 +99,11 @@ class ContextWrapper {
   // The frame-rate text of fps_text_time_: rebuilt only when sec_per_frame changes.
   std::string fps_text_;
   double fps_text_time_ = 0;
+  FramePacer pacer_;
 };
+
+// How long an iconified window's loop waits for events between its steps.
+constexpr double kIconifiedRestSeconds = 0.1;
 
 // The one context, built on the first call; null once DestroyContext has begun.
 ContextWrapper* GetContextWrapper();

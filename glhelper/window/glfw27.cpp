@@ -98,6 +98,8 @@ bool IsPrintableKey(int key) {
          (key >= GLFW_KEY_A && key <= GLFW_KEY_RIGHT_BRACKET) || key == GLFW_KEY_GRAVE_ACCENT;
 }
 
+constexpr int kUnknownRefreshRate = 60;
+
 struct State {
   bool initialised = false;
   bool hidden = false;
@@ -112,6 +114,9 @@ struct State {
   int x = 0;
   int y = 0;
   double wheel = 0;
+  int swap_interval = 0;
+  // Read when the window opens: asking the display costs a round trip.
+  int refresh_rate = kUnknownRefreshRate;
   KeyFun key = nullptr;
   CharFun character = nullptr;
   MouseButtonFun mouseButton = nullptr;
@@ -184,6 +189,10 @@ bool OpenWindow(int width, int height, int depth_bits, bool fullscreen) {
   if (!window) return false;
   gState.window = window;
   glfwMakeContextCurrent(window);
+  if (GLFWmonitor* primary = glfwGetPrimaryMonitor()) {
+    const GLFWvidmode* mode = glfwGetVideoMode(primary);
+    if (mode && mode->refreshRate > 0) gState.refresh_rate = mode->refreshRate;
+  }
   glfwGetWindowSize(window, &gState.width, &gState.height);
   double x = 0, y = 0;
   glfwGetCursorPos(window, &x, &y);
@@ -234,6 +243,23 @@ void SetWindowTitle(const char* title) {
 
 void PollEvents() {
   if (gState.initialised) glfwPollEvents();
+}
+
+void WaitEventsTimeout(double seconds) {
+  if (gState.initialised) glfwWaitEventsTimeout(seconds);
+}
+
+void SetSwapInterval(int interval) {
+  gState.swap_interval = interval;
+  glfwSwapInterval(interval);
+}
+
+int SwapInterval() {
+  return gState.swap_interval;
+}
+
+int RefreshRate() {
+  return gState.refresh_rate;
 }
 
 void SwapBuffers() {

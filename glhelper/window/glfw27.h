@@ -110,7 +110,14 @@ void GetWindowSize(int* width, int* height);
 void GetDesktopMode(int* width, int* height);
 void SetWindowTitle(const char* title);
 void PollEvents();
+// Waits at most seconds for window events, then handles them as PollEvents does.
+void WaitEventsTimeout(double seconds);
 void SwapBuffers();
+// The swap interval asked for (1: swaps wait for the vertical retrace, 0: they do not); 0 until set.
+void SetSwapInterval(int interval);
+int SwapInterval();
+// The refresh rate of the primary monitor's mode; 60 when the display reports none (Xvfb reports 0).
+int RefreshRate();
 // The open window, for native access; null when none is open.
 GLFWwindow* Window();
 

@@ -20,6 +20,7 @@
 #include "tests/world/level_fixture.h"
 #include "utils/mt19937.h"
 #include "world/replayrecorder.h"
+#include "world/worldholder.h"
 
 namespace {
 
@@ -389,6 +390,96 @@ TEST_F(FrameTest, SeedSteppingStopsAtTheNearestAcceptedSeed) {
     for (int s = 1000 + delta; s != seed; s += delta) EXPECT_FALSE(Accepted(s)) << s;
     EXPECT_TRUE(IsGoodIFS(GetWorld()->arena.params));
   }
+}
+
+// While the game rests the loop is told to wait, and a frame whose inputs did not change is the kept
+// picture, pixel for pixel, without the frame hooks; a changed value, window input or the game going on
+// draws again.
+TEST_F(FrameTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
+  ContextWrapper* context = GetContextWrapper();
+  const int old_width = context->width;
+  const int old_height = context->height;
+  context->width = kWidth;
+  context->height = kHeight;
+  {
+    testsupport::CaptureStreams cap;
+    view->Update(0.016);
+  }
+  view->paused = true;
+  ui_pager.Set(1);
+  auto frames = [&] { return static_cast<int>(Number("frames")); };
+  auto pixels = [] {
+    std::vector<uint8_t> p(kWidth * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+  };
+
+  context->rest_seconds = 0;
+  Frame();
+  EXPECT_EQ(context->rest_seconds, kRestLongestWait) << "nothing moves by itself";
+  EXPECT_EQ(frames(), 1);
+  const std::vector<uint8_t> drawn = pixels();
+  glClearColor(1, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 0, 0);
+  Frame();
+  EXPECT_EQ(frames(), 1) << "nothing changed: the kept frame";
+  EXPECT_EQ(pixels(), drawn);
+
+  hud_hide_level.Set(1);
+  Frame();
+  EXPECT_EQ(frames(), 2) << "a changed value";
+  hud_hide_level.Set(1);
+  Frame();
+  EXPECT_EQ(frames(), 2) << "the same value written again";
+  ++context->window_events;
+  Frame();
+  EXPECT_EQ(frames(), 3) << "window input";
+
+  view->paused = false;
+  context->rest_seconds = 0;
+  Frame();
+  Frame();
+  EXPECT_EQ(frames(), 5) << "the game goes on";
+  EXPECT_EQ(context->rest_seconds, 0);
+  context->width = old_width;
+  context->height = old_height;
+}
+
+// The main loop's first frame shows the interface over an empty scene and leaves a pending level change
+// to the next frame, which follows without a wait even while the game rests; a frame drawn outside the
+// loop's first (a screenshot's, or any later one) enters the level.
+TEST_F(FrameTest, OnlyTheMainLoopsFirstFrameLeavesAPendingLevelForTheNext) {
+  struct Case {
+    const char* name;
+    bool first_frame;
+    bool update;
+    bool entered;
+  };
+  const Case cases[] = {
+      {"the loop's first frame", true, true, false},
+      {"a screenshot during it", true, false, true},
+      {"a later frame", false, true, true},
+  };
+  ContextWrapper* context = GetContextWrapper();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      // A view that has not drawn yet, resting.
+      testsupport::CaptureStreams quiet;
+      view = StrongPtr<Drawer3D>(new Drawer3D(manager));
+      view->paused = true;
+      GlobWorldHolder()->ForceReenterLevel();
+      context->first_frame = c.first_frame;
+      context->rest_seconds = 0;
+      Frame(kWidth, kHeight, c.update);
+    }
+    EXPECT_EQ(GlobWorldHolder()->LevelChanged(), !c.entered);
+    if (!c.entered) {
+      EXPECT_EQ(context->rest_seconds, 0);
+    }
+  }
+  context->first_frame = false;
 }
 
 }  // namespace

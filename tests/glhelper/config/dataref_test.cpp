@@ -197,3 +197,24 @@ TEST(GUIEventSender, HandlersRunInConnectionOrder) {
 }
 
 }  // namespace
+
+TEST(DataRef, OnlyWritesThatChangeACountedValueCountAsRevisions) {
+  DataRef<int> a(1);
+  DataRef<int> b;
+  b.Bind(a.GetData());
+  std::vector<std::string> log;
+  Listener<int> heard("b", &log, b);
+  const uint64_t start = gu::value_revision;
+  a.Set(1);
+  EXPECT_EQ(gu::value_revision, start) << "the same value";
+  EXPECT_EQ(log.size(), 1u) << "but the event is sent";
+  a.Set(2);
+  EXPECT_EQ(gu::value_revision, start + 1);
+  a.GetData()->FromString("2");
+  EXPECT_EQ(gu::value_revision, start + 2) << "a write through text always counts";
+  a.GetData()->counted = false;
+  a.Set(3);
+  a.GetData()->FromString("4");
+  EXPECT_EQ(gu::value_revision, start + 2) << "an uncounted value";
+  EXPECT_EQ(log.size(), 5u);
+}

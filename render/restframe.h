@@ -1,0 +1,72 @@
+// What the game view drew while the game rests, kept to be shown again as long as nothing it was drawn
+// from has changed.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <array>
+#include <cstdint>
+
+#include "glhelper/gl/texture.h"
+
+// Everything a kept picture was drawn from that can change while the game rests.
+struct RestKey {
+  // Shared values, window input, the frames of the music and of the pause message's pulse, the
+  // arena's uploaded points and the world.
+  uint64_t values = 0;
+  uint64_t window_events = 0;
+  uint64_t music_frames = 0;
+  uint64_t pulse_frames = 0;
+  int arena_uploaded = 0;
+  const void* world = nullptr;
+  int width = 0;
+  int height = 0;
+  bool paused = false;
+  int ui_pager = 0;
+  // The camera of the view: the clip matrix of its last preparation.
+  std::array<double, 16> clip{};
+
+  bool operator==(const RestKey& o) const;
+};
+
+// A copy of a framebuffer's colour, made and put back by framebuffer blits (exact, pixel for pixel).
+class FrameCopy {
+ public:
+  // Keeps width x height pixels of framebuffer from (0 the window) under key and leaves from bound.
+  // Keeps nothing when the copy cannot be made (no blits, no framebuffer of that format).
+  void Store(GLuint from, int width, int height, int internal_format, int components, int type,
+             const RestKey& key);
+  // Puts the kept pixels back into framebuffer to and leaves it bound.
+  void Restore(GLuint to) const;
+  void Clear();
+  bool Holds(const RestKey& key) const { return copy_ && key == key_; }
+
+ private:
+  StrongPtr<TextureFramebuffer> copy_;
+  RestKey key_;
+};
+
+// Keeps what a resting program spends on pictures that move by themselves (the visualizer with the
+// music, the pulsing pause message) to a share of one core: such a picture is drawn again only once the
+// wall time since the last one, times that share, covers the CPU time the last one took (taken at the
+// first frame after it, so work of other threads in the long waits between pictures is not counted).
+class RestBudget {
+ public:
+  explicit RestBudget(double share) : share_(share) {}
+  // Times in microseconds: wall on a steady clock, cpu the process's CPU time.
+  bool Allows(int64_t wall_us, int64_t cpu_us);
+  // A moving picture is drawn now.
+  void Spend(int64_t wall_us, int64_t cpu_us);
+  // How long after wall_us the next moving picture is due; 0 while its cost is not known yet.
+  double SecondsUntilAllowed(int64_t wall_us) const;
+  // The next moving picture may be drawn at once.
+  void Reset() { started_ = false; }
+
+ private:
+  double share_;
+  bool started_ = false;
+  bool measured_ = false;
+  int64_t wall_ = 0;
+  int64_t cpu_ = 0;
+  int64_t cost_ = 0;
+};

@@ -1,0 +1,77 @@
+// The budget of pictures that move by themselves while the game rests, and the copies of what was drawn.
+#include "render/restframe.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/display_harness.h"
+
+namespace {
+
+TEST(RestBudget, AMovingPictureWaitsUntilItsCostIsTheShareOfTheWallTime) {
+  RestBudget budget(0.2);
+  EXPECT_TRUE(budget.Allows(0, 0)) << "the first picture at once";
+  budget.Spend(1000000, 500000);
+  // The next frame finds that the picture took 100 ms of CPU: allowed 500 ms after it began.
+  EXPECT_DOUBLE_EQ(budget.SecondsUntilAllowed(1100000), 0) << "the cost is not known yet";
+  EXPECT_FALSE(budget.Allows(1100000, 600000));
+  EXPECT_DOUBLE_EQ(budget.SecondsUntilAllowed(1100000), 0.4);
+  // Work of other threads meanwhile does not count.
+  EXPECT_FALSE(budget.Allows(1499999, 3000000));
+  EXPECT_TRUE(budget.Allows(1500000, 3000000));
+  budget.Spend(1500000, 3000000);
+  EXPECT_TRUE(budget.Allows(1500001, 3000000)) << "a picture that cost nothing";
+  budget.Spend(2000000, 3000000);
+  budget.Reset();
+  EXPECT_TRUE(budget.Allows(2000001, 3500000));
+}
+
+TEST(RestKey, EveryPartTellsTwoPicturesApart) {
+  const RestKey base;
+  std::vector<RestKey> changed(11, base);
+  changed[0].values = 1;
+  changed[1].window_events = 1;
+  changed[2].music_frames = 1;
+  changed[3].pulse_frames = 1;
+  changed[4].arena_uploaded = 1;
+  changed[5].world = &base;
+  changed[6].width = 1;
+  changed[7].height = 1;
+  changed[8].paused = true;
+  changed[9].ui_pager = 1;
+  changed[10].clip[15] = 1;
+  EXPECT_TRUE(base == RestKey());
+  for (size_t i = 0; i < changed.size(); ++i) EXPECT_FALSE(changed[i] == base) << i;
+}
+
+class FrameCopyTest : public testsupport::DisplayTest {};
+
+TEST_F(FrameCopyTest, PutsBackTheSamePixels) {
+  glClearColor(0.2f, 0.4f, 0.6f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor3f(1, 0.5f, 0);
+  glBegin(GL_TRIANGLES);
+  glVertex2d(-1, -1);
+  glVertex2d(1, -1);
+  glVertex2d(0, 1);
+  glEnd();
+  const std::vector<uint8_t> drawn = ReadPixels(0, 0, kWidth, kHeight);
+  RestKey key;
+  key.width = kWidth;
+  FrameCopy copy;
+  EXPECT_FALSE(copy.Holds(key));
+  copy.Store(0, kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, key);
+  ASSERT_TRUE(copy.Holds(key));
+  RestKey other = key;
+  other.values = 1;
+  EXPECT_FALSE(copy.Holds(other));
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  copy.Restore(0);
+  EXPECT_EQ(ReadPixels(0, 0, kWidth, kHeight), drawn);
+  copy.Clear();
+  EXPECT_FALSE(copy.Holds(key));
+}
+
+}  // namespace
