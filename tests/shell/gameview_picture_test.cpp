@@ -128,7 +128,9 @@ TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key Escape").c_str()), 0);
   ASSERT_TRUE(run.WaitForOutput(":MustRestart) ", 30)) << run.Out() << run.Err();
   // Entering the level finishes the build before it; the level's own build finishes at its step 800.
-  ASSERT_TRUE(WaitForCount(run, ":FinishAsyncUpdate) ", 2, 120)) << run.Out() << run.Err();
+  // Under the sanitizers a frame takes about a third of a second of one core: on a busy machine the
+  // 200 frames can take well over two minutes.
+  ASSERT_TRUE(WaitForCount(run, ":FinishAsyncUpdate) ", 2, 300)) << run.Out() << run.Err();
   // The frames after the build reach the window; under load the first may come late.
   Picture picture = ReadWindow(window, 64);
   for (int tries = 0; picture.lit <= 20 && tries < 200; ++tries) {
