@@ -129,7 +129,7 @@ void BM_GameViewPass(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The least a points program does, program and vertex buffer set up by BareSetup.
+// n points uploaded by a game view pass, the camera set, and the program of DrawBarePoints.
 ProgramObject* BareSetup(Fixture& f, int n) {
   FillArena(f, n);
   // The game view uploads the points into the buffer.
@@ -145,6 +145,7 @@ ProgramObject* BareSetup(Fixture& f, int n) {
   return program;
 }
 
+// The least a points program does: the vertex buffer's points added up into the bound framebuffer.
 void DrawBarePoints(const ProgramObject& program, SceneFractal& arena) {
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_BLEND);
