@@ -1,7 +1,8 @@
 // One camera pass of the game view (scene, glow, composite) over a fixture arena of 1e4, 1e5 and 1e6
-// points, beside a bare GL points program drawing the same vertex buffer straight to the window, and
-// the fixed cost of the glow and the composite alone; and the longest frame of entering each shipped
-// level with a million arena points, beside a plain frame of that many. Run under xvfb-run.
+// points, beside a bare GL points program drawing the same vertex buffer straight to the window and the
+// same drawn off screen and copied to the window, and the fixed cost of the glow and the composite, all
+// together and step by step; and the longest frame of entering each shipped level with a million arena
+// points, beside a plain frame of that many. Run under xvfb-run.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 
 #include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
+#include "glhelper/gl/glstate.h"
 #include "glhelper/gl/shaders.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
@@ -127,67 +129,132 @@ void BM_GameViewPass(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The same vertex buffer through the least a points program does.
-void BM_BarePoints(benchmark::State& state) {
-  Fixture& f = Scene();
-  if (!f.ok) return state.SkipWithError("no GL window: run under xvfb-run");
-  FillArena(f, static_cast<int>(state.range(0)));
+// n points uploaded by a game view pass, the camera set, and the program of DrawBarePoints.
+ProgramObject* BareSetup(Fixture& f, int n) {
+  FillArena(f, n);
   // The game view uploads the points into the buffer.
   gu::DrawParams params = ViewParams();
   f.drawer->DrawPostworked(params, 0, 0, 0);
   static ProgramObject* program =
       GetShaderProgram("$$data/basic_line_v.glsl", "$$data/basic_line_f.glsl", "");
-  SceneFractal& arena = f.world->arena;
   f.drawer->PrepareDraw3D(kWidth, kHeight, 0, 0, {1, 0, 0, 0});
   if (program->IsOk()) {
     glUseProgram(program->id);
     glUniform1f(glGetUniformLocation(program->id, "brightness"), 1);
   }
+  return program;
+}
+
+// The least a points program does: the vertex buffer's points added up into the bound framebuffer.
+void DrawBarePoints(const ProgramObject& program, SceneFractal& arena) {
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glUseProgram(program.IsOk() ? program.id : 0);
+  glBindBuffer(GL_ARRAY_BUFFER, arena.buffer.Id());
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(ArenaPoint), nullptr);
+  glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ArenaPoint), reinterpret_cast<const void*>(12));
+  glDrawArrays(GL_POINTS, 0, arena.uploaded);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glUseProgram(0);
+  glDisable(GL_BLEND);
+}
+
+// The same vertex buffer straight to the window.
+void BM_BarePoints(benchmark::State& state) {
+  Fixture& f = Scene();
+  if (!f.ok) return state.SkipWithError("no GL window: run under xvfb-run");
+  const ProgramObject* program = BareSetup(f, static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glUseProgram(program->IsOk() ? program->id : 0);
-    glBindBuffer(GL_ARRAY_BUFFER, arena.buffer.Id());
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(ArenaPoint), nullptr);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ArenaPoint), reinterpret_cast<const void*>(12));
-    glDrawArrays(GL_POINTS, 0, arena.uploaded);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glUseProgram(0);
-    glDisable(GL_BLEND);
+    DrawBarePoints(*program, f.world->arena);
     glFinish();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// What the glow and the composite add to every pass, whatever the scene holds.
+// The floor of any picture drawn off screen first: the bare points into the scene framebuffer, then that
+// framebuffer copied onto the window by one textured quad without a program.
+void BM_BarePointsThroughTexture(benchmark::State& state) {
+  Fixture& f = Scene();
+  if (!f.ok) return state.SkipWithError("no GL window: run under xvfb-run");
+  const ProgramObject* program = BareSetup(f, static_cast<int>(state.range(0)));
+  TextureFramebuffer& scene = *f.drawer->scene_fb;
+  for (auto _ : state) {
+    scene.BindFB();
+    DrawBarePoints(*program, f.world->arena);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    scene.BindTexture();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+enum GlowStep { kAll, kHalvings, kAdditions, kComposite };
+
+// What the glow and the composite add to every pass, whatever the scene holds: all of it (step 0), or
+// one step alone: the halvings down the pyramid (1), the additions back up (2), the composite (3). The
+// "passes" counter is the step's number of draws over a whole level, so time / passes is a pass's cost.
 void BM_GlowAndComposite(benchmark::State& state) {
   Fixture& f = Scene();
   if (!f.ok) return state.SkipWithError("no GL window: run under xvfb-run");
   FillArena(f, 10000);
   gu::DrawParams params = ViewParams();
   f.drawer->DrawPostworked(params, 0, 0, 0);
+  const auto step = static_cast<GlowStep>(state.range(0));
   for (auto _ : state) {
     glPushAttrib(GL_VIEWPORT_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    f.drawer->BuildGlowPyramid();
-    f.drawer->ApplyGlow({1, 1, 1}, {1, 1, 1});
+    if (step == kAll || step == kHalvings) f.drawer->BuildGlowPyramid();
+    if (step == kAll || step == kAdditions) f.drawer->ApplyGlow({1, 1, 1}, {1, 1, 1});
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
-    ScreenProjection();
-    CompositeScene(*f.drawer->scene_fb, f.drawer->glow_tail, kWidth, kHeight, 0, 0, false, nullptr);
+    BindCurrentFramebuffer();
+    if (step == kAll || step == kComposite) {
+      ScreenProjection();
+      CompositeScene(*f.drawer->scene_fb, f.drawer->glow_tail, kWidth, kHeight, 0, 0, false, nullptr);
+    }
     glFinish();
   }
+  const double levels = static_cast<double>(f.drawer->glow_levels.size());
+  const double passes[] = {2 * levels - 2, levels - 1, levels - 2, 1};
+  state.counters["passes"] = passes[step];
 }
 
 // Entering the level with the index given at a million points: the frame that loads it, then the frames
@@ -239,7 +306,13 @@ BENCHMARK(BM_GameViewPass)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_BarePoints)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GlowAndComposite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BarePointsThroughTexture)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_GlowAndComposite)->DenseRange(kAll, kComposite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LevelEntry)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
