@@ -13,7 +13,9 @@
 
 namespace {
 
-void SetTaps(GLuint program, float w, float h, float k, bool cross) {
+// The four taps' offsets for a source of w x h texels, and the share of light the step keeps.
+void SetTaps(GLuint program, float w, float h, float k, bool cross, float keep) {
+  glUniform1f(glGetUniformLocation(program, "keep"), keep);
   const float x = 1 / w, y = 1 / h;
   if (cross) {
     glUniform2f(glGetUniformLocation(program, "d0"), 0, -y);
@@ -62,7 +64,7 @@ void DownscaleDirty(TextureFramebuffer& src, TextureFramebuffer& dst, const Prog
     glUniform1i(glGetUniformLocation(blur->id, "my_color_texture"), 0);
     CheckGLError("set my_color_texture uniform", false);
     SetTaps(blur->id, static_cast<float>(src.width), static_cast<float>(src.height), 0.75f,
-            blur_method.Get() == 1);
+            blur_method.Get() == 1, 0.75f);
     CheckGLError("set d0..3", false);
   }
   SetTextureFilter(GL_LINEAR);
@@ -94,7 +96,7 @@ void UpscaleDirty(TextureFramebuffer& src, TextureFramebuffer& dst, const Progra
   SetTextureFilter(blur ? GL_NEAREST : GL_LINEAR);
   SetTextureWrap(GL_CLAMP);
   glViewport(0, 0, dst.width, dst.height);
-  if (blur) SetTaps(blur->id, static_cast<float>(src.width), static_cast<float>(src.height), 0.3f, false);
+  if (blur) SetTaps(blur->id, static_cast<float>(src.width), static_cast<float>(src.height), 0.3f, false, 1);
   const math3::Vec2<float> scale = UpscaleScale(src, dst);
   ViewportQuad(scale.x, scale.y);
 }

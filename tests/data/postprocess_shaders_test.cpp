@@ -243,7 +243,7 @@ TEST_F(PostProcessShaders, GuiDrawCoversByItsOwnBrightness) {
 }
 
 // Four equal taps at the offsets, times the colour (the glow weights of the upscaling) and times the
-// three quarters that each level of the glow pyramid keeps.
+// share kept: three quarters for each halving of the glow pyramid, all of it for a doubling.
 TEST_F(PostProcessShaders, Blur1AveragesItsFourTapsTimesTheColourAndTheLevelsShare) {
   Build("blur1");
   Texture(2, 2, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.6f, 0.6f, 0.6f}});
@@ -252,22 +252,33 @@ TEST_F(PostProcessShaders, Blur1AveragesItsFourTapsTimesTheColourAndTheLevelsSha
   struct {
     const char* what;
     float d[4][2];
-    Rgb colour, want;
+    Rgb colour;
+    float keep;
+    Rgb want;
   } cases[] = {
       {"one tap from each texel",
        {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}},
        {1, 0.5f, 0.25f},
+       0.75f,
        {0.3f, 0.15f, 0.075f}},
       {"four taps on one texel",
        {{0.75f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.75f}},
        {1, 1, 1},
+       0.75f,
        {0.45f, 0.45f, 0.45f}},
       {"two and two",
        {{0.25f, 0.25f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.25f}},
        {0.5f, 1, 1},
+       0.75f,
        {0.1875f, 0.375f, 0}},
+      {"a doubling keeps all",
+       {{0.75f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.75f}},
+       {1, 1, 1},
+       1,
+       {0.6f, 0.6f, 0.6f}},
   };
   for (const auto& c : cases) {
+    Uniform("keep", c.keep);
     const char* names[4] = {"d0", "d1", "d2", "d3"};
     for (int k = 0; k < 4; ++k) Uniform(names[k], c.d[k][0], c.d[k][1]);
     glColor4f(c.colour[0], c.colour[1], c.colour[2], 1);

@@ -155,6 +155,8 @@ TEST_F(GlowTest, OneBrightTexelSpreadsIntoItsNeighboursWithEveryBlur) {
   };
   fragpower = GetFragpowerShader();
   ASSERT_TRUE(fragpower->IsOk());
+  // The light the glow adds with the default blur, with the hardware's upscale and with the workaround's.
+  float added_plain = 0, added_workaround = 0;
   for (const Case& c : {Case{0, 0, true}, Case{1, 0, true}, Case{2, 0, true}, Case{2, 1, true},
                         Case{0, 1, true}, Case{2, 0, false}}) {
     blur_method.Set(c.blur);
@@ -186,6 +188,7 @@ TEST_F(GlowTest, OneBrightTexelSpreadsIntoItsNeighboursWithEveryBlur) {
     float sum = 0;
     for (float v : red) sum += v;
     EXPECT_GT(sum, 110) << what << ": the glow adds light";
+    if (c.blur == 2 && c.composite_program) (c.radeon ? added_workaround : added_plain) = sum - at(20, 30);
     // Light falls off with the distance from the point.
     EXPECT_GT(at(21, 30), 0.5f) << what;
     EXPECT_GT(at(20, 29), 0.5f) << what;
@@ -199,6 +202,8 @@ TEST_F(GlowTest, OneBrightTexelSpreadsIntoItsNeighboursWithEveryBlur) {
     EXPECT_EQ(framebuffer, 0) << what << ": the glow ends on the screen";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
   }
+  // The workaround changes how the levels are sampled, not how much light they give back.
+  EXPECT_NEAR(added_workaround, added_plain, 0.1f * added_plain);
 }
 
 }  // namespace
