@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "glhelper/gl/glerror.h"
+#include "bots/objectpattern.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
 #include "utils/colorramp.h"

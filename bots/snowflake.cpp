@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "bots/objectpattern.h"
 #include "render/drawer3d.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"

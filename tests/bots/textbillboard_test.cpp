@@ -36,7 +36,7 @@ constexpr double kPi = 3.14159265358979323846;
 const std::string kBlocks = "\xC3\x9B\xC3\x9B\xC3\x9B";
 const char* const kSans = "$$data/sans.ftli";
 
-std::string SizeLog(float w, float h) {
+static std::string SizeLog(float w, float h) {
   std::ostringstream s;
   s << "(N:SetDataMembers) \n(N:SetDataMembers) text render size is " << w << " " << h << "\n";
   return s.str();

@@ -292,7 +292,7 @@ TEST_F(HUDTest, ImpactBlobOnlyForHitsOutsideTheView) {
 
 // The radar's viewport is (0, -25, 128, 128) in GL coordinates; a point ahead at distance d lands at
 // x 64, y -25 + 64 (1 + 0.95 d sin 25 / 100).
-int RadarRow(double d) {
+static int RadarRow(double d) {
   return static_cast<int>(-25 + 64 * (1 + 0.95 * d * std::sin(25 * M_PI / 180) / 100));
 }
 

@@ -120,7 +120,7 @@ struct ChildResult {
   std::string out;
 };
 
-ChildResult RestartInChild(const std::vector<std::string>& argv, const std::string& name,
+static ChildResult RestartInChild(const std::vector<std::string>& argv, const std::string& name,
                            const char* self_exe) {
   testsupport::TempDir dir;
   const std::string out = dir.File("out");

@@ -236,7 +236,7 @@ TEST_F(PlayerTest, ARemotePlayerKeepsItsOwnShootState) {
 }
 
 // Closest approach of a bullet to a target over the next second, both flying straight.
-double MissDistance(const Bullets::Bullet& b, const GameObject& target) {
+static double MissDistance(const Bullets::Bullet& b, const GameObject& target) {
   const Vec3d d0 = Vec3d(b.pos) - target.pos;
   const Vec3d w = Vec3d(b.vel) - Vec3d(target.vel);
   double t = -Dot(d0, w) / Dot(w, w);
