@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "glhelper/gl/glerror.h"
 #include "bots/objectpattern.h"
+#include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
 #include "utils/colorramp.h"

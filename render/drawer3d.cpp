@@ -20,6 +20,7 @@
 #include "render/acideffect.h"
 #include "render/gameview.h"
 #include "render/gameviewfocus.h"
+#include "render/stereotype.h"
 #include "render/waypointroute.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
@@ -218,7 +219,7 @@ RestKey Drawer3D::CurrentRestKey(int width, int height) {
 
 void Drawer3D::DrawSceneOrKept(int eye, int stereo_type) {
   if (enter_level_later_) return;
-  const bool keep = resting_ && scene_fb && eye == 0 && stereo_type == 0 && !taking_screenshot &&
+  const bool keep = resting_ && scene_fb && eye == 0 && stereo_type == kStereoNone && !taking_screenshot &&
                     !GlobWorldHolder()->LevelChanged();
   RestKey key;
   if (keep) {

@@ -20,6 +20,7 @@
 #include "tests/world/world_fixture.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
+#include "utils/pi.h"
 #include "utils/rgbe.h"
 #include "world/bonuspod.h"
 #include "world/soundobject.h"
@@ -34,7 +35,6 @@ using Vec3d = math3::Vec3<double>;
 using Quatf = math3::Quaternion<float>;
 
 constexpr double kStep = 1.0 / 70;
-constexpr double kPi = 3.14159265358979323846;
 
 // The orientation that turns the bot's nose (local -z) onto the unit direction d.
 static Quatf Facing(const Vec3f& d) {

@@ -121,7 +121,7 @@ struct ChildResult {
 };
 
 static ChildResult RestartInChild(const std::vector<std::string>& argv, const std::string& name,
-                           const char* self_exe) {
+                                  const char* self_exe) {
   testsupport::TempDir dir;
   const std::string out = dir.File("out");
   pid_t pid = fork();

@@ -6,13 +6,13 @@
 
 #include "tests/support/display_harness.h"
 #include "tests/world/controller_fixture.h"
+#include "utils/pi.h"
 #include "world/controller.h"
 
 namespace flightview_test {
 
 using Quatd = math3::Quaternion<double>;
 using Vec3d = math3::Vec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTol = 1e-6;
 
 static void ExpectPose(const math3::Pose<double>& pose, const Quatd& q, const Vec3d& p, const char* what) {
