@@ -27,6 +27,7 @@
 #include "shell/screenshots.h"
 #include "utils/log.h"
 #include "utils/mt19937.h"
+#include "utils/pi.h"
 #include "world/controller.h"
 #include "world/replayrecorder.h"
 #include "world/world.h"
@@ -53,7 +54,7 @@ gu::UIManager& BareManager() {
   return *manager;
 }
 
-constexpr double kDegrees = 0.017453292519943295;
+constexpr double kDegrees = kPi / 180;
 
 // The cursor state last applied; shown at start.
 bool cursor_hidden = false;
