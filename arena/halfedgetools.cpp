@@ -5,6 +5,7 @@
 
 #include "arena/halfedgemesh.h"
 #include "utils/log.h"
+#include "utils/pi.h"
 
 using math3::Vec3;
 using math3::Vec3f;
@@ -51,7 +52,7 @@ int HalfEdgeMesh::SplitEdge(int a) {
 }
 
 void HalfEdgeMesh::RelaxFaceAreas() {
-  const double target = 4 * M_PI / static_cast<double>(faces.size());
+  const double target = 4 * kPi / static_cast<double>(faces.size());
   std::vector<Vec3f> shift(vertices.size());
   for (const Face& f : faces) {
     Vec3f p[3];

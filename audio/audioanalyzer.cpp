@@ -10,10 +10,9 @@
 
 #include "utils/colorramp.h"
 #include "utils/log.h"
+#include "utils/pi.h"
 
 namespace {
-
-constexpr float kAnalyzerPi = 3.14159265358979323846f;
 
 float BandFrequency(int i) {
   return static_cast<float>(13.75 * std::exp(i * 0.014440566261665526));
@@ -63,8 +62,8 @@ void AudioAnalyzer::SetSampleRate(int rate) {
   for (int i = 0; i < kBands; ++i) {
     float f = BandFrequency(i);
     float bandwidth = static_cast<float>(f * 0.014545334937523746);
-    float radius = std::exp(-kAnalyzerPi * bandwidth * dt);
-    float omega = 2 * kAnalyzerPi * (f * dt);
+    float radius = std::exp(-static_cast<float>(kPi) * bandwidth * dt);
+    float omega = 2 * static_cast<float>(kPi) * (f * dt);
     c[i] = radius * std::cos(omega);
     s[i] = radius * std::sin(omega);
     gain[i] = 8 * (1 - radius) * (1 - radius);

@@ -12,6 +12,7 @@
 #include "glhelper/config/vfs.h"
 #include "utils/log.h"
 #include "utils/paths.h"
+#include "utils/pi.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ std::vector<int16_t> BlipSamples() {
   std::vector<int16_t> samples(480);
   for (int i = 0; i < 480; ++i) {
     double t = i / 480.0;
-    samples[i] = static_cast<int16_t>(t * t * std::sin(i * M_PI / 16) * 32766);
+    samples[i] = static_cast<int16_t>(t * t * std::sin(i * kPi / 16) * 32766);
   }
   return samples;
 }
@@ -207,8 +208,8 @@ std::vector<int16_t> EngineSamples() {
   std::vector<int16_t> samples(kEffectRate);
   double phase = 0;
   for (int i = 0; i < kEffectRate; ++i) {
-    phase += 0.035 - 0.015 * std::cos(static_cast<float>(i) * 2 * M_PI / 1470);
-    samples[i] = static_cast<int16_t>(2000 * std::sin(2 * M_PI * phase));
+    phase += 0.035 - 0.015 * std::cos(static_cast<float>(i) * 2 * kPi / 1470);
+    samples[i] = static_cast<int16_t>(2000 * std::sin(2 * kPi * phase));
   }
   return samples;
 }

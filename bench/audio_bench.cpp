@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "audio/audioanalyzer.h"
+#include "utils/pi.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void AnalyserFrameStep(benchmark::State& state) {
   stream->sample_rate = 44100;
   stream->channel_count = channels;
   for (int i = 0; i < audio_visualizer_buffer_size; ++i)
-    stream->visualizer[i] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 440 * (i / channels) / 44100.0));
+    stream->visualizer[i] = static_cast<int16_t>(12000 * std::sin(2 * kPi * 440 * (i / channels) / 44100.0));
   AudioAnalyzer analyzer;
   analyzer.SetStream(stream);
   for (auto _ : state) {

@@ -34,6 +34,8 @@
 #include "network/server_gamestate.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+
 // AddressSanitizer's own count of live heap bytes (its header is not installed with gcc).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 // Its allocator otherwise hands freed memory back to the system in bursts whose page-table flushes

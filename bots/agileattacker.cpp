@@ -22,6 +22,7 @@
 #include "utils/rgbe.h"
 #include "world/bullethit.h"
 #include "world/hashwords.h"
+#include "world/soundobject.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 #include "world/worldrandom.h"

@@ -14,10 +14,12 @@
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
 #include "utils/log.h"
+#include "utils/pi.h"
 #include "utils/rgbe.h"
 #include "world/bullethit.h"
 #include "world/hashwords.h"
 #include "world/leaderboards.h"
+#include "world/soundobject.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 #include "world/worldrandom.h"
@@ -32,7 +34,6 @@ using Quatf = math3::Quaternion<float>;
 using Mat3f = math3::Matrix3<float>;
 using Colorf = math3::Color<float>;
 
-constexpr double kChewerPi = 3.14159265358979323846;
 constexpr float kAlignedAngle = 0.17453292519943295f;  // 10 degrees
 constexpr int32_t kChewerMagazine = 60;
 constexpr int32_t kChewerBulletLifetime = 490;
@@ -97,7 +98,7 @@ int32_t Chewer::State() const {
 void Chewer::Update(World* world, double dt) {
   UpdateTarget(world, dt);
   old_mouth = mouth;
-  mouth = static_cast<float>(std::fabs(std::sin(2 * kChewerPi * (time_offset + world->time))) - 0.2);
+  mouth = static_cast<float>(std::fabs(std::sin(2 * kPi * (time_offset + world->time))) - 0.2);
   old_pos = pos;
   old_orientation = orientation;
   if (health < 0) {

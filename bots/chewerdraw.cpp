@@ -109,13 +109,15 @@ SolidGlobeMeshBuffer* GetSolidGlobeMeshBuffer() {
 }
 
 ProgramObject* GetChewerShader() {
-  static ProgramObject* p = new ProgramObject("$$data/chewer_v.glsl", "$$data/basic_line_f.glsl", "");
-  return p;
+  static GlobalObjectHolder<ProgramObject> holder(
+      [] { return new ProgramObject("$$data/chewer_v.glsl", "$$data/basic_line_f.glsl", ""); });
+  return holder.Get();
 }
 
 ProgramObject* GetChewerOccluderShader() {
-  static ProgramObject* p = new ProgramObject("$$data/chewer_occluder_v.glsl", "$$data/test_f.glsl", "");
-  return p;
+  static GlobalObjectHolder<ProgramObject> holder(
+      [] { return new ProgramObject("$$data/chewer_occluder_v.glsl", "$$data/test_f.glsl", ""); });
+  return holder.Get();
 }
 
 void Chewer::Draw3D(Drawer3D* drawer) {

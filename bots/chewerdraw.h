@@ -34,6 +34,7 @@ ChewerMeshBuffer* GetChewerMeshBuffer();
 SolidPlaneMeshBuffer* GetSolidPlaneMeshBuffer();
 SolidGlobeMeshBuffer* GetSolidGlobeMeshBuffer();
 
-// Never destroyed. The teeth and mouth program and the depth pass's occluder program.
+// Registered with the globals manager too. The teeth and mouth program and the depth pass's occluder
+// program.
 ProgramObject* GetChewerShader();
 ProgramObject* GetChewerOccluderShader();

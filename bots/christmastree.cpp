@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "bots/objectpattern.h"
 #include "render/drawer3d.h"
 #include "utils/colorramp.h"
+#include "utils/pi.h"
 #include "utils/rgbe.h"
 #include "world/datamember.h"
 #include "world/worldrandom.h"
@@ -60,7 +62,7 @@ void ChristmasTree::MakeMesh() {
     const float a = static_cast<float>(i) * 0.05f;
     const float z = -a * h;
     for (int j = 0; j < 5; ++j) {
-      const float b = 2 * static_cast<float>(M_PI) * (0.2f * static_cast<float>(j) + a);
+      const float b = 2 * static_cast<float>(kPi) * (0.2f * static_cast<float>(j) + a);
       const float f = w * (1 - a);
       AddBranch({0, 0, z}, static_cast<float>(5 * (1 - static_cast<double>(a))),
                 {f * std::cos(b), f * std::sin(b), 2 * f * (a + 0.2f)}, h - a * h);

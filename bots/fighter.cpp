@@ -8,6 +8,7 @@
 #include "audio/soundbuffers.h"
 #include "bots/objectpattern.h"
 #include "glhelper/gl/glmath.h"
+#include "glhelper/gl/pushedmatrix.h"
 #include "glhelper/gl/shaders.h"
 #include "render/drawer3d.h"
 #include "render/meshbuffers.h"
@@ -16,7 +17,10 @@
 #include "scripting/scripthooks.h"
 #include "utils/intersect.h"
 #include "utils/log.h"
+#include "utils/pi.h"
 #include "world/bullethit.h"
+#include "world/pointbudget.h"
+#include "world/soundobject.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 #include "world/worldrandom.h"
@@ -33,26 +37,6 @@ constexpr float kMeetupInterval = 180.0f;
 constexpr float kFuelOnMeetup = 20.0f;
 constexpr float kFighterShockwaveRange2 = 900.0f;
 constexpr float kBiteDamage = 0.2f;
-constexpr int kFighterMinPoints = 10;
-constexpr int kFighterMaxPoints = 6000;
-constexpr double kFighterPi = 3.14159265358979323846;
-
-// Points per mirrored half: fewer for small or distant fighters. An undefined count takes the least.
-int PointCount(int width, double fov, float size, double distance2) {
-  const double s = width * size / fov;
-  const double n = 5 * s * s / (distance2 + static_cast<double>(size) * size);
-  if (n > kFighterMaxPoints) return kFighterMaxPoints;
-  if (n >= kFighterMinPoints) return static_cast<int>(n);
-  return kFighterMinPoints;
-}
-
-// Keeps a pushed GL matrix balanced on every way out of the drawing.
-struct FighterPushedMatrix {
-  FighterPushedMatrix() { glPushMatrix(); }
-  ~FighterPushedMatrix() { glPopMatrix(); }
-  FighterPushedMatrix(const FighterPushedMatrix&) = delete;
-  FighterPushedMatrix& operator=(const FighterPushedMatrix&) = delete;
-};
 
 ProgramObject* GetWiggleShader() {
   return GetShaderProgram("$$data/wiggle1_v.glsl", "$$data/test_f.glsl", "");
@@ -213,10 +197,11 @@ void Fighter::Draw3D(Drawer3D* drawer) {
   const Vec3d e = world->player ? p - world->player->flight_view.current.position : Vec3d();
   const float size2 = size * size;
 
-  FighterPushedMatrix body;
+  PushedMatrix body;
   MultMatrixPosOri(GetDrawPose(drawer));
   glScalef(size, size, size);
-  const int n = PointCount(drawer->viewport_width, drawer->field_of_view, size, Dot(e, e));
+  // Points per mirrored half.
+  const int n = PointBudget(5, drawer->viewport_width, drawer->field_of_view, size, Dot(e, e));
   if (shape) {
     ProgramObject* wiggle = GetWiggleShader();
     ProgramObject* autocolor = GetTestAutocolorShader();
@@ -236,13 +221,13 @@ void Fighter::Draw3D(Drawer3D* drawer) {
     glUniformMatrix4fv(glGetUniformLocation(wiggle->id, "color_matrix"), 1, GL_FALSE, colour);
     GLColorRGBE(math3::Color<float>(3, 0.6f, 0.3f) * size2);
     const double length = 6.0 * size;
-    SetFighterUniform(wiggle, "wiggle_freq", 4.0 * size * 2 * kFighterPi / length);
+    SetFighterUniform(wiggle, "wiggle_freq", 4.0 * size * 2 * kPi / length);
     SetFighterUniform(wiggle, "wiggle_amplitude", wiggle_depth);
     SetFighterUniform(wiggle, "wiggle_phase", wiggle_time * max_speed * 6.911503987700356 / length);
     SetFighterUniform(wiggle, "turn", pitch_servo.velocity.value * -2.0 * (4.0 * size) / max_speed);
     SetFighterUniform(wiggle, "brightness", 48000 * drawer->point_brightness * size2 / n);
     {
-      FighterPushedMatrix mirrored;
+      PushedMatrix mirrored;
       glScalef(4, 4, 4);
       shape->Draw(n);
       glScalef(-1, 1, 1);

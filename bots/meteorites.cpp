@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bots/objectpattern.h"
 #include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"

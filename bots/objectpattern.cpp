@@ -23,14 +23,6 @@ void DrawHUDMarker(Drawer3D& view, const GameObject& object, const std::string& 
   view.DrawHUDBox(InterpolatedPosition(object, view), box_image, {0, 0, 0}, colour, "", size, 1.0f);
 }
 
-void AddEffectSound(World* world, const math3::Vec3<float>& pos, const EffectSound& effect,
-                    const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch) {
-  StrongPtr<SoundObject> sound = new SoundObject(pos, effect, velocity, lifetime);
-  sound->sound_gain = gain;
-  sound->sound_pitch = pitch;
-  world->objects->Add(sound);
-}
-
 void BotHitEffects(World* world, const Bullets::Bullet& bullet, const math3::Vec3<double>& centre,
                    const math3::Vec3<float>& hit, const math3::Vec3<float>& normal,
                    const math3::Vec3<float>& rel, float health, const math3::Vec3<float>& bot_vel) {

@@ -67,10 +67,6 @@ math3::Vec3<double> InterpolatedPosition(const GameObject& object, const Drawer3
 void DrawHUDMarker(Drawer3D& view, const GameObject& object, const std::string& box_image,
                    const math3::Color<float>& colour, float size);
 
-// A positional sound object added to the world, playing from now for lifetime seconds.
-void AddEffectSound(World* world, const math3::Vec3<float>& pos, const EffectSound& sound,
-                    const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch);
-
 // What a bullet striking a bot leaves: the hit hook or the blip at the hit point, then 60 sparks
 // fanned from it by reflecting rel (bullet relative to bot) at directions from the centre towards
 // points along the bullet's path. health is the bot's before the hit.

@@ -4,10 +4,12 @@
 
 #include <cmath>
 
+#include "bots/objectpattern.h"
 #include "render/drawer3d.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
 #include "utils/mt19937.h"
+#include "utils/pi.h"
 #include "utils/rgbe.h"
 #include "world/datamember.h"
 #include "world/player.h"
@@ -66,7 +68,7 @@ void Snowflake::AddBranch(uint32_t seed, const Vec3f& start, float scale, const 
 
 void Snowflake::MakeMesh() {
   for (int i = 0; i < 6; ++i) {
-    const float a = static_cast<float>(i) * (1.0f / 6) * 2 * static_cast<float>(M_PI);
+    const float a = static_cast<float>(i) * (1.0f / 6) * 2 * static_cast<float>(kPi);
     AddBranch(static_cast<uint32_t>(seed_id), {0, 0, 0}, 3.0f, {4 * std::cos(a), 4 * std::sin(a), 0}, 0);
   }
 }

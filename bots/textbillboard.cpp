@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "bots/objectpattern.h"
+#include "glhelper/config/globalsmanager.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/textdraw.h"
 #include "render/drawer3d.h"
@@ -56,8 +57,9 @@ void MultFacingMatrix(const Drawer3D& view, const Vec3f& eye, const Vec3f& p, fl
 }  // namespace
 
 ProgramObject* GetAaLetterShader() {
-  static ProgramObject* program = new ProgramObject("$$data/aa_letter_v.glsl", "$$data/aa_letter_f.glsl", "");
-  return program;
+  static GlobalObjectHolder<ProgramObject> holder(
+      [] { return new ProgramObject("$$data/aa_letter_v.glsl", "$$data/aa_letter_f.glsl", ""); });
+  return holder.Get();
 }
 
 bool TextBillboard::SetDataMembers(LuaMachine* table) {

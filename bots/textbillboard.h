@@ -44,5 +44,5 @@ class TextBillboard : public RotatableObject {
   math3::Vec2<float> text_render_size;
 };
 
-// The letters' program, built on the first call and kept.
+// The letters' program, built on the first call and kept until shut-down.
 ProgramObject* GetAaLetterShader();

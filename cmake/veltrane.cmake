@@ -2,7 +2,7 @@
 
 # Warnings of our own sources; the test build turns them into errors (VELTRANE_WERROR).
 function(veltrane_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wmissing-declarations)
   if(VELTRANE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

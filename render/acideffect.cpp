@@ -257,12 +257,13 @@ AcidEffect* GetAcidEffect() {
 }
 
 ProgramObject* GetZibShader() {
-  static ProgramObject* p = new ProgramObject("$$data/zib_v.glsl", "$$data/zib_f.glsl", "");
-  return p;
+  static GlobalObjectHolder<ProgramObject> holder(
+      [] { return new ProgramObject("$$data/zib_v.glsl", "$$data/zib_f.glsl", ""); });
+  return holder.Get();
 }
 
 ProgramObject* GetBackgroundZibShader() {
-  static ProgramObject* p =
-      new ProgramObject("$$data/backgroundzib_v.glsl", "$$data/backgroundzib_f.glsl", "");
-  return p;
+  static GlobalObjectHolder<ProgramObject> holder(
+      [] { return new ProgramObject("$$data/backgroundzib_v.glsl", "$$data/backgroundzib_f.glsl", ""); });
+  return holder.Get();
 }

@@ -74,6 +74,7 @@ AcidEffect* GetAcidEffect();
 // gl_failed; it ends that update only.
 void RunFeedbackUpdate(const std::function<void()>& update);
 
-// The programs of the feedback step and of the drawn background, built on the first call and kept.
+// The programs of the feedback step and of the drawn background, built on the first call and kept
+// until shut-down.
 ProgramObject* GetZibShader();
 ProgramObject* GetBackgroundZibShader();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "glhelper/config/globalsmanager.h"
 #include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/texturemanager.h"
@@ -60,7 +61,7 @@ void BackgroundDrawer::Draw() {
 }
 
 BackgroundDrawer* GetBackgroundDrawer() {
-  // Never destroyed: not one of the globals torn down at shut-down.
-  static BackgroundDrawer* drawer = new BackgroundDrawer("$$data/nebulabrot_composite_final_8.png");
-  return drawer;
+  static GlobalObjectHolder<BackgroundDrawer> holder(
+      [] { return new BackgroundDrawer("$$data/nebulabrot_composite_final_8.png"); });
+  return holder.Get();
 }

@@ -28,5 +28,5 @@ class BackgroundDrawer {
   GLuint texture;
 };
 
-// The nebula, built on the first call and kept until the process ends.
+// The nebula, built on the first call and kept until shut-down.
 BackgroundDrawer* GetBackgroundDrawer();

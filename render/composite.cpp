@@ -8,15 +8,11 @@
 #include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
 #include "render/shaderprograms.h"
+#include "render/stereotype.h"
 #include "render/texparams.h"
 #include "utils/mt19937.h"
 
 namespace {
-
-constexpr int kAnaglyph = 1;
-constexpr int kHorizontalStripes = 2;
-constexpr int kVerticalStripes = 3;
-constexpr int kCheckerboard = 4;
 
 // The effect flags and break-up state as the death picture names them.
 bool BreakUp(const ScreenEffects& e) {
@@ -53,21 +49,21 @@ CompositeSetup ChooseComposite(int stereo_type, int pattern, int width, int heig
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const float half = pattern > 0 ? 0.25f : 0.75f;
   switch (stereo_type) {
-    case kAnaglyph:
+    case kStereoAnaglyph:
       if (pattern < 0) s.color = left * brightness;
       if (pattern > 0) s.color = right * brightness;
       return s;
-    case kHorizontalStripes:
+    case kStereoHorizontalStripes:
       s.stripe_scale = {0, h / 2};
       s.texture_offset = {0, 0.5f / h};
       s.stripe_offset = half;
       break;
-    case kVerticalStripes:
+    case kStereoVerticalStripes:
       s.stripe_scale = {w / 2, 0};
       s.texture_offset = {0.5f / w, 0};
       s.stripe_offset = half;
       break;
-    case kCheckerboard:
+    case kStereoCheckerboard:
       s.stripe_scale = {w / 2, h / 2};
       s.texture_offset = {0.5f / w, 0};
       s.stripe_offset = pattern > 0 ? 0.5f : 1.0f;

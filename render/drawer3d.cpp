@@ -20,12 +20,14 @@
 #include "render/acideffect.h"
 #include "render/gameview.h"
 #include "render/gameviewfocus.h"
+#include "render/stereotype.h"
 #include "render/waypointroute.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
 #include "shell/screenshots.h"
 #include "utils/log.h"
 #include "utils/mt19937.h"
+#include "utils/pi.h"
 #include "world/controller.h"
 #include "world/replayrecorder.h"
 #include "world/world.h"
@@ -52,7 +54,7 @@ gu::UIManager& BareManager() {
   return *manager;
 }
 
-constexpr double kDegrees = 0.017453292519943295;
+constexpr double kDegrees = kPi / 180;
 
 // The cursor state last applied; shown at start.
 bool cursor_hidden = false;
@@ -218,7 +220,7 @@ RestKey Drawer3D::CurrentRestKey(int width, int height) {
 
 void Drawer3D::DrawSceneOrKept(int eye, int stereo_type) {
   if (enter_level_later_) return;
-  const bool keep = resting_ && scene_fb && eye == 0 && stereo_type == 0 && !taking_screenshot &&
+  const bool keep = resting_ && scene_fb && eye == 0 && stereo_type == kStereoNone && !taking_screenshot &&
                     !GlobWorldHolder()->LevelChanged();
   RestKey key;
   if (keep) {

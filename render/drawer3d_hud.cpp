@@ -17,6 +17,7 @@
 #include "render/meshbuffers.h"
 #include "shell/shellservices.h"
 #include "utils/mt19937.h"
+#include "utils/pi.h"
 #include "world/controller.h"
 #include "world/world.h"
 #include "world/worldholder.h"
@@ -96,7 +97,7 @@ void Drawer3D::DrawHUD(bool post_pass) {
 
 void Drawer3D::DrawPauseMessage(bool post_pass) {
   if (ui_pager.Get() != 0) return;
-  const double d = (std::sin(2 * M_PI * glfwGetTime()) + 1) * 0.5;
+  const double d = (std::sin(2 * kPi * glfwGetTime()) + 1) * 0.5;
   const double e = 0.01 * d;
   if (post_pass)
     glColor3d(d, e, e);
@@ -150,7 +151,7 @@ void Drawer3D::DrawStatusIcons(bool post_pass) {
     DrawStatusIcon(hit, x0, std::pow(10.0, -player->time_since_last_impact), post_pass);
   GLMTexture& off_track = textures->GetTexture("$$data/bolt_arrow.png");
   x0 -= off_track.width;
-  if (player->off_track) DrawStatusIcon(off_track, x0, std::sin(M_PI * glfwGetTime()) * 0.4 + 0.6, post_pass);
+  if (player->off_track) DrawStatusIcon(off_track, x0, std::sin(kPi * glfwGetTime()) * 0.4 + 0.6, post_pass);
   if (!post_pass) return;
 
   double g = static_cast<int>(0.6 * viewport_width);
@@ -183,7 +184,7 @@ void Drawer3D::DrawAimCircle() {
   const double r = hud::AimCircleRadius(viewport_width, field_of_view);
   glBegin(GL_LINES);
   for (int i = 0; i < 60; ++i) {
-    const double a = i * 6 * M_PI / 180;
+    const double a = i * 6 * kPi / 180;
     glVertex2d(viewport_width / 2.0 + r * std::sin(a), viewport_height / 2.0 + r * std::cos(a));
   }
   glEnd();
@@ -228,7 +229,7 @@ void Drawer3D::DrawRadar() {
   glBegin(GL_LINES);
   const double reach[4] = {0, 0.5, 0.25, 0.5};
   for (int i = 0; i < 16; ++i) {
-    const double a = i * M_PI / 8;
+    const double a = i * kPi / 8;
     const double x = 100 * std::sin(a), z = 100 * std::cos(a), f = reach[i % 4];
     glVertex3d(x, 0, z);
     glVertex3d(x * f, 0, z * f);

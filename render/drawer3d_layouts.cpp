@@ -8,14 +8,11 @@
 #include "glhelper/gl/glstate.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
+#include "render/stereotype.h"
 #include "utils/log.h"
 
 namespace {
 
-constexpr int kSideBySide = 5;
-constexpr int kMirrorLeft = 6;
-constexpr int kMirrorRight = 7;
-constexpr int kLayoutQuarterViews = 128;
 const math3::Quaternion<double> kLayoutIdentity{1, 0, 0, 0};
 
 // Saves both matrices and the viewport; the destructor puts them back, also after an exception.
@@ -104,19 +101,19 @@ void Drawer3D::DrawLayout(gu::DrawParams& params) {
   const int type = display_stereo_type.Get();
   const int e1 = display_stereo_swap_eyes.Get() == 0 ? -1 : 1;
   const int e2 = -e1;
-  if (type == kSideBySide || type == kMirrorLeft || type == kMirrorRight) {
+  if (type == kStereoSideBySide || type == kStereoMirrorLeft || type == kStereoMirrorRight) {
     gu::DrawParams first = params;
     gu::DrawParams second = params;
     first.size.x = second.size.x = params.size.x / 2;
     const double w = first.size.x;
     glMatrixMode(GL_MODELVIEW);
-    if (type == kSideBySide) {
+    if (type == kStereoSideBySide) {
       glPushMatrix();
       InternalDraw(first, e1, 0);
       glTranslated(w, 0, 0);
       InternalDraw(second, e2, 0);
       glPopMatrix();
-    } else if (type == kMirrorLeft) {
+    } else if (type == kStereoMirrorLeft) {
       glPushMatrix();
       glTranslated(w, 0, 0);
       glScaled(-1, 1, 1);
@@ -134,7 +131,7 @@ void Drawer3D::DrawLayout(gu::DrawParams& params) {
       InternalDraw(second, e2, 0);
       glPopMatrix();
     }
-  } else if (type == kLayoutQuarterViews) {
+  } else if (type == kStereoPanoramic) {
     gu::DrawParams quarter = params;
     quarter.size.x = params.size.x / 4;
     glMatrixMode(GL_MODELVIEW);

@@ -16,17 +16,18 @@
 #include "render/composite.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
+#include "render/stereotype.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
 #include "scripting/scripthooks.h"
 #include "shell/screenshots.h"
 #include "utils/log.h"
+#include "utils/pi.h"
 #include "world/controller.h"
 #include "world/worldholder.h"
 
 namespace {
 
-constexpr int kSceneQuarterViews = 128;
 const math3::Quaternion<double> kSceneIdentity{1, 0, 0, 0};
 
 // The player shows one of its death effects and the settings ask for them.
@@ -36,11 +37,12 @@ bool Dying(const StrongPtr<Player>& player) {
   return e.effect_a || e.effect_b || e.effect_c;
 }
 
-// The quarter views of stereo type 128: turned by 0, -90, -180 and -270 degrees about the view's up axis.
+// The quarter views of the panoramic stereo type: turned by 0, -90, -180 and -270 degrees about the view's up
+// axis.
 const math3::Quaternion<double>& QuarterRotation(int eye) {
   static const std::array<math3::Quaternion<double>, 4> rotations = [] {
     std::array<math3::Quaternion<double>, 4> r;
-    for (int i = 0; i < 4; ++i) QuaternionFromAxisAngle(r[static_cast<size_t>(i)], {0, 1, 0}, -M_PI / 2 * i);
+    for (int i = 0; i < 4; ++i) QuaternionFromAxisAngle(r[static_cast<size_t>(i)], {0, 1, 0}, -kPi / 2 * i);
     return r;
   }();
   return rotations[static_cast<size_t>(((eye % 4) + 4) % 4)];
@@ -99,7 +101,7 @@ void Drawer3D::InternalDraw(gu::DrawParams& params, int eye, int view) {
     const int s = display_stereo_swap_eyes.Get() == 0 ? -1 : 1;
     DrawPostworked(params, -1, s, type);
     DrawPostworked(params, 1, -s, type);
-  } else if ((type >= 5 && type <= 7) || type == kSceneQuarterViews) {
+  } else if ((type >= 5 && type <= 7) || type == kStereoPanoramic) {
     DrawPostworked(params, eye, view, type);
   } else if (type == 0) {
     DrawPostworked(params, 0, 0, 0);
@@ -108,7 +110,7 @@ void Drawer3D::InternalDraw(gu::DrawParams& params, int eye, int view) {
     DrawPostworked(params, 0, 0, type);
   }
 
-  const bool side_quarter = type == kSceneQuarterViews && eye != 0;
+  const bool side_quarter = type == kStereoPanoramic && eye != 0;
   if (hud_hide_level.Get() == 0 && ui_pager.Get() == 0 && !taking_screenshot && !dying && !side_quarter) {
     glPushMatrix();
     glTranslated(std::floor(0.66 * viewport_width), std::floor(0.33 * viewport_height), 0);
@@ -130,7 +132,7 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
   glPushMatrix();
   const int width = static_cast<int>(params.size.x);
   const int height = static_cast<int>(params.size.y);
-  if (stereo_type == kSceneQuarterViews) {
+  if (stereo_type == kStereoPanoramic) {
     PrepareDraw3D(width, height, 0, 0, QuarterRotation(eye));
   } else {
     PrepareDraw3D(width, height, static_cast<float>(eye * 0.5 * display_stereo_distance.Get()),
@@ -172,7 +174,7 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
     glBlendFunc(GL_ONE, GL_ONE);
     LuaMachine* lua = GetCoreLua();
     SetGamePaused(*lua, paused);
-    if (hud_hide_level.Get() <= 1 && !(stereo_type == kSceneQuarterViews && eye != 0) &&
+    if (hud_hide_level.Get() <= 1 && !(stereo_type == kStereoPanoramic && eye != 0) &&
         !CallDrawHUD(*lua, viewport_width, viewport_height, true)) {
       glColor4f(0, 1, 0, 1);
       DrawHUD(true);
@@ -213,10 +215,10 @@ void Drawer3D::PrepareDraw3D(int width, int height, float eye_offset, float frus
   }
 
   const double horizontal = visual_horizontal_FOV.Get();
-  double target = horizontal * M_PI / 180;
+  double target = horizontal * kPi / 180;
   if (GlobController()->GetZoom()) target /= 3;
-  if (display_stereo_type.Get() == kSceneQuarterViews) {
-    field_of_view = M_PI / 2;
+  if (display_stereo_type.Get() == kStereoPanoramic) {
+    field_of_view = kPi / 2;
   } else {
     const ContextWrapper* context = GetContextWrapper();
     const double frame = context ? context->frame_dt : 0.0;
@@ -225,7 +227,7 @@ void Drawer3D::PrepareDraw3D(int width, int height, float eye_offset, float frus
   double wanted = field_of_view;
   CallOverrideFieldOfView(*GetCoreLua(), target, wanted);
   // Only a usable angle reaches glFrustum; the previous one stays otherwise.
-  if (wanted > 0 && wanted < M_PI) {
+  if (wanted > 0 && wanted < kPi) {
     field_of_view = wanted;
   } else if (!bad_fov_logged) {
     VLOG("override_field_of_view gave " << wanted << ", keeping the field of view " << field_of_view);

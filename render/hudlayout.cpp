@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "utils/matrix.h"
+#include "utils/pi.h"
 
 namespace hud {
 
@@ -124,7 +125,7 @@ std::vector<Spoke> TimerDialSpokes(const math3::Vec3<double>& centre, const math
   const int first = static_cast<int>(count * start);
   const double lost = count * start - first;
   for (int i = first; i < count; ++i) {
-    const double a = i * 2 * M_PI / count;
+    const double a = i * 2 * kPi / count;
     const double sa = std::sin(a), ca = std::cos(a);
     Spoke s;
     s.inner = centre + axis_b * (sa * inner_radius) + axis_a * (ca * inner_radius);

@@ -10,6 +10,7 @@
 #include "render/camera.h"
 #include "shell/globemesh.h"
 #include "utils/log.h"
+#include "utils/pi.h"
 
 void DrawMeshBuffer(MeshBuffer* buffer, int components, GLenum mode) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer->Id());
@@ -59,7 +60,7 @@ CircleMeshBuffer::CircleMeshBuffer() {
   vertex_count = kVertices;
   std::vector<float> xy(2 * kVertices);
   for (int i = 0; i < kVertices; ++i) {
-    const double a = 2 * M_PI * i / kVertices;
+    const double a = 2 * kPi * i / kVertices;
     xy[2 * i] = static_cast<float>(std::cos(a));
     xy[2 * i + 1] = static_cast<float>(std::sin(a));
   }

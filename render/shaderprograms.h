@@ -1,5 +1,5 @@
-// Shader programs built from files once and kept until the process ends: the cache by file names and
-// the renderer's fixed programs.
+// Shader programs built from files once and kept until shut-down deletes the program-wide objects: the
+// cache by file names and the renderer's fixed programs.
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "shell/globemesh.h"
 
+#include "glhelper/config/globalsmanager.h"
+
 namespace {
 
 constexpr int kGlobeSubdivisions = 4;
@@ -7,8 +9,8 @@ constexpr int kGlobeSubdivisions = 4;
 }  // namespace
 
 HalfEdgeMesh& GetGlobeMesh() {
-  static HalfEdgeMesh* mesh = new HalfEdgeMesh;
-  return *mesh;
+  static GlobalObjectHolder<HalfEdgeMesh> holder;
+  return *holder.Get();
 }
 
 void BuildGlobeMesh() {

@@ -4,7 +4,7 @@
 
 #include "arena/halfedgemesh.h"
 
-// Lives until the process ends; empty until BuildGlobeMesh.
+// Lives until shut-down deletes the program-wide objects; empty until BuildGlobeMesh.
 HalfEdgeMesh& GetGlobeMesh();
 // The regular icosahedron subdivided four times onto the unit sphere.
 void BuildGlobeMesh();

@@ -6,15 +6,13 @@
 #include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
+#include "render/stereotype.h"
 #include "shell/gutest.h"
 #include "shell/videomode.h"
 #include "ui/page_widgets.h"
 #include "ui/pages.h"
 
 namespace {
-
-// The stereo button that follows "Mirror right" stores this code, not 8.
-constexpr int kPanoramicStereo = 128;
 
 std::string NativeLabel() {
   std::ostringstream text;
@@ -50,7 +48,7 @@ void BuildStereoGroup(gu::UIManager& mgr) {
   gu::FlexBreak(mgr);
   for (const char* text : {"Side-by-side", "Mirror left", "Mirror right"}) AddTranslatedButton(mgr, text);
   mgr.style.ReplaceValue("state_pressed_value",
-                         StrongPtr<gu::DataAbstract, true>(new gu::DataUncached<int>(kPanoramicStereo)));
+                         StrongPtr<gu::DataAbstract, true>(new gu::DataUncached<int>(kStereoPanoramic)));
   AddTranslatedButton(mgr, "Panoramic hack");
   gu::EndRadioGroup(mgr);
 }

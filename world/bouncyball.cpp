@@ -49,10 +49,8 @@ void BouncyBall::Absorb(World* world, const Bullets::Bullet& bullet) {
   const Vec3f hit = BulletEntryPoint(bullet, pos, radius);
   const Vec3f normal = (hit - Vec3f(pos)) / radius;
   vel += normal * (0.0008f * Dot(w, normal));
-  StrongPtr<SoundObject> blip = new SoundObject(hit, BlipSound(), BlipVelocity(w, normal), 1.0 / 70.0);
-  blip->sound_gain = 0.5f;
-  blip->sound_pitch = temperature / min_temperature + 1;
-  world->objects->Add(blip);
+  AddEffectSound(world, hit, BlipSound(), BlipVelocity(w, normal), 1.0 / 70.0, 0.5f,
+                 temperature / min_temperature + 1);
   AddHitSparks(*world->sparks, bullet, pos, hit, w);
   temperature += w.Length() * 0.8333334f;
 }

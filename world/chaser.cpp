@@ -9,6 +9,7 @@
 #include "audio/soundbuffers.h"
 #include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
+#include "glhelper/gl/pushedmatrix.h"
 #include "glhelper/gl/shaders.h"
 #include "render/drawer3d.h"
 #include "render/meshbuffers.h"
@@ -21,6 +22,7 @@
 #include "utils/log.h"
 #include "utils/rgbe.h"
 #include "world/bullethit.h"
+#include "world/pointbudget.h"
 #include "world/soundobject.h"
 #include "world/world.h"
 #include "world/worldholder.h"
@@ -35,40 +37,12 @@ using Quatf = math3::Quaternion<float>;
 constexpr int32_t kChaserMagazine = 60;
 constexpr int32_t kChaserBulletLifetime = 350;
 constexpr float kChaserShockwaveRange2 = 900.0f;
-constexpr int kChaserMinPoints = 10;
-constexpr int kChaserMaxPoints = 6000;
 
 const uint32_t kChaserBulletColor = PackColorRGBE(BlackbodyColor(30000));
 
 // Bullet speed by difficulty; 0 means the chaser cannot fire.
 float ChaserBulletSpeed(int difficulty) {
   return difficulty == 4 ? 30.0f : 5.0f * static_cast<float>(difficulty);
-}
-
-// An effect sound at p that the world's sound pass plays while it lives.
-void AddSound(World* world, const Vec3f& p, const EffectSound& effect, const Vec3f& velocity, double lifetime,
-              float gain, float pitch) {
-  StrongPtr<SoundObject> sound = new SoundObject(p, effect, velocity, lifetime);
-  sound->sound_gain = gain;
-  sound->sound_pitch = pitch;
-  world->objects->Add(sound);
-}
-
-// Keeps a pushed GL matrix balanced when drawing throws.
-struct ChaserPushedMatrix {
-  ChaserPushedMatrix() { glPushMatrix(); }
-  ~ChaserPushedMatrix() { glPopMatrix(); }
-  ChaserPushedMatrix(const ChaserPushedMatrix&) = delete;
-  ChaserPushedMatrix& operator=(const ChaserPushedMatrix&) = delete;
-};
-
-// Points for the body: fewer for small or distant chasers. An undefined budget takes the least.
-int ChaserPointBudget(int width, double fov, float size, double distance2) {
-  const double s = width * size / fov;
-  const double n = 5 * s * s / (distance2 + static_cast<double>(size) * size);
-  if (n > kChaserMaxPoints) return kChaserMaxPoints;
-  if (n >= kChaserMinPoints) return static_cast<int>(n);
-  return kChaserMinPoints;
 }
 
 }  // namespace
@@ -98,8 +72,8 @@ void Chaser::Update(World* world, double dt) {
     if (handled) return;
     if (LeaveExplosionOrPod(world)) VLOG("kaboom");
     if (CallSoundOnDeath(lua, kChaserDeathHooks, pos, vel)) return;
-    AddSound(world, Vec3f(pos), ClickSound(), vel, 20.0 / 70.0, 2.5f,
-             static_cast<float>(0.5 + UniformDraw(FirstRandomGenerator())));
+    AddEffectSound(world, Vec3f(pos), ClickSound(), vel, 20.0 / 70.0, 2.5f,
+                   static_cast<float>(0.5 + UniformDraw(FirstRandomGenerator())));
     VLOG("kaboom");
     return;
   }
@@ -220,8 +194,8 @@ bool Chaser::LeaveExplosionOrPod(World* world) {
     return false;
   }
   world->Fireworks(here, {0, 0, 0});
-  AddSound(world, here, GetEffectSound("$$data/spawn1.wav"), vel, 10.0, 2.5f,
-           static_cast<float>(0.5 + UniformDraw(random)));
+  AddEffectSound(world, here, GetEffectSound("$$data/spawn1.wav"), vel, 10.0, 2.5f,
+                 static_cast<float>(0.5 + UniformDraw(random)));
   return true;
 }
 
@@ -235,7 +209,7 @@ bool Chaser::TestCollision(Bullets::Bullet* bullet, int) {
   const Vec3f hit = BulletEntryPoint(*bullet, pos, size);
   const Vec3f normal = (hit - Vec3f(pos)).SafeNormalized();
   if (!CallSoundOnChaserHit(*GetCoreLua(), health, hit, vel, bullet->vel))
-    AddSound(world, hit, BlipSound(), BlipVelocity(w, normal), 3.0 / 70.0, 0.2f, 300 / (5 + health));
+    AddEffectSound(world, hit, BlipSound(), BlipVelocity(w, normal), 3.0 / 70.0, 0.2f, 300 / (5 + health));
   AddHitSparks(*world->sparks, *bullet, pos, hit, w);
   bullet->lifetime = -1;
   health -= w.Length() / 60;
@@ -246,11 +220,11 @@ void Chaser::Draw3D(Drawer3D* drawer) {
   const Vec3d x = old_pos + (pos - old_pos) * drawer->interp_weight;
   if (!drawer->SphereInFrustum(math3::Vec3<float>(x), 4 * size)) return;
   const Vec3d e = x - GetWorld()->player->flight_view.current.position;
-  const int n = ChaserPointBudget(drawer->viewport_width, drawer->field_of_view, size, Dot(e, e));
+  const int n = PointBudget(5, drawer->viewport_width, drawer->field_of_view, size, Dot(e, e));
   const float fade = lifetime > 2 ? 1.0f : lifetime / 2;
   const float size2 = size * size;
 
-  ChaserPushedMatrix body;
+  PushedMatrix body;
   MultMatrixPosOri(GetDrawPose(drawer));
   glScalef(size, size, size);
   if (!shape) {

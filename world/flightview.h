@@ -2,6 +2,7 @@
 // interpolates the pose drawn between the last two steps.
 #pragma once
 
+#include "utils/pi.h"
 #include "utils/pose.h"
 #include "utils/quaternion.h"
 #include "utils/vec.h"
@@ -42,10 +43,10 @@ struct FlightView {
   // Speed units per second per second.
   double acceleration_limit = 10.0;
   // Per second.
-  double roll_acceleration = 3.14159265358979323846;
-  double roll_damping = 3.14159265358979323846;
+  double roll_acceleration = kPi;
+  double roll_damping = kPi;
   // Radians per second per second.
-  double angular_acceleration_limit = 4 * 3.14159265358979323846;
+  double angular_acceleration_limit = 4 * kPi;
   // Radians per second at full deflection: 80 degrees.
   double turn_rate = 1.3962634;
   math3::Vec2<float> last_mouse;

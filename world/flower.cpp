@@ -6,6 +6,7 @@
 
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
+#include "glhelper/gl/pushedmatrix.h"
 #include "glhelper/gl/shaders.h"
 #include "render/drawer3d.h"
 #include "render/meshbuffers.h"
@@ -13,35 +14,16 @@
 #include "utils/check.h"
 #include "utils/log.h"
 #include "world/player.h"
+#include "world/pointbudget.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 #include "world/worldrandom.h"
 
 namespace {
 
-constexpr int kFlowerMaxPoints = 6000;
-constexpr int kFlowerMinPoints = 10;
 // 1 / 1.7: the shape's copies, moved off the centre by their wobble, stay within the size.
 constexpr float kShapeScale = 0.58823526f;
 constexpr float kWobble = 0.40414518f;
-
-// Keeps a pushed GL matrix balanced when drawing throws.
-struct FlowerPushedMatrix {
-  FlowerPushedMatrix() { glPushMatrix(); }
-  ~FlowerPushedMatrix() { glPopMatrix(); }
-  FlowerPushedMatrix(const FlowerPushedMatrix&) = delete;
-  FlowerPushedMatrix& operator=(const FlowerPushedMatrix&) = delete;
-};
-
-// Points per copy: fewer for small or distant flowers. An undefined budget (no viewport, no size)
-// takes the least.
-int FlowerPointBudget(float quality, int width, double fov, float size, double distance2) {
-  const double s = width * size / fov;
-  const double n = quality * 0.2 * s * s / (distance2 + static_cast<double>(size) * size);
-  if (n > kFlowerMaxPoints) return kFlowerMaxPoints;
-  if (n >= kFlowerMinPoints) return static_cast<int>(n);
-  return kFlowerMinPoints;
-}
 
 // The face frames of the flower's solid; an index beyond the five solids shows the dodecahedron.
 void FillFrames(int poly_n, std::vector<FaceFrame>& frames) {
@@ -117,11 +99,12 @@ void Flower::Draw3D(Drawer3D* drawer) {
   const double clock = static_cast<double>(drawer->step_clock) * 0.000001;
   const float a = static_cast<float>(time_delta + clock * speed_factor);
   const math3::Vec3<double> e = x - world->player->flight_view.current.position;
-  const int n = FlowerPointBudget(quality, drawer->viewport_width, drawer->field_of_view, size, Dot(e, e));
+  // Points per copy.
+  const int n = PointBudget(quality * 0.2, drawer->viewport_width, drawer->field_of_view, size, Dot(e, e));
 
   ProgramObject* program = GetTestAutocolorShader();
   if (!program->IsOk()) return;
-  FlowerPushedMatrix object;
+  PushedMatrix object;
   MultMatrixPosOri(pose);
   glUseProgram(program->id);
   glUniform1f(glGetUniformLocation(program->id, "brightness"),
@@ -151,7 +134,7 @@ void Flower::Draw3D(Drawer3D* drawer) {
     const math3::Vec3<float> wobble(std::sin(a * 0.01f), std::cos(a * 0.01234634f),
                                     std::cos(a * 0.0321452346f));
     for (const FaceFrame& f : frames) {
-      FlowerPushedMatrix copy;
+      PushedMatrix copy;
       MultFrame(f);
       glRotatef(a * 1.123f, 1, 0, 0);
       glRotatef(a * 3.32546f, 0, 1, 0);

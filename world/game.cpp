@@ -1,5 +1,6 @@
 #include "world/game.h"
 
+#include "glhelper/config/globalsmanager.h"
 #include "glhelper/config/settings.h"
 #include "world/worldholder.h"
 
@@ -24,6 +25,6 @@ void Game::NextLevel() {
 }
 
 Game* GetGame() {
-  static Game* game = new Game();
-  return game;
+  static GlobalObjectHolder<Game> holder;
+  return holder.Get();
 }

@@ -28,5 +28,5 @@ class Game {
   void NextLevel();
 };
 
-// Created on first call, never destroyed.
+// Created on first call, registered with the globals manager.
 Game* GetGame();

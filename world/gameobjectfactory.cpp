@@ -1,5 +1,6 @@
 #include "world/gameobjectfactory.h"
 
+#include "glhelper/config/globalsmanager.h"
 #include "utils/check.h"
 #include "utils/log.h"
 #include "world/gameobject.h"
@@ -112,6 +113,6 @@ World* WorldFactoryList::New(const std::string& name, void* argument) {
 }
 
 WorldFactoryList* GlobWorldFactoryList() {
-  static WorldFactoryList* list = new WorldFactoryList();
-  return list;
+  static GlobalObjectHolder<WorldFactoryList> holder;
+  return holder.Get();
 }

@@ -110,6 +110,6 @@ Levels* GlobLevels() {
 }
 
 MusicVisualizers* GlobMusicVisualizers() {
-  static MusicVisualizers* visualizers = new MusicVisualizers();
-  return visualizers;
+  static GlobalObjectHolder<MusicVisualizers> holder;
+  return holder.Get();
 }

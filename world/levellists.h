@@ -57,5 +57,5 @@ class MusicVisualizers : public FileList {
 
 // Both built and scanned on first access.
 Levels* GlobLevels();
-// Never destroyed.
+// Registered with the globals manager.
 MusicVisualizers* GlobMusicVisualizers();

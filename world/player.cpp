@@ -237,10 +237,8 @@ bool Player::TestCollision(Bullets::Bullet* bullet, int) {
   const Vec3d hit = from + u * entry;
 
   World* world = GetWorld();
-  StrongPtr<SoundObject> sound = new SoundObject(Vec3f(hit), BlipSound(), bullet->vel * 0.01f, 3.0 / 70.0);
-  sound->sound_gain = 0.03f;
-  sound->sound_pitch = (health + 0.02f) * 2;
-  world->objects->Add(sound);
+  AddEffectSound(world, Vec3f(hit), BlipSound(), bullet->vel * 0.01f, 3.0 / 70.0, 0.03f,
+                 (health + 0.02f) * 2);
 
   if (game_difficulty.Get() > 0) health -= 0.01f * bullet->power;
   bullet->power = 0;

@@ -42,3 +42,11 @@ void SoundObject::Update(World* world, double dt) {
     sound_priority = -1;
   }
 }
+
+void AddEffectSound(World* world, const math3::Vec3<float>& pos, const EffectSound& sound,
+                    const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch) {
+  StrongPtr<SoundObject> object = new SoundObject(pos, sound, velocity, lifetime);
+  object->sound_gain = gain;
+  object->sound_pitch = pitch;
+  world->objects->Add(object);
+}

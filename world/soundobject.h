@@ -6,6 +6,8 @@
 #include "audio/soundbuffers.h"
 #include "world/gameobject.h"
 
+class World;
+
 class SoundObject : public GameObject {
   GAME_OBJECT_CLASS(SoundObject)
 
@@ -32,3 +34,7 @@ class SoundObject : public GameObject {
   // Seconds of the sound at pitch 1, as its data gave them when the object was made.
   double sound_length = std::numeric_limits<double>::infinity();
 };
+
+// A positional sound object added to the world, playing from now for lifetime seconds.
+void AddEffectSound(World* world, const math3::Vec3<float>& pos, const EffectSound& sound,
+                    const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch);

@@ -43,13 +43,12 @@ void BoxNode::Draw(DrawParams& params) {
 }
 
 void BoxNode::DrawLookImage(int look) {
-  using V = math3::Vec2<double>;
   // Piece edges: the image's half size in from each side.
   const double xs[4] = {0, texture_size.x / 2, drawn_size.x - texture_size.x / 2, drawn_size.x};
   const double ys[4] = {0, texture_size.y / 2, drawn_size.y - texture_size.y / 2, drawn_size.y};
   struct Piece {
     int x0, y0, x1, y1;
-    V t1, t2;
+    math3::Vec2<double> t1, t2;
   };
   // The right piece's texture corners lie a hair past the middle; the frame looks that way.
   static const Piece pieces[9] = {

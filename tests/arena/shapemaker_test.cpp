@@ -16,7 +16,7 @@
 namespace shapemaker_test {
 
 // Does the seed's map pass the acceptance test, judged apart from the pool.
-bool IsGoodSeed(uint32_t seed) {
+static bool IsGoodSeed(uint32_t seed) {
   GeneratorParams p;
   p.SetDefaults();
   MT19937 generator(seed);
@@ -25,7 +25,7 @@ bool IsGoodSeed(uint32_t seed) {
   return IsGoodIFS(p);
 }
 
-std::string Bytes(const std::vector<uint32_t>& words) {
+static std::string Bytes(const std::vector<uint32_t>& words) {
   std::string out;
   for (uint32_t w : words) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(w >> shift));
@@ -33,7 +33,7 @@ std::string Bytes(const std::vector<uint32_t>& words) {
   return out;
 }
 
-std::string ReadAll(const std::string& path) {
+static std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }

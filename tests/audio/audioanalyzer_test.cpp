@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/capture.h"
+#include "utils/pi.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ StrongPtr<ReadableAudioStream> ToneStream(int rate, std::vector<double> frequenc
   for (int i = 0; i < frames; ++i)
     for (size_t c = 0; c < frequencies.size(); ++c)
       stream->visualizer[i * frequencies.size() + c] =
-          static_cast<int16_t>(16000 * std::sin(2 * M_PI * frequencies[c] * i / rate));
+          static_cast<int16_t>(16000 * std::sin(2 * kPi * frequencies[c] * i / rate));
   return stream;
 }
 
@@ -67,8 +68,8 @@ TEST(AudioAnalyzerTest, CoefficientsFollowTheMusicalScale) {
   };
   for (Case c : {Case{0, 13.75}, Case{48, 27.5}, Case{240, 440}, Case{384, 3520}, Case{511, 22030.4}}) {
     SCOPED_TRACE(c.band);
-    double r = std::exp(-M_PI * c.frequency * (std::pow(2, 1 / 48.0) - 1) / 44100);
-    double omega = 2 * M_PI * c.frequency / 44100;
+    double r = std::exp(-kPi * c.frequency * (std::pow(2, 1 / 48.0) - 1) / 44100);
+    double omega = 2 * kPi * c.frequency / 44100;
     EXPECT_NEAR(a->c[c.band], r * std::cos(omega), 2e-4);
     EXPECT_NEAR(a->s[c.band], r * std::sin(omega), 2e-4);
     EXPECT_NEAR(a->gain[c.band], 8 * (1 - r) * (1 - r), 1e-3 * 8 * (1 - r) * (1 - r));

@@ -15,6 +15,7 @@
 #include "tests/audio/ogg_writer.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
+#include "utils/pi.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(AudioPlayerStreamTest, AStereoTonePlaysOnBothSides) {
 TEST_F(AudioPlayerStreamTest, AThreeChannelFileIsQueuedAsStereoInItsOwnSides) {
   std::string path = dir.File("three.ogg");
   ASSERT_TRUE(audiotest::WriteOgg(path, 44100, 3, 44100, [](int channel, long i) {
-    return channel == 2 ? static_cast<float>(0.5 * std::sin(2 * M_PI * 440 * i / 44100)) : 0.0f;
+    return channel == 2 ? static_cast<float>(0.5 * std::sin(2 * kPi * 440 * i / 44100)) : 0.0f;
   }));
   current_music_file.Set(path);
   std::string log = Update();

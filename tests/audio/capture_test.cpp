@@ -25,6 +25,7 @@
 #include "tests/audio/log_lines.h"
 #include "tests/audio/ogg_writer.h"
 #include "tests/support/temp_dir.h"
+#include "utils/pi.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST_F(CaptureTest, AnalyserFollowsTheCaptureWhileTheMusicPlays) {
   Build(true);
   Choose("Mic A");
   for (int i = 0; i < 4000; ++i)
-    fake.waiting.push_back(static_cast<int16_t>(16000 * std::sin(2 * M_PI * 1000 * i / 41100.0)));
+    fake.waiting.push_back(static_cast<int16_t>(16000 * std::sin(2 * kPi * 1000 * i / 41100.0)));
   testsupport::CaptureStreams quiet;
   int64_t music_before = manager->player_stream->write_position;
   // The music fills its queue as the null device plays it, in real time.

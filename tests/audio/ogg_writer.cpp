@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "utils/pi.h"
+
 namespace audiotest {
 
 namespace {
@@ -85,7 +87,7 @@ bool WriteOgg(const std::string& path, int rate, int channels, long frames, cons
 bool WriteTone(const std::string& path, int rate, int channels, double seconds, double frequency) {
   long frames = std::lround(seconds * rate);
   return WriteOgg(path, rate, channels, frames, [&](int, long i) {
-    return static_cast<float>(0.5 * std::sin(2 * M_PI * frequency * i / rate));
+    return static_cast<float>(0.5 * std::sin(2 * kPi * frequency * i / rate));
   });
 }
 

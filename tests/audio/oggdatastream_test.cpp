@@ -13,6 +13,7 @@
 #include "tests/audio/ogg_writer.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
+#include "utils/pi.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST_P(OGGDownmixTest, MixesEachSpeakerIntoItsSide) {
   const DownmixCase& c = GetParam();
   std::string path = dir.File("multi.ogg");
   ASSERT_TRUE(audiotest::WriteOgg(path, 44100, c.channels, 22050, [&](int channel, long i) {
-    return channel == c.loud ? static_cast<float>(0.5 * std::sin(2 * M_PI * 440 * i / 44100)) : 0.0f;
+    return channel == c.loud ? static_cast<float>(0.5 * std::sin(2 * kPi * 440 * i / 44100)) : 0.0f;
   }));
   OGGDataStream stream;
   testsupport::CaptureStreams capture;

@@ -20,6 +20,7 @@
 #include "tests/world/world_fixture.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
+#include "utils/pi.h"
 #include "utils/rgbe.h"
 #include "world/bonuspod.h"
 #include "world/soundobject.h"
@@ -34,10 +35,9 @@ using Vec3d = math3::Vec3<double>;
 using Quatf = math3::Quaternion<float>;
 
 constexpr double kStep = 1.0 / 70;
-constexpr double kPi = 3.14159265358979323846;
 
 // The orientation that turns the bot's nose (local -z) onto the unit direction d.
-Quatf Facing(const Vec3f& d) {
+static Quatf Facing(const Vec3f& d) {
   const Vec3f a(0, 0, -1);
   const Vec3f c = Cross(a, d);
   const float w = 1 + Dot(a, d);
@@ -46,7 +46,7 @@ Quatf Facing(const Vec3f& d) {
 }
 
 // 8-bit mono PCM at 8000 Hz.
-std::string Wav(const std::string& data) {
+static std::string Wav(const std::string& data) {
   return testsupport::Wav(8, 1, 8000, data);
 }
 
@@ -373,7 +373,7 @@ TEST_F(AttackerTest, DeathHooksComeBeforeTheBuiltInEffects) {
 
 // A few attackers chasing a moving player for a hundred steps, the generators reseeded at every step
 // as the world does; returns the last step's check value.
-uint32_t CheckValueOfARun(World* w, int32_t first_step) {
+static uint32_t CheckValueOfARun(World* w, int32_t first_step) {
   std::vector<StrongPtr<AgileAttacker>> bots;
   uint32_t value = 0;
   for (int32_t n = first_step; n < first_step + 100; ++n) {
@@ -429,7 +429,7 @@ struct MemberCase {
   const char* read_back;
 };
 
-void PrintTo(const MemberCase& c, std::ostream* os) {
+static void PrintTo(const MemberCase& c, std::ostream* os) {
   *os << c.name;
 }
 

@@ -39,26 +39,26 @@ using Quatf = math3::Quaternion<float>;
 constexpr double kStep = 1.0 / 70;
 
 // 8-bit mono at 8 kHz.
-std::string Wav(const std::string& data) {
+static std::string Wav(const std::string& data) {
   return testsupport::Wav(8, 1, 8000, data);
 }
 
-double Uniform(uint32_t draw) {
+static double Uniform(uint32_t draw) {
   return draw / 4294967295.0;
 }
 
 // The first seed whose generator passes the test.
-uint32_t SeedWhere(const std::function<bool(MT19937&)>& test) {
+static uint32_t SeedWhere(const std::function<bool(MT19937&)>& test) {
   for (uint32_t seed = 1;; ++seed) {
     MT19937 g(seed);
     if (test(g)) return seed;
   }
 }
 
-bool Finite(const Vec3d& v) {
+static bool Finite(const Vec3d& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
-bool Finite(const Vec3f& v) {
+static bool Finite(const Vec3f& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
@@ -628,7 +628,7 @@ TEST_F(ChewerTest, MotionStaysFinite) {
 
 // Chewers hunting fighters and a moving player for 150 steps, the generators reseeded at every step
 // as the world does, the search seeing the objects; returns the last step's check value.
-uint32_t CheckValueOfARun(World* w, int32_t first_step) {
+static uint32_t CheckValueOfARun(World* w, int32_t first_step) {
   std::vector<StrongPtr<Chewer>> chewers;
   w->objects->Clear();
   w->objects->last_id = 0;

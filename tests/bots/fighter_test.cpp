@@ -32,12 +32,12 @@ using Vec3d = math3::Vec3<double>;
 constexpr double kStep = 1.0 / 70;
 
 // 8-bit mono PCM at 8000 Hz.
-std::string Wav(const std::string& data) {
+static std::string Wav(const std::string& data) {
   return testsupport::Wav(8, 1, 8000, data);
 }
 
 // The angle between the fighter's nose (local -z, it holds no shape) and the direction to p.
-double NoseAngleTo(const Fighter& f, const Vec3d& p) {
+static double NoseAngleTo(const Fighter& f, const Vec3d& p) {
   const Vec3f nose = math3::QuaternionToMatrix3(f.orientation) * Vec3f(0, 0, -1);
   const Vec3f to = Vec3f(p - f.pos).Normalized();
   return std::acos(std::clamp(static_cast<double>(Dot(nose, to)), -1.0, 1.0));

@@ -30,15 +30,15 @@ struct Sequence {
   uint32_t b;
 };
 
-int32_t Countdown(float r, float plus) {
+static int32_t Countdown(float r, float plus) {
   return static_cast<int32_t>(std::log(r + 1e-6f) * -10.0f + plus);
 }
 
-float Drag(float mass) {
+static float Drag(float mass) {
   return static_cast<float>(1 - 0.01 * kStep / (static_cast<double>(mass) + 0.001));
 }
 
-MeteoriteParticle Particle(const Vec3f& pos, const Vec3f& vel, float mass, int32_t countdown) {
+static MeteoriteParticle Particle(const Vec3f& pos, const Vec3f& vel, float mass, int32_t countdown) {
   return {pos, pos, vel, PackColorRGBE({1, 1, 1}), mass, countdown};
 }
 

@@ -10,6 +10,7 @@
 
 #include "bots/christmastree.h"
 #include "tests/scripting/lua_fixture.h"
+#include "utils/pi.h"
 #include "world/player.h"
 #include "world/scorekeeper.h"
 #include "world/world.h"
@@ -22,13 +23,12 @@ using Vec3f = math3::Vec3<float>;
 using Vec3d = math3::Vec3<double>;
 
 constexpr double kStep = 1.0 / 70;
-constexpr double kPi = 3.14159265358979323846;
 
-bool SameBytes(const std::vector<LineVertex>& a, const std::vector<LineVertex>& b) {
+static bool SameBytes(const std::vector<LineVertex>& a, const std::vector<LineVertex>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(LineVertex)) == 0;
 }
 
-std::vector<LineVertex> FlakeMesh(int32_t seed) {
+static std::vector<LineVertex> FlakeMesh(int32_t seed) {
   StrongPtr<Snowflake> flake = new Snowflake();
   flake->seed_id = seed;
   flake->MakeMesh();

@@ -21,6 +21,7 @@
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
+#include "utils/pi.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
@@ -30,13 +31,12 @@ using Vec3d = math3::Vec3<double>;
 using Vec2d = math3::Vec2<double>;
 
 constexpr double kStep = 1.0 / 70;
-constexpr double kPi = 3.14159265358979323846;
 // Three full blocks of the built-in 8 x 14 font ("Û" is the block's place in its table): a solid
 // 24 x 14 pixel text whose every pixel shows.
 const std::string kBlocks = "\xC3\x9B\xC3\x9B\xC3\x9B";
 const char* const kSans = "$$data/sans.ftli";
 
-std::string SizeLog(float w, float h) {
+static std::string SizeLog(float w, float h) {
   std::ostringstream s;
   s << "(N:SetDataMembers) \n(N:SetDataMembers) text render size is " << w << " " << h << "\n";
   return s.str();

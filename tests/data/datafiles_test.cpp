@@ -28,12 +28,12 @@ namespace datafiles_test {
 
 const std::string kData = std::string(VELTRANE_SOURCE_DIR) + "/data/";
 
-std::string ReadAll(const std::string& path) {
+static std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-uint32_t Word(const std::string& bytes, size_t index) {
+static uint32_t Word(const std::string& bytes, size_t index) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[4 * index + static_cast<size_t>(i)]);
   return v;

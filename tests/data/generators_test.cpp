@@ -15,7 +15,7 @@ namespace generators_test {
 
 const std::string kSource = VELTRANE_SOURCE_DIR;
 
-std::string ReadAll(const std::string& path) {
+static std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -37,7 +37,7 @@ constexpr int kVisualizers = 4;
 
 // The lines that report a failure; the error stream also carries the GL checks' and shader builds'
 // success lines.
-std::string FailureLines(const std::string& text) {
+static std::string FailureLines(const std::string& text) {
   std::string lines;
   size_t start = 0;
   while (start < text.size()) {

@@ -26,7 +26,7 @@ using Bytes = std::vector<unsigned char>;
 using nettest::Fd;
 
 // The descriptors this process has open.
-int OpenDescriptors() {
+static int OpenDescriptors() {
   int count = 0;
   DIR* dir = opendir("/proc/self/fd");
   while (dirent* entry = readdir(dir)) {
@@ -37,20 +37,20 @@ int OpenDescriptors() {
 }
 
 // A port nothing listens on now.
-int FreePort() {
+static int FreePort() {
   nettest::Listener probe(false);
   return probe.port;
 }
 
 // Waits until the peer has taken every byte written to fd.
-bool Delivered(int fd) {
+static bool Delivered(int fd) {
   int unsent = 1;
   for (int i = 0; i < 2000 && (ioctl(fd, SIOCOUTQ, &unsent), unsent > 0); ++i) poll(nullptr, 0, 1);
   return unsent == 0;
 }
 
 // Reads what the peer sent until the end of its stream; false when the stream stays open.
-bool PeerClosed(int fd) {
+static bool PeerClosed(int fd) {
   char buffer[64];
   while (nettest::WaitReadable(fd)) {
     if (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) return true;

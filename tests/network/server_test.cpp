@@ -22,11 +22,11 @@ using nettest::Concat;
 using nettest::Fd;
 using nettest::Frame;
 
-GameStateValues FixedGameState() {
+static GameStateValues FixedGameState() {
   return GameStateValues{5, 7, 9};
 }
 
-std::vector<char> GoodAuth(std::size_t size = kAuthSize) {
+static std::vector<char> GoodAuth(std::size_t size = kAuthSize) {
   std::vector<char> payload = AuthPayload(HashJoinCode(devel_join_code.Get()), 133);
   payload.resize(size, 0);
   return payload;
@@ -80,7 +80,7 @@ class ServerTest : public ::testing::Test {
 };
 
 // The peer sees the end of the stream: everything sent is read and then recv gives 0.
-bool PeerClosed(int fd) {
+static bool PeerClosed(int fd) {
   char c;
   return nettest::WaitReadable(fd) && recv(fd, &c, 1, MSG_DONTWAIT) == 0;
 }
@@ -102,7 +102,7 @@ const std::string kInput =
 const std::string kAuthLine = "ReceivedFromClient) auth join_code=(hidden) version=133\n";
 const std::string kTodo = "ReceivedFromClient) Todo: match versions etc\n";
 
-std::vector<Scenario> Scenarios() {
+static std::vector<Scenario> Scenarios() {
   std::vector<char> wrong = AuthPayload(HashJoinCode("wrongcode"), 133);
   bool steam = kAuthSize == 12;
   return {

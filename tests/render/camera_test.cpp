@@ -6,9 +6,11 @@
 
 #include <cmath>
 
+#include "utils/pi.h"
+
 namespace {
 
-constexpr double kDegree = M_PI / 180;
+constexpr double kDegree = kPi / 180;
 // The easing's limit per second and degree of visual/horizontal_FOV.
 constexpr double kRate = 0.03490658503988659;
 
@@ -51,7 +53,7 @@ math3::Vec3<double> Rotate(const math3::Quaternion<double>& q, const math3::Vec3
 
 TEST(CameraQuaternions, AxisAngleAndProductTurnAboutTheGivenAxes) {
   math3::Quaternion<double> q;
-  QuaternionFromAxisAngle(q, {0, 3, 0}, -M_PI / 2);
+  QuaternionFromAxisAngle(q, {0, 3, 0}, -kPi / 2);
   EXPECT_NEAR(q.w, std::sqrt(0.5), 1e-15);
   EXPECT_NEAR(q.y, -std::sqrt(0.5), 1e-15) << "the axis is normalised";
   const math3::Vec3<double> forward = Rotate(q, {0, 0, -1});
@@ -60,7 +62,7 @@ TEST(CameraQuaternions, AxisAngleAndProductTurnAboutTheGivenAxes) {
 
   // The turn on the right happens in the first rotation's own frame.
   math3::Quaternion<double> roll;
-  QuaternionFromAxisAngle(roll, {0, 0, 1}, M_PI / 2);
+  QuaternionFromAxisAngle(roll, {0, 0, 1}, kPi / 2);
   const math3::Vec3<double> up = Rotate(QuaternionProduct(roll, q), {0, 1, 0});
   const math3::Vec3<double> expected = Rotate(roll, Rotate(q, {0, 1, 0}));
   EXPECT_NEAR(up.x, expected.x, 1e-12);

@@ -19,6 +19,7 @@
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"
 #include "utils/mt19937.h"
+#include "utils/pi.h"
 #include "world/replayrecorder.h"
 #include "world/worldholder.h"
 
@@ -93,7 +94,7 @@ class FrameTest : public worldtest::LevelListTest {
 TEST_F(FrameTest, ConstructionRegistersTheViewAndDestructionUnregistersIt) {
   EXPECT_NE(out.find(":Drawer3D) cant get /notebook_box/box/draw_to_screen_fb\n"), std::string::npos) << out;
   EXPECT_EQ(GetGameView(), view.get());
-  EXPECT_DOUBLE_EQ(view->field_of_view, 70 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(view->field_of_view, 70 * (kPi / 180));
   EXPECT_EQ(view->clock.prev_step_time, -1);
   EXPECT_EQ(view->interp_weight, 0);
   testsupport::CaptureStreams cap;

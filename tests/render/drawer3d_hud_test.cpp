@@ -16,6 +16,7 @@
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 #include "utils/mt19937.h"
+#include "utils/pi.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
@@ -292,8 +293,8 @@ TEST_F(HUDTest, ImpactBlobOnlyForHitsOutsideTheView) {
 
 // The radar's viewport is (0, -25, 128, 128) in GL coordinates; a point ahead at distance d lands at
 // x 64, y -25 + 64 (1 + 0.95 d sin 25 / 100).
-int RadarRow(double d) {
-  return static_cast<int>(-25 + 64 * (1 + 0.95 * d * std::sin(25 * M_PI / 180) / 100));
+static int RadarRow(double d) {
+  return static_cast<int>(-25 + 64 * (1 + 0.95 * d * std::sin(25 * kPi / 180) / 100));
 }
 
 TEST_F(HUDTest, RadarShowsObjectsWithinRangeInTheirColours) {

@@ -18,6 +18,7 @@
 #include "scripting/corelua.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
+#include "utils/pi.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
@@ -135,7 +136,7 @@ class SceneTest : public worldtest::SceneDrawTest {
     drawer.param_brightness.Set(1);
     drawer.player = world->player;
     drawer.player->flight_view.SetPose(kIdentity, {0, 0, 0});
-    drawer.field_of_view = M_PI / 2;
+    drawer.field_of_view = kPi / 2;
     GetContextWrapper()->frame_dt = 0.016;
   }
   void TearDown() override {
@@ -226,9 +227,9 @@ TEST_F(SceneTest, CameraSizesFollowTheView) {
   for (const Case& c : {Case{1000, 600, 90, {300, 100, 400, 400}}, Case{kView, kView, 90, {43, 43, 170, 170}},
                         Case{320, 200, 60, {93, 33, 133, 133}}, Case{7, 5, 70, {2, 1, 3, 3}}}) {
     visual_horizontal_FOV.Set(static_cast<float>(c.fov_degrees));
-    drawer.field_of_view = c.fov_degrees * M_PI / 180;
+    drawer.field_of_view = c.fov_degrees * kPi / 180;
     drawer.PrepareDraw3D(c.width, c.height, 0, 0, kIdentity);
-    const double a = std::tan(c.fov_degrees * M_PI / 360);
+    const double a = std::tan(c.fov_degrees * kPi / 360);
     EXPECT_EQ(drawer.viewport_width, c.width);
     EXPECT_EQ(drawer.viewport_height, c.height);
     for (int i = 0; i < 4; ++i)
@@ -294,19 +295,19 @@ TEST_F(SceneTest, FieldOfViewEasesTowardsTheTargetAndTheHookOverridesIt) {
   const double step = 0.016 * 0.03490658503988659 * 70;
   drawer.PrepareDraw3D(kView, kView, 0, 0, kIdentity);
   EXPECT_DOUBLE_EQ(drawer.field_of_view, 0.5 + step);
-  drawer.field_of_view = 70 * M_PI / 180 - step / 2;
+  drawer.field_of_view = 70 * kPi / 180 - step / 2;
   drawer.PrepareDraw3D(kView, kView, 0, 0, kIdentity);
-  EXPECT_DOUBLE_EQ(drawer.field_of_view, 70 * M_PI / 180);
+  EXPECT_DOUBLE_EQ(drawer.field_of_view, 70 * kPi / 180);
 
   display_stereo_type.Set(128);
   drawer.PrepareDraw3D(kView, kView, 0, 0, kIdentity);
-  EXPECT_DOUBLE_EQ(drawer.field_of_view, M_PI / 2) << "quarter views are 90 degrees at once";
+  EXPECT_DOUBLE_EQ(drawer.field_of_view, kPi / 2) << "quarter views are 90 degrees at once";
   display_stereo_type.Set(0);
 
   ASSERT_TRUE(GetCoreLua()->DoString("function override_field_of_view(t) return t / 2 end", "hook"));
   drawer.PrepareDraw3D(kView, kView, 0, 0, kIdentity);
-  EXPECT_DOUBLE_EQ(drawer.field_of_view, 35 * M_PI / 180);
-  EXPECT_NEAR(drawer.projection_matrix[0][0], 1 / std::tan(35 * M_PI / 360), 1e-6);
+  EXPECT_DOUBLE_EQ(drawer.field_of_view, 35 * kPi / 180);
+  EXPECT_NEAR(drawer.projection_matrix[0][0], 1 / std::tan(35 * kPi / 360), 1e-6);
 }
 
 TEST_F(SceneTest, AnUnusableFieldOfViewFromTheHookNeverReachesTheProjection) {
@@ -318,7 +319,7 @@ TEST_F(SceneTest, AnUnusableFieldOfViewFromTheHookNeverReachesTheProjection) {
     ASSERT_TRUE(GetCoreLua()->DoString(
         std::string("function override_field_of_view() return ") + result + " end", "hook"));
     drawer.PrepareDraw3D(kView, kView, 0, 0, kIdentity);
-    EXPECT_DOUBLE_EQ(drawer.field_of_view, M_PI / 2) << result;
+    EXPECT_DOUBLE_EQ(drawer.field_of_view, kPi / 2) << result;
     EXPECT_DOUBLE_EQ(drawer.projection_matrix[0][0], projection) << result;
   }
   const std::string out = cap.Out();

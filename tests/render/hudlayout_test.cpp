@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "utils/pi.h"
+
 namespace {
 
 using hud::Vec2d;
@@ -74,13 +76,13 @@ TEST(HUDBoxTest, ScreenAngleAndRotatedSquare) {
   // Identity clip: world x is screen right, world y screen up (so y down is negative).
   const double clip[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   EXPECT_NEAR(hud::ScreenAngle({1, 0, 0}, clip, kW, kH), 0, 1e-12);
-  EXPECT_NEAR(hud::ScreenAngle({0, 1, 0}, clip, kW, kH), -M_PI / 2, 1e-12);
-  EXPECT_NEAR(hud::ScreenAngle({1, 1, 0}, clip, 100, 100), -M_PI / 4, 1e-12);
+  EXPECT_NEAR(hud::ScreenAngle({0, 1, 0}, clip, kW, kH), -kPi / 2, 1e-12);
+  EXPECT_NEAR(hud::ScreenAngle({1, 1, 0}, clip, 100, 100), -kPi / 4, 1e-12);
 
   const auto upright = hud::RotatedSquare({10, 20}, 2, 0);
   ExpectNear(upright[0], {8, 18}, "corner 0");
   ExpectNear(upright[2], {12, 22}, "corner 2");
-  const auto turned = hud::RotatedSquare({10, 20}, 2, M_PI / 2);
+  const auto turned = hud::RotatedSquare({10, 20}, 2, kPi / 2);
   ExpectNear(turned[0], {12, 18}, "corner 0 turned");
   ExpectNear(turned[1], {12, 22}, "corner 1 turned");
 }
@@ -143,7 +145,7 @@ TEST(HUDTextTest, OffScreenArrowPointsAtTheBorderPoint) {
     double bar_x;
   };
   // Straight ahead the bar is at the tail (B); straight behind at the head's base (P - 0.4 v).
-  for (const Case& c : {Case{0, b.x}, Case{M_PI, p.x - 0.4 * 2 * kS}}) {
+  for (const Case& c : {Case{0, b.x}, Case{kPi, p.x - 0.4 * 2 * kS}}) {
     r.angle = c.angle;
     t = hud::PlaceText(r);
     EXPECT_NEAR(t.bar_loop[0].x, c.bar_x, 1e-9) << c.angle;
@@ -200,10 +202,10 @@ TEST(BonusDialTest, SpokesRunClockwiseFromTheTopAndFadeAsTheyGo) {
 
 TEST(AimCircleTest, RadiusIsTheFocalLengthTimesTanTenDegrees) {
   for (double fov_degrees : {30.0, 70.0, 90.0, 120.0}) {
-    const double fov = fov_degrees * M_PI / 180;
+    const double fov = fov_degrees * kPi / 180;
     const double focal = 0.5 * kW / std::tan(fov / 2);
     // The factor is tan(10 degrees) / 2 to single precision.
-    EXPECT_NEAR(hud::AimCircleRadius(kW, fov) / (focal * std::tan(10 * M_PI / 180)), 1, 1e-7) << fov_degrees;
+    EXPECT_NEAR(hud::AimCircleRadius(kW, fov) / (focal * std::tan(10 * kPi / 180)), 1, 1e-7) << fov_degrees;
   }
 }
 

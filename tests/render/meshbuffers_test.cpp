@@ -10,6 +10,7 @@
 #include "glhelper/gl/glerror.h"
 #include "shell/globemesh.h"
 #include "tests/world/draw_fixture.h"
+#include "utils/pi.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ TEST_F(MeshBuffers, HoldTheCirclesPairsAndTheGlobesPositions) {
   EXPECT_EQ(circle.size, 1024) << "128 vertices of two floats";
   EXPECT_EQ(circle.usage, GL_STATIC_DRAW);
   for (int i : {0, 1, 32, 127}) {
-    EXPECT_FLOAT_EQ(circle.floats[2 * i], static_cast<float>(std::cos(2 * M_PI * i / 128))) << i;
-    EXPECT_FLOAT_EQ(circle.floats[2 * i + 1], static_cast<float>(std::sin(2 * M_PI * i / 128))) << i;
+    EXPECT_FLOAT_EQ(circle.floats[2 * i], static_cast<float>(std::cos(2 * kPi * i / 128))) << i;
+    EXPECT_FLOAT_EQ(circle.floats[2 * i + 1], static_cast<float>(std::sin(2 * kPi * i / 128))) << i;
   }
 
   const HalfEdgeMesh& mesh = GetGlobeMesh();

@@ -18,14 +18,14 @@ using luatest::Eval;
 using luatest::WithoutLineNumbers;
 
 // Every occurrence of "@D" replaced by the data folder.
-std::string InData(std::string text, const std::string& data) {
+static std::string InData(std::string text, const std::string& data) {
   for (size_t at = text.find("@D"); at != std::string::npos; at = text.find("@D", at + data.size()))
     text.replace(at, 2, data);
   return text;
 }
 
 // True when the call left no result: a read keeps its target.
-bool NoResults(LuaStackStream results) {
+static bool NoResults(LuaStackStream results) {
   std::string r = "unchanged";
   results >> r;
   return r == "unchanged";

@@ -21,7 +21,7 @@ struct ForbiddenCase {
   const char* message;  // Lua's error after "<script>:1: "
 };
 
-std::string InData(std::string text, const std::string& data) {
+static std::string InData(std::string text, const std::string& data) {
   for (size_t at = text.find("@D"); at != std::string::npos; at = text.find("@D", at + data.size()))
     text.replace(at, 2, data);
   return text;
@@ -111,7 +111,7 @@ TEST_F(LuaSandboxKeptTest, LuaModulesStillLoadAndHarmlessFunctionsStay) {
 }
 
 // A module file holding a precompiled chunk, as lua_dump writes it.
-std::string Precompiled(const char* source) {
+static std::string Precompiled(const char* source) {
   lua_State* L = luaL_newstate();
   luaL_loadstring(L, source);
   std::string out;

@@ -8,6 +8,7 @@
 #include "shell/crashhandler.h"
 
 // Writes to a page that allows no access. Exported and kept out of line, so the backtrace names it.
+void FaultOnSecondThread(volatile int* page);
 __attribute__((noinline)) void FaultOnSecondThread(volatile int* page) {
   *page = 1;
 }

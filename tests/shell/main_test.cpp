@@ -22,7 +22,7 @@ constexpr double kTimeout = 60;
 const char kProgram[] = "@";  // stands for the program's path in a case's argument vector
 
 // What main logged from its command-line line on, without the log prefixes of main's own lines.
-std::string FromCommandLine(const std::string& out) {
+static std::string FromCommandLine(const std::string& out) {
   const std::string mark = ":main) command line: ";
   const size_t at = out.find(mark);
   if (at == std::string::npos) return "<no command line>";
@@ -38,13 +38,13 @@ struct SwitchCase {
   const char* err;
 };
 
-std::vector<std::string> Expand(const std::vector<std::string>& argv) {
+static std::vector<std::string> Expand(const std::vector<std::string>& argv) {
   std::vector<std::string> out;
   for (const std::string& a : argv) out.push_back(a == kProgram ? GameProgram() : a);
   return out;
 }
 
-std::string ExpandText(std::string text) {
+static std::string ExpandText(std::string text) {
   for (size_t at; (at = text.find(kProgram)) != std::string::npos;) text.replace(at, 1, GameProgram());
   return text;
 }

@@ -15,13 +15,13 @@ namespace playqueuehandlers_test {
 
 using shelltest::HandlersTest;
 
-std::vector<std::string> Files(int n) {
+static std::vector<std::string> Files(int n) {
   std::vector<std::string> files;
   for (int i = 0; i < n; ++i) files.push_back("/music/track" + std::to_string(i) + ".ogg");
   return files;
 }
 
-std::vector<std::string> Queued() {
+static std::vector<std::string> Queued() {
   std::vector<std::string> files;
   GetPlaylistNode()->GetFiles(files);
   return files;

@@ -120,8 +120,8 @@ struct ChildResult {
   std::string out;
 };
 
-ChildResult RestartInChild(const std::vector<std::string>& argv, const std::string& name,
-                           const char* self_exe) {
+static ChildResult RestartInChild(const std::vector<std::string>& argv, const std::string& name,
+                                  const char* self_exe) {
   testsupport::TempDir dir;
   const std::string out = dir.File("out");
   pid_t pid = fork();

@@ -17,7 +17,7 @@ using Leaderboards::At;
 using Leaderboards::kLeaderboardCount;
 using steamtest::LeaderboardsTest;
 
-void Pump() {
+static void Pump() {
   SteamAPI_RunCallbacks();
 }
 

@@ -27,7 +27,7 @@ const Row kConnecting(11, "Connecting");
 const Row kEmptyRow(11, "");
 
 // The text of the first label in the subtree; "?" without one.
-std::string TextIn(gu::UINode* node) {
+static std::string TextIn(gu::UINode* node) {
   if (auto* t = dynamic_cast<gu::TextNode*>(node)) return t->text.Get();
   gu::UINode* first = node->GetFirstChild();
   for (gu::UINode* c = first; c; c = c->GetNext()) {
@@ -39,7 +39,7 @@ std::string TextIn(gu::UINode* node) {
 }
 
 // Cell texts row by row, the header first; a spacer reads as "".
-Table Cells(gu::UINode* grid) {
+static Table Cells(gu::UINode* grid) {
   Table table(1);
   gu::UINode* first = grid->GetFirstChild();
   for (gu::UINode* c = first; c; c = c->GetNext()) {
@@ -55,7 +55,7 @@ Table Cells(gu::UINode* grid) {
   return table;
 }
 
-Leaderboards::LeaderboardEntry Entry(int rank, const std::string& nickname, int score) {
+static Leaderboards::LeaderboardEntry Entry(int rank, const std::string& nickname, int score) {
   Leaderboards::LeaderboardEntry e;
   e.rank = rank;
   e.nickname = nickname;

@@ -27,7 +27,7 @@ namespace platform_test {
 using ::testing::MatchesRegex;
 
 // The lines of main's log; the service writes lines of its own in between.
-std::string MainLines(const std::string& out) {
+static std::string MainLines(const std::string& out) {
   std::istringstream in(out);
   std::string kept;
   for (std::string line; std::getline(in, line);)

@@ -16,7 +16,7 @@ namespace e2e_targets_test {
 
 using uitest::E2eTarget;
 
-bool Online(const E2eTarget& t) {
+static bool Online(const E2eTarget& t) {
   const std::string suffix = " online";
   return t.page.size() > suffix.size() &&
          t.page.compare(t.page.size() - suffix.size(), suffix.size(), suffix) == 0;

@@ -19,7 +19,7 @@ namespace interface_build_test {
 
 using uitest::InterfaceTest;
 
-size_t CountContaining(const std::vector<std::string>& lines, const std::string& part) {
+static size_t CountContaining(const std::vector<std::string>& lines, const std::string& part) {
   return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
     return line.find(part) != std::string::npos;
   }));

@@ -23,14 +23,14 @@ using uitest::Kind;
 using Kinds = std::vector<std::string>;
 
 // The only child of the node, after checking that there is exactly one.
-gu::UINode* Only(gu::UINode* node) {
+static gu::UINode* Only(gu::UINode* node) {
   const std::vector<gu::UINode*> children = Children(node);
   EXPECT_EQ(children.size(), 1u) << Kind(node);
   return children.empty() ? node : children[0];
 }
 
 // The box composite's content: what follows the box node in its overlay.
-std::vector<gu::UINode*> BoxContent(gu::UINode* align) {
+static std::vector<gu::UINode*> BoxContent(gu::UINode* align) {
   EXPECT_NE(uitest::BoxOf(align), nullptr);
   std::vector<gu::UINode*> content = Children(align->GetFirstChild());
   content.erase(content.begin());

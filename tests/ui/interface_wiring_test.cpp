@@ -126,7 +126,7 @@ TEST_F(InterfaceTest, EveryValueChangeReachesItsHandler) {
   game_arena.ResetToDefault();
 }
 
-std::vector<std::string> Keys(const std::string& section, const std::vector<std::string>& names) {
+static std::vector<std::string> Keys(const std::string& section, const std::vector<std::string>& names) {
   std::vector<std::string> keys;
   for (const std::string& name : names) keys.push_back(section + name);
   return keys;

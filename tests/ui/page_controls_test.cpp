@@ -17,11 +17,11 @@ namespace page_controls_test {
 
 using uitest::ControlsPageTest;
 
-StrongPtr<gu::UINode> Hold(gu::UINode* node) {
+static StrongPtr<gu::UINode> Hold(gu::UINode* node) {
   return StrongPtr<gu::UINode>(node);
 }
 
-void PressKey(int glfw_key) {
+static void PressKey(int glfw_key) {
   glfw27::OnKey(glfw27::Window(), glfw_key, 0, GLFW_PRESS, 0);
   glfw27::OnKey(glfw27::Window(), glfw_key, 0, GLFW_RELEASE, 0);
 }

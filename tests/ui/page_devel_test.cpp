@@ -31,7 +31,7 @@
 namespace page_devel_test {
 
 // The sockets this process has open.
-int OpenSockets() {
+static int OpenSockets() {
   int count = 0;
   DIR* dir = opendir("/proc/self/fd");
   while (dirent* entry = readdir(dir)) {
@@ -129,7 +129,7 @@ class DevelPageTest : public uitest::InterfaceTest {
 };
 
 // The notebook page that holds the node, and the number of pages.
-std::pair<int, int> PageOf(gu::UINode* node) {
+static std::pair<int, int> PageOf(gu::UINode* node) {
   gu::UINode* page = node;
   while (page->GetParent() && !dynamic_cast<gu::PagerNode*>(page->GetParent())) page = page->GetParent();
   gu::UINode* pager = page->GetParent();
@@ -239,7 +239,7 @@ TEST_F(DevelPageTest, TheLuaLineKeepsItsWidthWhileALongCommandScrollsInside) {
 
 // Without a crash handler (the sanitizer builds) the process ends as on any segmentation fault: killed
 // by the signal, or reported by the sanitizer with status 1.
-bool EndedAsOnAFault(int status) {
+static bool EndedAsOnAFault(int status) {
   return (WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) ||
          (WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }

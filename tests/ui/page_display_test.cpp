@@ -40,7 +40,7 @@ extern "C" void glfwSwapInterval(int interval) {
 
 namespace page_display_test {
 
-std::string NativeText() {
+static std::string NativeText() {
   return "Native (" + std::to_string(desktop_mode.width) + "x" + std::to_string(desktop_mode.height) + ")\n";
 }
 

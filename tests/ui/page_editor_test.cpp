@@ -30,34 +30,34 @@ namespace page_editor_test {
 using Rows = std::vector<std::vector<std::string>>;
 
 // The subtree below node, node first, in pre-order.
-void Collect(gu::UINode* node, std::vector<gu::UINode*>& nodes) {
+static void Collect(gu::UINode* node, std::vector<gu::UINode*>& nodes) {
   nodes.push_back(node);
   gu::UINode* first = node->GetFirstChild();
   for (gu::UINode* child = first; child; child = child->GetNext() == first ? nullptr : child->GetNext())
     Collect(child, nodes);
 }
 
-std::vector<gu::UINode*> Subtree(gu::UINode* node) {
+static std::vector<gu::UINode*> Subtree(gu::UINode* node) {
   std::vector<gu::UINode*> nodes;
   Collect(node, nodes);
   return nodes;
 }
 
-gu::UINode* Child(gu::UINode* parent, int index) {
+static gu::UINode* Child(gu::UINode* parent, int index) {
   gu::UINode* child = parent->GetFirstChild();
   for (int i = 0; i < index && child; ++i) child = child->GetNext();
   return child;
 }
 
 // The nearest box that holds the node: the first node of an enclosing overlay.
-gu::BoxNode* BoxOf(gu::UINode* node) {
+static gu::BoxNode* BoxOf(gu::UINode* node) {
   for (; node; node = node->GetParent())
     if (auto* box = dynamic_cast<gu::BoxNode*>(node->GetFirstChild())) return box;
   return nullptr;
 }
 
 // A left click on the box: press, then release over it.
-void Press(gu::BoxNode* box) {
+static void Press(gu::BoxNode* box) {
   ASSERT_NE(box, nullptr);
   MouseState up, down;
   down.buttons = 1;
@@ -66,7 +66,7 @@ void Press(gu::BoxNode* box) {
 }
 
 // Replaces the field's text as typed keys would.
-void Type(gu::TextNode* field, const std::string& text) {
+static void Type(gu::TextNode* field, const std::string& text) {
   ASSERT_NE(field, nullptr);
   ASSERT_TRUE(field->editable);
   field->MoveCaret(0, gu::TextNode::kClearSelection);
@@ -311,7 +311,7 @@ TEST_F(EditorPageTest, TheWheelOverAnEquationCellChangesItsNumber) {
 
 // The increment box of the spin showing the value: the spin's number is followed by a spacer and the
 // column of its increment and decrement boxes.
-gu::BoxNode* IncrementBox(gu::TextNode* spin_text) {
+static gu::BoxNode* IncrementBox(gu::TextNode* spin_text) {
   gu::UINode* column = BoxOf(spin_text)->GetParent()->GetParent()->GetNext()->GetNext();
   return dynamic_cast<gu::BoxNode*>(column->GetFirstChild()->GetFirstChild()->GetFirstChild());
 }
@@ -370,7 +370,7 @@ TEST_F(EditorPageTest, TheTipsPageShowsTheLinesWithTheLevelsFolder) {
 }
 
 // Chosen paths are the canned answers of the test programs' file dialog.
-void Answer(const std::vector<std::string>& paths) {
+static void Answer(const std::vector<std::string>& paths) {
   testsupport::FilePickerAnswers().push_back({paths});
 }
 

@@ -27,7 +27,7 @@ using uitest::Files;
 using uitest::SoundPageTest;
 
 // The texts one after the other, each followed by "|".
-std::string Joined(const Files& texts) {
+static std::string Joined(const Files& texts) {
   std::string out;
   for (const std::string& t : texts) out += t + "|";
   return out;

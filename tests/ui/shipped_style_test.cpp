@@ -118,7 +118,7 @@ struct TextExtent {
 };
 
 // The texts of the menu drawn in the last frame; an align not drawn keeps the position it was given.
-std::vector<TextExtent> DrawnTexts(gu::UINode* root, const math3::Vec2<double>& not_drawn) {
+static std::vector<TextExtent> DrawnTexts(gu::UINode* root, const math3::Vec2<double>& not_drawn) {
   std::vector<TextExtent> texts;
   for (gu::UINode* n : Subtree(root)) {
     auto* label = dynamic_cast<gu::TextNode*>(n);

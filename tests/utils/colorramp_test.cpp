@@ -11,7 +11,7 @@ struct Case {
   float r, g, b;
 };
 
-void ExpectNearRelative(const math3::Color<float>& c, const Case& want) {
+static void ExpectNearRelative(const math3::Color<float>& c, const Case& want) {
   EXPECT_NEAR(c.r, want.r, 1e-5 * want.r) << "red at " << want.in;
   EXPECT_NEAR(c.g, want.g, 1e-5 * want.g) << "green at " << want.in;
   EXPECT_NEAR(c.b, want.b, 1e-5 * want.b) << "blue at " << want.in;

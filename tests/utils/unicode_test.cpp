@@ -25,7 +25,7 @@ struct Case {
   std::size_t room = kAmple;  // output units available
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
+static void PrintTo(const Case& c, std::ostream* os) {
   *os << c.name;
 }
 
@@ -48,7 +48,7 @@ Outcome Convert(ConversionResult (*convert)(const In*&, const In*, Out*&, Out*, 
   return {r, static_cast<std::size_t>(s - source.data()), Units(target.data(), d)};
 }
 
-Outcome Convert(Pair pair, const Units& in, std::size_t room, ConversionFlags mode) {
+static Outcome Convert(Pair pair, const Units& in, std::size_t room, ConversionFlags mode) {
   switch (pair) {
     case Pair::U32To8:
       return Convert(ConvertUtf32ToUtf8, in, room, mode);

@@ -17,7 +17,7 @@ namespace bullets_test {
 
 constexpr double kStep = 0.014285;
 
-Bullets::Bullet MakeBullet(float x, int32_t lifetime, float vx = 0) {
+static Bullets::Bullet MakeBullet(float x, int32_t lifetime, float vx = 0) {
   Bullets::Bullet b;
   b.pos = b.old_pos = {x, 0, 0};
   b.vel = {vx, 0, 0};
@@ -25,7 +25,7 @@ Bullets::Bullet MakeBullet(float x, int32_t lifetime, float vx = 0) {
   return b;
 }
 
-std::vector<float> Xs(const Bullets& list) {
+static std::vector<float> Xs(const Bullets& list) {
   std::vector<float> out;
   for (const Bullets::Bullet& b : list.bullets) out.push_back(b.pos.x);
   return out;
@@ -118,7 +118,7 @@ TEST(Sparks, AddFillsTheRecordAndStopsAtTheCap) {
   EXPECT_EQ(sparks.bullets.back().pos.x, 9);
 }
 
-Explosions::Explosion Blast(float energy, float decay, float growth = 1) {
+static Explosions::Explosion Blast(float energy, float decay, float growth = 1) {
   Explosions::Explosion x;
   x.pos = {1, 2, 3};
   x.growth = growth;

@@ -35,7 +35,7 @@ using Vec3d = math3::Vec3<double>;
 constexpr double kStep = 1.0 / 70;
 
 // 8-bit mono PCM at 8000 Hz.
-std::string Wav(const std::string& data) {
+static std::string Wav(const std::string& data) {
   return testsupport::Wav(8, 1, 8000, data);
 }
 
@@ -345,7 +345,7 @@ TEST_F(ChaserTest, SpawnsFastShortLivedCopies) {
 
 // --- Hits
 
-Bullets::Bullet BulletAlongZ(float x, int32_t owner) {
+static Bullets::Bullet BulletAlongZ(float x, int32_t owner) {
   Bullets::Bullet b;
   b.old_pos = {x, 0, -1};
   b.pos = {x, 0, 1};
@@ -440,7 +440,7 @@ TEST_F(ChaserTest, TheHitHookReplacesOnlyTheBlip) {
 
 // The first seed from `from` whose first draw sends a dying chaser at difficulty 1 to the
 // explosion (true) or to the bonus pod (false).
-uint32_t SeedFor(bool explosion, uint32_t from = 1) {
+static uint32_t SeedFor(bool explosion, uint32_t from = 1) {
   for (uint32_t seed = from;; ++seed) {
     MT19937 g(seed);
     if ((UniformDraw(g) >= 0.3) == explosion) return seed;

@@ -12,6 +12,7 @@
 #include "shell/globemesh.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
+#include "utils/pi.h"
 
 namespace worldtest {
 
@@ -35,7 +36,7 @@ inline void PlanesFromGL(Drawer3D& drawer) {
 inline void PrepareHUD(Drawer3D& drawer, int width, int height) {
   drawer.viewport_width = width;
   drawer.viewport_height = height;
-  drawer.field_of_view = M_PI / 2;
+  drawer.field_of_view = kPi / 2;
   drawer.focal_length = width / 2.0;
   const double aspect = static_cast<double>(height) / width;
   glMatrixMode(GL_PROJECTION);

@@ -6,16 +6,16 @@
 
 #include "tests/support/display_harness.h"
 #include "tests/world/controller_fixture.h"
+#include "utils/pi.h"
 #include "world/controller.h"
 
 namespace flightview_test {
 
 using Quatd = math3::Quaternion<double>;
 using Vec3d = math3::Vec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTol = 1e-6;
 
-void ExpectPose(const math3::Pose<double>& pose, const Quatd& q, const Vec3d& p, const char* what) {
+static void ExpectPose(const math3::Pose<double>& pose, const Quatd& q, const Vec3d& p, const char* what) {
   EXPECT_NEAR(pose.orientation.w, q.w, kTol) << what;
   EXPECT_NEAR(pose.orientation.x, q.x, kTol) << what;
   EXPECT_NEAR(pose.orientation.y, q.y, kTol) << what;

@@ -19,6 +19,7 @@
 #include "tests/support/capture.h"
 #include "tests/world/world_fixture.h"
 #include "utils/mt19937.h"
+#include "utils/pi.h"
 #include "utils/rgbe.h"
 #include "world/controller.h"
 #include "world/hashwords.h"
@@ -33,7 +34,6 @@ using math3::Vec3d;
 using math3::Vec3f;
 
 constexpr double kStep = 0.014285;
-constexpr double kPi = 3.14159265358979323846;
 
 // A game object the aim assistance may lead.
 class AimTarget : public GameObject {
@@ -236,7 +236,7 @@ TEST_F(PlayerTest, ARemotePlayerKeepsItsOwnShootState) {
 }
 
 // Closest approach of a bullet to a target over the next second, both flying straight.
-double MissDistance(const Bullets::Bullet& b, const GameObject& target) {
+static double MissDistance(const Bullets::Bullet& b, const GameObject& target) {
   const Vec3d d0 = Vec3d(b.pos) - target.pos;
   const Vec3d w = Vec3d(b.vel) - Vec3d(target.vel);
   double t = -Dot(d0, w) / Dot(w, w);

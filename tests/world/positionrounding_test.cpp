@@ -32,7 +32,7 @@ struct RoundingCase {
   double reach;
 };
 
-void PrintTo(const RoundingCase& c, std::ostream* os) {
+static void PrintTo(const RoundingCase& c, std::ostream* os) {
   *os << c.name;
 }
 
@@ -48,7 +48,7 @@ TEST_P(PositionRounding, RoundsEveryCoordinate) {
 }
 
 // A fragment burning out where it stands releases its child there.
-Vec3d FireworkChild(World* world) {
+static Vec3d FireworkChild(World* world) {
   StrongPtr<FireworkFragment> parent = new FireworkFragment();
   parent->pos = parent->old_pos = kPlace;
   parent->lifetime = 0.001f;
@@ -59,7 +59,7 @@ Vec3d FireworkChild(World* world) {
 }
 
 // The level's start position becomes the player's.
-Vec3d LevelEntry(World* world) {
+static Vec3d LevelEntry(World* world) {
   testsupport::CaptureStreams quiet;
   std::istringstream in(worldtest::LevelText("  start_pos=10.1 -4.3 7.7 1 0 0 0;\n  transform=0 0 0 1;\n"));
   LoadLevelFile(in);
@@ -67,7 +67,7 @@ Vec3d LevelEntry(World* world) {
 }
 
 // A bullet crossing the craft's sphere slantwise: the hit sound sits where it enters.
-Vec3d HitSound(World* world) {
+static Vec3d HitSound(World* world) {
   Player& player = *world->player;
   player.flight_view.SetPose({1, 0, 0, 0}, kPlace);
   player.pos = player.old_pos = kPlace;

@@ -32,7 +32,7 @@ namespace replayrecorder_test {
 using luatest::WithoutLineNumbers;
 
 // Little-endian bytes of a 32-bit word.
-std::string Word(uint32_t v) {
+static std::string Word(uint32_t v) {
   std::string s;
   for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
   return s;
@@ -40,7 +40,7 @@ std::string Word(uint32_t v) {
 
 const std::string kHeader = std::string("Velt") + Word(1);
 
-std::vector<std::string> NamesIn(const std::string& folder) {
+static std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     names.push_back(entry.path().filename());
@@ -49,14 +49,14 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 }
 const std::string kHeader2 = std::string("Velt") + Word(2);
 
-uint32_t FloatBits(float v) {
+static uint32_t FloatBits(float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, 4);
   return bits;
 }
 
 // A flight-input record: mouse motion, then bit 0 steer, bit 1 game mode, bit 2 keys and axes steer.
-std::string FlightRecord(float dx, float dy, bool steer, bool game_mode, bool keys = false) {
+static std::string FlightRecord(float dx, float dy, bool steer, bool game_mode, bool keys = false) {
   return Word(FloatBits(dx)) + Word(FloatBits(dy)) +
          Word((steer ? 1u : 0u) | (game_mode ? 2u : 0u) | (keys ? 4u : 0u));
 }
@@ -83,11 +83,11 @@ struct Frame {
   }
 };
 
-std::vector<double> Components(const math3::Quaternion<double>& q) {
+static std::vector<double> Components(const math3::Quaternion<double>& q) {
   return {q.w, q.x, q.y, q.z};
 }
 
-std::string SettingsRecord(int32_t difficulty, int32_t arena, int32_t visualizer, int32_t death) {
+static std::string SettingsRecord(int32_t difficulty, int32_t arena, int32_t visualizer, int32_t death) {
   return std::string(1, '\x01') + Word(difficulty) + Word(arena) + Word(visualizer) + Word(death);
 }
 

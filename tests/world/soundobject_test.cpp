@@ -39,6 +39,20 @@ TEST_F(SoundObjectTest, StartsAtTheWorldsTimeWithItsBufferAndMotion) {
   GetWorld()->time = 0;
 }
 
+TEST_F(SoundObjectTest, AnEffectSoundJoinsTheWorldWithItsGainAndPitch) {
+  AddEffectSound(&w, {1, 2, 3}, EffectSound{77, 0.5}, {0, 0, 4}, 2.0, 0.25f, 1.5f);
+  std::vector<SoundObject*> sounds;
+  for (const auto& entry : w.objects->objects)
+    if (auto* s = dynamic_cast<SoundObject*>(entry.second.get())) sounds.push_back(s);
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(sounds[0]->al_buffer, 77u);
+  EXPECT_EQ(sounds[0]->pos, math3::Vec3<double>(1, 2, 3));
+  EXPECT_EQ(sounds[0]->vel, math3::Vec3<float>(0, 0, 4));
+  EXPECT_EQ(sounds[0]->lifetime, 2.0);
+  EXPECT_EQ(sounds[0]->sound_gain, 0.25f);
+  EXPECT_EQ(sounds[0]->sound_pitch, 1.5f);
+}
+
 TEST_F(SoundObjectTest, PriorityFallsWithTheSquaredDistanceToThePlayer) {
   struct Case {
     double distance;

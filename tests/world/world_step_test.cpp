@@ -46,7 +46,7 @@ class Probe : public GameObject {
   uint32_t second_draw = 0;
 };
 
-Bullets::Bullet BulletAt(const math3::Vec3<float>& at, int32_t owner) {
+static Bullets::Bullet BulletAt(const math3::Vec3<float>& at, int32_t owner) {
   Bullets::Bullet b;
   b.pos = b.old_pos = at;
   b.lifetime = 100;

@@ -22,7 +22,7 @@ namespace texture_test {
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 
-Lines SplitLines(const std::string& text) {
+static Lines SplitLines(const std::string& text) {
   Lines lines;
   std::istringstream in(text);
   std::string line;
@@ -31,7 +31,7 @@ Lines SplitLines(const std::string& text) {
 }
 
 // Standard output's lines, with the "(line:function) " prefix of log lines dropped.
-Lines Unprefixed(const std::string& out) {
+static Lines Unprefixed(const std::string& out) {
   Lines lines = SplitLines(out);
   for (std::string& line : lines) {
     size_t close = line.find(") ");
@@ -43,7 +43,7 @@ Lines Unprefixed(const std::string& out) {
 const Lines kTextureMade = {"glGenTextures: success", "glBindTexture: success", "glTexImage2D: success",
                             "glTexParameteri: success", "creating half-float texture: success"};
 
-Lines operator+(Lines a, const Lines& b) {
+static Lines operator+(Lines a, const Lines& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }

@@ -121,7 +121,7 @@ class TTFontTest : public FontTest {
   }
 };
 
-bool IsPowerOfTwo(int n) {
+static bool IsPowerOfTwo(int n) {
   return n > 0 && (n & (n - 1)) == 0;
 }
 

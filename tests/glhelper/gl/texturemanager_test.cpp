@@ -18,7 +18,7 @@ namespace texturemanager_test {
 using Lines = std::vector<std::string>;
 
 // Standard output's lines, with the "(line:function) " prefix of log lines dropped.
-Lines Unprefixed(const std::string& out) {
+static Lines Unprefixed(const std::string& out) {
   Lines lines;
   std::istringstream in(out);
   std::string line;

@@ -13,6 +13,7 @@
 #include "tests/glhelper/gu/gu_probe_node.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
+#include "utils/pi.h"
 
 namespace {
 
@@ -381,7 +382,7 @@ TEST_F(TextNodeTest, SpinTurnsAroundThePressPoint) {
   EXPECT_EQ(t.text.Get(), "0") << "within 20 pixels nothing turns";
   // A quarter turn clockwise on the screen, 30 pixels out.
   Send(At(100, 130, 2), At(130, 100, 2));
-  EXPECT_NEAR(std::stod(t.text.Get()), 20 * M_PI / 2 * 0.01, 1e-5);
+  EXPECT_NEAR(std::stod(t.text.Get()), 20 * kPi / 2 * 0.01, 1e-5);
   Send(At(130, 100, 2), At(100, 130, 2));
   EXPECT_NEAR(std::stod(t.text.Get()), 0, 1e-5) << "turning back undoes it";
 }

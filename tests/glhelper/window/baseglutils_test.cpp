@@ -527,7 +527,7 @@ TEST(FrameRateText, FixedSecondsAndIntegerRate) {
   for (const RateCase& c : cases) EXPECT_EQ(FrameRateText(c.sec_per_frame), c.text);
 }
 
-std::vector<uint8_t> WindowPixels(const ContextWrapper* c) {
+static std::vector<uint8_t> WindowPixels(const ContextWrapper* c) {
   std::vector<uint8_t> px(static_cast<size_t>(c->width) * c->height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
@@ -610,7 +610,7 @@ struct Listener {
   EventReceiverFunc<Listener, ContextWrapper*, &Listener::OnKey> mOnKey{this};
 };
 
-Listener* GetListener() {
+static Listener* GetListener() {
   static GlobalObjectHolder<Listener> holder;
   return holder.Get();
 }

@@ -104,22 +104,22 @@ TEST(KeyTable, UnknownOnEitherSide) {
 // The layer's callbacks, recorded as text.
 std::vector<std::string> gCalls;
 
-void RecordKey(int key, int action) {
+static void RecordKey(int key, int action) {
   gCalls.push_back("key " + std::to_string(key) + " " + std::to_string(action));
 }
-void RecordChar(int c, int action) {
+static void RecordChar(int c, int action) {
   gCalls.push_back("char " + std::to_string(c) + " " + std::to_string(action));
 }
-void RecordButton(int b, int action) {
+static void RecordButton(int b, int action) {
   gCalls.push_back("button " + std::to_string(b) + " " + std::to_string(action));
 }
-void RecordPos(int x, int y) {
+static void RecordPos(int x, int y) {
   gCalls.push_back("pos " + std::to_string(x) + " " + std::to_string(y));
 }
-void RecordWheel(int p) {
+static void RecordWheel(int p) {
   gCalls.push_back("wheel " + std::to_string(p));
 }
-void RecordRefresh() {
+static void RecordRefresh() {
   gCalls.push_back("refresh");
 }
 

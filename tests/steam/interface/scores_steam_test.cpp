@@ -23,7 +23,7 @@ namespace scores_steam_test {
 
 using Texts = std::vector<std::string>;
 
-Texts Concat(Texts a, const Texts& b) {
+static Texts Concat(Texts a, const Texts& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }

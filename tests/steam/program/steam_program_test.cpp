@@ -19,18 +19,18 @@ namespace steam_program_test {
 
 using shelltest::ChildProcess;
 
-std::string Read(const std::string& path) {
+static std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Where the text starts in the output; npos when it is not there.
-size_t At(const std::string& out, const std::string& text) {
+static size_t At(const std::string& out, const std::string& text) {
   return out.find(text);
 }
 
 // The message of the log line after the one that starts at or before pos.
-std::string NextMessage(const std::string& out, size_t pos) {
+static std::string NextMessage(const std::string& out, size_t pos) {
   const size_t start = out.find('\n', pos) + 1;
   const size_t text = out.find(") ", start) + 2;
   return out.substr(text, out.find('\n', text) - text);

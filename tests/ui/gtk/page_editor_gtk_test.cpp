@@ -27,12 +27,12 @@ namespace page_editor_gtk_test {
 using testsupport::Player;
 
 // Types the name into the dialog of that title and accepts it.
-std::string TypeName(const std::string& title, const std::string& name) {
+static std::string TypeName(const std::string& title, const std::string& name) {
   return testsupport::AnswerDialog(title, "xdotool type --delay 30 '" + name + "' && xdotool key Return");
 }
 
 // The text of the editor that shows the shared value.
-gu::TextNode* ShowingValue(gu::UIManager& manager, const gu::DataAbstract* value) {
+static gu::TextNode* ShowingValue(gu::UIManager& manager, const gu::DataAbstract* value) {
   gu::UINode* root = manager.root.get();
   gu::UINode* node = root;
   do {
