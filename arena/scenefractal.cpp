@@ -210,6 +210,13 @@ void SceneFractal::UploadPoints(int max_count) {
 // of its points' places. Only the buffer's order differs from the points'; the tree's order replaces it
 // once the tree is built.
 bool SceneFractal::UploadGrowthInPlaceOrder(int first, int n) {
+  // The copy follows the buffer's front; a front moved back by another hand starts it over.
+  if (shown_points_.size() != static_cast<size_t>(first)) {
+    shown_points_.clear();
+    shown_keys_.clear();
+    n += first;
+    first = 0;
+  }
   new_keys_.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     const ArenaPoint& q = points[static_cast<size_t>(first + i)];

@@ -140,15 +140,15 @@ TEST_F(SceneFractalTest, GrowingBufferHoldsExactlyTheUploadedPointsUntilTheTreeO
   SceneFractal f;
   f.StartAsyncUpdate(2);
   WaitProduced(f);
-  // Slices of 1/100, one of a single point, then the rest: each time the buffer's front is the uploaded
-  // points, in another order, none lost or doubled.
-  for (int max_count : {kStars / 100, 1, kStars / 100, kStars}) {
+  // Slices of 1/100, one of a single point, then half the cloud: each time the buffer's front is the
+  // uploaded points, in another order, none lost or doubled. (The last point would hand the array to
+  // the tree build, which reorders it.)
+  for (int max_count : {kStars / 100, 1, kStars / 100, kStars / 2}) {
     SCOPED_TRACE(max_count);
     f.UploadPoints(max_count);
     const std::vector<ArenaPoint> gl = BufferContents(f, f.uploaded);
     EXPECT_EQ(Sorted(gl.data(), f.uploaded), Sorted(f.points.data(), f.uploaded));
   }
-  ASSERT_EQ(f.uploaded, kStars);
   f.FinishAsyncUpdate();
   const std::vector<ArenaPoint> gl = BufferContents(f, kStars);
   for (int i = 0; i < kStars; ++i) ASSERT_EQ(gl[i].x, f.points[i].x) << i;
