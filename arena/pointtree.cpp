@@ -24,7 +24,7 @@ float Coordinate(const ArenaPoint& p, int axis) {
 // it is empty). Every point is swapped and the lower part's end advanced by the comparison's result: on
 // a cloud the comparison is a coin toss, and a mispredicted branch per point costs more than the swap.
 // The points move as whole 16-byte words, so that a load of a point just stored is served from the store.
-int Partition(std::vector<ArenaPoint>& points, int a, int b, int axis, double m) {
+int Partition(ArenaPoints& points, int a, int b, int axis, double m) {
   struct Bytes {
     unsigned char b[sizeof(ArenaPoint)];
   };
@@ -50,7 +50,7 @@ int SplitAxis(const Vec3d& lo, const Vec3d& hi) {
   return dx >= dy ? 0 : 1;
 }
 
-int BuildTree(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>& nodes,
+int BuildTree(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes,
               const std::atomic<bool>& abort_requested, int a, int b, Vec3d lo, Vec3d hi, int depth) {
   if (abort_requested.load(std::memory_order_relaxed)) return 0;
   const int c = static_cast<int>(nodes.size());
@@ -81,9 +81,9 @@ int BuildTree(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>& nodes
   return c;
 }
 
-void BuildTreeTimed(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>& nodes,
-                    const Vec3d& bounds_min, const Vec3d& bounds_max,
-                    const std::atomic<bool>& abort_requested, std::atomic<bool>& tree_ready) {
+void BuildTreeTimed(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes, const Vec3d& bounds_min,
+                    const Vec3d& bounds_max, const std::atomic<bool>& abort_requested,
+                    std::atomic<bool>& tree_ready) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point t0 = Clock::now();
   nodes.clear();
@@ -105,8 +105,8 @@ void BuildTreeTimed(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>&
   }
 }
 
-void SearchPointTree(const std::vector<ArenaPoint>& points, const std::vector<ArenaTreeNode>& nodes, int node,
-                     Vec3d lo, Vec3d hi, const Vec3d& p, double r) {
+void SearchPointTree(const ArenaPoints& points, const std::vector<ArenaTreeNode>& nodes, int node, Vec3d lo,
+                     Vec3d hi, const Vec3d& p, double r) {
   const ArenaTreeNode& n = nodes[node];
   if (n.left < 0 && n.right < 0) {
     for (int i = n.first; i <= n.last; ++i) {

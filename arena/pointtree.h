@@ -33,7 +33,7 @@ int SplitAxis(const math3::Vec3d& lo, const math3::Vec3d& hi);
 
 // Appends the subtree over points[a..b] in the box lo-hi, reordering those points, and returns the
 // index of its node. Once abort_requested is set every pending call returns 0 without a node.
-int BuildTree(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>& nodes,
+int BuildTree(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes,
               const std::atomic<bool>& abort_requested, int a, int b, math3::Vec3d lo, math3::Vec3d hi,
               int depth);
 
@@ -41,11 +41,11 @@ int BuildTree(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>& nodes
 // reserved for about as many nodes as such a cloud needs. Sets tree_ready (release) and writes "Total
 // tree build time:" with the seconds taken to standard output, unless the build was aborted, in which
 // case nodes is left empty.
-void BuildTreeTimed(std::vector<ArenaPoint>& points, std::vector<ArenaTreeNode>& nodes,
-                    const math3::Vec3d& bounds_min, const math3::Vec3d& bounds_max,
-                    const std::atomic<bool>& abort_requested, std::atomic<bool>& tree_ready);
+void BuildTreeTimed(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes, const math3::Vec3d& bounds_min,
+                    const math3::Vec3d& bounds_max, const std::atomic<bool>& abort_requested,
+                    std::atomic<bool>& tree_ready);
 
 // Throws PointFinder when a tested point lies strictly within r of p, searching from `node` whose box is
 // lo-hi; returns normally otherwise. Positions are in generator coordinates.
-void SearchPointTree(const std::vector<ArenaPoint>& points, const std::vector<ArenaTreeNode>& nodes, int node,
+void SearchPointTree(const ArenaPoints& points, const std::vector<ArenaTreeNode>& nodes, int node,
                      math3::Vec3d lo, math3::Vec3d hi, const math3::Vec3d& p, double r);

@@ -25,6 +25,30 @@ namespace {
 
 constexpr int kUploadAll = 1000000000;
 constexpr GLsizei kFractalStride = sizeof(ArenaPoint);
+// The low 10 bits of v, spread to every third bit.
+uint32_t SpreadBits(uint32_t v) {
+  v &= 0x3ffu;
+  v = (v | v << 16) & 0x30000ffu;
+  v = (v | v << 8) & 0x300f00fu;
+  v = (v | v << 4) & 0x30c30c3u;
+  v = (v | v << 2) & 0x9249249u;
+  return v;
+}
+
+// The point's cell of a 1024-cube grid over the box, a coordinate outside it (or a box with no extent)
+// clamped to an edge.
+uint32_t GridCell(float v, double lo, double hi) {
+  const double t = (v - lo) / (hi - lo) * 1024;
+  return t > 0 ? static_cast<uint32_t>(std::min(t, 1023.0)) : 0;
+}
+
+// The fields the orbit follows from (the running point and box are reset by each build).
+bool SameOrbit(const GeneratorParams& a, const GeneratorParams& b) {
+  return a.start_point.x == b.start_point.x && a.start_point.y == b.start_point.y &&
+         a.start_point.z == b.start_point.z &&
+         std::equal(a.coefficients, a.coefficients + 30, b.coefficients) && a.map_index == b.map_index &&
+         a.step_length == b.step_length && a.normalized_steps == b.normalized_steps;
+}
 
 }  // namespace
 
@@ -57,7 +81,17 @@ void SceneFractal::Stop() {
   StopThread();
 }
 
+void SceneFractal::ReleaseShownCloud() {
+  ArenaPoints().swap(shown_points_);
+  std::vector<uint32_t>().swap(shown_keys_);
+  std::vector<uint64_t>().swap(new_keys_);
+  std::vector<ArenaPoint>().swap(new_points_);
+}
+
 void SceneFractal::StartThread() {
+  built_ = false;
+  ReleaseShownCloud();
+  build_params_ = params;
   nodes.clear();
   tree_ready.store(false, std::memory_order_relaxed);
   reupload_started = false;
@@ -93,7 +127,7 @@ void SceneFractal::SyncBounds() {
 
 void SceneFractal::ThreadMain() {
   produced.store(0, std::memory_order_relaxed);
-  GeneratorParams p = params;
+  GeneratorParams p = build_params_;
   auto aborted = [this] { return abort_requested.load(std::memory_order_relaxed); };
   p.Restart();
   p.ResetBox();
@@ -152,18 +186,72 @@ void SceneFractal::UploadPoints(int max_count) {
     // The tree build has reordered the points: everything goes up again.
     reupload_started = true;
     uploaded = 0;
+    ReleaseShownCloud();
   }
   if (uploaded < done && done <= allocated_points_) {
     int n = done - uploaded;
     if (!reupload_started) n = std::min(n, std::max(0, max_count));
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uploaded) * kFractalStride,
-                    static_cast<GLsizeiptr>(n) * kFractalStride, points.data() + uploaded);
-    if (CheckGLError("glBufferSubData", false) != GL_NO_ERROR) gl_failed = true;
+    if (reupload_started) {
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uploaded) * kFractalStride,
+                      static_cast<GLsizeiptr>(n) * kFractalStride, points.data() + uploaded);
+      if (CheckGLError("glBufferSubData", false) != GL_NO_ERROR) gl_failed = true;
+    } else if (!UploadGrowthInPlaceOrder(uploaded, n)) {
+      gl_failed = true;
+    }
     uploaded += n;
   }
   // Release: hands the array over for reordering only after the uploads above have read it.
   if (uploaded == size) finish_requested.store(true, std::memory_order_release);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// The orbit visits the cloud at random, and llvmpipe takes 1.3 to 2 times as long to draw a cloud in
+// that order as one whose neighbours follow each other: the growing cloud goes up in the Morton order
+// of its points' places. Only the buffer's order differs from the points'; the tree's order replaces it
+// once the tree is built.
+bool SceneFractal::UploadGrowthInPlaceOrder(int first, int n) {
+  // The copy follows the buffer's front; a front moved back by another hand starts it over.
+  if (shown_points_.size() != static_cast<size_t>(first)) {
+    shown_points_.clear();
+    shown_keys_.clear();
+    n += first;
+    first = 0;
+  }
+  new_keys_.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const ArenaPoint& q = points[static_cast<size_t>(first + i)];
+    const uint32_t cell = SpreadBits(GridCell(q.x, bounds_min.x, bounds_max.x)) |
+                          SpreadBits(GridCell(q.y, bounds_min.y, bounds_max.y)) << 1 |
+                          SpreadBits(GridCell(q.z, bounds_min.z, bounds_max.z)) << 2;
+    new_keys_[static_cast<size_t>(i)] = static_cast<uint64_t>(cell) << 32 | static_cast<uint32_t>(i);
+  }
+  std::sort(new_keys_.begin(), new_keys_.end());
+  new_points_.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    new_points_[static_cast<size_t>(i)] = points[static_cast<size_t>(first) + (new_keys_[i] & 0xffffffffu)];
+  }
+  // Merged from the back, in place.
+  shown_points_.reserve(points.size());
+  shown_keys_.reserve(points.size());
+  ptrdiff_t old = static_cast<ptrdiff_t>(shown_points_.size()) - 1;
+  ptrdiff_t added = n - 1;
+  shown_points_.resize(shown_points_.size() + static_cast<size_t>(n));
+  shown_keys_.resize(shown_keys_.size() + static_cast<size_t>(n));
+  for (ptrdiff_t to = static_cast<ptrdiff_t>(shown_points_.size()) - 1; added >= 0; --to) {
+    const uint32_t key = static_cast<uint32_t>(new_keys_[static_cast<size_t>(added)] >> 32);
+    if (old >= 0 && shown_keys_[static_cast<size_t>(old)] > key) {
+      shown_keys_[static_cast<size_t>(to)] = shown_keys_[static_cast<size_t>(old)];
+      shown_points_[static_cast<size_t>(to)] = shown_points_[static_cast<size_t>(old)];
+      --old;
+    } else {
+      shown_keys_[static_cast<size_t>(to)] = key;
+      shown_points_[static_cast<size_t>(to)] = new_points_[static_cast<size_t>(added)];
+      --added;
+    }
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(shown_points_.size()) * kFractalStride,
+                  shown_points_.data());
+  return CheckGLError("glBufferSubData", false) == GL_NO_ERROR;
 }
 
 void SceneFractal::FinishAsyncUpdate() {
@@ -172,6 +260,17 @@ void SceneFractal::FinishAsyncUpdate() {
   growth_time = 0;
   UploadPoints(kUploadAll);
   finished = true;
+  built_ = tree_ready.load(std::memory_order_acquire);
+}
+
+void SceneFractal::BuildNow() {
+  const size_t count = static_cast<size_t>(std::max(1, visual_max_scene_stars.Get()));
+  if (built_ && finished && points.size() == count && uploaded == static_cast<int>(count) &&
+      SameOrbit(build_params_, params)) {
+    return;
+  }
+  StartAsyncUpdate(0);
+  FinishAsyncUpdate();
 }
 
 void SceneFractal::Draw(const Drawer3D& view) {

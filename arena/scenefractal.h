@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -37,6 +38,10 @@ class SceneFractal : public UpdateEventReceiver {
   void StartAsyncUpdate(float growth_time);
   // Waits for the build to complete, uploads everything and marks the cloud finished.
   void FinishAsyncUpdate();
+  // Builds the cloud of the current params at once (StartAsyncUpdate with 0, FinishAsyncUpdate), unless
+  // the finished cloud is that build already: one map and point count give the same points, order and
+  // tree, so entering a level again costs no wait.
+  void BuildNow();
   // Stops a running build thread for good (shut-down).
   void Stop();
   // Uploads this frame's share of the produced points and draws the cloud.
@@ -59,7 +64,7 @@ class SceneFractal : public UpdateEventReceiver {
   float growth_time = 0;
   bool draw_rest = false;
   float rest_matrix[16];
-  std::vector<ArenaPoint> points;
+  ArenaPoints points;
   std::atomic<bool> abort_requested{false};
   std::thread thread;
   // Points below this index are complete (release by the thread, acquire by the main thread).
@@ -83,11 +88,25 @@ class SceneFractal : public UpdateEventReceiver {
   void StartThread();
   void ThreadMain();
   void DrawBufferObject();
+  // Merges points [first, first + n) into the shown cloud, kept in the Morton order of the points'
+  // places in the box, and uploads the shown cloud; false on a GL error.
+  bool UploadGrowthInPlaceOrder(int first, int n);
+  // Frees the growing cloud's copy.
+  void ReleaseShownCloud();
   // Copies the latest published box into bounds_min and bounds_max.
   void SyncBounds();
   // Stores a box of the thread into its slot and publishes it.
   void PublishBounds(int slot, const GeneratorParams& p);
 
+  // The map of the running build, and of the finished cloud when built_ is set.
+  GeneratorParams build_params_;
+  bool built_ = false;
+  // The growing cloud as it is in the GL buffer: its points in place order and their Morton keys;
+  // emptied once the tree's order replaces it. Then this frame's new points, in the same order.
+  ArenaPoints shown_points_;
+  std::vector<uint32_t> shown_keys_;
+  std::vector<uint64_t> new_keys_;
+  std::vector<ArenaPoint> new_points_;
   // How many points the GL buffer has room for.
   int allocated_points_ = 0;
   // The thread writes each slot once per build (after the warm-up, then at the end of production)

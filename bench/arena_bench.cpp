@@ -132,7 +132,7 @@ BENCHMARK(BM_ArenaFullBuild)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // n grown points of the arena's map with their box, made once per size.
 struct GrownCloud {
-  std::vector<ArenaPoint> points;
+  ArenaPoints points;
   math3::Vec3d lo, hi;
 };
 
@@ -155,7 +155,7 @@ const GrownCloud& Grown(int n) {
 void BM_ArenaTreeBuild(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const GrownCloud& cloud = Grown(n);
-  std::vector<ArenaPoint> points;
+  ArenaPoints points;
   std::atomic<bool> abort{false}, ready{false};
   size_t nodes_made = 0;
   QuietStdout quiet;

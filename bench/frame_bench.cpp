@@ -1,8 +1,8 @@
 // One camera pass of the game view (scene, glow, composite) over a fixture arena of 1e4, 1e5 and 1e6
 // points, beside a bare GL points program drawing the same vertex buffer straight to the window and the
 // same drawn off screen and copied to the window, and the fixed cost of the glow and the composite, all
-// together and step by step; and the longest frame of entering each shipped level with a million arena
-// points, beside a plain frame of that many. Run under xvfb-run.
+// together and step by step; and the frames of entering each shipped level with a million arena points,
+// beside plain frames of that many. Run under xvfb-run.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
@@ -257,42 +258,71 @@ void BM_GlowAndComposite(benchmark::State& state) {
   state.counters["passes"] = passes[step];
 }
 
-// Entering the level with the index given at a million points: the frame that loads it, then the frames
-// that upload its growing cloud until the sorted cloud is up again; the time is the longest of them, the
-// counters the entry frame's and the longest of the others.
+// One frame of the game view as the main loop draws it, entering the level named first when one is
+// given; returns its seconds and sets the frame time from which the cloud grows, as the main loop does.
+double TimedFrame(Fixture& f, const std::string& level) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  if (!level.empty()) GlobLevels()->EnterLevel(level);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ScreenProjection();
+  gu::DrawParams params = ViewParams();
+  f.drawer->DrawPostworked(params, 0, 0, 0);
+  glFinish();
+  ContextWrapper* context = GetContextWrapper();
+  context->frame_dt = std::chrono::duration<double>(Clock::now() - t0).count();
+  return context->frame_dt;
+}
+
+// At least three frames, and on until the level's cloud is complete in the buffer (the sorted cloud
+// uploaded again, or at once for a level whose cloud is built on entry); the longest of them.
+double FramesUntilBuilt(Fixture& f) {
+  SceneFractal& arena = f.world->arena;
+  double worst = 0;
+  for (int frame = 0; frame < 400 && (frame < 3 || (!arena.reupload_started && !arena.finished)); ++frame) {
+    worst = std::max(worst, TimedFrame(f, ""));
+  }
+  return worst;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Entering the level with the index given at a million points, from the level before it in the list
+// whose cloud is complete, as from the menu's arena choice: the entry frame, the longest of the frames
+// after it until its cloud is complete, and beside them the median of 9 plain frames of the complete
+// cloud right after, in the same repetition. Then the level entered again (a restart, or a death): its
+// entry frame. The time is the longer of the entry and the following frames.
 void BM_LevelEntry(benchmark::State& state) {
   Fixture& f = Scene();
   if (!f.ok) return state.SkipWithError("no GL window: run under xvfb-run");
   Levels* levels = GlobLevels();
+  const size_t count = levels->names.size();
   const size_t index = static_cast<size_t>(state.range(0));
-  if (index >= levels->names.size()) return state.SkipWithError("no such level");
-  state.SetLabel(levels->names[index]);
+  if (index >= count) return state.SkipWithError("no such level");
+  const std::string& name = levels->names[index];
+  const std::string& before = levels->names[(index + count - 1) % count];
+  state.SetLabel(name);
   visual_max_scene_stars.Set(1000000);
-  gu::DrawParams params = ViewParams();
-  SceneFractal& arena = f.world->arena;
-  ContextWrapper* context = GetContextWrapper();
-  using Clock = std::chrono::steady_clock;
-  double entry_ms = 0, growth_ms = 0;
   for (auto _ : state) {
-    double entry = 0, growth = 0;
-    for (int frame = 0; frame < 200 && !(frame > 0 && arena.reupload_started); ++frame) {
-      const Clock::time_point t0 = Clock::now();
-      if (frame == 0) levels->EnterLevel(levels->names[index]);
-      glClear(GL_COLOR_BUFFER_BIT);
-      ScreenProjection();
-      f.drawer->DrawPostworked(params, 0, 0, 0);
-      glFinish();
-      // The cloud grows by the frame time, as in the main loop.
-      context->frame_dt = std::chrono::duration<double>(Clock::now() - t0).count();
-      double& worst = frame == 0 ? entry : growth;
-      worst = std::max(worst, context->frame_dt);
-    }
-    state.SetIterationTime(std::max(entry, growth));
-    entry_ms += entry * 1000;
-    growth_ms += growth * 1000;
+    TimedFrame(f, before);
+    FramesUntilBuilt(f);
+    const double entry = TimedFrame(f, name);
+    const double after = FramesUntilBuilt(f);
+    std::vector<double> plain;
+    for (int i = 0; i < 9; ++i) plain.push_back(TimedFrame(f, ""));
+    const double again = TimedFrame(f, name);
+    FramesUntilBuilt(f);
+    state.SetIterationTime(std::max(entry, after));
+    const double plain_ms = Median(plain) * 1000;
+    state.counters["entry_ms"] = entry * 1000;
+    state.counters["after_ms"] = after * 1000;
+    state.counters["plain_ms"] = plain_ms;
+    state.counters["margin_ms"] = std::max(entry, after) * 1000 - plain_ms;
+    state.counters["again_ms"] = again * 1000;
   }
-  state.counters["entry_ms"] = entry_ms / static_cast<double>(state.iterations());
-  state.counters["growth_ms"] = growth_ms / static_cast<double>(state.iterations());
   // The next case draws its own cloud with the fixture's hooks, from the fixture's pose.
   InstallHooks();
   f.drawer->player->flight_view.SetPose({1, 0, 0, 0}, {0, 0, 0});
@@ -313,6 +343,12 @@ BENCHMARK(BM_BarePointsThroughTexture)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_GlowAndComposite)->DenseRange(kAll, kComposite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LevelEntry)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_LevelEntry)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 }  // namespace

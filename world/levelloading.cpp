@@ -121,8 +121,7 @@ void World::LoadLevel(gu::StyleManager& style, float budget) {
     if (override_dt.Get() > 0) arena.FinishAsyncUpdate();
   } else {
     VLOG("WARNING: loading old level file!");
-    arena.StartAsyncUpdate(0);
-    arena.FinishAsyncUpdate();
+    arena.BuildNow();
     arena.AutoTransform();
   }
   script_file = level.script_file;

@@ -17,7 +17,7 @@ namespace {
 using math3::Vec3d;
 
 struct Cloud {
-  std::vector<ArenaPoint> points;
+  ArenaPoints points;
   Vec3d lo{1e300, 1e300, 1e300};
   Vec3d hi{-1e300, -1e300, -1e300};
 
@@ -68,7 +68,7 @@ struct Tree {
   }
 };
 
-bool BruteForceHit(const std::vector<ArenaPoint>& points, const Vec3d& p, double r) {
+bool BruteForceHit(const ArenaPoints& points, const Vec3d& p, double r) {
   for (const ArenaPoint& q : points) {
     const double dy = p.y - q.y, dx = p.x - q.x, dz = p.z - q.z;
     if (r * r > dy * dy + dx * dx + dz * dz) return true;
@@ -76,7 +76,7 @@ bool BruteForceHit(const std::vector<ArenaPoint>& points, const Vec3d& p, double
   return false;
 }
 
-std::vector<std::tuple<float, float, float, uint32_t>> Sorted(const std::vector<ArenaPoint>& points) {
+std::vector<std::tuple<float, float, float, uint32_t>> Sorted(const ArenaPoints& points) {
   std::vector<std::tuple<float, float, float, uint32_t>> s;
   for (const auto& p : points) s.emplace_back(p.x, p.y, p.z, p.colour);
   std::sort(s.begin(), s.end());

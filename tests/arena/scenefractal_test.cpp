@@ -10,6 +10,7 @@
 #include <lua.hpp>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "glhelper/config/settings.h"
@@ -124,6 +125,72 @@ TEST_F(SceneFractalTest, FinishBeforeAnythingIsProducedCompletesAndASecondFinish
   EXPECT_EQ(f.ReadyPointCount(), kStars);
   EXPECT_EQ(f.nodes.size(), nodes.size());
   cap.Out();
+}
+
+// Points as sortable tuples, to compare two arrays as sets with repeats.
+std::vector<std::tuple<float, float, float, uint32_t>> Sorted(const ArenaPoint* p, int count) {
+  std::vector<std::tuple<float, float, float, uint32_t>> s;
+  for (int i = 0; i < count; ++i) s.emplace_back(p[i].x, p[i].y, p[i].z, p[i].colour);
+  std::sort(s.begin(), s.end());
+  return s;
+}
+
+TEST_F(SceneFractalTest, GrowingBufferHoldsExactlyTheUploadedPointsUntilTheTreeOrderReplacesThem) {
+  testsupport::CaptureStreams cap;
+  SceneFractal f;
+  f.StartAsyncUpdate(2);
+  WaitProduced(f);
+  // Slices of 1/100, one of a single point, then half the cloud: each time the buffer's front is the
+  // uploaded points, in another order, none lost or doubled. (The last point would hand the array to
+  // the tree build, which reorders it.)
+  for (int max_count : {kStars / 100, 1, kStars / 100, kStars / 2}) {
+    SCOPED_TRACE(max_count);
+    f.UploadPoints(max_count);
+    const std::vector<ArenaPoint> gl = BufferContents(f, f.uploaded);
+    EXPECT_EQ(Sorted(gl.data(), f.uploaded), Sorted(f.points.data(), f.uploaded));
+  }
+  f.FinishAsyncUpdate();
+  const std::vector<ArenaPoint> gl = BufferContents(f, kStars);
+  for (int i = 0; i < kStars; ++i) ASSERT_EQ(gl[i].x, f.points[i].x) << i;
+  cap.Out();
+}
+
+TEST_F(SceneFractalTest, BuildNowKeepsAFinishedBuildOfTheSameMapAndCount) {
+  struct Case {
+    const char* what;
+    void (*change)(SceneFractal&);
+    bool rebuilt;
+  };
+  const std::vector<Case> cases = {
+      {"same map and count", [](SceneFractal&) {}, false},
+      {"a coefficient", [](SceneFractal& f) { f.params.coefficients[7] += 0.01; }, true},
+      {"the start point", [](SceneFractal& f) { f.params.start_point.y += 0.001; }, true},
+      {"the step length", [](SceneFractal& f) { f.params.step_length *= 1.5; }, true},
+      {"the point count", [](SceneFractal&) { visual_max_scene_stars.Set(kStars / 2); }, true},
+      {"a growing build since", [](SceneFractal& f) { f.StartAsyncUpdate(5); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    visual_max_scene_stars.Set(kStars);
+    SceneFractal f;
+    f.BuildNow();
+    const ArenaPoints points = f.points;
+    const std::vector<ArenaTreeNode> nodes = f.nodes;
+    testsupport::CaptureStreams cap;
+    c.change(f);
+    f.BuildNow();
+    const std::string out = cap.Out();
+    EXPECT_EQ(out.find("Total tree build time:") != std::string::npos, c.rebuilt) << out;
+    EXPECT_TRUE(f.finished);
+    EXPECT_EQ(f.ReadyPointCount(), visual_max_scene_stars.Get());
+    if (!c.rebuilt) {
+      EXPECT_TRUE(std::equal(points.begin(), points.end(), f.points.begin(), f.points.end(),
+                             [](const ArenaPoint& a, const ArenaPoint& b) {
+                               return a.x == b.x && a.y == b.y && a.z == b.z && a.colour == b.colour;
+                             }));
+      EXPECT_EQ(f.nodes.size(), nodes.size());
+    }
+  }
 }
 
 TEST_F(SceneFractalTest, UploadsPerFrameFollowTheGrowthTime) {
