@@ -210,7 +210,8 @@ class Drawer3D : public gu::OverlayNode {
   RestBudget rest_budget_{kRestCpuShare};
   FrameCopy kept_scene_;
   FrameCopy kept_frame_;
-  // This frame leaves the scene empty and a pending level change for the next frame.
+  // This frame leaves a pending level change for the next frame: it shows the interface over an empty
+  // screen, without the scene, the HUD or their post-processing.
   bool enter_level_later_ = false;
 };
 

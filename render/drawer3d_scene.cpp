@@ -110,6 +110,7 @@ void Drawer3D::InternalDraw(gu::DrawParams& params, int eye, int view) {
     DrawPostworked(params, 0, 0, type);
   }
 
+  if (enter_level_later_) return;
   const bool side_quarter = type == kStereoPanoramic && eye != 0;
   if (hud_hide_level.Get() == 0 && ui_pager.Get() == 0 && !taking_screenshot && !dying && !side_quarter) {
     glPushMatrix();
@@ -158,8 +159,9 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
   PrepareDraw3D(width, height, 0, 0, kSceneIdentity);
   if (player) player->flight_view.Interpolate(interp_weight);
 
-  // The HUD drawn here lands in scene_fb, so it goes through the post-processing.
-  if (!taking_screenshot) {
+  // The HUD drawn here lands in scene_fb, so it goes through the post-processing. A frame that leaves the
+  // level for the next has nothing of the game to show: the interface alone goes on screen.
+  if (!taking_screenshot && !enter_level_later_) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, viewport_width, viewport_height, 0, -10, 10);
@@ -184,7 +186,7 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
 
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
-  if (scene_fb) {
+  if (scene_fb && !enter_level_later_) {
     try {
       BuildGlowPyramid();
       ApplyGlow({1, 1, 1}, {1, 1, 1});
@@ -198,7 +200,7 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
   glPopMatrix();
   BindCurrentFramebuffer();
   glPopAttrib();
-  if (scene_fb)
+  if (scene_fb && !enter_level_later_)
     CompositeScene(*scene_fb, glow_tail, width, height, pattern, stereo_type, dying, player.get());
 }
 

@@ -1,15 +1,13 @@
 // The GTK+ 2 file chooser, shown modally over the game window while the game's events keep flowing.
 #include "shell/filepicker.h"
 
-#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <sstream>
 
 #include "glhelper/window/glfw27.h"
+#include "shell/gtklibrary.h"
 #include "utils/log.h"
-
-bool gtk_initialised = false;
 
 namespace {
 
@@ -24,16 +22,16 @@ void FilePickerResponse(GtkDialog*, gint response_id, FilePickerResponseRecord* 
   record->response = response_id;
 }
 
-void RunPendingGtkEvents() {
-  while (gtk_events_pending()) gtk_main_iteration();
+void RunPendingGtkEvents(const GtkLibrary& gtk) {
+  while (gtk.events_pending()) gtk.main_iteration();
 }
 
-void AddFilter(GtkFileChooser* chooser, const FileFilter& filter) {
-  GtkFileFilter* gtk_filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(gtk_filter, filter.first.c_str());
+void AddFilter(const GtkLibrary& gtk, GtkFileChooser* chooser, const FileFilter& filter) {
+  GtkFileFilter* gtk_filter = gtk.file_filter_new();
+  gtk.file_filter_set_name(gtk_filter, filter.first.c_str());
   std::istringstream patterns(filter.second);
-  for (std::string pattern; patterns >> pattern;) gtk_file_filter_add_pattern(gtk_filter, pattern.c_str());
-  gtk_file_chooser_add_filter(chooser, gtk_filter);
+  for (std::string pattern; patterns >> pattern;) gtk.file_filter_add_pattern(gtk_filter, pattern.c_str());
+  gtk.file_chooser_add_filter(chooser, gtk_filter);
 }
 
 // Keeps file_dialog_open set while a dialog is shown.
@@ -46,13 +44,13 @@ class DialogOpenScope {
 };
 
 // The chosen paths in the chooser's order; non-local files have none.
-void AppendChosenFiles(GtkFileChooser* chooser, std::vector<std::string>& out) {
-  GSList* files = gtk_file_chooser_get_filenames(chooser);
+void AppendChosenFiles(const GtkLibrary& gtk, GtkFileChooser* chooser, std::vector<std::string>& out) {
+  GSList* files = gtk.file_chooser_get_filenames(chooser);
   for (GSList* f = files; f; f = f->next) {
     out.push_back(static_cast<const char*>(f->data));
-    g_free(f->data);
+    gtk.free(f->data);
   }
-  g_slist_free(files);
+  gtk.slist_free(files);
 }
 
 }  // namespace
@@ -66,54 +64,52 @@ std::string FilePickerDialog(const std::string& title, const std::vector<FileFil
   }
   DialogOpenScope open_scope;
   glfw27::PollEvents();
-  if (!gtk_initialised) {
-    // gtk_init would end the program when GTK cannot start.
-    if (!gtk_init_check(nullptr, nullptr)) {
-      utils::ErrLine("FilePickerDialog: GTK could not be initialised");
-      return "";
-    }
-    gtk_initialised = true;
-  }
+  const GtkLibrary* library = OpenGtk();
+  if (!library) return "";
+  const GtkLibrary& gtk = *library;
   VLOG("gtk_file_chooser_dialog_new");
   GtkWidget* dialog =
-      save ? gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "gtk-cancel",
+      save ? gtk.file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "gtk-cancel",
                                          GTK_RESPONSE_CANCEL, "gtk-save", GTK_RESPONSE_ACCEPT, nullptr)
-           : gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "gtk-cancel",
+           : gtk.file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "gtk-cancel",
                                          GTK_RESPONSE_CANCEL, "gtk-open", GTK_RESPONSE_ACCEPT, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  if (multiple) gtk_file_chooser_set_select_multiple(chooser, TRUE);
-  if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-  for (const FileFilter& filter : filters) AddFilter(chooser, filter);
+  // Plain casts: the checked cast macros would call into the library by name.
+  auto* chooser = reinterpret_cast<GtkFileChooser*>(dialog);
+  auto* window = reinterpret_cast<GtkWindow*>(dialog);
+  if (save) gtk.file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (multiple) gtk.file_chooser_set_select_multiple(chooser, TRUE);
+  if (!folder.empty()) gtk.file_chooser_set_current_folder(chooser, folder.c_str());
+  for (const FileFilter& filter : filters) AddFilter(gtk, chooser, filter);
 
   std::string result;
   FilePickerResponseRecord record;
-  g_signal_connect(dialog, "response", G_CALLBACK(FilePickerResponse), &record);
-  gtk_widget_show(dialog);
+  gtk.signal_connect_data(dialog, "response", G_CALLBACK(FilePickerResponse), &record, nullptr,
+                          GConnectFlags(0));
+  gtk.widget_show(dialog);
   glfw27::PollEvents();
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  gtk_window_present(GTK_WINDOW(dialog));
-  gtk_window_present_with_time(GTK_WINDOW(dialog), GDK_CURRENT_TIME);
+  gtk.window_set_modal(window, TRUE);
+  gtk.window_present(window);
+  gtk.window_present_with_time(window, GDK_CURRENT_TIME);
 
   while (!record.done && glfw27::WindowOpened()) {
     glfw27::PollEvents();
-    RunPendingGtkEvents();
+    RunPendingGtkEvents(gtk);
     usleep(20000);
   }
 
-  gchar* name = record.response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(chooser) : nullptr;
+  gchar* name = record.response == GTK_RESPONSE_ACCEPT ? gtk.file_chooser_get_filename(chooser) : nullptr;
   if (name) {
     result = name;
-    g_free(name);
+    gtk.free(name);
     folder = FolderOfPath(result);
     VLOG("directory:" << folder);
-    if (multiple) AppendChosenFiles(chooser, *multiple);
+    if (multiple) AppendChosenFiles(gtk, chooser, *multiple);
   } else {
     // Also an accepted choice that names no local file.
     VLOG("WTF?!");
   }
   VLOG("gtk_widget_destroy");
-  gtk_widget_destroy(dialog);
-  RunPendingGtkEvents();
+  gtk.widget_destroy(dialog);
+  RunPendingGtkEvents(gtk);
   return result;
 }

@@ -179,11 +179,12 @@ void GUTest::OnActivate(ContextWrapper* context) {
   if (input_pause_on_alt_tab.Get() != 0 && !context->active) SetPaused(true);
 }
 
-void GUTest::OnRefresh(ContextWrapper*) {
+void GUTest::OnRefresh(ContextWrapper* context) {
   if (mRefreshing) return;
   mRefreshing = true;
   VLOG("OnRefresh");
-  glfw27::SwapBuffers();
+  // Before the first frame the back buffer holds nothing to show again; that frame follows at once.
+  if (!context || !context->first_frame) glfw27::SwapBuffers();
   mRefreshing = false;
 }
 

@@ -35,7 +35,7 @@ class GUTest : public DrawEventReceiver, public UpdateEventReceiver {
   void Update(double dt) override;
 
   // Window events: the last key, the last typed character, a change of the window's activity, a
-  // request to show the window's contents again.
+  // request to show the window's contents again (none before the first frame, which follows at once).
   void OnKey(ContextWrapper* context);
   void OnChar(ContextWrapper* context);
   void OnActivate(ContextWrapper* context);

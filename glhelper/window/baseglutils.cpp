@@ -2,11 +2,15 @@
 
 #include <GL/glew.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/time.h>
 
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 #include <thread>
@@ -28,13 +32,28 @@ constexpr char kTitle[] = "veltrane_game";
 constexpr int kDepthBits = 16;
 constexpr int kKeptFreeBytes = 64 << 20;
 constexpr int kLargestHeapBlock = 32 << 20;
+constexpr size_t kGrownHeapBytes = 24 << 20;
+constexpr uintptr_t kHugePageBytes = 2 << 20;
 
 // Mesa's software renderer allocates and frees large buffers every frame. By default the C library
 // hands freed memory back to the system and the next frame faults it in again page by page, which
-// costs more than drawing a frame of text; freed memory is kept for reuse instead.
+// costs more than drawing a frame of text; freed memory is kept for reuse instead. The heap is grown
+// once, in huge pages where the system gives them: the window's first buffers then find their memory
+// in place instead of faulting it in 4 KB at a time.
 void KeepFreedMemory() {
   mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
   mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  static bool grown = false;
+  if (grown) return;
+  grown = true;
+  char* block = static_cast<char*>(std::malloc(kGrownHeapBytes));
+  if (!block) return;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t aligned = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  madvise(reinterpret_cast<void*>(aligned), (start + kGrownHeapBytes - aligned) & ~(kHugePageBytes - 1),
+          MADV_HUGEPAGE);
+  std::memset(block, 0, kGrownHeapBytes);
+  std::free(block);
 }
 
 // Microseconds since the wall-clock time of the first reading.

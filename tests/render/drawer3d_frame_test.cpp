@@ -447,10 +447,13 @@ TEST_F(FrameTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
   context->height = old_height;
 }
 
-// The main loop's first frame shows the interface over an empty scene and leaves a pending level change
-// to the next frame, which follows without a wait even while the game rests; a frame drawn outside the
-// loop's first (a screenshot's, or any later one) enters the level.
+// The main loop's first frame shows the interface over an empty scene, without the HUD, and leaves a
+// pending level change to the next frame, which follows without a wait even while the game rests; a frame
+// drawn outside the loop's first (a screenshot's, or any later one) enters the level and draws the HUD.
 TEST_F(FrameTest, OnlyTheMainLoopsFirstFrameLeavesAPendingLevelForTheNext) {
+  // Counts the HUD passes, in the state before the frame and in the entered level's.
+  const std::string count_huds = "huds = 0 function draw_HUD() huds = huds + 1 end\n";
+  dir.Write("main.lua", std::string(kNoteHooks) + kFrameHooks + count_huds);
   struct Case {
     const char* name;
     bool first_frame;
@@ -471,11 +474,13 @@ TEST_F(FrameTest, OnlyTheMainLoopsFirstFrameLeavesAPendingLevelForTheNext) {
       view = StrongPtr<Drawer3D>(new Drawer3D(manager));
       view->paused = true;
       GlobWorldHolder()->ForceReenterLevel();
+      ASSERT_TRUE(GetCoreLua()->DoString(count_huds, "count_huds"));
       context->first_frame = c.first_frame;
       context->rest_seconds = 0;
       Frame(kWidth, kHeight, c.update);
     }
     EXPECT_EQ(GlobWorldHolder()->LevelChanged(), !c.entered);
+    EXPECT_EQ(Number("huds") > 0, c.entered);
     if (!c.entered) {
       EXPECT_EQ(context->rest_seconds, 0);
     }
