@@ -299,7 +299,7 @@ void Drawer3D::MyUpdate(double dt) {
   GlobController()->Update(dt);
   if (visual_cyc_chem.Get() != 0) RunFeedbackUpdate([dt] { GetAcidEffect()->Update(dt); });
   SetGameViewFocus(IsFocused());
-  GlobWorldHolder()->Update(this, dt);
+  GlobWorldHolder()->Update(step_clock, dt);
   World* world = GetWorld();
   // The world holder may have entered a level with a new player.
   player = world->player;

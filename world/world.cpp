@@ -58,10 +58,10 @@ void World::Reset() {
   player->impacts.clear();
 }
 
-void World::Update(Drawer3D* view, double step_dt) {
+void World::Update(int64_t step_clock, double step_dt) {
   check_value = 0;
   if (!started) started = StartGame();
-  time = static_cast<double>(view->step_clock) * 0.000001;
+  time = static_cast<double>(step_clock) * 0.000001;
   // Every draw of this step follows from the counter alone, so replays repeat.
   FirstRandomGenerator().seed(static_cast<uint32_t>(frame_counter));
   SecondRandomGenerator().seed(static_cast<uint32_t>(frame_counter) + 100u);
@@ -116,7 +116,7 @@ void World::Update(Drawer3D* view, double step_dt) {
     }
   }
 
-  UpdateSounds(view, step_dt);
+  UpdateSounds(step_dt);
   dt = step_dt;
   if (!player->alive) {
     player->Reset();

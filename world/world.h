@@ -40,9 +40,9 @@ class World {
   World& operator=(const World&) = delete;
 
   // Hands the effect sources to the loudest objects and places the listener on the player.
-  virtual void UpdateSounds(Drawer3D* view, double dt);
-  // One fixed game step.
-  virtual void Update(Drawer3D* view, double dt);
+  virtual void UpdateSounds(double dt);
+  // One fixed game step; step_clock is the game time of the step in microseconds.
+  virtual void Update(int64_t step_clock, double dt);
   virtual void DrawDepth3D(Drawer3D* view);
   virtual void Draw3D(Drawer3D* view);
   virtual void DrawHUD(Drawer3D* context, bool flag);

@@ -49,14 +49,14 @@ void WorldHolder::ForceReenterLevel() {
   last_music = kNone;
 }
 
-void WorldHolder::Update(Drawer3D* view, double dt) {
+void WorldHolder::Update(int64_t step_clock, double dt) {
   ReplayRecorder* recorder = GlobReplayRecorder();
   recorder->PlayPreFrame();
   ApplyLevelChange();
   recorder->PlayFrame();
   recorder->RecordPreFrame();
   recorder->RecordFrame();
-  GetWorld()->Update(view, dt);
+  GetWorld()->Update(step_clock, dt);
   // Commands may queue more; those wait for the next step.
   std::vector<StrongPtr<Command>> queued;
   queued.swap(commands);

@@ -31,8 +31,8 @@ class WorldHolder {
   // call made while a level is being entered (its script drawing the view) enters nothing.
   bool ApplyLevelChange();
   void ForceReenterLevel();
-  // One fixed step.
-  void Update(Drawer3D* view, double dt);
+  // One fixed step at the game time step_clock (microseconds).
+  void Update(int64_t step_clock, double dt);
   void Draw3D(Drawer3D* view);
   void DrawDepth3D(Drawer3D* view);
   void DrawHUD(Drawer3D* context, bool flag);

@@ -57,7 +57,7 @@ float PlaybackOffset(ALuint buffer, double elapsed, bool looping) {
 
 }  // namespace
 
-void World::UpdateSounds(Drawer3D*, double) {
+void World::UpdateSounds(double) {
   AudioManager* audio = GetAudioManager();
   const float gain_factor = SoundVolumeFactor();
 

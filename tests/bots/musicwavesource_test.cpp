@@ -278,7 +278,7 @@ TEST_F(MusicWaveSourceTest, InCoralReefThePlayersShotsScatterOffTheSphere) {
   size_t scattered = 0;
   for (int step = 0; step < 70 && scattered == 0; ++step) {
     testsupport::CaptureStreams quiet;
-    w->Update(&view, kStep);
+    w->Update(view.step_clock, kStep);
     for (const Bullets::Bullet& b : w->player_bullets->bullets) scattered += b.owner == sphere->id;
   }
   ASSERT_GT(scattered, 0u) << "no shot entered the sphere";

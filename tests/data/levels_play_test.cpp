@@ -103,7 +103,7 @@ TEST_P(ShippedLevelPlay, RunsWithoutAScriptErrorOrAMissingHook) {
   LuaMachine* lua = GetCoreLua();
   for (int i = 0; i < kSteps; ++i) {
     view.step_clock += static_cast<int64_t>(kStep * 1e6);
-    holder->Update(&view, kStep);
+    holder->Update(view.step_clock, kStep);
     if (i % 4 != 0) continue;
     CallOnAudioFrame(*lua, 4 * kStep);
     CallDrawAudioOntoBackground(*lua, kWidth, kHeight);
@@ -146,7 +146,7 @@ TEST_P(ShippedLevelStart, NoEnemyWithinThirtyUnitsAndAnIdlePlayerLivesTwentySeco
     holder->SetWorld("", nullptr);
     holder->ForceReenterLevel();
     // The world places the level's objects once the arena is built, at the latest at its step 800.
-    for (; steps < 900 && !GetWorld()->started; ++steps) holder->Update(&view, kStep);
+    for (; steps < 900 && !GetWorld()->started; ++steps) holder->Update(view.step_clock, kStep);
     started = GetWorld()->started;
     const math3::Vec3<double> start = GetWorld()->player->flight_view.current.position;
     for (const auto& entry : GetWorld()->objects->objects) {
@@ -155,7 +155,7 @@ TEST_P(ShippedLevelStart, NoEnemyWithinThirtyUnitsAndAnIdlePlayerLivesTwentySeco
         enemies.emplace_back(object.GetClassName(), (math3::Vec3<double>(object.pos) - start).Length());
     }
     for (; idle < kIdleSteps && GetWorld()->player->alive; ++idle) {
-      holder->Update(&view, kStep);
+      holder->Update(view.step_clock, kStep);
       lowest = std::min(lowest, GetWorld()->player->health);
     }
   }

@@ -28,7 +28,7 @@ class GameTest : public worldtest::LevelListTest {
   // One step; returns the levels it entered, one name per line.
   std::string Step() {
     testsupport::CaptureStreams cap;
-    GlobWorldHolder()->Update(&view, kStep);
+    GlobWorldHolder()->Update(view.step_clock, kStep);
     const std::string prefix = "(N:EnterLevel) entering level " + GetVFS()->Translate("$$data/levels/") + "/";
     std::string entered;
     const std::string out = WithoutLineNumbers(cap.Out());
@@ -107,7 +107,7 @@ TEST_F(GameTest, WithoutASharedValueTheLevelCountsFromZero) {
   for (const auto& c : cases) {
     game_arena.Bind(nullptr);
     c.first();
-    GlobWorldHolder()->Update(&view, kStep);
+    GlobWorldHolder()->Update(view.step_clock, kStep);
     EXPECT_TRUE(game_arena.data);
     EXPECT_NE(game_arena.data.get(), bound.get());
     EXPECT_EQ(game_arena.Get(), c.second);

@@ -48,12 +48,12 @@ TEST_F(WorldBackgroundStart, StartsInTheStepAfterTheBuildIsFinished) {
 
   for (int step = 0; step <= 800; ++step) {
     ASSERT_EQ(world.frame_in_level, step);
-    world.Update(&view, 0.014285);
+    world.Update(view.step_clock, 0.014285);
     ASSERT_FALSE(world.started) << step;
   }
   EXPECT_TRUE(world.arena.finished);
   EXPECT_EQ(script.Eval("#calls"), "801");  // on_game_frame only
-  world.Update(&view, 0.014285);
+  world.Update(view.step_clock, 0.014285);
   EXPECT_TRUE(world.started);
   EXPECT_EQ(world.objects->objects.size(), 20u);
   const std::string calls = script.Calls();

@@ -64,7 +64,7 @@ class WorldStep : public ::testing::Test {
     world.objects->Add(p);
     return p;
   }
-  void Step() { world.Update(&view, kStep); }
+  void Step() { world.Update(view.step_clock, kStep); }
 
   worldtest::StepScript script;
   World world;

@@ -50,7 +50,7 @@ class WorldHolderTest : public worldtest::LevelListTest {
   // One step; returns what went to standard output.
   std::string Step() {
     testsupport::CaptureStreams cap;
-    holder->Update(&view, kStep);
+    holder->Update(view.step_clock, kStep);
     err = cap.Err();
     return WithoutLineNumbers(cap.Out());
   }

@@ -75,7 +75,7 @@ class WorldSounds : public ::testing::Test {
 
 TEST_F(WorldSounds, EqualPrioritiesGoToTheLowestIdsInRisingSourceOrder) {
   for (int32_t id = 1; id <= 40; ++id) Add(id, 1.0f);
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   std::vector<std::pair<int32_t, int32_t>> expected;
   for (int32_t id = 1; id <= 31; ++id) expected.emplace_back(id, id - 1);
   EXPECT_EQ(Holders(), expected);
@@ -84,20 +84,20 @@ TEST_F(WorldSounds, EqualPrioritiesGoToTheLowestIdsInRisingSourceOrder) {
     EXPECT_EQ(State(static_cast<int32_t>(i)), AL_PLAYING) << i;
   }
   // Nothing changed: every object keeps its source.
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   EXPECT_EQ(Holders(), expected);
   EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
 TEST_F(WorldSounds, SourcesFollowThePriorities) {
   for (int32_t id = 1; id <= 40; ++id) Add(id, 1.0f);
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
 
   // Object 5 falls silent and sorts last; object 7 dies but keeps its place. Only object 32 moves
   // up into the first 31, and takes the lowest free source.
   w.objects->objects[5]->sound_priority = 0;
   w.objects->objects[7]->alive = false;
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   EXPECT_EQ(w.objects->objects[5]->al_source, -1);
   EXPECT_EQ(w.objects->objects[7]->al_source, -1);
   EXPECT_EQ(w.objects->objects[32]->al_source, 4);
@@ -107,7 +107,7 @@ TEST_F(WorldSounds, SourcesFollowThePriorities) {
 
   // A louder object with a high id pushes the last of the equal ones out.
   w.objects->objects[40]->sound_priority = 2;
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   EXPECT_EQ(w.objects->objects[32]->al_source, -1);
   EXPECT_EQ(w.objects->objects[40]->al_source, 4);
   EXPECT_EQ(State(4), AL_PLAYING);
@@ -116,11 +116,11 @@ TEST_F(WorldSounds, SourcesFollowThePriorities) {
 
 TEST_F(WorldSounds, ReleasedSourceStops) {
   GameObject* o = Add(1, 1.0f);
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   ASSERT_EQ(o->al_source, 0);
   EXPECT_EQ(State(0), AL_PLAYING);
   o->sound_priority = -1;
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   EXPECT_EQ(o->al_source, -1);
   EXPECT_FALSE(audio->effect_sources[0].in_use);
   EXPECT_EQ(State(0), AL_STOPPED);
@@ -132,7 +132,7 @@ TEST_F(WorldSounds, ListenerAndMusicSourceSitOnThePlayer) {
   // A quarter turn about y: the view's -z axis turns to -x.
   const double h = std::sqrt(0.5);
   w.player->flight_view.current.orientation = {h, 0, h, 0};
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
 
   float x, y, z;
   alGetListener3f(AL_POSITION, &x, &y, &z);
@@ -163,7 +163,7 @@ TEST_F(WorldSounds, SourceTakesTheObjectsMotionPitchGainAndLooping) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.volume);
     sound_sound_volume.Set(c.volume);
-    w.UpdateSounds(nullptr, 0.014285);
+    w.UpdateSounds(0.014285);
     const ALuint id = audio->effect_sources[0].id;
     float gain, pitch, x, y, z;
     alGetSourcef(id, AL_GAIN, &gain);
@@ -179,7 +179,7 @@ TEST_F(WorldSounds, SourceTakesTheObjectsMotionPitchGainAndLooping) {
     EXPECT_EQ(looping, AL_TRUE);
   }
   o->sound_flags = 2;
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   ALint looping = 1;
   alGetSourcei(audio->effect_sources[0].id, AL_LOOPING, &looping);
   EXPECT_EQ(looping, AL_FALSE);
@@ -190,7 +190,7 @@ TEST_F(WorldSounds, NoVolumeValueIsSilence) {
   o->sound_gain = 1;
   StrongPtr<gu::DataAbstract, true> value = sound_sound_volume.data;
   sound_sound_volume.data = nullptr;
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   sound_sound_volume.data = value;
   float gain = 1;
   alGetSourcef(audio->effect_sources[0].id, AL_GAIN, &gain);
@@ -203,10 +203,10 @@ TEST_F(WorldSounds, ReverbSendGoesToTheObjectsSlot) {
   ASSERT_NE(audio->reverb_slot, 0u);
   GameObject* o = Add(1, 1.0f);
   EXPECT_EQ(o->al_sound_filter_id, audio->reverb_slot);
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   EXPECT_EQ(alGetError(), AL_NO_ERROR);
   o->al_sound_filter_id = audio->reverb_slot + 1000;
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   EXPECT_EQ(alGetError(), AL_INVALID_VALUE);
 }
 
@@ -214,7 +214,7 @@ TEST_F(WorldSounds, NoFreeSourceIsReported) {
   for (EffectSource& e : audio->effect_sources) e.in_use = true;
   GameObject* o = Add(1, 1.0f);
   testsupport::CaptureStreams cap;
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   EXPECT_EQ(cap.Err(), "Internal audio bug: no unused AL source to assign\n");
   EXPECT_EQ(o->al_source, -1);
   for (EffectSource& e : audio->effect_sources) e.in_use = false;
@@ -226,12 +226,12 @@ TEST_F(WorldSounds, SourceIndexFromAScriptOutOfRangeGetsARealSource) {
   GameObject* quiet = Add(2, 1.0f);
   loud->al_source = 1000;
   quiet->al_source = -5;
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   EXPECT_EQ(loud->al_source, 0);
   EXPECT_EQ(quiet->al_source, 1);
   loud->al_source = 1000;
   loud->sound_priority = 0;
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   EXPECT_EQ(loud->al_source, -1);
 }
 
@@ -253,7 +253,7 @@ TEST_F(WorldSounds, LateSoundResumesInsideItsBuffer) {
     GameObject* o = Add(1, 1.0f);
     o->sound_flags = c.looping ? 1 : 0;
     o->playback_start = w.time - c.elapsed;
-    w.UpdateSounds(nullptr, 0.014285);
+    w.UpdateSounds(0.014285);
     ASSERT_EQ(o->al_source, 0);
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
     float offset = -1;
@@ -269,7 +269,7 @@ TEST_F(WorldSounds, OneShotPastItsEndPlaysNoMore) {
   o->sound_flags = 0;
   w.time = 100;
   o->playback_start = 95;
-  w.UpdateSounds(nullptr, 0.014285);
+  w.UpdateSounds(0.014285);
   EXPECT_EQ(alGetError(), AL_NO_ERROR);
   float offset = 0;
   alGetSourcef(audio->effect_sources[0].id, AL_SEC_OFFSET, &offset);
