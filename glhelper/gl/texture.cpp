@@ -10,13 +10,6 @@ int render_target_format = GL_RGB16F_ARB;
 
 namespace {
 
-// The program's test setting "devel/test_no_fbo": non-zero skips the first allocation of a render target
-// to try the low-quality fallback. Read by its key: the program declares it in its settings store.
-bool TestNoFbo() {
-  StrongPtr<gu::DataAbstract, true> value = GetOptions().GetValueAtPath("devel/test_no_fbo");
-  return value && gu::DataRef<int>(value).Get() != 0;
-}
-
 // The framebuffer and renderbuffer bound when a framebuffer operation began, bound again at its end.
 struct SavedBindings {
   SavedBindings() {
@@ -66,7 +59,8 @@ Texture::Texture(int w, int h, int format, int comps, int pixel_type)
     filter = GL_LINEAR;
     good = true;
     if (w != 0) {
-      bool no_fbo = TestNoFbo();
+      // The program's test setting, read by its key, skips the first allocation to try the fallback.
+      bool no_fbo = gu::DataRef<int>(GetOptions().GetValueAtPath("devel/test_no_fbo")).Get() != 0;
       if (!no_fbo) Allocate(GL_UNSIGNED_BYTE);
       if (CheckGLError("glTexImage2D", true) != GL_NO_ERROR || no_fbo) {
         render_target_format = GL_RGB;
