@@ -7,11 +7,11 @@
 #include <system_error>
 #include <utility>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 #include "utils/rgbe.h"
 

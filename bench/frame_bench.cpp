@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glstate.h"
 #include "glhelper/gl/shaders.h"
@@ -24,6 +23,7 @@
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "world/levellists.h"
 #include "world/world.h"
 #include "world/worldholder.h"

@@ -8,7 +8,6 @@
 
 #include "audio/soundbuffers.h"
 #include "bots/objectpattern.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/shaders.h"
 #include "render/drawer3d.h"
@@ -16,6 +15,7 @@
 #include "render/shaderprograms.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
 #include "utils/log.h"

@@ -8,9 +8,9 @@
 
 #include "audio/soundbuffers.h"
 #include "bots/objectpattern.h"
-#include "glhelper/config/settings.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
 #include "utils/log.h"

@@ -4,11 +4,11 @@
 
 #include "bots/hexmesh.h"
 #include "bots/objectpattern.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
 #include "render/drawer3d.h"
 #include "render/meshbuffers.h"
 #include "render/shaderprograms.h"
+#include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/quaternion.h"
 #include "world/datamember.h"

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <string>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/gl/texturemanager.h"
@@ -15,6 +14,7 @@
 #include "render/hudbacking.h"
 #include "render/hudlayout.h"
 #include "render/meshbuffers.h"
+#include "settings/settings.h"
 #include "shell/shellservices.h"
 #include "utils/mt19937.h"
 #include "utils/pi.h"

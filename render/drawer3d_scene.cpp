@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/glstate.h"
@@ -20,6 +19,7 @@
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "shell/screenshots.h"
 #include "utils/log.h"
 #include "utils/pi.h"

@@ -6,7 +6,6 @@
 
 #include "audio/audioplayerstream.h"
 #include "audio/playlistnode.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gu/gu_binding.h"
 #include "glhelper/gu/keyboard.h"
 #include "glhelper/window/glfw27.h"
@@ -14,6 +13,7 @@
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "shell/filepicker.h"
 #include "shell/optionsfile.h"
 #include "shell/screenshots.h"

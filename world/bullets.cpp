@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/shaders.h"
@@ -13,6 +12,7 @@
 #include "render/drawer3d.h"
 #include "render/meshbuffers.h"
 #include "render/shaderprograms.h"
+#include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/log.h"
 #include "utils/rgbe.h"

@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "audio/soundbuffers.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/pushedmatrix.h"
 #include "glhelper/gl/shaders.h"
@@ -16,6 +15,7 @@
 #include "render/shaderprograms.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "utils/check.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "glhelper/config/globalsmanager.h"
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "shell/shellservices.h"
 #include "utils/log.h"
 #include "utils/regularfile.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/translation.h"
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/window/baseglutils.h"
 #include "render/hudbacking.h"
+#include "settings/settings.h"
 #include "world/gamemode.h"
 #include "world/leaderboards.h"
 #include "world/scorekeeper.h"

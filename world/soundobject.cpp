@@ -2,8 +2,8 @@
 
 #include <GL/glew.h>
 
-#include "glhelper/config/settings.h"
 #include "render/drawer3d.h"
+#include "settings/settings.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 

@@ -5,10 +5,10 @@
 #include <array>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
+#include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/log.h"
 #include "world/world.h"

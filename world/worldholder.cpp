@@ -1,7 +1,7 @@
 #include "world/worldholder.h"
 
-#include "glhelper/config/settings.h"
 #include "network/server_gamestate.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 #include "world/gameobjectfactory.h"
 #include "world/levellists.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "arena/generatorparams.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/baseglutils.h"
@@ -15,6 +14,7 @@
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "shell/videomode.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"

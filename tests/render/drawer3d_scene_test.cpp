@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/texturemanager.h"
 #include "glhelper/window/baseglutils.h"
 #include "render/drawer3d.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 #include "utils/pi.h"

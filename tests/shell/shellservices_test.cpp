@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
+#include "settings/settings.h"
 #include "shell/startup.h"
 #include "tests/support/capture.h"
 

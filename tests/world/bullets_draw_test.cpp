@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "render/acideffect.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 #include "utils/rgbe.h"

@@ -13,8 +13,8 @@
 
 #include "arena/pointtree.h"
 #include "audio/soundbuffers.h"
-#include "glhelper/config/settings.h"
 #include "render/gameviewfocus.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/world/world_fixture.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
 #include "network/server_gamestate.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "render/gameviewfocus.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"
 #include "world/command.h"
