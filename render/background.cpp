@@ -5,8 +5,8 @@
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/texturemanager.h"
-#include "render/shaderprograms.h"
 
 void DrawBackgroundCube() {
   glBegin(GL_QUADS);

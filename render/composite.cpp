@@ -7,7 +7,7 @@
 
 #include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/stereotype.h"
 #include "render/texparams.h"
 #include "utils/mt19937.h"

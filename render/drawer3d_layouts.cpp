@@ -6,8 +6,8 @@
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/glstate.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "render/stereotype.h"
 #include "utils/log.h"
 

@@ -2,9 +2,9 @@
 #include <GL/glew.h>
 
 #include "glhelper/config/settings.h"
+#include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
 #include "shell/gutest.h"
-#include "shell/shellservices.h"
 #include "utils/log.h"
 #include "world/leaderboards.h"
 #include "world/world.h"

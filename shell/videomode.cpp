@@ -8,7 +8,6 @@
 #include "glhelper/config/settings.h"
 #include "glhelper/window/baseglutils.h"
 #include "shell/optionsfile.h"
-#include "shell/shellservices.h"
 #include "utils/log.h"
 
 DesktopMode desktop_mode;

@@ -6,7 +6,7 @@
 
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/config/settings.h"
-#include "shell/shellservices.h"
+#include "glhelper/window/baseglutils.h"
 #include "utils/log.h"
 #include "utils/regularfile.h"
 #include "world/controller.h"

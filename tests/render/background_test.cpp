@@ -9,7 +9,7 @@
 
 #include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "tests/world/draw_fixture.h"
 
 namespace {

@@ -18,12 +18,12 @@
 
 #include "glhelper/config/settings.h"
 #include "glhelper/window/baseglutils.h"
-#include "render/gameviewfocus.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 #include "world/controller.h"
 #include "world/flightinputs.h"
+#include "world/gameviewfocus.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
