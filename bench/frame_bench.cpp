@@ -16,12 +16,12 @@
 
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glstate.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
 #include "render/composite.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "scripting/corelua.h"
 #include "settings/settings.h"
 #include "world/levellists.h"

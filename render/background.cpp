@@ -4,8 +4,8 @@
 
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/texturemanager.h"
-#include "render/shaderprograms.h"
 #include "settings/settings.h"
 
 void DrawBackgroundCube() {

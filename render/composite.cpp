@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "glhelper/gl/glmath.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/stereotype.h"
 #include "render/texparams.h"
 #include "settings/settings.h"

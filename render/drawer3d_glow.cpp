@@ -4,10 +4,10 @@
 
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glstate.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/texture.h"
 #include "render/composite.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "render/texparams.h"
 #include "settings/settings.h"
 

@@ -8,6 +8,7 @@
 #include "audio/playlistnode.h"
 #include "glhelper/gu/gu_binding.h"
 #include "glhelper/gu/keyboard.h"
+#include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
 #include "glhelper/window/oshelpers.h"
 #include "render/drawer3d.h"

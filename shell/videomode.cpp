@@ -8,7 +8,6 @@
 #include "glhelper/window/baseglutils.h"
 #include "settings/settings.h"
 #include "shell/optionsfile.h"
-#include "shell/shellservices.h"
 #include "utils/log.h"
 
 DesktopMode desktop_mode;

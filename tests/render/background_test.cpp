@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "glhelper/gl/glerror.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "settings/settings.h"
 #include "tests/world/draw_fixture.h"
 

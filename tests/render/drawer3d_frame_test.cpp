@@ -20,6 +20,7 @@
 #include "tests/world/level_fixture.h"
 #include "utils/mt19937.h"
 #include "utils/pi.h"
+#include "world/acidpoints.h"
 #include "world/replayrecorder.h"
 #include "world/worldholder.h"
 
@@ -366,6 +367,19 @@ TEST_F(FrameTest, FixedStepsAdvanceTheFeedbackBackgroundOnlyWhileItIsOn) {
   EXPECT_EQ(depth_after, depth_before);
   EXPECT_EQ(Number("frames"), 2);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(FrameTest, TheGameViewTakesTheExpiringBulletsPointsIntoTheFeedbackBackground) {
+  AcidEffect* effect = nullptr;
+  {
+    testsupport::CaptureStreams quiet;
+    effect = GetAcidEffect();
+  }
+  effect->points.clear();
+  AddAcidPoint({1, -2, 3});
+  ASSERT_EQ(effect->points.size(), 1u);
+  EXPECT_EQ(effect->points[0], (math3::Vec3<float>{1, -2, 3}));
+  effect->points.clear();
 }
 
 // Whether the generator params drawn from the seed pass.

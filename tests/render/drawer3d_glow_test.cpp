@@ -10,8 +10,8 @@
 
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
