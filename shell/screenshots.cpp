@@ -6,9 +6,8 @@
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
+#include "render/gameview.h"
 #include "utils/paths.h"
-
-bool taking_screenshot = false;
 
 std::string ScreenshotPath() {
   return "$$screenshots/screenshot_" + std::to_string(misc_screenshot_index.Get()) + ".png";

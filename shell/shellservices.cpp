@@ -3,7 +3,9 @@
 #include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/window/baseglutils.h"
+#include "render/drawer3d.h"
 #include "shell/startup.h"
+#include "shell/videomode.h"
 
 void RequestQuit() {
   if (ContextWrapper* context = GetContextWrapper()) context->quit = true;
@@ -11,6 +13,13 @@ void RequestQuit() {
 
 void ShowMenu() {
   ui_pager.Set(1);
+}
+
+void ReturnToGame(Drawer3D* view) {
+  LeaveMenu();
+  if (!view) return;
+  view->paused = ui_pager.Get() != 0;
+  if (!view->paused) view->SetFocus();
 }
 
 std::string GetVideoCardWarning() {

@@ -3,12 +3,18 @@
 
 #include <string>
 
+class Drawer3D;
+
 // Sets the window context's quit flag: the main loop ends after its current step and the program shuts
 // down normally. Nothing happens once the context is gone.
 void RequestQuit();
 
 // Shows the menu: the interface mode ("ui_pager") := 1.
 void ShowMenu();
+
+// Leaves the menu (LeaveMenu) for the game: the view, if any, stays paused while the restart dialog
+// follows, else it runs and takes the keys.
+void ReturnToGame(Drawer3D* view);
 
 // The warning the HUD shows while the GL-failure flag is set, ending with video_card_details; empty
 // while it is clear.

@@ -16,6 +16,7 @@
 #include "glhelper/gl/pngloader.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
+#include "render/gameview.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 
