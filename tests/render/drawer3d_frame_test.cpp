@@ -15,6 +15,7 @@
 #include "tests/support/capture.h"
 #include "utils/mt19937.h"
 #include "utils/pi.h"
+#include "world/worldholder.h"
 
 namespace {
 
@@ -68,7 +69,11 @@ class FailingView : public Drawer3D {
 
 TEST_F(FrameTest, AGLExceptionAbandonsTheFrameAndTheNextOneDraws) {
   view = StrongPtr<Drawer3D>(new FailingView(manager));
-  override_dt.Set(0.016f);
+  {
+    // Without a host no frame steps the world: a step enters the level before the failing frame.
+    testsupport::CaptureStreams quiet;
+    GlobWorldHolder()->Update(view->step_clock, kStepSeconds);
+  }
   const bool failed_before = gl_failed;
   gl_failed = false;
   GLint depth_before = 0, depth_after = 0;
