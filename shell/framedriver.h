@@ -14,6 +14,8 @@ class FrameDriver : public GameViewHost {
   FrameDriver(const FrameDriver&) = delete;
   FrameDriver& operator=(const FrameDriver&) = delete;
 
+  // The frame: the per-frame update (with update only), whether the level waits for the next frame and
+  // whether the game rests, on_pre_draw, then the view draws (on_screen_frame after its layout).
   void RunFrame(Drawer3D& view, gu::DrawParams& params, bool update) override;
   void ReturnToGame(Drawer3D& view) override;
   std::string VideoCardWarning() override;
