@@ -167,7 +167,8 @@ TEST_F(SceneFractalTest, BuildNowKeepsAFinishedBuildOfTheSameMapAndCount) {
       {"the start point", [](SceneFractal& f) { f.params.start_point.y += 0.001; }, true},
       {"the step length", [](SceneFractal& f) { f.params.step_length *= 1.5; }, true},
       {"the point count", [](SceneFractal&) { visual_max_scene_stars.Set(kStars / 2); }, true},
-      {"a growing build since", [](SceneFractal& f) { f.StartAsyncUpdate(5); }, true},
+      // The cloud built at once was kept aside by the growing build and is taken back whole.
+      {"a growing build since", [](SceneFractal& f) { f.StartAsyncUpdate(5); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
