@@ -81,11 +81,8 @@ int BuildTree(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes,
   return c;
 }
 
-void BuildTreeTimed(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes, const Vec3d& bounds_min,
-                    const Vec3d& bounds_max, const std::atomic<bool>& abort_requested,
-                    std::atomic<bool>& tree_ready) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point t0 = Clock::now();
+bool BuildWholeTree(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes, const Vec3d& bounds_min,
+                    const Vec3d& bounds_max, const std::atomic<bool>& abort_requested) {
   nodes.clear();
   // The arenas' clouds make about four nodes per kLeafPoints points; a stranger cloud grows the vector.
   nodes.reserve(points.size() / kLeafPoints * 4 + 1);
@@ -94,7 +91,17 @@ void BuildTreeTimed(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes, cons
     BuildTree(points, nodes, abort_requested, 0, static_cast<int>(points.size()) - 1, bounds_min, bounds_max,
               0);
   }
-  if (!abort_requested.load(std::memory_order_relaxed)) tree_ready.store(true, std::memory_order_release);
+  return !abort_requested.load(std::memory_order_relaxed);
+}
+
+void BuildTreeTimed(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes, const Vec3d& bounds_min,
+                    const Vec3d& bounds_max, const std::atomic<bool>& abort_requested,
+                    std::atomic<bool>& tree_ready) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  if (BuildWholeTree(points, nodes, bounds_min, bounds_max, abort_requested)) {
+    tree_ready.store(true, std::memory_order_release);
+  }
   const bool ready = tree_ready.load(std::memory_order_relaxed);
   if (!ready) nodes.clear();
   const std::chrono::duration<double> taken = Clock::now() - t0;

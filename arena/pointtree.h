@@ -37,10 +37,14 @@ int BuildTree(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes,
               const std::atomic<bool>& abort_requested, int a, int b, math3::Vec3d lo, math3::Vec3d hi,
               int depth);
 
-// The build thread's whole tree: nodes over all points in the root box bounds_min-bounds_max, with room
-// reserved for about as many nodes as such a cloud needs. Sets tree_ready (release) and writes "Total
-// tree build time:" with the seconds taken to standard output, unless the build was aborted, in which
-// case nodes is left empty.
+// The whole tree: nodes over all points in the root box bounds_min-bounds_max, with room reserved for
+// about as many nodes as such a cloud needs; false when abort_requested was set (nodes then incomplete).
+bool BuildWholeTree(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes, const math3::Vec3d& bounds_min,
+                    const math3::Vec3d& bounds_max, const std::atomic<bool>& abort_requested);
+
+// The build thread's whole tree (BuildWholeTree). Sets tree_ready (release) and writes "Total tree build
+// time:" with the seconds taken to standard output, unless the build was aborted, in which case nodes is
+// left empty.
 void BuildTreeTimed(ArenaPoints& points, std::vector<ArenaTreeNode>& nodes, const math3::Vec3d& bounds_min,
                     const math3::Vec3d& bounds_max, const std::atomic<bool>& abort_requested,
                     std::atomic<bool>& tree_ready);

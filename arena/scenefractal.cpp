@@ -7,12 +7,12 @@
 #include <system_error>
 #include <utility>
 
+#include "arena/orbit.h"
 #include "glhelper/gl/glerror.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
 #include "settings/settings.h"
 #include "utils/log.h"
-#include "utils/rgbe.h"
 
 using math3::Vec3d;
 
@@ -41,14 +41,6 @@ uint32_t GridCell(float v, double lo, double hi) {
   return t > 0 ? static_cast<uint32_t>(std::min(t, 1023.0)) : 0;
 }
 
-// The fields the orbit follows from (the running point and box are reset by each build).
-bool SameOrbit(const GeneratorParams& a, const GeneratorParams& b) {
-  return a.start_point.x == b.start_point.x && a.start_point.y == b.start_point.y &&
-         a.start_point.z == b.start_point.z &&
-         std::equal(a.coefficients, a.coefficients + 30, b.coefficients) && a.map_index == b.map_index &&
-         a.step_length == b.step_length && a.normalized_steps == b.normalized_steps;
-}
-
 }  // namespace
 
 SceneFractal::SceneFractal() : UpdateEventReceiver(GetContextWrapper()) {
@@ -67,7 +59,16 @@ void SceneFractal::StartAsyncUpdate(float growth) {
   abort_requested.store(true, std::memory_order_relaxed);
   draw_rest = !points.empty() && uploaded == static_cast<int>(points.size());
   StopThread();
+  KeepBuiltAtOnce();
   StartThread();
+}
+
+void SceneFractal::KeepBuiltAtOnce() {
+  if (!built_at_once_ || !built_ || !finished) return;
+  built_at_once_ = false;
+  prepared.Keep(build_params_, {std::move(points), std::move(nodes), bounds_min, bounds_max});
+  points.clear();
+  nodes.clear();
 }
 
 void SceneFractal::StopThread() {
@@ -78,6 +79,7 @@ void SceneFractal::StopThread() {
 void SceneFractal::Stop() {
   abort_requested.store(true, std::memory_order_relaxed);
   StopThread();
+  prepared.Stop();
 }
 
 void SceneFractal::ReleaseShownCloud() {
@@ -87,7 +89,7 @@ void SceneFractal::ReleaseShownCloud() {
   std::vector<ArenaPoint>().swap(new_points_);
 }
 
-void SceneFractal::StartThread() {
+void SceneFractal::ResetBuild() {
   built_ = false;
   ReleaseShownCloud();
   build_params_ = params;
@@ -95,13 +97,16 @@ void SceneFractal::StartThread() {
   tree_ready.store(false, std::memory_order_relaxed);
   reupload_started = false;
   finish_requested.store(false, std::memory_order_relaxed);
-  // The tree needs at least one point.
-  points.resize(static_cast<size_t>(std::max(1, visual_max_scene_stars.Get())));
   produced.store(0, std::memory_order_relaxed);
   bounds_published_.store(0, std::memory_order_relaxed);
   finished = false;
   uploaded = 0;
   abort_requested.store(false, std::memory_order_relaxed);
+}
+
+void SceneFractal::StartThread() {
+  ResetBuild();
+  points.resize(static_cast<size_t>(PointCount()));
   try {
     thread = start_arena_thread([this] { ThreadMain(); });
   } catch (const std::system_error& e) {
@@ -112,8 +117,8 @@ void SceneFractal::StartThread() {
   }
 }
 
-void SceneFractal::PublishBounds(int slot, const GeneratorParams& p) {
-  published_bounds_[slot] = {p.box_min, p.box_max};
+void SceneFractal::PublishBounds(int slot, const Vec3d& lo, const Vec3d& hi) {
+  published_bounds_[slot] = {lo, hi};
   bounds_published_.store(slot + 1, std::memory_order_release);
 }
 
@@ -127,33 +132,17 @@ void SceneFractal::SyncBounds() {
 void SceneFractal::ThreadMain() {
   produced.store(0, std::memory_order_relaxed);
   GeneratorParams p = build_params_;
-  auto aborted = [this] { return abort_requested.load(std::memory_order_relaxed); };
-  p.Restart();
-  p.ResetBox();
-  for (int i = 0; i < 1000 && !aborted(); ++i) p.Step();
-  p.ResetBox();
-  for (int i = 0; i < 1000 && !aborted(); ++i) p.Step();
-  PublishBounds(0, p);
-
-  const int n = static_cast<int>(points.size());
-  for (int k = 0; k < n && !aborted(); ++k) {
-    p.Step();
-    ArenaPoint& q = points[k];
-    q.x = static_cast<float>(p.point.x);
-    q.y = static_cast<float>(p.point.y);
-    q.z = static_cast<float>(p.point.z);
-    const Vec3d c = p.NormalizedPoint();
-    q.colour = PackColorRGBE(
-        {static_cast<float>(c.x + 0.005), static_cast<float>(c.y + 0.005), static_cast<float>(c.z + 0.005)});
-    // Point k becomes visible only with the next one.
-    produced.store(k, std::memory_order_release);
-  }
+  // Point k becomes visible only with the next one.
+  ProduceOrbit(
+      p, points, abort_requested, [this, &p] { PublishBounds(0, p.box_min, p.box_max); },
+      [this](int k) { produced.store(k, std::memory_order_release); });
   // The box covering every produced point goes out with the full count.
-  PublishBounds(1, p);
-  produced.store(n, std::memory_order_release);
+  PublishBounds(1, p.box_min, p.box_max);
+  produced.store(static_cast<int>(points.size()), std::memory_order_release);
 
   // Acquire: the main thread's last reads of the points (the uploads) come before the reordering.
-  while (!finish_requested.load(std::memory_order_acquire) && !aborted()) {
+  while (!finish_requested.load(std::memory_order_acquire) &&
+         !abort_requested.load(std::memory_order_relaxed)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   BuildTreeTimed(points, nodes, p.box_min, p.box_max, abort_requested, tree_ready);
@@ -262,14 +251,46 @@ void SceneFractal::FinishAsyncUpdate() {
   built_ = tree_ready.load(std::memory_order_acquire);
 }
 
+int SceneFractal::PointCount() {
+  return std::max(1, visual_max_scene_stars.Get());
+}
+
+bool SceneFractal::Holds(const GeneratorParams& p) const {
+  const int count = PointCount();
+  return built_ && finished && static_cast<int>(points.size()) == count && uploaded == count &&
+         SameOrbit(build_params_, p);
+}
+
 void SceneFractal::BuildNow() {
-  const size_t count = static_cast<size_t>(std::max(1, visual_max_scene_stars.Get()));
-  if (built_ && finished && points.size() == count && uploaded == static_cast<int>(count) &&
-      SameOrbit(build_params_, params)) {
-    return;
+  if (Holds(params)) return;
+  if (prepared.Holds(params, PointCount())) {
+    growth_time = 0;
+    abort_requested.store(true, std::memory_order_relaxed);
+    draw_rest = !points.empty() && uploaded == static_cast<int>(points.size());
+    StopThread();
+    KeepBuiltAtOnce();
+    ResetBuild();
+    PreparedCloudResult cloud;
+    if (prepared.Take(cloud)) {
+      // The cloud as the build thread leaves it: every point produced, the final box out, the tree built.
+      points.swap(cloud.points);
+      nodes.swap(cloud.nodes);
+      PublishBounds(1, cloud.box_min, cloud.box_max);
+      produced.store(static_cast<int>(points.size()), std::memory_order_relaxed);
+      tree_ready.store(true, std::memory_order_release);
+      finish_requested.store(true, std::memory_order_relaxed);
+      FinishAsyncUpdate();
+      built_at_once_ = true;
+      return;
+    }
   }
   StartAsyncUpdate(0);
   FinishAsyncUpdate();
+  built_at_once_ = true;
+}
+
+void SceneFractal::PrepareBuildNow(const GeneratorParams& p) {
+  if (!Holds(p)) prepared.Prepare(p, PointCount());
 }
 
 void SceneFractal::Draw(double point_brightness) {

@@ -12,6 +12,7 @@
 #include "arena/arenapoint.h"
 #include "arena/generatorparams.h"
 #include "arena/pointtree.h"
+#include "arena/preparedcloud.h"
 #include "glhelper/gl/bufferobject.h"
 #include "glhelper/window/baseglutils.h"
 #include "utils/vec.h"
@@ -40,6 +41,9 @@ class SceneFractal : public UpdateEventReceiver {
   // the finished cloud is that build already: one map and point count give the same points, order and
   // tree, so entering a level again costs no wait.
   void BuildNow();
+  // Builds the cloud of p ahead on a thread of its own, for a level built at once that may be entered
+  // next: BuildNow with those params then takes it whole instead of building.
+  void PrepareBuildNow(const GeneratorParams& p);
   // Stops a running build thread for good (shut-down).
   void Stop();
   // Uploads this frame's share of the produced points and draws the cloud at the scene pass's point
@@ -81,8 +85,17 @@ class SceneFractal : public UpdateEventReceiver {
   double scale = 1;
   double inv_scale = 1;
   GeneratorParams params;
+  PreparedCloud prepared;
 
  private:
+  // The cloud's point count: the setting, at least one (the tree needs a point).
+  static int PointCount();
+  // Whether the finished cloud is the build of p at the current count.
+  bool Holds(const GeneratorParams& p) const;
+  // Clears the state of the previous build for a new one of params.
+  void ResetBuild();
+  // Hands a finished cloud built at once to prepared, whole, for its level's next entry.
+  void KeepBuiltAtOnce();
   void StopThread();
   void StartThread();
   void ThreadMain();
@@ -95,11 +108,13 @@ class SceneFractal : public UpdateEventReceiver {
   // Copies the latest published box into bounds_min and bounds_max.
   void SyncBounds();
   // Stores a box of the thread into its slot and publishes it.
-  void PublishBounds(int slot, const GeneratorParams& p);
+  void PublishBounds(int slot, const math3::Vec3d& lo, const math3::Vec3d& hi);
 
   // The map of the running build, and of the finished cloud when built_ is set.
   GeneratorParams build_params_;
   bool built_ = false;
+  // The finished cloud was built at once (BuildNow).
+  bool built_at_once_ = false;
   // The growing cloud as it is in the GL buffer: its points in place order and their Morton keys;
   // emptied once the tree's order replaces it. Then this frame's new points, in the same order.
   ArenaPoints shown_points_;

@@ -13,6 +13,7 @@
 #include "utils/directoryreader.h"
 #include "utils/log.h"
 #include "utils/regularfile.h"
+#include "world/levelfile.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
@@ -84,6 +85,8 @@ void Levels::EnterLevel(const std::string& name) {
   current = name;
   std::istringstream in(text);
   LoadLevelFile(in);
+  const auto entered = std::find(names.begin(), names.end(), name);
+  if (entered != names.end()) PrepareNeighbour(static_cast<int>(entered - names.begin()));
 }
 
 // Read whole before parsing: a file that fails half way must not load as a shorter level.
@@ -92,6 +95,37 @@ bool ReadLevelText(const std::string& path, std::string& text) {
   if (utils::ReadRegularFile(path, &text, &why)) return true;
   utils::ErrLine("error loading level '" + path + "'");
   return false;
+}
+
+namespace {
+
+// Reads the level file at a real path over params: true for an old level file (no transform), whose
+// arena is built at once on entry. Quiet: a file that cannot be read reports itself when entered.
+bool BuildsAtOnce(const std::string& path, GeneratorParams& params) {
+  std::string text;
+  std::string why;
+  if (!utils::ReadRegularFile(path, &text, &why)) return false;
+  gu::StyleManager style;
+  std::istringstream in(text);
+  style.Load(in);
+  return !ReadLevelFile(style, params).has_transform;
+}
+
+}  // namespace
+
+void Levels::PrepareNeighbour(int index) {
+  const int count = static_cast<int>(names.size());
+  SceneFractal& arena = GetWorld()->arena;
+  for (int step : {1, -1}) {
+    const int other = ((index + step) % count + count) % count;
+    if (other == index) return;
+    // The level's map is read over the current one, as entering it does.
+    GeneratorParams params = arena.params;
+    if (BuildsAtOnce(GetVFS()->Translate(EntryPath(names[static_cast<size_t>(other)])), params)) {
+      arena.PrepareBuildNow(params);
+      return;
+    }
+  }
 }
 
 void LoadLevelFile(std::istream& in) {

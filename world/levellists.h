@@ -38,8 +38,13 @@ class Levels : public FileList {
   Levels();
 
   // Logs "entering level " and the real path, then loads the file into the current world. A file that
-  // cannot be read is reported on the error stream and the current level stays.
+  // cannot be read is reported on the error stream and the current level stays. Then the arena of the
+  // level after it in the list, else of the one before, is built ahead when that level builds its arena
+  // at once on entry (an old level file), so that entering it costs no wait.
   void EnterLevel(const std::string& name);
+
+ private:
+  void PrepareNeighbour(int index);
 };
 
 // The whole file at a real path; false, with "error loading level '" path "'" on the error stream, when

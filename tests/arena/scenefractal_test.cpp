@@ -167,7 +167,8 @@ TEST_F(SceneFractalTest, BuildNowKeepsAFinishedBuildOfTheSameMapAndCount) {
       {"the start point", [](SceneFractal& f) { f.params.start_point.y += 0.001; }, true},
       {"the step length", [](SceneFractal& f) { f.params.step_length *= 1.5; }, true},
       {"the point count", [](SceneFractal&) { visual_max_scene_stars.Set(kStars / 2); }, true},
-      {"a growing build since", [](SceneFractal& f) { f.StartAsyncUpdate(5); }, true},
+      // The cloud built at once was kept aside by the growing build and is taken back whole.
+      {"a growing build since", [](SceneFractal& f) { f.StartAsyncUpdate(5); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,6 +192,92 @@ TEST_F(SceneFractalTest, BuildNowKeepsAFinishedBuildOfTheSameMapAndCount) {
       EXPECT_EQ(f.nodes.size(), nodes.size());
     }
   }
+}
+
+// Whether two finished clouds are the same: points in the same order, the same tree and box, and the
+// GL buffer holding the points.
+void ExpectSameCloud(SceneFractal& a, SceneFractal& b) {
+  ASSERT_EQ(a.points.size(), b.points.size());
+  EXPECT_TRUE(std::equal(a.points.begin(), a.points.end(), b.points.begin(),
+                         [](const ArenaPoint& p, const ArenaPoint& q) {
+                           return p.x == q.x && p.y == q.y && p.z == q.z && p.colour == q.colour;
+                         }));
+  ASSERT_EQ(a.nodes.size(), b.nodes.size());
+  EXPECT_TRUE(std::equal(
+      a.nodes.begin(), a.nodes.end(), b.nodes.begin(), [](const ArenaTreeNode& p, const ArenaTreeNode& q) {
+        return p.left == q.left && p.right == q.right && p.first == q.first && p.last == q.last;
+      }));
+  EXPECT_EQ(a.bounds_min.x, b.bounds_min.x);
+  EXPECT_EQ(a.bounds_max.z, b.bounds_max.z);
+  EXPECT_EQ(a.ReadyPointCount(), b.ReadyPointCount());
+}
+
+// A cloud built ahead for a level built at once is taken whole by BuildNow when it is of the same map
+// and count: the same cloud as a build on entry, without building on entry. Any other is not used.
+TEST_F(SceneFractalTest, BuildNowTakesACloudBuiltAheadOfTheSameMapAndCount) {
+  struct Case {
+    const char* what;
+    void (*change)(GeneratorParams&);
+    int count;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"same map and count", [](GeneratorParams&) {}, kStars, true},
+      {"another coefficient", [](GeneratorParams& p) { p.coefficients[3] += 0.01; }, kStars, false},
+      {"another start point", [](GeneratorParams& p) { p.start_point.x += 0.001; }, kStars, false},
+      {"another count", [](GeneratorParams&) {}, kStars / 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    visual_max_scene_stars.Set(kStars);
+    SceneFractal reference;
+    reference.BuildNow();
+    SceneFractal f;
+    GeneratorParams ahead = f.params;
+    c.change(ahead);
+    visual_max_scene_stars.Set(c.count);
+    f.PrepareBuildNow(ahead);
+    visual_max_scene_stars.Set(kStars);
+    testsupport::CaptureStreams cap;
+    f.BuildNow();
+    const std::string out = cap.Out();
+    EXPECT_EQ(out.find("Total tree build time:") == std::string::npos, c.taken) << out;
+    EXPECT_THAT(out, HasSubstr(":FinishAsyncUpdate) \n"));
+    EXPECT_EQ(f.prepared.Holds(ahead, c.count), !c.taken);
+    EXPECT_TRUE(f.finished);
+    ExpectSameCloud(f, reference);
+    EXPECT_EQ(BufferContents(f, 1)[0].x, f.points[0].x);
+    EXPECT_EQ(BufferContents(f, kStars)[kStars - 1].colour, f.points[kStars - 1].colour);
+  }
+}
+
+// Leaving a level built at once for a growing one keeps its cloud aside: entering it again takes it back
+// whole. A growing level's cloud is not kept.
+TEST_F(SceneFractalTest, ACloudBuiltAtOnceIsKeptAsideForItsNextEntry) {
+  SceneFractal reference;
+  reference.BuildNow();
+  SceneFractal f;
+  const GeneratorParams at_once = f.params;
+  f.BuildNow();
+  f.params.coefficients[5] += 0.01;
+  const GeneratorParams growing = f.params;
+  f.StartAsyncUpdate(5);
+  EXPECT_TRUE(f.prepared.Holds(at_once, kStars));
+  f.FinishAsyncUpdate();
+  f.params = at_once;
+  testsupport::CaptureStreams cap;
+  f.BuildNow();
+  const std::string out = cap.Out();
+  EXPECT_EQ(out.find("Total tree build time:"), std::string::npos) << out;
+  ExpectSameCloud(f, reference);
+  f.params = growing;
+  f.StartAsyncUpdate(5);
+  f.FinishAsyncUpdate();
+  f.params.coefficients[5] += 0.01;
+  f.StartAsyncUpdate(5);
+  EXPECT_FALSE(f.prepared.Holds(growing, kStars));
+  f.Stop();
+  cap.Out();
 }
 
 TEST_F(SceneFractalTest, UploadsPerFrameFollowTheGrowthTime) {
@@ -240,6 +327,13 @@ TEST_F(SceneFractalTest, RestartDuringABuildAndStopLeaveNoThread) {
     f.StartAsyncUpdate(0);
     f.Stop();
     EXPECT_FALSE(f.thread.joinable());
+    EXPECT_EQ(ThreadCount(), before);
+    // A build ahead stops with the cloud's own.
+    GeneratorParams ahead = f.params;
+    ahead.coefficients[2] += 0.01;
+    f.PrepareBuildNow(ahead);
+    f.StartAsyncUpdate(0);
+    f.Stop();
     EXPECT_EQ(ThreadCount(), before);
     // A build left running is stopped by the destructor.
     f.StartAsyncUpdate(0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -110,6 +111,56 @@ TEST_F(WorldHolderTest, AScriptDrawingTheViewWhileItsLevelIsEnteredEntersItOnce)
   EXPECT_EQ(Count(Calls(), "shot.lua"), 1u);
   EXPECT_EQ(Count(Step(), "entering level"), 0u);
 }
+
+// Entering a level builds ahead the arena of the next level in the list, else of the one before, when
+// that level builds its arena at once on entry (no transform); entering that level then takes it whole.
+struct NeighbourCase {
+  const char* name;
+  int entered;
+  std::vector<int> at_once;  // the levels without transform
+  int prepared;              // whose map is built ahead; -1 none
+};
+
+class NeighbourTest : public WorldHolderTest, public ::testing::WithParamInterface<NeighbourCase> {};
+
+// The shared map with its first coefficient made the level's own.
+std::string MapOf(int level) {
+  std::string text = worldtest::kGeneratorParams;
+  return text.replace(0, text.find(' '), std::to_string(-6.07292 + 0.001 * level));
+}
+
+TEST_P(NeighbourTest, BuildsAheadTheArenaOfANeighbourBuiltAtOnce) {
+  const NeighbourCase& c = GetParam();
+  for (int level = 0; level < 5; ++level) {
+    const bool at_once = std::count(c.at_once.begin(), c.at_once.end(), level) > 0;
+    dir.Write(std::string("levels/") + kLevelNames[level],
+              "scene{\n  generator_params=" + MapOf(level) + ";\n" +
+                  (at_once ? "" : "  transform=0 0 0 1;\n") + "}\n");
+  }
+  game_arena.Set(c.entered);
+  Step();
+  SceneFractal& arena = holder->GetWorld()->arena;
+  for (int level = 0; level < 5; ++level) {
+    GeneratorParams map = arena.params;
+    ASSERT_TRUE(ReadGeneratorText(MapOf(level), map));
+    EXPECT_EQ(arena.prepared.Holds(map, kStars), level == c.prepared) << level;
+  }
+  if (c.prepared < 0) return;
+  game_arena.Set(c.prepared);
+  const std::string out = Step();
+  EXPECT_NE(out.find(Entering(kLevelNames[c.prepared])), std::string::npos) << out;
+  EXPECT_EQ(out.find("Total tree build time:"), std::string::npos) << out;
+  EXPECT_EQ(arena.ReadyPointCount(), kStars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, NeighbourTest,
+                         ::testing::Values(NeighbourCase{"TheNext", 1, {2}, 2},
+                                           NeighbourCase{"ThePrevious", 3, {2}, 2},
+                                           NeighbourCase{"TheNextBeforeThePrevious", 1, {0, 2}, 2},
+                                           NeighbourCase{"WrappingBack", 0, {4}, 4},
+                                           NeighbourCase{"NoneBesides", 0, {2}, -1},
+                                           NeighbourCase{"NotItself", 2, {2}, -1}),
+                         luatest::CaseName());
 
 TEST_F(WorldHolderTest, AVisualizerChangeAloneReentersTheLevel) {
   game_arena.Set(1);
