@@ -23,6 +23,7 @@
 #include "render/composite.h"
 #include "render/drawer3d.h"
 #include "render/shaderprograms.h"
+#include "scriptapi/scriptapi.h"
 #include "scripting/corelua.h"
 #include "world/levellists.h"
 #include "world/world.h"
@@ -66,6 +67,7 @@ Fixture& Scene() {
   glewExperimental = GL_TRUE;
   if (glewInit() != GLEW_OK) return f;
   GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
+  InstallScriptApi();
   f.world = new World();
   GlobWorldHolder()->world.reset(f.world);
   GlobWorldHolder()->last_level = game_arena.Get();

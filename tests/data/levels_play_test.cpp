@@ -19,6 +19,7 @@
 #include "render/drawer3d.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
+#include "tests/scriptapi/api_environment.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 #include "world/gameobjectfactory.h"

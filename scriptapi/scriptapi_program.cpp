@@ -13,7 +13,7 @@
 #include "glhelper/config/stylereader.h"
 #include "glhelper/config/translation.h"
 #include "glhelper/config/vfs.h"
-#include "scripting/scriptapi.h"
+#include "scriptapi/scriptapi.h"
 
 namespace scriptapi {
 

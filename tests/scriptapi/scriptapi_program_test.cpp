@@ -5,6 +5,7 @@
 
 #include "glhelper/config/settings.h"
 #include "glhelper/config/translation.h"
+#include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
 

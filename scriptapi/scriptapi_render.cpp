@@ -6,7 +6,7 @@
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "render/shaderprograms.h"
-#include "scripting/scriptapi.h"
+#include "scriptapi/scriptapi.h"
 #include "scripting/scriptpaths.h"
 
 namespace scriptapi {
