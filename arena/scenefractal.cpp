@@ -7,11 +7,10 @@
 #include <system_error>
 #include <utility>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
-#include "render/drawer3d.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 #include "utils/rgbe.h"
 
@@ -273,7 +272,7 @@ void SceneFractal::BuildNow() {
   FinishAsyncUpdate();
 }
 
-void SceneFractal::Draw(const Drawer3D& view) {
+void SceneFractal::Draw(double point_brightness) {
   const ContextWrapper* context = GetContextWrapper();
   const double frame = context ? context->frame_dt : 0.0;
   const int size = static_cast<int>(points.size());
@@ -284,7 +283,7 @@ void SceneFractal::Draw(const Drawer3D& view) {
   }
   if (size == 0) return;
   const float brightness =
-      static_cast<float>(param_abf.Get() * (1000000.f / static_cast<float>(size)) * view.point_brightness);
+      static_cast<float>(param_abf.Get() * (1000000.f / static_cast<float>(size)) * point_brightness);
   CallLoadScenefractalShader(*GetCoreLua(), brightness, glfwGetTime(), bounds_min, bounds_max, offset, scale);
   DrawBufferObject();
   glUseProgram(0);

@@ -16,8 +16,6 @@
 #include "glhelper/window/baseglutils.h"
 #include "utils/vec.h"
 
-class Drawer3D;
-
 // The orbit's bounding box as the build thread publishes it.
 struct ArenaBounds {
   math3::Vec3d min;
@@ -44,8 +42,9 @@ class SceneFractal : public UpdateEventReceiver {
   void BuildNow();
   // Stops a running build thread for good (shut-down).
   void Stop();
-  // Uploads this frame's share of the produced points and draws the cloud.
-  void Draw(const Drawer3D& view);
+  // Uploads this frame's share of the produced points and draws the cloud at the scene pass's point
+  // brightness.
+  void Draw(double point_brightness);
   // Fits the cloud into a 300-unit box about the origin.
   void AutoTransform();
   // World position of point n.

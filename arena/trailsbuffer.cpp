@@ -1,9 +1,8 @@
 #include "arena/trailsbuffer.h"
 
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
-#include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 
 namespace {
 
@@ -60,7 +59,7 @@ void TrailsBuffer::Clear() {
   filled = 0;
 }
 
-void TrailsBuffer::Draw(const Drawer3D& view) {
+void TrailsBuffer::Draw(int64_t frame_time, double point_brightness) {
   if (filled == 0) return;
   static ProgramObject* program =
       GetShaderProgram("$$data/simple_trail_v.glsl", "$$data/simple_trail_f.glsl", "");
@@ -72,8 +71,8 @@ void TrailsBuffer::Draw(const Drawer3D& view) {
   glUseProgram(program->id);
   CheckGLErrorThrow("glUseProgram", false);
   glUniform1f(glGetUniformLocation(program->id, "brightness"),
-              brightness * static_cast<float>(view.point_brightness));
-  glUniform1f(glGetUniformLocation(program->id, "t"), static_cast<float>(view.frame_time * 0.000001));
+              brightness * static_cast<float>(point_brightness));
+  glUniform1f(glGetUniformLocation(program->id, "t"), static_cast<float>(frame_time * 0.000001));
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   CheckGLErrorThrow("glEnableClientState", false);

@@ -7,8 +7,6 @@
 #include "glhelper/gl/bufferobject.h"
 #include "utils/autopointers.h"
 
-class Drawer3D;
-
 // One vertex of the ring, the GL buffer's vertex format.
 struct TrailVertex {
   float x;
@@ -27,8 +25,9 @@ class TrailsBuffer : public BufferObject, public RefcountedContainer {
 
   void Append(const TrailVertex* data, int n);
   void Clear();
-  // Draws the filled part of the ring as GL_LINES with the trail program; throws GLException.
-  void Draw(const Drawer3D& view);
+  // Draws the filled part of the ring as GL_LINES with the trail program at the frame's game time
+  // (microseconds) and the scene pass's point brightness; throws GLException.
+  void Draw(int64_t frame_time, double point_brightness);
 
   int32_t capacity = 0;
   int32_t write_pos = 0;

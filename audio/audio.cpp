@@ -11,10 +11,10 @@
 #include "audio/mpg123loader.h"
 #include "audio/soundbuffers.h"
 #include "glhelper/config/globalsmanager.h"
-#include "glhelper/config/settings.h"
 #include "scripting/corelua.h"
 #include "scripting/luatablescope.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 
 CmdOption<std::string> openal_device("", "openal_device", GetCmdOptions());

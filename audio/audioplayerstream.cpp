@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "audio/playlistnode.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 
 bool music_reopen_requested = false;

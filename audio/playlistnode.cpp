@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "audio/m3u.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_children.h"
 #include "glhelper/gu/gu_composites.h"
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/inputstate.h"
+#include "settings/settings.h"
 #include "utils/directoryreader.h"
 #include "utils/log.h"
 #include "utils/paths.h"

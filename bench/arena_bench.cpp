@@ -15,7 +15,7 @@
 #include "arena/pointtree.h"
 #include "arena/scenefractal.h"
 #include "bench/quiet_stdout.h"
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "utils/rgbe.h"
 
 namespace {

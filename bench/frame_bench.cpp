@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glstate.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
 #include "render/composite.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "scriptapi/scriptapi.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "world/levellists.h"
 #include "world/world.h"
 #include "world/worldholder.h"

@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "bench/quiet_stdout.h"
-#include "glhelper/config/settings.h"
 #include "network/connection.h"
 #include "network/flavour.h"
 #include "network/server.h"
 #include "network/server_gamestate.h"
+#include "settings/settings.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

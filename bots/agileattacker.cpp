@@ -8,20 +8,20 @@
 
 #include "audio/soundbuffers.h"
 #include "bots/objectpattern.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
-#include "render/drawer3d.h"
-#include "render/meshbuffers.h"
-#include "render/shaderprograms.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
 #include "utils/log.h"
 #include "utils/rgbe.h"
 #include "world/bullethit.h"
 #include "world/hashwords.h"
+#include "world/meshbuffers.h"
+#include "world/objectview.h"
 #include "world/soundobject.h"
 #include "world/world.h"
 #include "world/worldholder.h"
@@ -238,10 +238,10 @@ void AgileAttacker::OnDeath(World* world) {
   VLOG("kaboom");
 }
 
-void AgileAttacker::Draw3D(Drawer3D* drawer) {
+void AgileAttacker::Draw3D(ObjectView* drawer) {
   if (trail) {
     trail->brightness = 40;
-    trail->Draw(*drawer);
+    trail->Draw(drawer->frame_time, drawer->point_brightness);
   }
   if (!drawer->SphereInFrustum(Vec3f(InterpolatedPosition(*this, *drawer)), size)) return;
   ProgramObject* program = GetBasicLineShader();
@@ -259,7 +259,7 @@ void AgileAttacker::Draw3D(Drawer3D* drawer) {
   glPopMatrix();
 }
 
-void AgileAttacker::DrawHUD(Drawer3D* drawer, bool) {
+void AgileAttacker::DrawHUD(ObjectView* drawer, bool) {
   const math3::Color<float> colour =
       shooting ? math3::Color<float>(1.2f, 0.5f, 0.2f) : math3::Color<float>(0.24f, 0.1f, 0.04f);
   DrawHUDMarker(*drawer, *this, "$$data/enemy_hud_box.png", colour, 1.5f * size);

@@ -15,9 +15,9 @@ class AgileAttacker : public Chaser {
   // Draws fire_phase from the second generator and time_offset from the first, after Chaser's health.
   AgileAttacker();
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawDepth3D(Drawer3D*) override {}
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView* drawer) override;
+  void DrawDepth3D(ObjectView*) override {}
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   void Update(World* world, double dt) override;
   bool TestCollision(Bullets::Bullet* bullet, int kind) override;
   int GetHUDCategory() override { return 3; }

@@ -8,9 +8,9 @@
 
 #include "audio/soundbuffers.h"
 #include "bots/objectpattern.h"
-#include "glhelper/config/settings.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
 #include "utils/log.h"
@@ -440,7 +440,7 @@ void Chewer::OnDeath(World* world) {
   VLOG("kaboom");
 }
 
-void Chewer::DrawHUD(Drawer3D* drawer, bool) {
+void Chewer::DrawHUD(ObjectView* drawer, bool) {
   const Colorf colour = shooting ? Colorf(1.2f, 0.5f, 0.2f) : Colorf(0.24f, 0.1f, 0.04f);
   DrawHUDMarker(*drawer, *this, "$$data/enemy_hud_box.png", colour, 1.5f * size);
 }

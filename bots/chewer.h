@@ -21,9 +21,9 @@ class Chewer : public Chaser {
   // Draws time_offset from the first generator, after Chaser's health.
   Chewer();
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawDepth3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView* drawer) override;
+  void DrawDepth3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   void Update(World* world, double dt) override;
   // Bites prey within the kill radius and bounces off other chewers; true for every touch.
   bool Collide(GameObject* other) override;

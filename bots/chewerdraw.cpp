@@ -10,10 +10,10 @@
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
-#include "render/drawer3d.h"
-#include "render/shaderprograms.h"
-#include "shell/globemesh.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "utils/log.h"
+#include "world/globemesh.h"
+#include "world/objectview.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ void SetChewerUniform(GLuint program, const char* name, float value) {
 }
 
 // The mouth's opening between the last two steps.
-float InterpolatedMouth(const Chewer& chewer, const Drawer3D& view) {
+float InterpolatedMouth(const Chewer& chewer, const ObjectView& view) {
   return static_cast<float>(chewer.old_mouth + (chewer.mouth - chewer.old_mouth) * view.interp_weight);
 }
 
 // Pushes the model-view matrix and enters the scaled body frame; false, with nothing pushed, when the
 // chewer is out of view.
-bool PushBodyFrame(const Chewer& chewer, const Drawer3D& view) {
+bool PushBodyFrame(const Chewer& chewer, const ObjectView& view) {
   if (!view.SphereInFrustum(Vec3f(InterpolatedPosition(chewer, view)), chewer.size)) return false;
   glPushMatrix();
   MultMatrixPosOri(chewer.GetDrawPose(&view));
@@ -120,7 +120,7 @@ ProgramObject* GetChewerOccluderShader() {
   return holder.Get();
 }
 
-void Chewer::Draw3D(Drawer3D* drawer) {
+void Chewer::Draw3D(ObjectView* drawer) {
   ChewerMeshBuffer* mesh = GetChewerMeshBuffer();
   if (mesh->Id() == 0) return;
   const float m = InterpolatedMouth(*this, *drawer);
@@ -150,7 +150,7 @@ void Chewer::Draw3D(Drawer3D* drawer) {
   GLColorRGBE(10 * size, 3 * size, size);
   DrawMouthOutline();
 
-  const double t = static_cast<double>(drawer->clock.target_time) * 0.000001 + time_offset;
+  const double t = static_cast<double>(drawer->frame_time) * 0.000001 + time_offset;
   const float s = static_cast<float>(std::sin(t * 0.25));
   const float e = 0.2f * m + 0.9f;
   const float a = (0.8f * s + 1) * 0.5f;
@@ -184,7 +184,7 @@ void Chewer::Draw3D(Drawer3D* drawer) {
   glPopMatrix();
 }
 
-void Chewer::DrawDepth3D(Drawer3D* drawer) {
+void Chewer::DrawDepth3D(ObjectView* drawer) {
   const float m = InterpolatedMouth(*this, *drawer);
   if (!PushBodyFrame(*this, *drawer)) return;
   const GLuint occluder = GetChewerOccluderShader()->id;

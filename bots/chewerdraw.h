@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "glhelper/gl/shaders.h"
-#include "render/meshbuffers.h"
 #include "utils/vec.h"
+#include "world/meshbuffers.h"
 
 // The teeth: a zig-zag strip of ten teeth across x from 0 to 1, 201 vertices of two floats. The
 // list stays in memory; it is empty when the upload failed.

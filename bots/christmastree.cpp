@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "bots/objectpattern.h"
-#include "render/drawer3d.h"
 #include "utils/colorramp.h"
 #include "utils/pi.h"
 #include "utils/rgbe.h"
 #include "world/datamember.h"
+#include "world/objectview.h"
 #include "world/worldrandom.h"
 
 GAME_OBJECT_CLASS_VALUES(ChristmasTree);
@@ -77,9 +77,9 @@ void ChristmasTree::PrepareMesh() {
   mesh.Prepare([this] { MakeMesh(); });
 }
 
-void ChristmasTree::Draw3D(Drawer3D* drawer) {
+void ChristmasTree::Draw3D(ObjectView* drawer) {
   PrepareMesh();
-  const double now = static_cast<double>(drawer->clock.target_time) * 1e-6;
+  const double now = static_cast<double>(drawer->frame_time) * 1e-6;
   if (start_time == -1) start_time = static_cast<float>(now);
   draw_pos = Vec3f(old_pos + (pos - old_pos) * drawer->interp_weight);
   mesh.Draw(GetDrawPose(drawer), 1.0f, drawer->point_brightness, (now - start_time) * speed_factor);

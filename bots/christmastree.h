@@ -12,8 +12,8 @@ class ChristmasTree : public RotatableObject {
   // Draws seed_id from the first program-wide generator, like the snowflake, though the shape ignores it.
   ChristmasTree();
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D*, bool) override {}
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView*, bool) override {}
   void Update(World*, double) override {}
   int GetHUDCategory() override { return -1; }
 

@@ -9,16 +9,16 @@
 #include "bots/objectpattern.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/pushedmatrix.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
-#include "render/drawer3d.h"
-#include "render/meshbuffers.h"
-#include "render/shaderprograms.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
 #include "utils/intersect.h"
 #include "utils/log.h"
 #include "utils/pi.h"
 #include "world/bullethit.h"
+#include "world/meshbuffers.h"
+#include "world/objectview.h"
 #include "world/pointbudget.h"
 #include "world/soundobject.h"
 #include "world/world.h"
@@ -189,7 +189,7 @@ void Fighter::OnDeath(World* world) {
   VLOG("kaboom");
 }
 
-void Fighter::Draw3D(Drawer3D* drawer) {
+void Fighter::Draw3D(ObjectView* drawer) {
   World* world = GetWorld();
   if (!shape) shape = world->shape_maker.GenShape(seed_id);
   const Vec3d p = InterpolatedPosition(*this, *drawer);
@@ -246,7 +246,7 @@ void Fighter::Draw3D(Drawer3D* drawer) {
   glUseProgram(0);
 }
 
-void Fighter::DrawHUD(Drawer3D* drawer, bool) {
+void Fighter::DrawHUD(ObjectView* drawer, bool) {
   DrawHUDMarker(*drawer, *this, "$$data/neutral_hud_box.png", {0.04f, 0.1f, 0.24f}, 2.5f * size);
 }
 

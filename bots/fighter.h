@@ -15,8 +15,8 @@ class Fighter : public Chaser {
   Fighter();
   ~Fighter() override;
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   void Update(World* world, double dt) override;
   // Bullets of every owner but the fighter itself count.
   bool TestCollision(Bullets::Bullet* bullet, int kind) override;

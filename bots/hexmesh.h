@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "arena/halfedgemesh.h"
-#include "render/meshbuffers.h"
 #include "utils/vec.h"
+#include "world/meshbuffers.h"
 
 // The dual of the five times subdivided icosahedron: a unit vertex at every triangle's centroid and a
 // cell around every vertex (12 pentagons, 10230 hexagons). It keeps the subdivided mesh's half-edge

@@ -4,14 +4,14 @@
 
 #include "bots/hexmesh.h"
 #include "bots/objectpattern.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
-#include "render/drawer3d.h"
-#include "render/meshbuffers.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
+#include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/quaternion.h"
 #include "world/datamember.h"
+#include "world/meshbuffers.h"
+#include "world/objectview.h"
 #include "world/player.h"
 #include "world/scorekeeper.h"
 #include "world/world.h"
@@ -30,7 +30,7 @@ void SetPortalUniform(GLuint program, const char* name, float value) {
 }
 
 // Pushes the model-view matrix and enters the portal's frame scaled by its size.
-void PushPortalFrame(const LevelPortal& portal, const Drawer3D& drawer) {
+void PushPortalFrame(const LevelPortal& portal, const ObjectView& drawer) {
   glPushMatrix();
   MultMatrixPosOri(portal.GetDrawPose(&drawer));
   glScalef(portal.size, portal.size, portal.size);
@@ -50,8 +50,8 @@ ProgramObject* GetLevelPortal2Shader() {
   return program;
 }
 
-double LevelPortal::AnimationTime(const Drawer3D& drawer) const {
-  return static_cast<double>(drawer.clock.target_time) * 1e-6 + time_delta;
+double LevelPortal::AnimationTime(const ObjectView& drawer) const {
+  return static_cast<double>(drawer.frame_time) * 1e-6 + time_delta;
 }
 
 void LevelPortal::Update(World* world, double dt) {
@@ -83,7 +83,7 @@ void LevelPortal::Update(World* world, double dt) {
   if (visualizer != kNoTarget) game_music_visualizer.Set(visualizer);
 }
 
-void LevelPortal::Draw3D(Drawer3D* drawer) {
+void LevelPortal::Draw3D(ObjectView* drawer) {
   const double t = AnimationTime(*drawer);
   PushPortalFrame(*this, *drawer);
   const GLuint program = GetLevelPortalShader()->id;
@@ -100,11 +100,11 @@ void LevelPortal::Draw3D(Drawer3D* drawer) {
   glUseProgram(0);
 }
 
-void LevelPortal::DrawHUD(Drawer3D* drawer, bool) {
+void LevelPortal::DrawHUD(ObjectView* drawer, bool) {
   DrawHUDMarker(*drawer, *this, "$$data/portal_hud_box.png", {0.2f, 0.25f, 0.3f}, 2.5f * size);
 }
 
-void LevelPortal2::Draw3D(Drawer3D* drawer) {
+void LevelPortal2::Draw3D(ObjectView* drawer) {
   const double t = AnimationTime(*drawer);
   PushPortalFrame(*this, *drawer);
   const GLuint program = GetLevelPortal2Shader()->id;

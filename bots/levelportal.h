@@ -14,8 +14,8 @@ class LevelPortal : public RotatableObject {
   // A level or visualizer of this value is left as it is.
   static constexpr int32_t kNoTarget = -1024;
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   // Fades in and tests whether the player crossed the disc during the step.
   void Update(World* world, double dt) override;
   // A portal collides with nothing.
@@ -24,7 +24,7 @@ class LevelPortal : public RotatableObject {
   int GetHUDCategory() override { return 1; }
 
   // Seconds of the drawing's animation: the view's clock plus time_delta.
-  double AnimationTime(const Drawer3D& drawer) const;
+  double AnimationTime(const ObjectView& drawer) const;
 
   float time_delta = 0;
   // Radius of the disc, drawing scale and HUD box size factor.
@@ -41,14 +41,14 @@ class LevelPortal : public RotatableObject {
 class LevelPortal2 : public LevelPortal {
   GAME_OBJECT_CLASS(LevelPortal2)
 
-  void Draw3D(Drawer3D* drawer) override;
+  void Draw3D(ObjectView* drawer) override;
 };
 
 class LevelPortalExit : public RotatableObject {
   GAME_OBJECT_CLASS(LevelPortalExit)
 
-  void Draw3D(Drawer3D*) override {}
-  void DrawHUD(Drawer3D*, bool) override {}
+  void Draw3D(ObjectView*) override {}
+  void DrawHUD(ObjectView*, bool) override {}
   // Bursts into sparks and dies.
   void Update(World* world, double dt) override;
   void AddToCollisionDetector(World*, CollisionDetector*) override {}

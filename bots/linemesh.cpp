@@ -2,7 +2,7 @@
 
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 
 namespace {
 

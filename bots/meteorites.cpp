@@ -8,12 +8,12 @@
 
 #include "bots/objectpattern.h"
 #include "glhelper/gl/glerror.h"
-#include "render/drawer3d.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "utils/colorramp.h"
 #include "utils/log.h"
 #include "utils/rgbe.h"
 #include "world/datamember.h"
+#include "world/objectview.h"
 #include "world/worldrandom.h"
 
 GAME_OBJECT_CLASS_VALUES(Meteorites);
@@ -169,7 +169,7 @@ void Meteorites::Move(size_t i, double dt) {
   tail.mass = head.mass;
 }
 
-void Meteorites::Draw3D(Drawer3D* drawer) {
+void Meteorites::Draw3D(ObjectView* drawer) {
   // Offsets into the swarm's memory, kept as integers: an empty swarm has no memory to point into.
   const uintptr_t base = reinterpret_cast<uintptr_t>(particles.data());
   auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };

@@ -34,8 +34,8 @@ class Meteorites : public GameObject {
 
   Meteorites();
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D*, bool) override {}
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView*, bool) override {}
   void Update(World* world, double dt) override;
   void AddToCollisionDetector(World*, CollisionDetector*) override {}
   bool IsAimbotTarget(Player*) override { return false; }

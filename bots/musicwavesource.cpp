@@ -7,14 +7,14 @@
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
-#include "render/drawer3d.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
 #include "utils/log.h"
 #include "utils/rgbe.h"
 #include "world/bullethit.h"
 #include "world/datamember.h"
+#include "world/objectview.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
@@ -155,7 +155,7 @@ bool MusicWaveSource::TestCollision(Bullets::Bullet* bullet, int) {
   return true;
 }
 
-void MusicWaveSource::Draw3D(Drawer3D* drawer) {
+void MusicWaveSource::Draw3D(ObjectView* drawer) {
   draw_pos = Vec3f(old_pos + (pos - old_pos) * drawer->interp_weight);
   if (!drawer->SphereInFrustum(draw_pos, 2 * radius)) return;
   MusicSourceMeshBuffer* mesh = GetMusicSourceMeshBuffer();

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "glhelper/gl/shaders.h"
-#include "render/meshbuffers.h"
 #include "utils/color.h"
 #include "world/gameobject.h"
+#include "world/meshbuffers.h"
 
 // The cell mesh's edges outlined once on each side: eight vertices per edge, each with the centre of
 // the cell whose border it draws. vertices stays empty when the upload's bind failed.
@@ -32,8 +32,8 @@ class MusicWaveSource : public RotatableObject {
   // Builds the shared mesh on the first construction, so a GL context must be current.
   MusicWaveSource();
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D*, bool) override {}
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView*, bool) override {}
   // Accelerates towards target within max_accel and max_speed; nothing damps the motion.
   void Update(World* world, double dt) override;
   // A player's bullet entering the sphere is spent, pushes it and bursts into sparks and five bullets

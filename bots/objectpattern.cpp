@@ -5,20 +5,20 @@
 #include <cmath>
 
 #include "audio/soundbuffers.h"
-#include "render/drawer3d.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
 #include "utils/colorramp.h"
 #include "world/bullethit.h"
 #include "world/gameobject.h"
+#include "world/objectview.h"
 #include "world/soundobject.h"
 #include "world/world.h"
 
-math3::Vec3<double> InterpolatedPosition(const GameObject& object, const Drawer3D& view) {
+math3::Vec3<double> InterpolatedPosition(const GameObject& object, const ObjectView& view) {
   return object.old_pos + (object.pos - object.old_pos) * view.interp_weight;
 }
 
-void DrawHUDMarker(Drawer3D& view, const GameObject& object, const std::string& box_image,
+void DrawHUDMarker(ObjectView& view, const GameObject& object, const std::string& box_image,
                    const math3::Color<float>& colour, float size) {
   view.DrawHUDBox(InterpolatedPosition(object, view), box_image, {0, 0, 0}, colour, "", size, 1.0f);
 }

@@ -1,6 +1,6 @@
 // What the bot and special-object classes share: their registration entry points, called in one fixed
-// order by the world's class registration (a static library keeps a unit only when something calls
-// into it), the interpolated drawing position, the HUD marker and the effect sounds. Data members are
+// order by bots/botclasses.cpp (a static library keeps a unit only when something calls into it), the
+// interpolated drawing position, the HUD marker and the effect sounds. Data members are
 // declared with ADD_DATA_MEMBER (world/datamember.h), whose typed push and read pairs cover every
 // field type.
 #pragma once
@@ -15,7 +15,7 @@
 #include "utils/vec.h"
 #include "world/bullets.h"
 
-class Drawer3D;
+class ObjectView;
 class GameObject;
 class GameObjectFactoryList;
 class World;
@@ -61,10 +61,10 @@ float Sign(float x);
 double UnitDraw(MT19937& random);
 
 // The object's position between the last two steps at the view's interpolation weight.
-math3::Vec3<double> InterpolatedPosition(const GameObject& object, const Drawer3D& view);
+math3::Vec3<double> InterpolatedPosition(const GameObject& object, const ObjectView& view);
 
 // One HUD box at the interpolated position: no direction, the box image also at the screen edge.
-void DrawHUDMarker(Drawer3D& view, const GameObject& object, const std::string& box_image,
+void DrawHUDMarker(ObjectView& view, const GameObject& object, const std::string& box_image,
                    const math3::Color<float>& colour, float size);
 
 // What a bullet striking a bot leaves: the hit hook or the blip at the hit point, then 60 sparks

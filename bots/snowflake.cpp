@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "bots/objectpattern.h"
-#include "render/drawer3d.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
 #include "utils/mt19937.h"
 #include "utils/pi.h"
 #include "utils/rgbe.h"
 #include "world/datamember.h"
+#include "world/objectview.h"
 #include "world/player.h"
 #include "world/scorekeeper.h"
 #include "world/worldrandom.h"
@@ -82,9 +82,9 @@ float Snowflake::DrawScale() const {
   return mesh_radius > 0 ? draw_size / mesh_radius : 1.0f;
 }
 
-void Snowflake::Draw3D(Drawer3D* drawer) {
+void Snowflake::Draw3D(ObjectView* drawer) {
   PrepareMesh();
-  const double now = static_cast<double>(drawer->clock.target_time) * 1e-6;
+  const double now = static_cast<double>(drawer->frame_time) * 1e-6;
   if (start_time == -1) start_time = static_cast<float>(now);
   draw_pos = Vec3f(old_pos + (pos - old_pos) * drawer->interp_weight);
   mesh.Draw(GetDrawPose(drawer), DrawScale(), drawer->point_brightness, (now - start_time) * speed_factor);

@@ -13,8 +13,8 @@ class Snowflake : public RotatableObject {
   // Draws seed_id from the first program-wide generator.
   Snowflake();
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D*, bool) override {}
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView*, bool) override {}
   void Update(World* world, double dt) override;
   // The player's last flight segment passing within three collision radii collects the flake.
   bool Collide(GameObject* other) override;

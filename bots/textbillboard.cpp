@@ -8,8 +8,8 @@
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/textdraw.h"
-#include "render/drawer3d.h"
 #include "utils/log.h"
+#include "world/objectview.h"
 
 GAME_OBJECT_CLASS_VALUES(TextBillboard);
 
@@ -42,7 +42,7 @@ math3::Vec2<double> TextSize(const std::string& text) {
 
 // Text x along the view's right axis, text y along its down axis, the text plane facing the eye at
 // `eye`, scaled and placed at p.
-void MultFacingMatrix(const Drawer3D& view, const Vec3f& eye, const Vec3f& p, float scale) {
+void MultFacingMatrix(const ObjectView& view, const Vec3f& eye, const Vec3f& p, float scale) {
   const Vec3f d = (p - eye).Normalized();
   const Vec3f up(view.billboard_up);
   const Vec3f right(view.billboard_right);
@@ -80,7 +80,7 @@ void TextBillboard::Update(World*, double dt) {
   if (!(lifetime >= 0)) alive = false;
 }
 
-void TextBillboard::Draw3D(Drawer3D* drawer) {
+void TextBillboard::Draw3D(ObjectView* drawer) {
   glUseProgram(0);
   const float fade = fadetime > 0 && fadetime > lifetime ? lifetime / fadetime : 1.0f;
   glColor3f(color.r * fade, color.g * fade, color.b * fade);
@@ -122,7 +122,7 @@ void TextBillboard::Draw3D(Drawer3D* drawer) {
   glPopMatrix();
 }
 
-void TextBillboard::DrawHUD(Drawer3D* drawer, bool flag) {
+void TextBillboard::DrawHUD(ObjectView* drawer, bool flag) {
   // The plain object's label and marker at the current position.
   if (draw_HUD) GameObject::DrawHUD(drawer, flag);
 }

@@ -15,8 +15,8 @@ class TextBillboard : public RotatableObject {
 
   // Applies the table, then measures the text into text_render_size.
   bool SetDataMembers(LuaMachine* table) override;
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   void Update(World* world, double dt) override;
   // Never collides.
   void AddToCollisionDetector(World*, CollisionDetector*) override {}

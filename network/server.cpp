@@ -10,9 +10,9 @@
 #include <ctime>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/window/oshelpers.h"
 #include "network/server_gamestate.h"
+#include "settings/settings.h"
 #include "utils/check.h"
 #include "utils/log.h"
 

@@ -4,12 +4,12 @@
 
 #include "audio/audio.h"
 #include "glhelper/config/globalsmanager.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glstate.h"
 #include "render/background.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 #include "utils/mt19937.h"
 

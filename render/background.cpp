@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "glhelper/config/globalsmanager.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/texturemanager.h"
-#include "render/shaderprograms.h"
+#include "settings/settings.h"
 
 void DrawBackgroundCube() {
   glBegin(GL_QUADS);

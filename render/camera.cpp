@@ -8,13 +8,6 @@ void QuaternionFromAxisAngle(math3::Quaternion<double>& out, const math3::Vec3<d
   out = {std::cos(angle / 2), axis.x * s, axis.y * s, axis.z * s};
 }
 
-math3::Quaternion<float> QuaternionBetween(const math3::Vec3<float>& a, const math3::Vec3<float>& b) {
-  const math3::Vec3<float> na = a.Normalized();
-  const math3::Vec3<float> h = (na + b.Normalized()).Normalized();
-  const math3::Vec3<float> axis = Cross(na, h);
-  return {Dot(na, h), axis.x, axis.y, axis.z};
-}
-
 math3::Quaternion<double> QuaternionProduct(const math3::Quaternion<double>& a,
                                             const math3::Quaternion<double>& b) {
   return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,

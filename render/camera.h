@@ -7,8 +7,6 @@
 
 // The rotation by angle (radians) about axis (any length).
 void QuaternionFromAxisAngle(math3::Quaternion<double>& out, const math3::Vec3<double>& axis, double angle);
-// The rotation that takes direction a onto direction b, built through their half-way vector.
-math3::Quaternion<float> QuaternionBetween(const math3::Vec3<float>& a, const math3::Vec3<float>& b);
 // a x b: b's rotation applied first, in a's frame.
 math3::Quaternion<double> QuaternionProduct(const math3::Quaternion<double>& a,
                                             const math3::Quaternion<double>& b);

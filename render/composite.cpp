@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/stereotype.h"
 #include "render/texparams.h"
+#include "settings/settings.h"
 #include "utils/mt19937.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include "arena/generatorparams.h"
 #include "audio/audio.h"
 #include "audio/audioplayerstream.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glstate.h"
 #include "glhelper/gu/gu_manager.h"
@@ -19,16 +18,18 @@
 #include "network/network.h"
 #include "render/acideffect.h"
 #include "render/gameview.h"
-#include "render/gameviewfocus.h"
 #include "render/stereotype.h"
 #include "render/waypointroute.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
+#include "settings/settings.h"
 #include "shell/screenshots.h"
 #include "utils/log.h"
 #include "utils/mt19937.h"
 #include "utils/pi.h"
+#include "world/acidpoints.h"
 #include "world/controller.h"
+#include "world/gameviewfocus.h"
 #include "world/replayrecorder.h"
 #include "world/world.h"
 #include "world/worldholder.h"
@@ -93,6 +94,7 @@ Drawer3D::Drawer3D(gu::UIManager& ui) : gu::OverlayNode(ui), game_view(true) {
   step_clock = clock.sim_time;
   frame_time = clock.target_time;
   field_of_view = visual_horizontal_FOV.Get() * kDegrees;
+  SetAcidPointSink([](const math3::Vec3<float>& point) { GetAcidEffect()->AddPoint(point); });
   SetGameView(this);
 }
 

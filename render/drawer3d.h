@@ -17,6 +17,7 @@
 #include "utils/pose.h"
 #include "utils/quaternion.h"
 #include "utils/vec.h"
+#include "world/objectview.h"
 #include "world/player.h"
 
 // While the game rests the loop waits for input between frames: until the next moving picture is
@@ -27,12 +28,12 @@ constexpr double kRestLongestWait = 0.1;
 // The share of one core that pictures moving by themselves may take while the game rests.
 constexpr double kRestCpuShare = 0.15;
 
-class Drawer3D : public gu::OverlayNode {
+class Drawer3D : public gu::OverlayNode, public ObjectView {
  public:
   // A bare drawing state outside any widget tree, for drawing objects without a game view.
   Drawer3D();
-  // The game view: takes the world's player, loads "waypoints.txt", binds its style values and
-  // registers as the program's game view.
+  // The game view: takes the world's player, loads "waypoints.txt", binds its style values, takes the
+  // points of expiring bullets into the music-driven background and registers as the program's game view.
   explicit Drawer3D(gu::UIManager& ui);
   ~Drawer3D() override;
 
@@ -111,24 +112,20 @@ class Drawer3D : public gu::OverlayNode {
   void OnParamChanged(gu::DataRef<double>&) {}
   void OnBrightnessChanged(gu::DataRef<double>&) {}
 
-  // False when the sphere lies wholly behind one of the six frustum_planes.
-  bool SphereInFrustum(const math3::Vec3<float>& centre, double radius) const;
+  // Tests the sphere against frustum_planes.
+  bool SphereInFrustum(const math3::Vec3<float>& centre, double radius) const override;
   // frustum_planes from clip_matrix.
   void ComputeFrustumPlanes();
 
-  // An object's distance and label at its projected position, with an optional icon and diamond
-  // marker; off screen an arrow at the edge points at it. Nothing on screen nearer than min_distance.
+  // The HUD's markers of the objects.
   void DrawHUDText(const math3::Vec3<double>& position, const std::string& label, const std::string& icon,
                    const math3::Vec3<double>& icon_direction, bool icon_at_point, double min_distance,
                    int icon_size, bool draw_marker, const math3::Color<float>& icon_color,
-                   bool text_at_point);
-  // A box around an object on screen that scales with distance, or an edge marker off screen; limit
-  // scales the largest box and the edge marker.
+                   bool text_at_point) override;
   void DrawHUDBox(const math3::Vec3<double>& position, const std::string& box_texture,
                   const math3::Vec3<float>& direction, const math3::Color<float>& color,
-                  const std::string& edge_texture, float world_size, float limit);
-  // A blob at the screen edge towards a hit from outside the view.
-  void DrawImpactBlob(const math3::Color<float>& color, const math3::Vec3<double>& point);
+                  const std::string& edge_texture, float world_size, float limit) override;
+  void DrawImpactBlob(const math3::Color<float>& color, const math3::Vec3<double>& point) override;
 
   // A whole frame as the screen would show it, without advancing the game, saved as a PNG of
   // width x height.
@@ -139,25 +136,16 @@ class Drawer3D : public gu::OverlayNode {
                    const std::string& text2, double eye_offset, double frustum_shift);
 
   gu::DataRef<int> draw_to_screen_fb;
-  StrongPtr<Player> player;
-  // The fixed-step clock: prev_step_time, sim_time, target_time and interp_weight.
+  // The fixed-step clock: prev_step_time, sim_time, target_time and interp_weight; published to the
+  // objects as interp_weight, step_clock (sim_time) and frame_time (target_time).
   StepClock clock;
-  // The clock as the objects read it: interp_weight, sim_time and target_time.
-  double interp_weight = 1.0;
-  int64_t step_clock = 0;
-  int64_t frame_time = 0;
-  // The brightness factor of the current scene pass.
-  double point_brightness = 1.0;
   // Camera state of the last prepared view. Matrices are stored row by row ([row][column]).
   double projection_matrix[4][4] = {};
   double view_matrix[4][4] = {};
   double clip_matrix[4][4] = {};
   // Left, right, bottom, top, near, far: (a, b, c, d) with (a, b, c) of unit length.
   float frustum_planes[6][4] = {};
-  // Horizontal, in radians; eased towards the target from frame to frame.
-  double field_of_view = 1.0;
   double focal_length = 1.0;
-  int viewport_width = 0;
   int viewport_height = 0;
   // x, y, width, height: the centred square two thirds the size of the view's shorter side.
   int square_viewport[4] = {};
@@ -168,9 +156,6 @@ class Drawer3D : public gu::OverlayNode {
   std::vector<StrongPtr<TextureFramebuffer>> glow_levels;
   // What the composite still adds onto level 0; emptied when a pyramid is built, set by ApplyGlow.
   GlowTail glow_tail;
-  // The view's axes in world coordinates.
-  math3::Vec3<double> billboard_right{1, 0, 0};
-  math3::Vec3<double> billboard_up{0, 1, 0};
   bool paused = false;
   // Width and depth of the ground grid.
   math3::Vec2<double> grid_extent{100, 100};

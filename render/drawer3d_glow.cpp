@@ -2,14 +2,14 @@
 // added back up level by level; the composite adds the last level onto the scene.
 #include <GL/glew.h>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glstate.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/texture.h"
 #include "render/composite.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "render/texparams.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <cmath>
 #include <string>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/gl/texturemanager.h"
 #include "render/drawer3d.h"
-#include "render/hudbacking.h"
 #include "render/hudlayout.h"
-#include "render/meshbuffers.h"
+#include "settings/settings.h"
 #include "shell/shellservices.h"
 #include "utils/mt19937.h"
 #include "utils/pi.h"
 #include "world/controller.h"
+#include "world/hudbacking.h"
+#include "world/meshbuffers.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 

@@ -2,13 +2,13 @@
 // views), the menu drawn through the scene framebuffer with a faint glow, and the off-screen renders.
 #include <GL/glew.h>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/glstate.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "render/stereotype.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 
 namespace {

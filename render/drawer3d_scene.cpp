@@ -5,21 +5,21 @@
 #include <array>
 #include <cmath>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/glstate.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/window/baseglutils.h"
 #include "render/acideffect.h"
 #include "render/background.h"
 #include "render/camera.h"
 #include "render/composite.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "render/stereotype.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "shell/screenshots.h"
 #include "utils/log.h"
 #include "utils/pi.h"

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "utils/log.h"
 #include "world/world.h"
 #include "world/worldholder.h"

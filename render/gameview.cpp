@@ -1,7 +1,7 @@
 #include "render/gameview.h"
 
-#include "glhelper/config/settings.h"
 #include "render/drawer3d.h"
+#include "settings/settings.h"
 #include "shell/videomode.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/gl/texturemanager.h"
 #include "render/drawer3d.h"
-#include "render/hudbacking.h"
 #include "render/hudlayout.h"
 #include "render/projecttoscreen.h"
+#include "world/hudbacking.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "glhelper/config/option.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/stylemanager.h"
 #include "glhelper/config/stylereader.h"
 #include "glhelper/config/translation.h"
 #include "glhelper/config/vfs.h"
 #include "scriptapi/scriptapi.h"
+#include "settings/settings.h"
 
 namespace scriptapi {
 

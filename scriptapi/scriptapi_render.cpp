@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
-#include "render/shaderprograms.h"
 #include "scriptapi/scriptapi.h"
 #include "scripting/scriptpaths.h"
 

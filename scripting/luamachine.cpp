@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <lua.hpp>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "scripting/luabudget.h"
 #include "scripting/luacall.h"
@@ -12,6 +11,7 @@
 #include "scripting/luastackhelpers.h"
 #include "scripting/scriptframebuffers.h"
 #include "scripting/scriptlibs.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 
 void LuaArg::Push(lua_State* L) const {

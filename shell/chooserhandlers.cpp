@@ -1,7 +1,7 @@
 // The level and music visualizer choosers: the chosen index wraps around its list both ways.
 #include <GL/glew.h>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "shell/gutest.h"
 #include "utils/log.h"
 #include "world/levellists.h"

@@ -1,10 +1,10 @@
 // The developer page: network, the Lua command line and the crash test.
 #include <GL/glew.h>
 
-#include "glhelper/config/settings.h"
 #include "network/connection.h"
 #include "network/network.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "shell/crashhandler.h"
 #include "shell/gutest.h"
 #include "utils/log.h"

@@ -1,10 +1,10 @@
 // The display and scores pages' handlers and the exit button.
 #include <GL/glew.h>
 
-#include "glhelper/config/settings.h"
+#include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
+#include "settings/settings.h"
 #include "shell/gutest.h"
-#include "shell/shellservices.h"
 #include "utils/log.h"
 #include "world/leaderboards.h"
 #include "world/world.h"

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/stylemanager.h"
+#include "settings/settings.h"
 #include "world/world.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/stylemanager.h"
 #include "glhelper/config/vfs.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
+#include "settings/settings.h"
 #include "shell/filepicker.h"
 #include "shell/gutest.h"
 #include "shell/leveldescription.h"

@@ -2,10 +2,10 @@
 
 #include <sstream>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/oshelpers.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 #include "utils/regularfile.h"
 #include "utils/safefile.h"

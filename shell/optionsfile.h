@@ -1,5 +1,5 @@
 // The settings files: which ones are read at start-up, in which order, and where the settings are
-// written back. The path written to is settings_file_path (glhelper/config/settings.h).
+// written back. The path written to is settings_file_path (settings/settings.h).
 #pragma once
 
 #include <string>

@@ -1,11 +1,11 @@
 // The Playlists box of the Sound&Music page: the playlist and music files of the playlist folders as
 // buttons that queue their file.
 #include "audio/playlistnode.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "glhelper/window/oshelpers.h"
+#include "settings/settings.h"
 #include "shell/gutest.h"
 #include "utils/directoryreader.h"
 #include "utils/log.h"

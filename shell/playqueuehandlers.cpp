@@ -8,7 +8,7 @@
 
 #include "audio/audio.h"
 #include "audio/playlistnode.h"
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "shell/gutest.h"
 #include "world/leaderboards.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
+#include "settings/settings.h"
 #include "utils/paths.h"
 
 bool taking_screenshot = false;

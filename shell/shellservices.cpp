@@ -1,13 +1,8 @@
 #include "shell/shellservices.h"
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
-#include "glhelper/window/baseglutils.h"
+#include "settings/settings.h"
 #include "shell/startup.h"
-
-void RequestQuit() {
-  if (ContextWrapper* context = GetContextWrapper()) context->quit = true;
-}
 
 void ShowMenu() {
   ui_pager.Set(1);

@@ -3,10 +3,6 @@
 
 #include <string>
 
-// Sets the window context's quit flag: the main loop ends after its current step and the program shuts
-// down normally. Nothing happens once the context is gone.
-void RequestQuit();
-
 // Shows the menu: the interface mode ("ui_pager") := 1.
 void ShowMenu();
 

@@ -5,10 +5,9 @@
 #include <thread>
 
 #include "glhelper/config/globalsmanager.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/window/baseglutils.h"
+#include "settings/settings.h"
 #include "shell/optionsfile.h"
-#include "shell/shellservices.h"
 #include "utils/log.h"
 
 DesktopMode desktop_mode;

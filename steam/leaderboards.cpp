@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 #include "world/leaderboards.h"
 #include "world/scorekeeper.h"

@@ -2,9 +2,9 @@
 // their entries column by column, with a column's status where it has no entry to show.
 #include <string>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
+#include "settings/settings.h"
 #include "steam/leaderboards.h"
 #include "utils/log.h"
 #include "world/leaderboards.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "shell/bindingcells.h"
 #include "shell/gutest.h"
 #include "ui/interface.h"

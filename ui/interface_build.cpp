@@ -5,11 +5,11 @@
 #include <string>
 
 #include "audio/audio.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gu/keyboard.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
+#include "settings/settings.h"
 #include "shell/gutest.h"
 #include "ui/interface.h"
 #include "utils/log.h"

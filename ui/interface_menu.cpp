@@ -1,10 +1,10 @@
 // The top of the widget tree: the game view, its overlay, the pager of UI modes and the menu with its
 // button column beside the notebook of pages.
-#include "glhelper/config/settings.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "glhelper/window/oshelpers.h"
 #include "render/drawer3d.h"
+#include "settings/settings.h"
 #include "shell/gutest.h"
 #include "shell/videomode.h"
 #include "ui/interface.h"

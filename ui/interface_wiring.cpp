@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/window/baseglutils.h"
+#include "settings/settings.h"
 #include "shell/gutest.h"
 #include "ui/interface.h"
 #include "utils/log.h"

@@ -1,8 +1,8 @@
 // The Development page: debug drawing, the network buttons, the view read-outs, the Lua command line
 // and the crash test. Built only in development mode; its texts are shown untranslated.
-#include "glhelper/config/settings.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
+#include "settings/settings.h"
 #include "shell/gutest.h"
 #include "ui/pages.h"
 

@@ -2,9 +2,9 @@
 // place, and the button that resets these settings.
 #include <cstddef>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
+#include "settings/settings.h"
 #include "shell/gutest.h"
 #include "shell/levelspinctrl.h"
 #include "ui/interface.h"

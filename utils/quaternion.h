@@ -42,6 +42,15 @@ constexpr Matrix3<T> QuaternionToMatrix3(const Quaternion<T>& q) {
            2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z}};
 }
 
+// The rotation that takes direction a onto direction b, built through their half-way vector.
+template <class T>
+Quaternion<T> QuaternionBetween(const Vec3<T>& a, const Vec3<T>& b) {
+  const Vec3<T> na = a.Normalized();
+  const Vec3<T> h = (na + b.Normalized()).Normalized();
+  const Vec3<T> axis = Cross(na, h);
+  return {Dot(na, h), axis.x, axis.y, axis.z};
+}
+
 using Quaternionf = Quaternion<float>;
 using Quaterniond = Quaternion<double>;
 

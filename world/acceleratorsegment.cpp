@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "glhelper/gl/glmath.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
-#include "render/drawer3d.h"
-#include "render/meshbuffers.h"
-#include "render/shaderprograms.h"
 #include "utils/check.h"
 #include "utils/colorramp.h"
 #include "utils/rgbe.h"
+#include "world/meshbuffers.h"
+#include "world/objectview.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 #include "world/worldrandom.h"
@@ -83,7 +83,7 @@ bool AcceleratorSegment::TestCollision(Bullets::Bullet* bullet, int) {
   return true;
 }
 
-void AcceleratorSegment::Draw3D(Drawer3D* drawer) {
+void AcceleratorSegment::Draw3D(ObjectView* drawer) {
   if (health < 0) return;
   ProgramObject* program = GetAccelRingShader();
   if (!program->IsOk()) return;

@@ -11,8 +11,8 @@ class AcceleratorSegment : public RotatableObject {
   // Draws the animation phase from the second program-wide generator.
   AcceleratorSegment();
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D*, bool) override {}
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView*, bool) override {}
   void Update(World* world, double dt) override;
   // Takes part only while it uses the collision pass and is not worn out.
   void AddToCollisionDetector(World* world, CollisionDetector* detector) override;

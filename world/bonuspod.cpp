@@ -3,9 +3,9 @@
 #include <GL/glew.h>
 
 #include "glhelper/gl/texturemanager.h"
-#include "render/drawer3d.h"
 #include "utils/intersect.h"
 #include "utils/log.h"
+#include "world/objectview.h"
 #include "world/player.h"
 
 BonusPod::BonusPod() {
@@ -46,7 +46,7 @@ void SimpleBonusPod::Update(World*, double dt) {
   if (lifetime < 0) alive = false;
 }
 
-void SimpleBonusPod::Draw3D(Drawer3D* drawer) {
+void SimpleBonusPod::Draw3D(ObjectView* drawer) {
   glUseProgram(0);
   glColor3f(2, 2, 2);
   GetGLMTextureManager()->GetTexture(IconName()).Bind();
@@ -69,7 +69,7 @@ void SimpleBonusPod::Draw3D(Drawer3D* drawer) {
   glColor3f(1, 1, 1);
 }
 
-void SimpleBonusPod::DrawHUD(Drawer3D* drawer, bool flag) {
+void SimpleBonusPod::DrawHUD(ObjectView* drawer, bool flag) {
   if (flag)
     glColor3f(0, 1, 0);
   else

@@ -32,8 +32,8 @@ class SimpleBonusPod : public BonusPod {
   GAME_OBJECT_CLASS(SimpleBonusPod)
 
   // A 2 by 2 picture of the bonus facing the camera.
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   // Does not move, ignores bullets, dies when its lifetime runs out.
   void Update(World* world, double dt) override;
 };

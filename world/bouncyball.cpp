@@ -6,13 +6,13 @@
 
 #include "audio/soundbuffers.h"
 #include "glhelper/gl/glmath.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
-#include "render/drawer3d.h"
-#include "render/meshbuffers.h"
-#include "render/shaderprograms.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
 #include "world/bullethit.h"
+#include "world/meshbuffers.h"
+#include "world/objectview.h"
 #include "world/soundobject.h"
 #include "world/world.h"
 
@@ -55,7 +55,7 @@ void BouncyBall::Absorb(World* world, const Bullets::Bullet& bullet) {
   temperature += w.Length() * 0.8333334f;
 }
 
-void BouncyBall::Draw3D(Drawer3D* drawer) {
+void BouncyBall::Draw3D(ObjectView* drawer) {
   const Vec3d x = old_pos + (pos - old_pos) * drawer->interp_weight;
   if (!drawer->SphereInFrustum(math3::Vec3<float>(x), radius)) return;
   ProgramObject* program = GetTestShader();
@@ -69,7 +69,7 @@ void BouncyBall::Draw3D(Drawer3D* drawer) {
   glPopMatrix();
 }
 
-void BouncyBall::DrawHUD(Drawer3D* drawer, bool flag) {
+void BouncyBall::DrawHUD(ObjectView* drawer, bool flag) {
   if (flag)
     glColor3f(0, 0, 1);
   else

@@ -8,8 +8,8 @@
 class BouncyBall : public RotatableObject {
   GAME_OBJECT_CLASS(BouncyBall)
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   // Takes the player's bullets itself, not through the collision pass.
   void Update(World* world, double dt) override;
   bool IsAimbotTarget(Player*) override { return false; }

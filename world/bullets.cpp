@@ -5,18 +5,18 @@
 #include <cstddef>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
-#include "render/acideffect.h"
-#include "render/drawer3d.h"
-#include "render/meshbuffers.h"
-#include "render/shaderprograms.h"
+#include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/log.h"
 #include "utils/rgbe.h"
+#include "world/acidpoints.h"
 #include "world/collisiondetector.h"
+#include "world/meshbuffers.h"
+#include "world/objectview.h"
 #include "world/world.h"
 
 namespace {
@@ -48,9 +48,8 @@ void Bullets::Advance(double dt, const math3::Vec3<double>& player_pos) {
       continue;
     }
     if (visual_cyc_chem.Get() != 0) {
-      GetAcidEffect()->AddPoint({b.pos.x - static_cast<float>(player_pos.x),
-                                 b.pos.y - static_cast<float>(player_pos.y),
-                                 b.pos.z - static_cast<float>(player_pos.z)});
+      AddAcidPoint({b.pos.x - static_cast<float>(player_pos.x), b.pos.y - static_cast<float>(player_pos.y),
+                    b.pos.z - static_cast<float>(player_pos.z)});
     }
     // The last record fills the hole and is stepped next.
     b = bullets.back();
@@ -68,7 +67,7 @@ Bullets::Bullet* Bullets::GetBullet(int32_t id) {
   return index < bullets.size() ? &bullets[index] : nullptr;
 }
 
-void Bullets::Draw3D(Drawer3D* drawer) {
+void Bullets::Draw3D(ObjectView* drawer) {
   if (bullets.empty()) return;
   if (visual_geometry_shader_enabled.Get() == 0 || !enemy) {
     InternalDraw3D(drawer, 0, 1.0f);
@@ -78,7 +77,7 @@ void Bullets::Draw3D(Drawer3D* drawer) {
   }
 }
 
-void Bullets::InternalDraw3D(Drawer3D* drawer, int mode, float factor) {
+void Bullets::InternalDraw3D(ObjectView* drawer, int mode, float factor) {
   ProgramObject* program = mode == 0 ? GetBulletShader() : GetBulletStreakShader();
   if (!program->IsOk()) return;  // a failed program is never retried
   glUseProgram(program->id);
@@ -164,7 +163,7 @@ void Explosions::Update(World*, double dt) {
   }
 }
 
-void Explosions::Draw3D(Drawer3D* drawer) {
+void Explosions::Draw3D(ObjectView* drawer) {
   ProgramObject* program = GetTestShader();
   if (!program->IsOk()) return;
   glUseProgram(program->id);

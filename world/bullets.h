@@ -28,7 +28,7 @@ class Bullets : public GameObjectList {
     float power = 0;
   };
 
-  void Draw3D(Drawer3D* drawer) override;
+  void Draw3D(ObjectView* drawer) override;
   void Update(World* world, double dt) override;
   void AddToCollisionDetector(World* world, CollisionDetector* detector) override;
 
@@ -46,7 +46,7 @@ class Bullets : public GameObjectList {
 
  private:
   // One drawing pass: mode 0 points, mode 1 streaks.
-  void InternalDraw3D(Drawer3D* drawer, int mode, float factor);
+  void InternalDraw3D(ObjectView* drawer, int mode, float factor);
 };
 
 static_assert(sizeof(Bullets::Bullet) == 64, "bullet records are 64 bytes");
@@ -73,7 +73,7 @@ class Explosions : public GameObjectList {
     float decay = 0;
   };
 
-  void Draw3D(Drawer3D* drawer) override;
+  void Draw3D(ObjectView* drawer) override;
   void Update(World* world, double dt) override;
 
   // Appends the record. An explosion that would never fade (decay 0 or less) is refused with an

@@ -7,21 +7,21 @@
 #include <limits>
 
 #include "audio/soundbuffers.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/pushedmatrix.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
-#include "render/drawer3d.h"
-#include "render/meshbuffers.h"
-#include "render/shaderprograms.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "utils/check.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"
 #include "utils/log.h"
 #include "utils/rgbe.h"
 #include "world/bullethit.h"
+#include "world/meshbuffers.h"
+#include "world/objectview.h"
 #include "world/pointbudget.h"
 #include "world/soundobject.h"
 #include "world/world.h"
@@ -216,7 +216,7 @@ bool Chaser::TestCollision(Bullets::Bullet* bullet, int) {
   return true;
 }
 
-void Chaser::Draw3D(Drawer3D* drawer) {
+void Chaser::Draw3D(ObjectView* drawer) {
   const Vec3d x = old_pos + (pos - old_pos) * drawer->interp_weight;
   if (!drawer->SphereInFrustum(math3::Vec3<float>(x), 4 * size)) return;
   const Vec3d e = x - GetWorld()->player->flight_view.current.position;
@@ -258,7 +258,7 @@ void Chaser::Draw3D(Drawer3D* drawer) {
   shape->Draw(n);
 }
 
-void Chaser::DrawHUD(Drawer3D* drawer, bool flag) {
+void Chaser::DrawHUD(ObjectView* drawer, bool flag) {
   const float b = shooting ? 1.0f : 0.2f;
   if (flag)
     glColor3f(b, 0, 0);

@@ -15,8 +15,8 @@ class Chaser : public RotatableObject {
   // Draws health from the first program-wide generator.
   Chaser();
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   void Update(World* world, double dt) override;
   bool TestCollision(Bullets::Bullet* bullet, int kind) override;
   bool IsAimbotTarget(Player*) override { return true; }

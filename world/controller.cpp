@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "glhelper/config/globalsmanager.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/oshelpers.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "glhelper/gl/glmath.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
-#include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "utils/colorramp.h"
+#include "world/objectview.h"
 #include "world/world.h"
 #include "world/worldrandom.h"
 
@@ -45,7 +45,7 @@ void FireworkFragment::Update(World* world, double dt) {
   }
 }
 
-void FireworkFragment::Draw3D(Drawer3D* drawer) {
+void FireworkFragment::Draw3D(ObjectView* drawer) {
   ProgramObject* program = GetTestShader();
   if (!program->IsOk()) return;
   glUseProgram(program->id);

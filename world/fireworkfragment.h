@@ -9,8 +9,8 @@
 class FireworkFragment : public GameObject {
   GAME_OBJECT_CLASS(FireworkFragment)
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D*, bool) override {}
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView*, bool) override {}
   void Update(World* world, double dt) override;
   void AddToCollisionDetector(World*, CollisionDetector*) override {}
   bool IsEffectObject() override { return true; }

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "render/gameviewfocus.h"
 #include "world/controller.h"
 #include "world/flightview.h"
 #include "world/gamemode.h"
+#include "world/gameviewfocus.h"
 
 namespace {
 

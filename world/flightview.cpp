@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/window/baseglutils.h"
+#include "settings/settings.h"
 #include "world/controller.h"
 
 namespace {

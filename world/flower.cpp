@@ -7,12 +7,12 @@
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/pushedmatrix.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
-#include "render/drawer3d.h"
-#include "render/meshbuffers.h"
-#include "render/shaderprograms.h"
 #include "utils/check.h"
 #include "utils/log.h"
+#include "world/meshbuffers.h"
+#include "world/objectview.h"
 #include "world/player.h"
 #include "world/pointbudget.h"
 #include "world/world.h"
@@ -86,7 +86,7 @@ bool Flower::TestCollision(Bullets::Bullet* bullet, int) {
   return false;
 }
 
-void Flower::Draw3D(Drawer3D* drawer) {
+void Flower::Draw3D(ObjectView* drawer) {
   World* world = GetWorld();
   if (!shape) shape = world->shape_maker.GenShape(seed_id);
   // An empty seed pool gives no shape.
@@ -148,7 +148,7 @@ void Flower::Draw3D(Drawer3D* drawer) {
   UnbindPointArrays();
 }
 
-void Flower::DrawHUD(Drawer3D* drawer, bool flag) {
+void Flower::DrawHUD(ObjectView* drawer, bool flag) {
   if (flag)
     glColor3f(0, 0, 1);
   else

@@ -16,8 +16,8 @@ class Flower : public RotatableObject {
   // Draws the spin phase from the second program-wide generator and the solid from the first.
   Flower();
 
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   void Update(World* world, double dt) override;
   // A player inside the flower: guns stunned, fuel topped up, health restored, a score at most once
   // per interval.

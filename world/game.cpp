@@ -1,7 +1,7 @@
 #include "world/game.h"
 
 #include "glhelper/config/globalsmanager.h"
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "world/worldholder.h"
 
 void SetLevelCommand::Execute() {

@@ -1,7 +1,7 @@
 #include "world/gamemode.h"
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/stylemanager.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "audio/audio.h"
 #include "glhelper/gl/glmath.h"
-#include "render/drawer3d.h"
-#include "render/meshbuffers.h"
 #include "world/collisiondetector.h"
+#include "world/meshbuffers.h"
+#include "world/objectview.h"
 #include "world/world.h"
 
 namespace {
@@ -47,7 +47,7 @@ bool GameObject::GetDataMembers(LuaMachine* table) {
   return GetFactory()->GetDataMembers(this, table);
 }
 
-void GameObject::Draw3D(Drawer3D*) {
+void GameObject::Draw3D(ObjectView*) {
   glPushMatrix();
   glTranslatef(static_cast<float>(pos.x), static_cast<float>(pos.y), static_cast<float>(pos.z));
   GLColorRGBE(6, 12, 60);
@@ -55,7 +55,7 @@ void GameObject::Draw3D(Drawer3D*) {
   glPopMatrix();
 }
 
-void GameObject::DrawHUD(Drawer3D* drawer, bool flag) {
+void GameObject::DrawHUD(ObjectView* drawer, bool flag) {
   if (flag)
     glColor3f(0, 1, 0);
   else
@@ -81,7 +81,7 @@ void GameObject::AddToCollisionDetector(World*, CollisionDetector* detector) {
     detector->AddSweptSphere(id, math3::Vec3<float>(pos), math3::Vec3<float>(old_pos), collision_radius);
 }
 
-math3::Pose<float> RotatableObject::GetDrawPose(const Drawer3D* drawer) const {
+math3::Pose<float> RotatableObject::GetDrawPose(const ObjectView* drawer) const {
   math3::Pose<float> pose;
   if (!drawer) {
     pose.position = math3::Vec3<float>(pos);

@@ -12,7 +12,7 @@
 #include "world/gameobjectfactory.h"
 
 class CollisionDetector;
-class Drawer3D;
+class ObjectView;
 class LuaMachine;
 class Player;
 class World;
@@ -51,9 +51,9 @@ class GameObject : public RefcountedContainer {
   virtual std::string GetClassName() { return "GameObject"; }
   virtual bool SetDataMembers(LuaMachine* table);
   virtual bool GetDataMembers(LuaMachine* table);
-  virtual void Draw3D(Drawer3D* drawer);
-  virtual void DrawDepth3D(Drawer3D*) {}
-  virtual void DrawHUD(Drawer3D* drawer, bool flag);
+  virtual void Draw3D(ObjectView* drawer);
+  virtual void DrawDepth3D(ObjectView*) {}
+  virtual void DrawHUD(ObjectView* drawer, bool flag);
   virtual void Update(World* world, double dt);
   virtual void AddToCollisionDetector(World* world, CollisionDetector* detector);
   virtual bool Collide(GameObject*) { return false; }
@@ -90,7 +90,7 @@ class RotatableObject : public GameObject {
 
   // Orientation and position between the last two steps at the drawer's interpolation fraction;
   // without a drawer, the current ones.
-  math3::Pose<float> GetDrawPose(const Drawer3D* drawer) const;
+  math3::Pose<float> GetDrawPose(const ObjectView* drawer) const;
 
   math3::Quaternion<float> orientation{1, 0, 0, 0};
   math3::Quaternion<float> old_orientation{1, 0, 0, 0};

@@ -1,14 +1,14 @@
 #include "world/gameobjectlist.h"
 
-void GameObjectListList::Draw3D(Drawer3D* drawer) {
+void GameObjectListList::Draw3D(ObjectView* drawer) {
   for (PGameObjectList& l : lists) l->Draw3D(drawer);
 }
 
-void GameObjectListList::DrawDepth3D(Drawer3D* drawer) {
+void GameObjectListList::DrawDepth3D(ObjectView* drawer) {
   for (PGameObjectList& l : lists) l->DrawDepth3D(drawer);
 }
 
-void GameObjectListList::DrawHUD(Drawer3D* drawer, bool flag) {
+void GameObjectListList::DrawHUD(ObjectView* drawer, bool flag) {
   for (PGameObjectList& l : lists) l->DrawHUD(drawer, flag);
 }
 

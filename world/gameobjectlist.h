@@ -8,7 +8,7 @@
 #include "utils/autopointers.h"
 
 class CollisionDetector;
-class Drawer3D;
+class ObjectView;
 class World;
 
 // Ids of the five containers: the top byte names the container, the low 24 bits the object.
@@ -24,9 +24,9 @@ class GameObjectList : public RefcountedContainer {
  public:
   ~GameObjectList() override {}
 
-  virtual void Draw3D(Drawer3D*) {}
-  virtual void DrawDepth3D(Drawer3D*) {}
-  virtual void DrawHUD(Drawer3D*, bool) {}
+  virtual void Draw3D(ObjectView*) {}
+  virtual void DrawDepth3D(ObjectView*) {}
+  virtual void DrawHUD(ObjectView*, bool) {}
   virtual void Update(World*, double) {}
   virtual void AddToCollisionDetector(World*, CollisionDetector*) {}
 
@@ -38,9 +38,9 @@ typedef StrongPtr<GameObjectList> PGameObjectList;
 
 class GameObjectListList : public GameObjectList {
  public:
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawDepth3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView* drawer) override;
+  void DrawDepth3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   void Update(World* world, double dt) override;
   void AddToCollisionDetector(World* world, CollisionDetector* detector) override;
 

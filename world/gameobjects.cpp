@@ -63,15 +63,15 @@ void GameObjects::Update(World* world, double dt) {
   }
 }
 
-void GameObjects::Draw3D(Drawer3D* drawer) {
+void GameObjects::Draw3D(ObjectView* drawer) {
   for (auto& entry : objects) entry.second->Draw3D(drawer);
 }
 
-void GameObjects::DrawDepth3D(Drawer3D* drawer) {
+void GameObjects::DrawDepth3D(ObjectView* drawer) {
   for (auto& entry : objects) entry.second->DrawDepth3D(drawer);
 }
 
-void GameObjects::DrawHUD(Drawer3D* drawer, bool flag) {
+void GameObjects::DrawHUD(ObjectView* drawer, bool flag) {
   for (auto& entry : objects) entry.second->DrawHUD(drawer, flag);
 }
 

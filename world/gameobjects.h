@@ -25,9 +25,9 @@ class GameObjects : public GameObjectList {
 
   // In ascending id order: dead objects are reported and erased, the others updated.
   void Update(World* world, double dt) override;
-  void Draw3D(Drawer3D* drawer) override;
-  void DrawDepth3D(Drawer3D* drawer) override;
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView* drawer) override;
+  void DrawDepth3D(ObjectView* drawer) override;
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   void AddToCollisionDetector(World* world, CollisionDetector* detector) override;
 
   std::map<int32_t, PGameObject> objects;

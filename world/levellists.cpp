@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "glhelper/config/globalsmanager.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/stylemanager.h"
 #include "glhelper/config/translation.h"
 #include "glhelper/config/vfs.h"
+#include "settings/settings.h"
 #include "utils/directoryreader.h"
 #include "utils/log.h"
 #include "utils/regularfile.h"

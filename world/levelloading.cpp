@@ -1,10 +1,10 @@
 #include <cmath>
 #include <string>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/stylemanager.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 #include "utils/matrix.h"
 #include "utils/mt19937.h"

@@ -4,7 +4,7 @@
 
 #include "arena/pointtree.h"
 #include "audio/soundbuffers.h"
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "utils/check.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"

@@ -27,8 +27,8 @@ class Player : public GameObject {
   Player();
 
   // The player is the camera.
-  void Draw3D(Drawer3D*) override {}
-  void DrawHUD(Drawer3D*, bool) override {}
+  void Draw3D(ObjectView*) override {}
+  void DrawHUD(ObjectView*, bool) override {}
   void Update(World* world, double dt) override;
   // An enemy bullet passing through hurts, pushes and spins the player and spends the bullet.
   bool TestCollision(Bullets::Bullet* bullet, int kind) override;

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "glhelper/config/globalsmanager.h"
-#include "glhelper/config/settings.h"
-#include "shell/shellservices.h"
+#include "glhelper/window/baseglutils.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 #include "utils/regularfile.h"
 #include "world/controller.h"

@@ -10,7 +10,7 @@
 #include "glhelper/config/dataref.h"
 #include "utils/color.h"
 
-class Drawer3D;
+class ObjectView;
 namespace gu {
 class UIManager;
 }
@@ -83,7 +83,7 @@ class ScoreKeeper {
   void Update(double dt);
   // The score table of the window chosen by `scoring/time_interval_id`, over the game view; flag is
   // the HUD pass's flag.
-  void DrawHUD(Drawer3D* view, bool flag);
+  void DrawHUD(ObjectView* view, bool flag);
   // The texts DrawHUD draws, between BeginText and EndText of its font.
   std::vector<HUDText> HUDLayout(int window, bool flag) const;
   void BuildScoresPage(gu::UIManager& mgr);

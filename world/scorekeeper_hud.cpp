@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/translation.h"
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/window/baseglutils.h"
-#include "render/hudbacking.h"
+#include "settings/settings.h"
 #include "world/gamemode.h"
+#include "world/hudbacking.h"
 #include "world/leaderboards.h"
 #include "world/scorekeeper.h"
 
@@ -68,7 +68,7 @@ std::vector<ScoreKeeper::HUDText> ScoreKeeper::HUDLayout(int window, bool flag) 
   return texts;
 }
 
-void ScoreKeeper::DrawHUD(Drawer3D*, bool flag) {
+void ScoreKeeper::DrawHUD(ObjectView*, bool flag) {
   if (ui_pager.Get() != 0 || scoring_show_on_HUD.Get() == 0) return;
   if (!leaderboards_connected) {
     leaderboards_connected = true;

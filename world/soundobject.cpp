@@ -2,8 +2,8 @@
 
 #include <GL/glew.h>
 
-#include "glhelper/config/settings.h"
-#include "render/drawer3d.h"
+#include "settings/settings.h"
+#include "world/objectview.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
@@ -16,7 +16,7 @@ SoundObject::SoundObject(const math3::Vec3<float>& position, const EffectSound& 
   playback_start = GetWorld()->time;
 }
 
-void SoundObject::DrawHUD(Drawer3D* drawer, bool flag) {
+void SoundObject::DrawHUD(ObjectView* drawer, bool flag) {
   if (devel_draw_debug_info.Get() == 0) return;
   if (flag)
     glColor3f(0, 0, 1);

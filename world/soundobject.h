@@ -18,8 +18,8 @@ class SoundObject : public GameObject {
   SoundObject(const math3::Vec3<float>& position, const EffectSound& sound,
               const math3::Vec3<float>& velocity, double lifetime);
 
-  void Draw3D(Drawer3D*) override {}
-  void DrawHUD(Drawer3D* drawer, bool flag) override;
+  void Draw3D(ObjectView*) override {}
+  void DrawHUD(ObjectView* drawer, bool flag) override;
   // Louder and nearer sounds get a higher priority; the object dies when its time runs out or when its
   // sound has played out at its pitch since playback_start, counted in world time whether or not it
   // holds a source, so that a run ends it in the same step with any device or none (a looping sound,

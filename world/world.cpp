@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "render/drawer3d.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
 #include "utils/log.h"

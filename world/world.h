@@ -16,7 +16,7 @@
 #include "world/gameobjects.h"
 #include "world/player.h"
 
-class Drawer3D;
+class ObjectView;
 class LuaMachine;
 namespace gu {
 class StyleManager;
@@ -43,9 +43,9 @@ class World {
   virtual void UpdateSounds(double dt);
   // One fixed game step; step_clock is the game time of the step in microseconds.
   virtual void Update(int64_t step_clock, double dt);
-  virtual void DrawDepth3D(Drawer3D* view);
-  virtual void Draw3D(Drawer3D* view);
-  virtual void DrawHUD(Drawer3D* context, bool flag);
+  virtual void DrawDepth3D(ObjectView* view);
+  virtual void Draw3D(ObjectView* view);
+  virtual void DrawHUD(ObjectView* context, bool flag);
   virtual void SpawnBonusPod(const math3::Vec3<double>& pos);
   // Waits for the arena build and uploads all its points.
   virtual void FinishAsyncUpdate();

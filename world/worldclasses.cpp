@@ -1,6 +1,7 @@
 // The world's own classes: their class-wide values, and their registration in one fixed order before
-// main runs, then the bots and special objects through the entry points their files offer.
-#include "bots/objectpattern.h"
+// main runs.
+#include "world/worldclasses.h"
+
 #include "world/acceleratorsegment.h"
 #include "world/bonuspod.h"
 #include "world/bouncyball.h"
@@ -43,7 +44,7 @@ void ReadPlayerOrientation(GameObject* object, lua_State* L, int index) {
   ReadMemberValue(L, index, (static_cast<Player*>(object)->flight_view.*pose).orientation);
 }
 
-const bool registered = [] {
+bool RegisterOnce() {
   GameObjectFactoryList* list = GlobGameObjectFactory();
   GameObjectFactoryAbstract* f = RegisterGameObjectClass<GameObject>(list, "GameObject", "");
   ADD_DATA_MEMBER(f, GameObject, faction, "faction");
@@ -151,17 +152,14 @@ const bool registered = [] {
   ADD_DATA_MEMBER(f, Flower, poly_n, "poly_n");
   ADD_DATA_MEMBER(f, Flower, meetup_time, "meetup_time");
   ADD_DATA_MEMBER(f, Flower, quality, "quality");
-
-  RegisterAgileAttacker(list);
-  RegisterChewer(list);
-  RegisterFighter(list);
-  RegisterLevelPortals(list);
-  RegisterMeteorites(list);
-  RegisterMusicWaveSource(list);
-  RegisterSnowflake(list);
-  RegisterTextBillboard(list);
-  RegisterChristmasTree(list);
   return true;
-}();
+}
+
+const bool registered = (RegisterWorldClasses(), true);
 
 }  // namespace
+
+void RegisterWorldClasses() {
+  static const bool once = RegisterOnce();
+  (void)once;
+}

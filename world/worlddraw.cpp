@@ -5,12 +5,12 @@
 #include <array>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glmath.h"
-#include "render/drawer3d.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
+#include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/log.h"
+#include "world/objectview.h"
 #include "world/world.h"
 
 namespace {
@@ -24,12 +24,12 @@ bool ObjectsHidden() {
 
 }  // namespace
 
-void World::DrawDepth3D(Drawer3D* view) {
+void World::DrawDepth3D(ObjectView* view) {
   if (ObjectsHidden()) return;
   all_lists->DrawDepth3D(view);
 }
 
-void World::Draw3D(Drawer3D* view) {
+void World::Draw3D(ObjectView* view) {
   if (visual_draw_grid.Get() != 0) {
     // Collision debugging: the candidate pairs of the last step and the detectors' cells.
     ProgramObject* program = GetBasicLineShader();
@@ -55,11 +55,11 @@ void World::Draw3D(Drawer3D* view) {
       glUseProgram(0);
     }
   }
-  arena.Draw(*view);
+  arena.Draw(view->point_brightness);
   if (!ObjectsHidden()) all_lists->Draw3D(view);
 }
 
-void World::DrawHUD(Drawer3D* context, bool flag) {
+void World::DrawHUD(ObjectView* context, bool flag) {
   if (ObjectsHidden()) return;
   player->score_keeper.DrawHUD(context, flag);
 

@@ -1,7 +1,7 @@
 #include "world/worldholder.h"
 
-#include "glhelper/config/settings.h"
 #include "network/server_gamestate.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 #include "world/gameobjectfactory.h"
 #include "world/levellists.h"
@@ -64,17 +64,17 @@ void WorldHolder::Update(int64_t step_clock, double dt) {
   time += static_cast<float>(dt);
 }
 
-void WorldHolder::Draw3D(Drawer3D* view) {
+void WorldHolder::Draw3D(ObjectView* view) {
   ApplyLevelChange();
   GetWorld()->Draw3D(view);
 }
 
-void WorldHolder::DrawDepth3D(Drawer3D* view) {
+void WorldHolder::DrawDepth3D(ObjectView* view) {
   ApplyLevelChange();
   GetWorld()->DrawDepth3D(view);
 }
 
-void WorldHolder::DrawHUD(Drawer3D* context, bool flag) {
+void WorldHolder::DrawHUD(ObjectView* context, bool flag) {
   GetWorld()->DrawHUD(context, flag);
 }
 

@@ -10,7 +10,7 @@
 #include "utils/autopointers.h"
 #include "world/command.h"
 
-class Drawer3D;
+class ObjectView;
 class World;
 
 class WorldHolder {
@@ -33,9 +33,9 @@ class WorldHolder {
   void ForceReenterLevel();
   // One fixed step at the game time step_clock (microseconds).
   void Update(int64_t step_clock, double dt);
-  void Draw3D(Drawer3D* view);
-  void DrawDepth3D(Drawer3D* view);
-  void DrawHUD(Drawer3D* context, bool flag);
+  void Draw3D(ObjectView* view);
+  void DrawDepth3D(ObjectView* view);
+  void DrawHUD(ObjectView* context, bool flag);
   // Runs once after the next world step, then is released.
   void AddCommand(const StrongPtr<Command>& command);
   // A world from the world-factory registry, or a plain one for an empty name; none keeps the old.

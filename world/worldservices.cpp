@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "arena/halfedgemesh.h"
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/log.h"
 #include "world/bonuspod.h"

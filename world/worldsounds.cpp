@@ -9,7 +9,7 @@
 #include "audio/audio.h"
 #include "audio/efx.h"
 #include "audio/soundbuffers.h"
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "utils/log.h"
 #include "world/world.h"
 

@@ -1,6 +1,6 @@
 #include "glhelper/gl/texture.h"
 
-#include "glhelper/config/settings.h"
+#include "glhelper/config/option.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/pngwriter.h"
@@ -59,8 +59,8 @@ Texture::Texture(int w, int h, int format, int comps, int pixel_type)
     filter = GL_LINEAR;
     good = true;
     if (w != 0) {
-      // The test setting skips the first allocation to try the low-quality fallback.
-      bool no_fbo = devel_test_no_fbo.Get() != 0;
+      // The program's test setting, read by its key, skips the first allocation to try the fallback.
+      bool no_fbo = gu::DataRef<int>(GetOptions().GetValueAtPath("devel/test_no_fbo")).Get() != 0;
       if (!no_fbo) Allocate(GL_UNSIGNED_BYTE);
       if (CheckGLError("glTexImage2D", true) != GL_NO_ERROR || no_fbo) {
         render_target_format = GL_RGB;

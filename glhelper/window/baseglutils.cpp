@@ -337,6 +337,10 @@ ContextWrapper* GetContextWrapper() {
   return gContext;
 }
 
+void RequestQuit() {
+  if (ContextWrapper* context = GetContextWrapper()) context->quit = true;
+}
+
 void DestroyContext() {
   gWindowDestroyed = true;
   DestroyGlobals__();

@@ -109,6 +109,9 @@ constexpr double kIconifiedRestSeconds = 0.1;
 ContextWrapper* GetContextWrapper();
 // Destroys every program-wide object, then the context; the context is never built again.
 void DestroyContext();
+// Sets the context's quit flag: the main loop ends after its current step and the program shuts down
+// normally. Nothing happens once the context is gone.
+void RequestQuit();
 
 // Focus changes; the window layer reports none, so nothing calls them.
 void OnActivate();

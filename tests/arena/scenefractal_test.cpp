@@ -13,12 +13,11 @@
 #include <tuple>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glerror.h"
-#include "render/drawer3d.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 
@@ -47,7 +46,7 @@ class SceneFractalTest : public testsupport::DisplayTest {
     ctx = GetContextWrapper();
     ASSERT_NE(ctx, nullptr);
     ctx->frame_dt = 0.02;
-    view.point_brightness = 1.0;
+    point_brightness = 1.0;
   }
   void TearDown() override {
     visual_max_scene_stars.ResetToDefault();
@@ -70,7 +69,8 @@ class SceneFractalTest : public testsupport::DisplayTest {
   }
 
   ContextWrapper* ctx = nullptr;
-  Drawer3D view;
+  // The scene pass's point brightness.
+  double point_brightness = 1.0;
 };
 
 TEST_F(SceneFractalTest, BuildPublishesARisingCountAndFinishMakesTheTreeUsable) {
@@ -201,17 +201,17 @@ TEST_F(SceneFractalTest, UploadsPerFrameFollowTheGrowthTime) {
       "function load_scenefractal_shader(b, t, lo, hi, off, s) shader_args = {b, t, lo, hi, off, s} end",
       "hook"));
   param_abf.Set(30);
-  view.point_brightness = 0.5;
+  point_brightness = 0.5;
   f.StartAsyncUpdate(2);
   WaitProduced(f);
   // 2 seconds at 50 frames per second: 1/100 of the cloud per frame.
-  f.Draw(view);
+  f.Draw(point_brightness);
   EXPECT_EQ(f.uploaded, kStars / 100);
-  f.Draw(view);
+  f.Draw(point_brightness);
   EXPECT_EQ(f.uploaded, 2 * kStars / 100);
   // A frame longer than the growth time uploads everything produced.
   ctx->frame_dt = 3;
-  f.Draw(view);
+  f.Draw(point_brightness);
   EXPECT_EQ(f.uploaded, kStars);
 
   lua_State* L = GetCoreLua()->State();
@@ -342,7 +342,7 @@ TEST_F(SceneFractalTest, DrawsThroughTheHookWithTheArenaShaderAndKeepsTheOldClou
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glClear(GL_COLOR_BUFFER_BIT);
-  f.Draw(view);
+  f.Draw(point_brightness);
   const int full = LitPixels();
   EXPECT_GT(full, 50);
   GLint current = -1;
@@ -373,12 +373,12 @@ TEST_F(SceneFractalTest, DrawsThroughTheHookWithTheArenaShaderAndKeepsTheOldClou
   std::copy(m, m + 16, f.rest_matrix);
   ctx->frame_dt = 0;
   glClear(GL_COLOR_BUFFER_BIT);
-  f.Draw(view);
+  f.Draw(point_brightness);
   EXPECT_EQ(f.uploaded, 0);
   EXPECT_GE(LitPixels(), full * 9 / 10);
   f.draw_rest = false;
   glClear(GL_COLOR_BUFFER_BIT);
-  f.Draw(view);
+  f.Draw(point_brightness);
   EXPECT_EQ(LitPixels(), 0);
   f.Stop();
   cap.Out();

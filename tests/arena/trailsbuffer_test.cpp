@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "glhelper/config/vfs.h"
-#include "render/drawer3d.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 #include "utils/rgbe.h"
@@ -108,14 +107,12 @@ TEST_F(TrailsBufferTest, DrawsFreshSegmentsAndFadesOldOnes) {
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  Drawer3D view;
-  view.point_brightness = 1;
-  view.frame_time = 10000000;  // 10 s
+  int64_t frame_time = 10000000;  // 10 s
   TrailsBuffer ring(16);
 
   // Nothing appended: nothing drawn.
   glClear(GL_COLOR_BUFFER_BIT);
-  ring.Draw(view);
+  ring.Draw(frame_time, 1);
   EXPECT_EQ(LitPixels(), 0);
 
   const uint32_t white = PackColorRGBE({1, 1, 1});
@@ -126,13 +123,13 @@ TEST_F(TrailsBufferTest, DrawsFreshSegmentsAndFadesOldOnes) {
                                     {1, 0.5f, 0, white, 10, {0, 0, 0}}};
   ring.Append(fresh.data(), 4);
   glClear(GL_COLOR_BUFFER_BIT);
-  ring.Draw(view);
+  ring.Draw(frame_time, 1);
   EXPECT_GE(LitPixels(), 2 * kWidth - 4);
 
   // Ten seconds later both have faded out.
-  view.frame_time = 20000000;
+  frame_time = 20000000;
   glClear(GL_COLOR_BUFFER_BIT);
-  ring.Draw(view);
+  ring.Draw(frame_time, 1);
   EXPECT_EQ(LitPixels(), 0);
   glUseProgram(0);
   glDisableClientState(GL_VERTEX_ARRAY);

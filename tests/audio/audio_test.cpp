@@ -17,9 +17,9 @@
 
 #include "audio/efx.h"
 #include "glhelper/config/globalsmanager.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "tests/audio/ogg_writer.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"

@@ -11,7 +11,7 @@
 
 #include "audio/audioplayerstream.h"
 #include "audio/playlistnode.h"
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "tests/audio/al_loopback.h"
 #include "tests/audio/log_lines.h"
 #include "tests/audio/ogg_writer.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/oggdatastream.h"
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "tests/audio/al_loopback.h"
 #include "tests/audio/log_lines.h"
 #include "tests/audio/ogg_writer.h"

@@ -19,9 +19,9 @@
 
 #include "audio/alcdatastream.h"
 #include "audio/audio.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "tests/audio/log_lines.h"
 #include "tests/audio/ogg_writer.h"
 #include "tests/support/temp_dir.h"

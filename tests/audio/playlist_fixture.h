@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "audio/playlistnode.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gu/gu_builder.h"
+#include "settings/settings.h"
 #include "tests/glhelper/gu/gu_kind_fixture.h"
 #include "tests/support/capture.h"
 

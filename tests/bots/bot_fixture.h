@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "world/world.h"
 #include "world/worldholder.h"

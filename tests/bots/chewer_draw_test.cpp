@@ -10,8 +10,8 @@
 #include "bots/chewer.h"
 #include "bots/chewerdraw.h"
 #include "glhelper/gl/glerror.h"
-#include "shell/globemesh.h"
 #include "tests/world/draw_fixture.h"
+#include "world/globemesh.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class ChewerDrawing : public worldtest::SceneDrawTest {
     chewer->size = 2;
     chewer->time_offset = 0;
     chewer->mouth = chewer->old_mouth = 0;
-    drawer.clock.target_time = 0;
+    drawer.frame_time = 0;
   }
 
   // The brightest channel of any pixel within two of the world point (x, y), red, green and blue.

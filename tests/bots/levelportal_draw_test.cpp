@@ -89,7 +89,7 @@ TEST_F(LevelPortalDrawing, TheHexMeshIsTheDualOfTheSubdividedIcosahedron) {
 }
 
 TEST_F(LevelPortalDrawing, BothLooksDrawWithTheirUniformsAndKeepTheGLState) {
-  drawer.clock.target_time = 2000000;
+  drawer.frame_time = 2000000;
   drawer.point_brightness = 0.5;
   struct Case {
     const char* name;

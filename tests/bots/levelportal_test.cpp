@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "tests/bots/bot_fixture.h"
 #include "tests/world/world_fixture.h"
 #include "world/scorekeeper.h"

@@ -8,8 +8,8 @@
 #include "bots/meteorites.h"
 #include "bots/snowflake.h"
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "tests/world/draw_fixture.h"
 #include "utils/rgbe.h"
 
@@ -111,7 +111,7 @@ TEST_F(LineObjectDrawing, TheFlakeIsScaledToItsDrawSizeAndTimedFromItsFirstDraw)
     StrongPtr<Snowflake> flake = new Snowflake();
     flake->draw_size = size;
     flake->pos = {1, 0, 0};
-    drawer.clock.target_time = 3000000;
+    drawer.frame_time = 3000000;
     glClear(GL_COLOR_BUFFER_BIT);
     const GLint depth = Depth();
     flake->Draw3D(&drawer);
@@ -135,7 +135,7 @@ TEST_F(LineObjectDrawing, TheFlakeIsScaledToItsDrawSizeAndTimedFromItsFirstDraw)
     const std::vector<LineVertex> mesh = flake->mesh.vertices;
     flake->seed_id += 1;
     flake->start_time = 1;
-    drawer.clock.target_time = 5000000;
+    drawer.frame_time = 5000000;
     flake->Draw3D(&drawer);
     EXPECT_FLOAT_EQ(Uniform("t"), 40);
     EXPECT_EQ(flake->mesh.vertices.size(), mesh.size());

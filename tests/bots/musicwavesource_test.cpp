@@ -13,9 +13,9 @@
 
 #include "bots/chewer.h"
 #include "bots/hexmesh.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "render/drawer3d.h"
+#include "settings/settings.h"
 #include "tests/bots/bot_fixture.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/support/capture.h"

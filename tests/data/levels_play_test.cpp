@@ -14,11 +14,11 @@
 
 #include "audio/audio.h"
 #include "audio/soundbuffers.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "render/drawer3d.h"
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
+#include "settings/settings.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"

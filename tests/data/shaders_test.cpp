@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "glhelper/config/vfs.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 

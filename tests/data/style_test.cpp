@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/stylemanager.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 
 namespace {

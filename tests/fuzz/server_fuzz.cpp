@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "glhelper/config/settings.h"
 #include "network/connection.h"
 #include "network/flavour.h"
 #include "network/server.h"
+#include "settings/settings.h"
 #include "tests/fuzz/fuzz_expect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "network/netclient.h"
+#include "settings/settings.h"
 #include "tests/audio/log_lines.h"
 #include "tests/network/loopback.h"
 #include "tests/support/capture.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "network/flavour.h"
 #include "network/server_gamestate.h"
+#include "settings/settings.h"
 #include "tests/audio/log_lines.h"
 #include "tests/network/loopback.h"
 #include "tests/support/capture.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glstate.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"

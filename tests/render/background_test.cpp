@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
+#include "settings/settings.h"
 #include "tests/world/draw_fixture.h"
 
 namespace {

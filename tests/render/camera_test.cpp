@@ -1,5 +1,5 @@
 // The game view's camera helpers: the field of view's easing, the square viewport and the quaternions
-// the scene passes and the circle drawing build.
+// the scene passes build.
 #include "render/camera.h"
 
 #include <gtest/gtest.h>
@@ -67,21 +67,6 @@ TEST(CameraQuaternions, AxisAngleAndProductTurnAboutTheGivenAxes) {
   const math3::Vec3<double> expected = Rotate(roll, Rotate(q, {0, 1, 0}));
   EXPECT_NEAR(up.x, expected.x, 1e-12);
   EXPECT_NEAR(up.y, expected.y, 1e-12);
-}
-
-TEST(CameraQuaternions, BetweenTakesOneDirectionOntoTheOther) {
-  struct Case {
-    math3::Vec3<float> a, b;
-  };
-  for (const Case& c : {Case{{0, 0, 1}, {1, 0, 0}}, Case{{0, 0, 2}, {0, 3, 3}},
-                        Case{{1, 2, 3}, {-3, 1, 0.5f}}, Case{{1e-10f, 1e-10f, 1}, {0, 0, -1}}}) {
-    const math3::Quaternion<float> q = QuaternionBetween(c.a, c.b);
-    const math3::Vec3<float> turned = math3::QuaternionToMatrix3(q) * c.a.Normalized();
-    const math3::Vec3<float> want = c.b.Normalized();
-    EXPECT_NEAR(turned.x, want.x, 1e-4) << c.b.x << " " << c.b.y << " " << c.b.z;
-    EXPECT_NEAR(turned.y, want.y, 1e-4) << c.b.x << " " << c.b.y << " " << c.b.z;
-    EXPECT_NEAR(turned.z, want.z, 1e-4) << c.b.x << " " << c.b.y << " " << c.b.z;
-  }
 }
 
 }  // namespace

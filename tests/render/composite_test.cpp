@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 

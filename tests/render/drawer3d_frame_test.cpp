@@ -6,7 +6,6 @@
 #include <string>
 
 #include "arena/generatorparams.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/baseglutils.h"
@@ -15,11 +14,13 @@
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "shell/videomode.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"
 #include "utils/mt19937.h"
 #include "utils/pi.h"
+#include "world/acidpoints.h"
 #include "world/replayrecorder.h"
 #include "world/worldholder.h"
 
@@ -366,6 +367,19 @@ TEST_F(FrameTest, FixedStepsAdvanceTheFeedbackBackgroundOnlyWhileItIsOn) {
   EXPECT_EQ(depth_after, depth_before);
   EXPECT_EQ(Number("frames"), 2);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(FrameTest, TheGameViewTakesTheExpiringBulletsPointsIntoTheFeedbackBackground) {
+  AcidEffect* effect = nullptr;
+  {
+    testsupport::CaptureStreams quiet;
+    effect = GetAcidEffect();
+  }
+  effect->points.clear();
+  AddAcidPoint({1, -2, 3});
+  ASSERT_EQ(effect->points.size(), 1u);
+  EXPECT_EQ(effect->points[0], (math3::Vec3<float>{1, -2, 3}));
+  effect->points.clear();
 }
 
 // Whether the generator params drawn from the seed pass.

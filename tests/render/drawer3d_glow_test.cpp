@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 

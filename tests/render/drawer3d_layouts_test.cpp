@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glstate.h"
 #include "glhelper/gl/pngloader.h"
 #include "glhelper/gu/gu_manager.h"
 #include "render/drawer3d.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 #include "tests/support/temp_dir.h"

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/texturemanager.h"
 #include "glhelper/window/baseglutils.h"
 #include "render/drawer3d.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 #include "utils/pi.h"
@@ -31,16 +31,16 @@ const math3::Quaternion<double> kIdentity{1, 0, 0, 0};
 // start of each: at pixel (0, 0), where only the nebula lands, and at the particle's pixel.
 class RecordingWorld : public World {
  public:
-  void DrawDepth3D(Drawer3D* view) override {
+  void DrawDepth3D(ObjectView* view) override {
     passes.push_back(Snapshot("depth"));
     World::DrawDepth3D(view);
   }
-  void Draw3D(Drawer3D* view) override {
+  void Draw3D(ObjectView* view) override {
     passes.push_back(Snapshot("3d"));
     World::Draw3D(view);
   }
   // Reached only through the built-in HUD.
-  void DrawHUD(Drawer3D* view, bool flag) override {
+  void DrawHUD(ObjectView* view, bool flag) override {
     huds.push_back(flag);
     World::DrawHUD(view, flag);
   }

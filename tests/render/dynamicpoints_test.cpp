@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "tests/world/draw_fixture.h"
 #include "world/world.h"
 #include "world/worldholder.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "glhelper/config/settings.h"
 #include "scripting/luamachine.h"
 #include "scripting/luatablescope.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 

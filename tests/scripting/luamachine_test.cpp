@@ -7,8 +7,8 @@
 #include <csignal>
 #include <functional>
 
-#include "glhelper/config/settings.h"
 #include "scripting/luatablescope.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "audio/playlistnode.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
+#include "settings/settings.h"
 #include "shell/gutest.h"
 #include "tests/shell/hidden_window.h"
 #include "tests/shell/options_fixture.h"

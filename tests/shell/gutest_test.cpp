@@ -16,7 +16,6 @@
 
 #include "audio/audioplayerstream.h"
 #include "audio/playlistnode.h"
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gu/gu_box.h"
 #include "glhelper/gu/keyboard.h"
@@ -24,6 +23,7 @@
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "shell/screenshots.h"
 #include "shell/videomode.h"
 #include "tests/shell/hidden_window.h"

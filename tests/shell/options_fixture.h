@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
+#include "settings/settings.h"
 #include "shell/optionsfile.h"
 #include "tests/support/temp_dir.h"
 

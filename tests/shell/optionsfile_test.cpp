@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "tests/shell/options_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/fs_faults.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/pngloader.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 

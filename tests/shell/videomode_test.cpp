@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/window/baseglutils.h"
+#include "settings/settings.h"
 #include "shell/optionsfile.h"
 #include "tests/shell/options_fixture.h"
 #include "tests/support/capture.h"

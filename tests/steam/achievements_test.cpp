@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "steam/standin/control.h"
 #include "tests/steam/standin_fixture.h"
 #include "tests/support/capture.h"

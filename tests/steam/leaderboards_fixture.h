@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "steam/leaderboards.h"
 #include "tests/steam/standin_fixture.h"
 

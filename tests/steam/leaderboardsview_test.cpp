@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_grid.h"
 #include "glhelper/gu/gu_spacer.h"
 #include "glhelper/gu/gu_text.h"
+#include "settings/settings.h"
 #include "steam/leaderboards.h"
 #include "tests/glhelper/gu/gu_kind_fixture.h"
 #include "tests/steam/online_layer_helpers.h"

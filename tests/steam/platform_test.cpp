@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "network/flavour.h"
+#include "settings/settings.h"
 #include "steam/leaderboards.h"
 #include "steam/standin/control.h"
 #include "tests/steam/online_layer_helpers.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gu/gu_box.h"
 #include "glhelper/gu/gu_controllers.h"
 #include "glhelper/gu/gu_pager.h"
 #include "glhelper/gu/gu_text.h"
+#include "settings/settings.h"
 #include "tests/ui/interface_fixture.h"
 
 namespace uitest {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "render/gameview.h"
+#include "settings/settings.h"
 #include "tests/ui/interface_fixture.h"
 #include "tests/ui/widget_tree.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
+#include "settings/settings.h"
 #include "shell/gutest.h"
 #include "shell/videomode.h"
 #include "tests/scriptapi/api_environment.h"

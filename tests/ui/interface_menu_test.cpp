@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gu/keyboard.h"
 #include "render/gameview.h"
+#include "settings/settings.h"
 #include "tests/ui/interface_fixture.h"
 #include "tests/ui/picture.h"
 #include "tests/ui/widget_tree.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/window/glfw27.h"
 #include "render/gameview.h"
+#include "settings/settings.h"
 #include "shell/optionsfile.h"
 #include "shell/startup.h"
 #include "tests/ui/clicks.h"

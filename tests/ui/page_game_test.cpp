@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "tests/ui/interface_fixture.h"
 #include "tests/ui/widget_tree.h"
 #include "world/levellists.h"

@@ -72,4 +72,19 @@ TEST(QuaternionInverse, NegatedScalarGivesTheTranspose) {
   }
 }
 
+TEST(QuaternionBetween, TakesOneDirectionOntoTheOther) {
+  struct Case {
+    math3::Vec3<float> a, b;
+  };
+  for (const Case& c : {Case{{0, 0, 1}, {1, 0, 0}}, Case{{0, 0, 2}, {0, 3, 3}},
+                        Case{{1, 2, 3}, {-3, 1, 0.5f}}, Case{{1e-10f, 1e-10f, 1}, {0, 0, -1}}}) {
+    const math3::Quaternion<float> q = math3::QuaternionBetween(c.a, c.b);
+    const math3::Vec3<float> turned = math3::QuaternionToMatrix3(q) * c.a.Normalized();
+    const math3::Vec3<float> want = c.b.Normalized();
+    EXPECT_NEAR(turned.x, want.x, 1e-4) << c.b.x << " " << c.b.y << " " << c.b.z;
+    EXPECT_NEAR(turned.y, want.y, 1e-4) << c.b.x << " " << c.b.y << " " << c.b.z;
+    EXPECT_NEAR(turned.z, want.z, 1e-4) << c.b.x << " " << c.b.y << " " << c.b.z;
+  }
+}
+
 }  // namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "tests/world/draw_fixture.h"
 #include "world/acceleratorsegment.h"
 

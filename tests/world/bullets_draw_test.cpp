@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
-#include "render/acideffect.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 #include "utils/rgbe.h"
+#include "world/acidpoints.h"
 #include "world/bullets.h"
 #include "world/collisiondetector.h"
 #include "world/world.h"
@@ -176,18 +176,19 @@ TEST_F(RecordDrawing, CellsAreOutlinedExceptTheSkippedId) {
   EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
 }
 
-// The program-wide background is built in the GL context on its first use.
+// The points go to a sink of the test's own in place of the game view's background.
 class AcidPoints : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
-    testsupport::CaptureStreams quiet;
-    GetAcidEffect()->points.clear();
+    points.clear();
+    SetAcidPointSink([](const math3::Vec3<float>& p) { points.push_back(p); });
   }
   void TearDown() override {
     visual_cyc_chem.Set(0);
-    GetAcidEffect()->points.clear();
+    SetAcidPointSink(nullptr);
   }
+  static std::vector<math3::Vec3<float>> points;
 
   static Bullets::Bullet MakeBullet(float x, int32_t lifetime) {
     Bullets::Bullet b;
@@ -197,28 +198,29 @@ class AcidPoints : public worldtest::SceneDrawTest {
   }
   static constexpr double kStep = 0.014285;
 };
+std::vector<math3::Vec3<float>> AcidPoints::points;
 
 TEST_F(AcidPoints, ExpiringBulletsLeaveTheirPlaceRelativeToThePlayerWhileTheBackgroundIsOn) {
   Bullets list;
   list.bullets = {MakeBullet(1, 0), MakeBullet(2, 5)};
   list.bullets[0].pos = {1, 2, 3};
   list.Advance(kStep, {0.5, 4, -1});
-  EXPECT_TRUE(GetAcidEffect()->points.empty());
+  EXPECT_TRUE(points.empty());
 
   visual_cyc_chem.Set(1);
   list.bullets.push_back(list.bullets[0]);
   list.bullets[1] = MakeBullet(0, 0);
   list.bullets[1].pos = {1, 2, 3};
   list.Advance(kStep, {0.5, 4, -1});
-  ASSERT_EQ(GetAcidEffect()->points.size(), 1u);
-  EXPECT_EQ(GetAcidEffect()->points[0], (math3::Vec3<float>{0.5f, -2, 4}));
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0], (math3::Vec3<float>{0.5f, -2, 4}));
   // The world's step takes its player's position.
   World w;
   w.player->pos = {1, 1, 1};
   list.bullets[0].lifetime = 0;
   list.Update(&w, kStep);
-  ASSERT_EQ(GetAcidEffect()->points.size(), 2u);
-  EXPECT_EQ(GetAcidEffect()->points[1], (math3::Vec3<float>{1, -1, -1}));
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[1], (math3::Vec3<float>{1, -1, -1}));
 }
 
 }  // namespace

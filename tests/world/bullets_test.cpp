@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "utils/rgbe.h"

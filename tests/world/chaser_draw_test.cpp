@@ -4,8 +4,8 @@
 
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glstate.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
 #include "tests/world/draw_fixture.h"
 #include "world/chaser.h"
 #include "world/player.h"

@@ -12,8 +12,8 @@
 
 #include "audio/audio.h"
 #include "audio/soundbuffers.h"
-#include "glhelper/config/settings.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/wav.h"

@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "tests/support/display_harness.h"
 #include "world/controller.h"
 

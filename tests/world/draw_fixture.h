@@ -8,11 +8,11 @@
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glstate.h"
 #include "render/drawer3d.h"
-#include "render/meshbuffers.h"
-#include "shell/globemesh.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 #include "utils/pi.h"
+#include "world/globemesh.h"
+#include "world/meshbuffers.h"
 
 namespace worldtest {
 

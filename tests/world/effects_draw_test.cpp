@@ -2,11 +2,11 @@
 // debug marker.
 #include <gtest/gtest.h>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
+#include "glhelper/gl/shaderprograms.h"
 #include "glhelper/gl/shaders.h"
 #include "render/drawer3d.h"
-#include "render/shaderprograms.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 #include "world/fireworkfragment.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "render/drawer3d.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"
 #include "world/levellists.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/stylemanager.h"
+#include "settings/settings.h"
 
 namespace {
 

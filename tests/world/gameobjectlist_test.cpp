@@ -11,9 +11,9 @@ namespace {
 class Recorder : public GameObjectList {
  public:
   Recorder(std::vector<std::string>* log, char name) : log_(log), name_(name) {}
-  void Draw3D(Drawer3D*) override { Note("draw"); }
-  void DrawDepth3D(Drawer3D*) override { Note("depth"); }
-  void DrawHUD(Drawer3D*, bool flag) override { Note(flag ? "hud+" : "hud-"); }
+  void Draw3D(ObjectView*) override { Note("draw"); }
+  void DrawDepth3D(ObjectView*) override { Note("depth"); }
+  void DrawHUD(ObjectView*, bool flag) override { Note(flag ? "hud+" : "hud-"); }
   void Update(World*, double dt) override { Note("update " + std::to_string(dt)); }
   void AddToCollisionDetector(World*, CollisionDetector* d) override { Note(d ? "detector" : "none"); }
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/display_harness.h"
 #include "tests/support/temp_dir.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "glhelper/config/settings.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"
 #include "utils/mt19937.h"

@@ -13,8 +13,7 @@
 
 #include "arena/pointtree.h"
 #include "audio/soundbuffers.h"
-#include "glhelper/config/settings.h"
-#include "render/gameviewfocus.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/world/world_fixture.h"
@@ -22,6 +21,7 @@
 #include "utils/pi.h"
 #include "utils/rgbe.h"
 #include "world/controller.h"
+#include "world/gameviewfocus.h"
 #include "world/hashwords.h"
 #include "world/soundobject.h"
 #include "world/world.h"

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/window/baseglutils.h"
-#include "render/gameviewfocus.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 #include "world/controller.h"
 #include "world/flightinputs.h"
+#include "world/gameviewfocus.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 

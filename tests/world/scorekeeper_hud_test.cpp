@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/fontmanager.h"
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/window/baseglutils.h"
 #include "render/drawer3d.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 #include "world/scorekeeper.h"

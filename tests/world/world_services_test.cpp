@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "scripting/corelua.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "world/bonuspod.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <thread>
 
-#include "glhelper/config/settings.h"
 #include "render/drawer3d.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 #include "tests/world/step_fixture.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
+#include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
@@ -21,9 +21,9 @@ class Counted : public GameObject {
  public:
   explicit Counted(int c) : category(c) {}
   int GetHUDCategory() override { return category; }
-  void Draw3D(Drawer3D*) override { ++drawn; }
-  void DrawDepth3D(Drawer3D*) override { ++depth; }
-  void DrawHUD(Drawer3D*, bool) override { ++hud; }
+  void Draw3D(ObjectView*) override { ++drawn; }
+  void DrawDepth3D(ObjectView*) override { ++depth; }
+  void DrawHUD(ObjectView*, bool) override { ++hud; }
 
   int category;
   int drawn = 0;

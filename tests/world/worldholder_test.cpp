@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
 #include "network/server_gamestate.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
-#include "render/gameviewfocus.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"
 #include "world/command.h"
 #include "world/controller.h"
 #include "world/flightinputs.h"
+#include "world/gameviewfocus.h"
 #include "world/levellists.h"
 #include "world/player.h"
 #include "world/replayrecorder.h"

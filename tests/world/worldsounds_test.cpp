@@ -9,7 +9,7 @@
 
 #include "audio/audio.h"
 #include "audio/efx.h"
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "world/world.h"
 

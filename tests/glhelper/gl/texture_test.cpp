@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "glhelper/config/settings.h"
+#include "glhelper/config/option.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/pngloader.h"
@@ -18,6 +18,9 @@
 #include "tests/support/temp_dir.h"
 
 namespace texture_test {
+
+// The program declares this setting; textures read it from the settings store by its key.
+Option<int> devel_test_no_fbo(0, "devel/test_no_fbo", GetOptions());
 
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;

@@ -279,6 +279,20 @@ TEST_F(Context, MainLoopRunsUntilQuitThenSendsEnd) {
   EXPECT_EQ(texts.front(), "10000000000.0000 sec per frame (   0 FPS)");
 }
 
+TEST_F(Context, RequestQuitEndsTheLoopAfterTheCurrentStep) {
+  int updates = 0;
+  log.Listen(ctx->update_event, "update").action = [&](ContextWrapper*) {
+    if (++updates == 2) RequestQuit();
+  };
+  log.Listen(ctx->draw_screen_event, "draw");
+  ctx->show_fps = false;
+  ctx->MainLoop();
+  ctx->show_fps = true;
+  // The step that asked still draws.
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"update", "draw", "update", "draw"}));
+  EXPECT_TRUE(ctx->quit);
+}
+
 TEST_F(Context, ClosedWindowEndsTheLoop) {
   log.ListenAll(ctx);
   glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE);

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/pngloader.h"
 #include "glhelper/window/baseglutils.h"
@@ -38,9 +37,8 @@ TEST(Screenshot, WritesTheWindowUnderItsNumberedNameTopRowFirst) {
   glRasterPos2f(-1, -1);
   glDrawPixels(3, 2, GL_RGB, GL_UNSIGNED_BYTE, gl_rows.data());
 
-  misc_screenshot_index.Set(7);
   testsupport::CaptureStreams cap;
-  ctx->SaveScreenshot("$$screenshots/screenshot_" + std::to_string(misc_screenshot_index.Get()) + ".png");
+  ctx->SaveScreenshot("$$screenshots/screenshot_7.png");
   EXPECT_EQ(cap.Out(), "");
   EXPECT_EQ(cap.Err(), "");
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "tests/shell/gutest_fixture.h"
 #include "tests/support/dialog_answer.h"
 #include "utils/listnode.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 #include "steam/leaderboards.h"
 #include "steam/platform.h"
 #include "steam/standin/control.h"

@@ -1,4 +1,4 @@
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 

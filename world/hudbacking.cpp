@@ -1,4 +1,4 @@
-#include "render/hudbacking.h"
+#include "world/hudbacking.h"
 
 #include <GL/glew.h>
 

@@ -1,4 +1,4 @@
-#include "render/meshbuffers.h"
+#include "world/meshbuffers.h"
 
 #include <GL/glew.h>
 
@@ -7,10 +7,10 @@
 
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/gl/glerror.h"
-#include "render/camera.h"
-#include "shell/globemesh.h"
 #include "utils/log.h"
 #include "utils/pi.h"
+#include "utils/quaternion.h"
+#include "world/globemesh.h"
 
 void DrawMeshBuffer(MeshBuffer* buffer, int components, GLenum mode) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer->Id());
@@ -101,7 +101,7 @@ void DrawCircle1() {
 void DrawCircle(const math3::Vec3<float>& normal, float radius) {
   glPushMatrix();
   // The z axis, nudged so that a normal of (0, 0, -1) still has a defined rotation.
-  const math3::Quaternion<float> q = QuaternionBetween({1e-10f, 1e-10f, 1}, normal);
+  const math3::Quaternion<float> q = math3::QuaternionBetween({1e-10f, 1e-10f, 1}, normal);
   const math3::Matrix3<float> r = math3::QuaternionToMatrix3(q);
   // Column-major, as GL takes it.
   const float m[16] = {r(0, 0) * radius,

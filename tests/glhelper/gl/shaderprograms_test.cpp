@@ -1,5 +1,5 @@
 // Shader programs shared by name: the cache by three file names and the renderer's fixed programs.
-#include "render/shaderprograms.h"
+#include "glhelper/gl/shaderprograms.h"
 
 #include <gtest/gtest.h>
 

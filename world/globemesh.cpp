@@ -1,4 +1,4 @@
-#include "shell/globemesh.h"
+#include "world/globemesh.h"
 
 #include "glhelper/config/globalsmanager.h"
 

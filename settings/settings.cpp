@@ -1,4 +1,4 @@
-#include "glhelper/config/settings.h"
+#include "settings/settings.h"
 
 Option<int> display_current_fullscreen(1, "display/current/fullscreen", GetOptions());
 Option<int> display_current_use_custom_res(0, "display/current/use_custom_res", GetOptions());

@@ -1,4 +1,4 @@
-#include "shell/globemesh.h"
+#include "world/globemesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/gameviewfocus.h"
+#include "world/gameviewfocus.h"
 
 namespace {
 

@@ -113,6 +113,7 @@ extern Option<gu::CtrlBinding> input_controller_prev_song;
 extern Option<gu::CtrlBinding> input_controller_restart_song;
 extern Option<gu::CtrlBinding> input_controller_pause_music;
 extern Option<int> devel_ogl_fail;
+// The toolkit's textures read this one by its key.
 extern Option<int> devel_test_no_fbo;
 extern Option<int> devel_draw_debug_info;
 extern Option<std::string> devel_lua_command;

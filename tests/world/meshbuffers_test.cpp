@@ -1,6 +1,6 @@
 // The circle and globe vertex buffers: their contents and layout, the circles they draw and the GL
 // state a draw leaves behind.
-#include "render/meshbuffers.h"
+#include "world/meshbuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "glhelper/gl/glerror.h"
-#include "shell/globemesh.h"
 #include "tests/world/draw_fixture.h"
 #include "utils/pi.h"
+#include "world/globemesh.h"
 
 namespace {
 

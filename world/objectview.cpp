@@ -1,0 +1,5 @@
+#include "world/objectview.h"
+
+#include "world/player.h"
+
+ObjectView::~ObjectView() = default;
