@@ -14,23 +14,18 @@
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
-#include "glhelper/window/oshelpers.h"
-#include "network/network.h"
 #include "render/acideffect.h"
 #include "render/gameview.h"
+#include "render/gameviewhost.h"
 #include "render/stereotype.h"
 #include "render/waypointroute.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
 #include "settings/settings.h"
-#include "shell/screenshots.h"
 #include "utils/log.h"
 #include "utils/mt19937.h"
 #include "utils/pi.h"
 #include "world/acidpoints.h"
-#include "world/controller.h"
-#include "world/gameviewfocus.h"
-#include "world/replayrecorder.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
@@ -56,9 +51,6 @@ gu::UIManager& BareManager() {
 }
 
 constexpr double kDegrees = kPi / 180;
-
-// The cursor state last applied; shown at start.
-bool cursor_hidden = false;
 
 void BindStyleValue(gu::DataRef<double>& ref, gu::UIManager& manager, const char* name) {
   if (auto data = manager.style.GetData(name)) ref.Bind(data);
@@ -115,33 +107,32 @@ void Drawer3D::Draw(gu::DrawParams& params, bool update) {
     gu::OverlayNode::Draw(params);
     return;
   }
-  double dt = 0;
-  ContextWrapper* context = GetContextWrapper();
-  if (update) {
-    const float fixed_dt = override_dt.Get();
-    dt = fixed_dt > 0 ? fixed_dt : (context ? context->frame_dt : 0.0);
-    Update(dt);
+  if (GameViewHost* host = game_view ? GetGameViewHost() : nullptr) {
+    host->RunFrame(*this, params, update);
+    return;
   }
-  // The program's first frame shows the interface at once over an empty scene; the level is entered
-  // (its objects, meshes and shaders made) in the next frame, which follows without a wait.
-  enter_level_later_ =
-      update && game_view && context && context->first_frame && GlobWorldHolder()->LevelChanged();
-  resting_ = update && game_view && Rests();
-  if (resting_) {
-    const double wait = AdvanceRestAnimation();
-    if (context) context->rest_seconds = enter_level_later_ ? 0 : wait;
-  } else {
-    kept_scene_.Clear();
-    kept_frame_.Clear();
-    rest_budget_.Reset();
-  }
-  GetCoreLua()->CallGlobal("on_pre_draw", dt, interp_weight);
+  BeginFrame(false, false);
+  DrawFrame(params, 0);
+}
+
+double Drawer3D::BeginFrame(bool enter_level_later, bool resting) {
+  enter_level_later_ = enter_level_later;
+  resting_ = resting;
+  if (resting_) return AdvanceRestAnimation();
+  kept_scene_.Clear();
+  kept_frame_.Clear();
+  rest_budget_.Reset();
+  return 0;
+}
+
+void Drawer3D::DrawFrame(gu::DrawParams& params, double dt) {
   if (params.size.x < 4.0 || params.size.y < 4.0) return;
   glPushAttrib(GL_VIEWPORT_BIT);
   try {
     DrawOrShowKept(params, dt);
   } catch (GLException&) {
-    VLOG("Drawer3D::Draw caught GLexception");
+    // Logged as the frame entry's line.
+    VLOG_AS("Draw", "Drawer3D::Draw caught GLexception");
     gl_failed = true;
     kept_frame_.Clear();
   }
@@ -243,73 +234,6 @@ void Drawer3D::DrawSceneOrKept(int eye, int stereo_type) {
   }
 }
 
-void Drawer3D::Update(double dt) {
-  if (input_controller_hide_HUD.Get().JustPressed()) CycleHUDMode();
-  if (input_controller_hide_radar.Get().JustPressed()) ToggleRadar();
-  if (input_controller_pause.Get().JustPressed()) paused = !paused;
-  SetGamePaused(*GetCoreLua(), paused);
-  GetNetwork()->Update();
-  AudioManager* audio = GetAudioManager();
-  if (paused)
-    audio->PauseAll();
-  else
-    audio->ResumeAll();
-  audio->Update(dt);
-  GetWorld()->shape_maker.Update();
-  ApplyCursor();
-  if (!(dt >= 0)) return;
-
-  const bool free_camera =
-      ui_pager.Get() == 0 && (editor_game_mode.Get() > 0 || (paused && game_mode_button.Get() == 0));
-  if (free_camera) {
-    GlobController()->Update(dt);
-    if (player) {
-      player->flight_view.Update(true, false, dt, 50, 50);
-      player->flight_view.Interpolate(interp_weight);
-    }
-    return;
-  }
-  if (paused) return;
-  RunFixedSteps(dt);
-}
-
-void Drawer3D::RunFixedSteps(double dt) {
-  AdvanceStepClock(clock, dt, [this] {
-    step_clock = clock.sim_time;
-    frame_time = clock.target_time;
-    MyUpdate(kStepSeconds);
-  });
-  interp_weight = clock.interp_weight;
-  step_clock = clock.sim_time;
-  frame_time = clock.target_time;
-  if (player) player->flight_view.Interpolate(interp_weight);
-}
-
-void Drawer3D::ApplyCursor() {
-  const bool hide = !paused && ui_pager.Get() == 0;
-  if (hide == cursor_hidden || GlobReplayRecorder()->GetMode() == ReplayRecorder::kPlaying) return;
-  if (hide) {
-    if (player) player->flight_view.SyncMousePosition();
-    if (dont_hide_mouse.Get() == 0) HideCursor();
-  } else {
-    ShowCursor();
-  }
-  cursor_hidden = hide;
-}
-
-void Drawer3D::MyUpdate(double dt) {
-  GlobController()->Update(dt);
-  if (visual_cyc_chem.Get() != 0) RunFeedbackUpdate([dt] { GetAcidEffect()->Update(dt); });
-  SetGameViewFocus(IsFocused());
-  GlobWorldHolder()->Update(step_clock, dt);
-  World* world = GetWorld();
-  // The world holder may have entered a level with a new player.
-  player = world->player;
-  if (player)
-    FollowWaypoints(world->waypoints, world->next_waypoint, player->flight_view.current.position,
-                    reorder_button.Get() != 0);
-}
-
 void Drawer3D::OnKey(int key, int action) {
   if (action != glfw27::kPress) return;
   if (key == input_keys_hide_HUD.Get().GetKey()) CycleHUDMode();
@@ -323,7 +247,7 @@ bool Drawer3D::OnMouse(const math3::Vec2<double>& position, int event, const Mou
   if (ui_pager.Get() > 1) return false;
   if (state.buttons == 0 || previous.buttons != 0) return true;
   if (ui_pager.Get() != 0) {
-    ReturnToGame(this);
+    if (GameViewHost* host = GetGameViewHost()) host->ReturnToGame(*this);
     return true;
   }
   SetFocus();

@@ -1,5 +1,5 @@
-// The game view: the root of the widget tree, whose drawing drives the game's frame (per-frame update,
-// fixed steps, the scene and the Lua frame hooks), and the drawing state the objects read.
+// The game view: the root of the widget tree, whose drawing runs the game's frame through its host (the
+// shell's frame driver), and the drawing state the objects read.
 #pragma once
 
 #include <cstdint>
@@ -97,12 +97,16 @@ class Drawer3D : public gu::OverlayNode, public ObjectView {
   // calls it.
   void DrawGrid();
 
-  // The frame entry; update is false for a redraw that must not advance the game.
+  // The frame entry: the host runs the frame; without one the view only draws. update is false for a
+  // redraw that must not advance the game.
   void Draw(gu::DrawParams& params, bool update);
-  // The per-frame update: toggles, network, audio, seed pool, cursor, then fixed steps or free camera.
-  void Update(double dt);
-  // One fixed game step of dt seconds.
-  void MyUpdate(double dt);
+  // Starts a frame's drawing: whether it leaves a pending level change to the next frame and whether it
+  // is drawn while the game rests. Resting, moves the pictures that move by themselves on and returns how
+  // long the loop may wait for input after this frame; otherwise forgets the kept pictures and returns 0.
+  double BeginFrame(bool enter_level_later, bool resting);
+  // Draws the frame (nothing in a view under 4 x 4 pixels), or while the game rests shows the frame kept
+  // from before; a GLException abandons it.
+  void DrawFrame(gu::DrawParams& params, double dt);
   void ResetCamera();
   // The editor's seed stepping: the previous or next seed whose generator params are accepted.
   void PrevFractal();
@@ -171,8 +175,6 @@ class Drawer3D : public gu::OverlayNode, public ObjectView {
  private:
   // Steps the seed by delta until the generator params drawn from it pass, then rebuilds the arena.
   void StepFractal(int delta);
-  // Runs the fixed steps for dt and publishes the clock.
-  void RunFixedSteps(double dt);
   // What a kept picture of this frame depends on; the camera part is left empty.
   RestKey CurrentRestKey(int width, int height);
   // Draws the frame, or while the game rests shows the frame kept from before.
@@ -180,7 +182,6 @@ class Drawer3D : public gu::OverlayNode, public ObjectView {
   // Moves the pictures that move by themselves while the game rests on by a frame, within the budget;
   // returns how long the loop may wait for input after this frame.
   double AdvanceRestAnimation();
-  void ApplyCursor();
   bool game_view = false;
   // An unusable override_field_of_view result has been reported.
   bool bad_fov_logged = false;

@@ -11,9 +11,9 @@
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/gl/texturemanager.h"
 #include "render/drawer3d.h"
+#include "render/gameviewhost.h"
 #include "render/hudlayout.h"
 #include "settings/settings.h"
-#include "shell/shellservices.h"
 #include "utils/mt19937.h"
 #include "utils/pi.h"
 #include "world/controller.h"
@@ -107,7 +107,8 @@ void Drawer3D::DrawPauseMessage(bool post_pass) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   if (paused) {
     std::string message = "PAUSED (click to resume, esc for menu)";
-    const std::string warning = GetVideoCardWarning();
+    GameViewHost* host = GetGameViewHost();
+    const std::string warning = host ? host->VideoCardWarning() : "";
     if (!warning.empty()) message = warning + "\n" + message;
     const math3::Vec2<double> size = MeasureText(message);
     const int x = static_cast<int>((viewport_width - size.x) * 0.5);

@@ -8,6 +8,5 @@ class Drawer3D;
 Drawer3D* GetGameView();
 void SetGameView(Drawer3D* view);
 
-// Leaves the menu (LeaveMenu) for the game: the view, if any, stays paused while the restart dialog
-// follows, else it runs and takes the keys.
-void ReturnToGame(Drawer3D* view);
+// True while the shell's screenshot draws its frame; the game view's drawing reads it.
+extern bool taking_screenshot;

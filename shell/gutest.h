@@ -14,6 +14,7 @@
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/baseglutils.h"
 #include "shell/defaultssetter.h"
+#include "shell/framedriver.h"
 #include "utils/listnode.h"
 #include "utils/servo.h"
 
@@ -109,6 +110,8 @@ class GUTest : public DrawEventReceiver, public UpdateEventReceiver {
 
   // Members in construction order; the receivers of the menu pages' handlers take their places among
   // them as the handlers are written.
+  // Runs the game view's frames while the application object exists.
+  FrameDriver mFrameDriver;
   bool mRefreshing = false;
   EventReceiverFunc<GUTest, ContextWrapper*, &GUTest::OnRefresh> mOnRefresh{this};
   EventReceiverFunc<GUTest, ContextWrapper*, &GUTest::OnChar> mOnChar{this};

@@ -5,10 +5,9 @@
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
+#include "render/gameview.h"
 #include "settings/settings.h"
 #include "utils/paths.h"
-
-bool taking_screenshot = false;
 
 std::string ScreenshotPath() {
   return "$$screenshots/screenshot_" + std::to_string(misc_screenshot_index.Get()) + ".png";

@@ -3,9 +3,6 @@
 
 #include <string>
 
-// True while TakeScreenshot draws its frame; the game view's drawing reads it.
-extern bool taking_screenshot;
-
 // "$$screenshots/screenshot_" + misc/screenshot_index + ".png".
 std::string ScreenshotPath();
 // "$$screenshots/devel_levels/level_" + devel/save_level_index, at least three digits + ".txt".

@@ -1,11 +1,20 @@
 #include "shell/shellservices.h"
 
 #include "glhelper/gl/glerror.h"
+#include "render/drawer3d.h"
 #include "settings/settings.h"
 #include "shell/startup.h"
+#include "shell/videomode.h"
 
 void ShowMenu() {
   ui_pager.Set(1);
+}
+
+void ReturnToGame(Drawer3D* view) {
+  LeaveMenu();
+  if (!view) return;
+  view->paused = ui_pager.Get() != 0;
+  if (!view->paused) view->SetFocus();
 }
 
 std::string GetVideoCardWarning() {

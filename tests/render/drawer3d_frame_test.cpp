@@ -1,96 +1,27 @@
-// The game view as the frame driver: the per-frame update and its mode choice, keys, controller
-// buttons and mouse, the cursor rule, the Lua frame hooks and a frame that fails with a GLException.
+// The game view's own part of the frame: construction and registration, its keys, a frame that fails
+// with a GLException, the seed stepping, and what a frame does without a host.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "arena/generatorparams.h"
 #include "glhelper/gl/glerror.h"
-#include "glhelper/gu/gu_manager.h"
-#include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
 #include "render/acideffect.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
-#include "scripting/corelua.h"
+#include "render/gameviewhost.h"
 #include "settings/settings.h"
-#include "shell/videomode.h"
+#include "tests/render/view_frame_fixture.h"
 #include "tests/support/capture.h"
-#include "tests/world/level_fixture.h"
 #include "utils/mt19937.h"
 #include "utils/pi.h"
 #include "world/acidpoints.h"
-#include "world/replayrecorder.h"
 #include "world/worldholder.h"
 
 namespace {
 
-using worldtest::kNoteHooks;
-
-// The frame hooks record their numbers in Lua globals.
-constexpr const char* kFrameHooks = R"(
-frames = 0
-function on_pre_draw(dt, w) pre_dt = dt; pre_w = w end
-function on_screen_frame(dt, w) frames = frames + 1; screen_dt = dt; screen_w = w; screen_paused = game_paused end
-)";
-
-class FrameTest : public worldtest::LevelListTest {
- protected:
-  void SetUp() override {
-    LevelListTest::SetUp();
-    dir.Write("main.lua", std::string(kNoteHooks) + kFrameHooks);
-    ui_pager.Set(1);
-    editor_game_mode.Set(0);
-    game_mode_button.Set(1);
-    hud_hide_level.Set(0);
-    show_radar.Set(1);
-    testsupport::CaptureStreams cap;
-    view = StrongPtr<Drawer3D>(new Drawer3D(manager));
-    out = cap.Out();
-  }
-
-  void TearDown() override {
-    view = nullptr;
-    ui_pager.Set(1);
-    editor_game_mode.Set(0);
-    game_mode_button.Set(1);
-    hud_hide_level.Set(0);
-    show_radar.Set(1);
-    dont_hide_mouse.Set(0);
-    LevelListTest::TearDown();
-  }
-
-  // A frame drawn by the widget tree at the given size.
-  void Frame(double w = kWidth, double h = kHeight, bool update = true) {
-    gu::DrawParams p;
-    p.size = {w, h};
-    p.clip_low = {-1e20, -1e20};
-    p.clip_high = {1e20, 1e20};
-    p.draw_flag = gu::DrawParams::kDraw;
-    view->Draw(p, update);
-  }
-
-  double Number(const std::string& expression) { return std::stod(Eval(expression)); }
-
-  // The cursor lines of a capture.
-  static std::string CursorLines(const std::string& text) {
-    std::string lines;
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      end = end == std::string::npos ? text.size() : end + 1;
-      const std::string line = text.substr(at, end - at);
-      if (line.find("Cursor()") != std::string::npos) lines += luatest::WithoutLineNumbers(line);
-      at = end;
-    }
-    return lines;
-  }
-
-  gu::UIManager manager;
-  StrongPtr<Drawer3D> view;
-  std::string out;
-};
+using FrameTest = viewtest::ViewFrameTest;
 
 TEST_F(FrameTest, ConstructionRegistersTheViewAndDestructionUnregistersIt) {
   EXPECT_NE(out.find(":Drawer3D) cant get /notebook_box/box/draw_to_screen_fb\n"), std::string::npos) << out;
@@ -102,43 +33,6 @@ TEST_F(FrameTest, ConstructionRegistersTheViewAndDestructionUnregistersIt) {
   view = nullptr;
   EXPECT_NE(cap.Out().find(":~Drawer3D) Drawer3D::~Drawer3D\n"), std::string::npos);
   EXPECT_EQ(GetGameView(), nullptr);
-}
-
-TEST_F(FrameTest, ModeChoiceDecidesBetweenStepsFreeCameraAndStandingStill) {
-  struct Case {
-    const char* name;
-    int pager;
-    int editor;
-    bool paused;
-    int game_mode;
-    bool steps;
-  };
-  const Case cases[] = {
-      {"menu shown, running", 1, 0, false, 1, true},
-      {"game view, running", 0, 0, false, 1, true},
-      {"menu shown, paused", 1, 0, true, 1, false},
-      {"game view, paused", 0, 0, true, 1, false},
-      {"free camera: game view, paused with the game mode off", 0, 0, true, 0, false},
-      {"free camera: editor", 0, 1, false, 1, false},
-      {"editor behind the menu", 1, 1, false, 1, true},
-  };
-  for (const Case& c : cases) {
-    view = nullptr;
-    view = StrongPtr<Drawer3D>(new Drawer3D(manager));
-    testsupport::CaptureStreams cap;
-    view->Update(0.016);  // the first frame enters the level and gives the view its player
-    ASSERT_TRUE(view->player) << c.name;
-    ui_pager.Set(c.pager);
-    editor_game_mode.Set(c.editor);
-    game_mode_button.Set(c.game_mode);
-    view->paused = c.paused;
-    const StepClock before = view->clock;
-    view->Update(0.016);
-    EXPECT_EQ(view->clock.sim_time > before.sim_time, c.steps) << c.name;
-    if (!c.steps) {
-      EXPECT_EQ(view->clock.target_time, before.target_time) << c.name << ": target frozen";
-    }
-  }
 }
 
 TEST_F(FrameTest, KeysCycleTheHUDToggleTheRadarAndFlipThePause) {
@@ -161,145 +55,6 @@ TEST_F(FrameTest, KeysCycleTheHUDToggleTheRadarAndFlipThePause) {
   EXPECT_FALSE(view->paused);
 }
 
-TEST_F(FrameTest, ControllerButtonsToggleOnTheFrameTheyArePressed) {
-  ContextWrapper* context = GetContextWrapper();
-  input_controller_hide_HUD.Set(gu::CtrlBinding("Button 3"));
-  input_controller_hide_radar.Set(gu::CtrlBinding("Button 4"));
-  input_controller_pause.Set(gu::CtrlBinding("Button 1"));
-  context->joystick.button_count = 4;
-  context->joystick_prev.button_count = 4;
-  struct Case {
-    uint64_t now;
-    uint64_t before;
-    int hud;
-    int radar;
-    bool paused;
-  };
-  // Button n is bit n - 1.
-  const Case cases[] = {{4, 0, 1, 1, false}, {4, 4, 1, 1, false},  {8, 0, 1, 0, false},
-                        {1, 0, 1, 0, true},  {13, 0, 2, 1, false}, {0, 13, 2, 1, false}};
-  for (const Case& c : cases) {
-    context->joystick.buttons = c.now;
-    context->joystick_prev.buttons = c.before;
-    view->Update(-1);
-    EXPECT_EQ(hud_hide_level.Get(), c.hud) << c.now << " after " << c.before;
-    EXPECT_EQ(show_radar.Get(), c.radar) << c.now << " after " << c.before;
-    EXPECT_EQ(view->paused, c.paused) << c.now << " after " << c.before;
-  }
-  // The pause button and the pause key in one frame flip it twice.
-  context->joystick.buttons = 1;
-  context->joystick_prev.buttons = 0;
-  view->Update(-1);
-  view->OnKey(input_keys_pause.Get().GetKey(), glfw27::kPress);
-  EXPECT_FALSE(view->paused);
-  context->joystick = Joystick();
-  context->joystick_prev = Joystick();
-  input_controller_hide_HUD.ResetToDefault();
-  input_controller_hide_radar.ResetToDefault();
-  input_controller_pause.ResetToDefault();
-}
-
-TEST_F(FrameTest, MouseClicksLeaveTheMenuButNotADialog) {
-  struct Case {
-    const char* name;
-    int pager;
-    int buttons;
-    int previous;
-    bool handled;
-    int pager_after;
-    bool paused_after;
-  };
-  // Leaving the menu opens the restart dialog when the display settings need a restart.
-  ui_pager.Set(1);
-  LeaveMenu();
-  const int left = ui_pager.Get();
-  const Case cases[] = {
-      {"first press in the menu", 1, 1, 0, true, left, left != 0},
-      {"first press in the game view", 0, 1, 0, true, 0, false},
-      {"held button", 1, 1, 1, true, 1, true},
-      {"no button", 1, 0, 0, true, 1, true},
-      {"restart dialog", 2, 1, 0, false, 2, true},
-      {"mode confirmation", 3, 1, 0, false, 3, true},
-  };
-  for (const Case& c : cases) {
-    ui_pager.Set(c.pager);
-    view->paused = true;
-    MouseState state, previous;
-    state.buttons = c.buttons;
-    previous.buttons = c.previous;
-    EXPECT_EQ(view->OnMouse({10, 10}, gu::kMouseOver, state, previous), c.handled) << c.name;
-    EXPECT_EQ(ui_pager.Get(), c.pager_after) << c.name;
-    EXPECT_EQ(view->paused, c.paused_after) << c.name;
-  }
-  EXPECT_TRUE(view->IsFocused());
-}
-
-TEST_F(FrameTest, CursorFollowsThePauseAndTheMenuButNotDuringPlayback) {
-  view->paused = true;
-  view->Update(-1);  // shown, whatever came before
-  ui_pager.Set(0);
-  view->paused = false;
-  {
-    testsupport::CaptureStreams cap;
-    view->Update(-1);
-    view->Update(-1);
-    EXPECT_EQ(CursorLines(cap.Out()), "(N:HideCursor) HideCursor()\n");
-  }
-  view->paused = true;
-  {
-    testsupport::CaptureStreams cap;
-    view->Update(-1);
-    EXPECT_EQ(CursorLines(cap.Out()), "(N:ShowCursor) ShowCursor()\n");
-  }
-  // During playback the view neither hides nor shows the cursor, nor remembers a state.
-  const std::string replay = dir.File("game.replay");
-  {
-    testsupport::CaptureStreams cap;
-    GlobReplayRecorder()->RecordTo(replay.c_str());
-    GlobReplayRecorder()->Close();
-    GlobReplayRecorder()->PlayFrom(replay.c_str());
-    ASSERT_EQ(GlobReplayRecorder()->GetMode(), ReplayRecorder::kPlaying);
-    view->paused = false;
-    view->Update(-1);
-    GlobReplayRecorder()->Close();
-    EXPECT_EQ(cap.Out().find("Cursor()"), std::string::npos) << cap.Out();
-  }
-  dont_hide_mouse.Set(1);
-  {
-    testsupport::CaptureStreams cap;
-    view->Update(-1);
-    view->paused = true;
-    view->Update(-1);
-    EXPECT_EQ(CursorLines(cap.Out()), "(N:ShowCursor) ShowCursor()\n")
-        << "hiding was kept back but remembered";
-  }
-}
-
-TEST_F(FrameTest, LuaHooksGetTheFramesNumbersAndASmallViewDrawsNothing) {
-  override_dt.Set(0.014285f);
-  Frame();
-  EXPECT_EQ(Number("frames"), 1);
-  EXPECT_NEAR(Number("pre_dt"), static_cast<double>(0.014285f), 1e-12);
-  EXPECT_NEAR(Number("screen_dt"), static_cast<double>(0.014285f), 1e-12);
-  EXPECT_NEAR(Number("pre_w"), view->interp_weight, 1e-12);
-  EXPECT_NEAR(Number("screen_w"), view->interp_weight, 1e-12);
-  EXPECT_EQ(Eval("tostring(screen_paused)"), "false");
-  EXPECT_EQ(view->clock.sim_time, 14285) << "override_dt 0.014285 makes one step a frame";
-  Frame();
-  EXPECT_EQ(view->clock.sim_time, 2 * 14285);
-
-  view->paused = true;
-  Frame(3, 100);
-  EXPECT_EQ(Number("frames"), 2) << "a view under 4x4 pixels calls on_pre_draw only";
-  EXPECT_NEAR(Number("pre_w"), view->interp_weight, 1e-12);
-  Frame(100, 3.9);
-  EXPECT_EQ(Number("frames"), 2);
-  Frame(4, 4, false);
-  EXPECT_EQ(Number("frames"), 3);
-  EXPECT_EQ(Number("pre_dt"), 0) << "a redraw without update runs with dt 0";
-  EXPECT_EQ(Eval("tostring(screen_paused)"), "true");
-}
-
 // A view whose scene fails once.
 class FailingView : public Drawer3D {
  public:
@@ -316,7 +71,11 @@ class FailingView : public Drawer3D {
 
 TEST_F(FrameTest, AGLExceptionAbandonsTheFrameAndTheNextOneDraws) {
   view = StrongPtr<Drawer3D>(new FailingView(manager));
-  override_dt.Set(0.016f);
+  {
+    // Without a host no frame steps the world: a step enters the level before the failing frame.
+    testsupport::CaptureStreams quiet;
+    GlobWorldHolder()->Update(view->step_clock, kStepSeconds);
+  }
   const bool failed_before = gl_failed;
   gl_failed = false;
   GLint depth_before = 0, depth_after = 0;
@@ -333,40 +92,6 @@ TEST_F(FrameTest, AGLExceptionAbandonsTheFrameAndTheNextOneDraws) {
   Frame();
   EXPECT_EQ(Number("frames"), 1);
   gl_failed = failed_before;
-}
-
-TEST_F(FrameTest, StepsSetTheFocusFlagAndThePublishedClock) {
-  override_dt.Set(0.016f);
-  Frame();
-  EXPECT_EQ(view->step_clock, view->clock.sim_time);
-  EXPECT_EQ(view->frame_time, view->clock.target_time);
-  EXPECT_EQ(view->interp_weight, view->clock.interp_weight);
-  EXPECT_EQ(view->clock.sim_time, 2 * 14285);
-}
-
-TEST_F(FrameTest, FixedStepsAdvanceTheFeedbackBackgroundOnlyWhileItIsOn) {
-  override_dt.Set(0.016f);
-  AcidEffect* effect = nullptr;
-  {
-    testsupport::CaptureStreams quiet;
-    effect = GetAcidEffect();
-  }
-  effect->warm_up = 60;
-  Frame();
-  EXPECT_EQ(effect->warm_up, 60);
-  visual_cyc_chem.Set(1);
-  GLint depth_before = 0, depth_after = 0;
-  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth_before);
-  const int64_t steps_before = view->clock.sim_time / 14285;
-  Frame();
-  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth_after);
-  visual_cyc_chem.Set(0);
-  const int64_t steps = view->clock.sim_time / 14285 - steps_before;
-  EXPECT_GT(steps, 0);
-  EXPECT_EQ(effect->warm_up, 60 - steps) << "one update in each fixed step";
-  EXPECT_EQ(depth_after, depth_before);
-  EXPECT_EQ(Number("frames"), 2);
-  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
 
 TEST_F(FrameTest, TheGameViewTakesTheExpiringBulletsPointsIntoTheFeedbackBackground) {
@@ -407,99 +132,22 @@ TEST_F(FrameTest, SeedSteppingStopsAtTheNearestAcceptedSeed) {
   }
 }
 
-// While the game rests the loop is told to wait, and a frame whose inputs did not change is the kept
-// picture, pixel for pixel, without the frame hooks; a changed value, window input or the game going on
-// draws again.
-TEST_F(FrameTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
-  ContextWrapper* context = GetContextWrapper();
-  const int old_width = context->width;
-  const int old_height = context->height;
-  context->width = kWidth;
-  context->height = kHeight;
-  {
-    testsupport::CaptureStreams cap;
-    view->Update(0.016);
-  }
+TEST_F(FrameTest, WithoutAHostAFrameOnlyDraws) {
+  ASSERT_EQ(GetGameViewHost(), nullptr);
+  override_dt.Set(0.016f);
+  const StepClock before = view->clock;
+  Frame();
+  EXPECT_EQ(Number("frames"), 1);
+  EXPECT_EQ(Eval("tostring(pre_dt)"), "nil") << "the host calls on_pre_draw";
+  EXPECT_EQ(Number("screen_dt"), 0);
+  EXPECT_EQ(view->clock.sim_time, before.sim_time);
+  EXPECT_EQ(view->clock.target_time, before.target_time);
+  MouseState state, previous;
+  state.buttons = 1;
   view->paused = true;
-  ui_pager.Set(1);
-  auto frames = [&] { return static_cast<int>(Number("frames")); };
-  auto pixels = [] {
-    std::vector<uint8_t> p(kWidth * kHeight * 4);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    return p;
-  };
-
-  context->rest_seconds = 0;
-  Frame();
-  EXPECT_EQ(context->rest_seconds, kRestLongestWait) << "nothing moves by itself";
-  EXPECT_EQ(frames(), 1);
-  const std::vector<uint8_t> drawn = pixels();
-  glClearColor(1, 0, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glClearColor(0, 0, 0, 0);
-  Frame();
-  EXPECT_EQ(frames(), 1) << "nothing changed: the kept frame";
-  EXPECT_EQ(pixels(), drawn);
-
-  hud_hide_level.Set(1);
-  Frame();
-  EXPECT_EQ(frames(), 2) << "a changed value";
-  hud_hide_level.Set(1);
-  Frame();
-  EXPECT_EQ(frames(), 2) << "the same value written again";
-  ++context->window_events;
-  Frame();
-  EXPECT_EQ(frames(), 3) << "window input";
-
-  view->paused = false;
-  context->rest_seconds = 0;
-  Frame();
-  Frame();
-  EXPECT_EQ(frames(), 5) << "the game goes on";
-  EXPECT_EQ(context->rest_seconds, 0);
-  context->width = old_width;
-  context->height = old_height;
-}
-
-// The main loop's first frame shows the interface over an empty scene, without the HUD, and leaves a
-// pending level change to the next frame, which follows without a wait even while the game rests; a frame
-// drawn outside the loop's first (a screenshot's, or any later one) enters the level and draws the HUD.
-TEST_F(FrameTest, OnlyTheMainLoopsFirstFrameLeavesAPendingLevelForTheNext) {
-  // Counts the HUD passes, in the state before the frame and in the entered level's.
-  const std::string count_huds = "huds = 0 function draw_HUD() huds = huds + 1 end\n";
-  dir.Write("main.lua", std::string(kNoteHooks) + kFrameHooks + count_huds);
-  struct Case {
-    const char* name;
-    bool first_frame;
-    bool update;
-    bool entered;
-  };
-  const Case cases[] = {
-      {"the loop's first frame", true, true, false},
-      {"a screenshot during it", true, false, true},
-      {"a later frame", false, true, true},
-  };
-  ContextWrapper* context = GetContextWrapper();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    {
-      // A view that has not drawn yet, resting.
-      testsupport::CaptureStreams quiet;
-      view = StrongPtr<Drawer3D>(new Drawer3D(manager));
-      view->paused = true;
-      GlobWorldHolder()->ForceReenterLevel();
-      ASSERT_TRUE(GetCoreLua()->DoString(count_huds, "count_huds"));
-      context->first_frame = c.first_frame;
-      context->rest_seconds = 0;
-      Frame(kWidth, kHeight, c.update);
-    }
-    EXPECT_EQ(GlobWorldHolder()->LevelChanged(), !c.entered);
-    EXPECT_EQ(Number("huds") > 0, c.entered);
-    if (!c.entered) {
-      EXPECT_EQ(context->rest_seconds, 0);
-    }
-  }
-  context->first_frame = false;
+  EXPECT_TRUE(view->OnMouse({10, 10}, gu::kMouseOver, state, previous));
+  EXPECT_EQ(ui_pager.Get(), 1) << "leaving the menu is the host's";
+  EXPECT_TRUE(view->paused);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/texturemanager.h"
 #include "render/drawer3d.h"
+#include "render/gameviewhost.h"
 #include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
@@ -334,9 +335,19 @@ TEST_F(HUDTest, RadarShowsObjectsWithinRangeInTheirColours) {
   EXPECT_LT(Near(64, RadarRow(50), 1, true).b, 50);
 }
 
+// The program's host, as far as the HUD asks it: a warning of four lines while GL has failed.
+class WarningHost : public GameViewHost {
+ public:
+  void RunFrame(Drawer3D&, gu::DrawParams&, bool) override {}
+  void ReturnToGame(Drawer3D&) override {}
+  std::string VideoCardWarning() override { return gl_failed ? "video card\nfailed\nupdate\ndetails" : ""; }
+};
+
 TEST_F(HUDTest, PauseMessageCentredBelowTheMiddleWithTheWarningAbove) {
   // Wide enough for the whole pause line.
   UseCanvas(640);
+  WarningHost host;
+  SetGameViewHost(&host);
   struct Case {
     const char* name;
     int pager;
@@ -378,6 +389,7 @@ TEST_F(HUDTest, PauseMessageCentredBelowTheMiddleWithTheWarningAbove) {
     EXPECT_GT(brightest.r, 200);
     EXPECT_EQ(brightest.g > 200, !c.post_pass);
   }
+  SetGameViewHost(nullptr);
 }
 
 // Texts and markers added onto the picture keep a darker patch or shadow under them, in both passes:

@@ -15,6 +15,7 @@
 #include "glhelper/gl/pngloader.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
+#include "render/gameview.h"
 #include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
