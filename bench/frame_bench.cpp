@@ -22,6 +22,7 @@
 #include "glhelper/window/glfw27.h"
 #include "render/composite.h"
 #include "render/drawer3d.h"
+#include "scriptapi/scriptapi.h"
 #include "scripting/corelua.h"
 #include "settings/settings.h"
 #include "world/levellists.h"
@@ -66,6 +67,7 @@ Fixture& Scene() {
   glewExperimental = GL_TRUE;
   if (glewInit() != GLEW_OK) return f;
   GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
+  InstallScriptApi();
   f.world = new World();
   GlobWorldHolder()->world.reset(f.world);
   GlobWorldHolder()->last_level = game_arena.Get();

@@ -4,8 +4,6 @@
 
 #include "scripting/glcalls.h"
 #include "scripting/glconstants.h"
-#include "scripting/luaguard.h"
-#include "scripting/scriptapi.h"
 #include "scripting/scriptpackages.h"
 
 namespace {
@@ -165,34 +163,8 @@ const luaL_Reg kGlFunctions[] = {
     {nullptr, nullptr},
 };
 
-// No C++ exception may reach Lua: each function is registered guarded.
-const luaL_Reg kScriptApi[] = {
-    {"LogMessage", LuaGuarded<scriptapi::LogMessage>},
-    {"GetOption", LuaGuarded<scriptapi::GetOption>},
-    {"GetCmdOption", LuaGuarded<scriptapi::GetCmdOption>},
-    {"_T", LuaGuarded<scriptapi::Translate>},
-    {"SetOption", LuaGuarded<scriptapi::SetOption>},
-    {"glfwGetTime", LuaGuarded<scriptapi::GlfwTime>},
-    {"GetMusicNotes", LuaGuarded<scriptapi::GetMusicNotes>},
-    {"NewSound", LuaGuarded<scriptapi::NewSound>},
-    {"VFSTranslate", LuaGuarded<scriptapi::VFSTranslate>},
-    {"NewGameObject", LuaGuarded<scriptapi::NewGameObject>},
-    {"SetObjectState", LuaGuarded<scriptapi::SetObjectState>},
-    {"GetObjectState", LuaGuarded<scriptapi::GetObjectState>},
-    {"SyncedRandom", LuaGuarded<scriptapi::SyncedRandom>},
-    {"RandomPoint", LuaGuarded<scriptapi::RandomPoint>},
-    {"MulQuatVec", LuaGuarded<scriptapi::MulQuatVec>},
-    {"GetShader", LuaGuarded<scriptapi::GetShader>},
-    {"PolyhedraTransforms", LuaGuarded<scriptapi::PolyhedraTransforms>},
-    {"RenderScreenshot", LuaGuarded<scriptapi::RenderScreenshot>},
-    {"RenderImage", LuaGuarded<scriptapi::RenderImage>},
-    {"DisableHUD", LuaGuarded<scriptapi::DisableHUD>},
-    {"PosOriToMatrix", LuaGuarded<scriptapi::PosOriToMatrix>},
-    {"MatrixToPosOri", LuaGuarded<scriptapi::MatrixToPosOri>},
-    {"test_shit_fn0", LuaGuarded<scriptapi::TestShitFn0>},
-    {"CrossProdTest", LuaGuarded<scriptapi::CrossProdTest>},
-    {nullptr, nullptr},
-};
+// Set by the script API's layer before the first state is built.
+const luaL_Reg* installed_script_api = nullptr;
 
 const luaL_Reg kPackages[] = {
     {"math3", OpenMath3Package},
@@ -214,8 +186,13 @@ void OpenGlTable(lua_State* L) {
   lua_settable(L, -3);
 }
 
+void SetScriptApi(const luaL_Reg* functions) {
+  installed_script_api = functions;
+}
+
 void RegisterScriptApi(lua_State* L) {
-  luaL_register(L, "_G", kScriptApi);
+  static const luaL_Reg kNone[] = {{nullptr, nullptr}};
+  luaL_register(L, "_G", installed_script_api ? installed_script_api : kNone);
 }
 
 void OpenScriptPackages(lua_State* L) {

@@ -3,10 +3,15 @@
 #pragma once
 
 struct lua_State;
+struct luaL_Reg;
 
 // Leaves the gl table on the stack.
 void OpenGlTable(lua_State* L);
-// Registers the script API functions as globals; leaves the globals table on the stack.
+// The script API's functions, ending in a null entry, as the layer that defines them installs them
+// before the first state is built: the script API reaches the layers above this one.
+void SetScriptApi(const luaL_Reg* functions);
+// Registers the installed script API functions (none before SetScriptApi) as globals; leaves the
+// globals table on the stack.
 void RegisterScriptApi(lua_State* L);
 // Calls each package's opener through Lua with the package name.
 void OpenScriptPackages(lua_State* L);

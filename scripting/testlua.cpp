@@ -1,9 +1,10 @@
 // The Lua self-test of "--tests": its output on the log shows what the calls and reads give.
+#include "scripting/testlua.h"
+
 #include <string>
 
 #include "scripting/luamachine.h"
 #include "scripting/luatablescope.h"
-#include "scripting/scriptapi.h"
 #include "utils/log.h"
 
 namespace {

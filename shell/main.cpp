@@ -21,9 +21,10 @@
 #include "glhelper/window/oshelpers.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
+#include "scriptapi/scriptapi.h"
 #include "scripting/corelua.h"
-#include "scripting/scriptapi.h"
 #include "scripting/scriptpaths.h"
+#include "scripting/testlua.h"
 #include "settings/settings.h"
 #include "shell/crashhandler.h"
 #include "shell/gutest.h"
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
   arg_copy.push_back(nullptr);
   char** args = arg_copy.data();
   InstallCrashHandler();
+  InstallScriptApi();
 
   GlobGameObjectFactory()->PropagateInheritance();
   ParseCommandLine(argc, args);

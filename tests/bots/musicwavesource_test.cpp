@@ -17,6 +17,7 @@
 #include "render/drawer3d.h"
 #include "settings/settings.h"
 #include "tests/bots/bot_fixture.h"
+#include "tests/scriptapi/api_environment.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 #include "utils/colorramp.h"

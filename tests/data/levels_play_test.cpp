@@ -19,6 +19,7 @@
 #include "scripting/corelua.h"
 #include "scripting/scripthooks.h"
 #include "settings/settings.h"
+#include "tests/scriptapi/api_environment.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
 #include "world/gameobjectfactory.h"

@@ -1,5 +1,6 @@
 // Shared by the script API and package tests: scripts run in the program's Lua state, which has the
-// API functions and the packages, with a fresh "$$data" folder for each test.
+// packages and the API functions once the test program installs them, with a fresh "$$data" folder
+// for each test.
 #pragma once
 
 #include <gtest/gtest.h>

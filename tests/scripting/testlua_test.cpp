@@ -1,10 +1,11 @@
 // The Lua self-test with a test.lua in the working folder.
+#include "scripting/testlua.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "scripting/scriptapi.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 

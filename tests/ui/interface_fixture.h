@@ -17,6 +17,7 @@
 #include "settings/settings.h"
 #include "shell/gutest.h"
 #include "shell/videomode.h"
+#include "tests/scriptapi/api_environment.h"
 #include "tests/shell/hidden_window.h"
 #include "tests/shell/options_fixture.h"
 #include "tests/support/capture.h"

@@ -6,7 +6,7 @@
 #include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
-#include "scripting/scriptapi.h"
+#include "scriptapi/scriptapi.h"
 #include "scripting/scriptpaths.h"
 
 namespace scriptapi {

@@ -5,6 +5,7 @@
 
 #include "glhelper/config/translation.h"
 #include "settings/settings.h"
+#include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
 

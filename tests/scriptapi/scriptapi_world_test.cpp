@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/audio.h"
+#include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
 #include "utils/mt19937.h"

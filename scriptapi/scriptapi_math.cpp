@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "arena/halfedgemesh.h"
-#include "scripting/scriptapi.h"
+#include "scriptapi/scriptapi.h"
 #include "utils/log.h"
 #include "utils/quaternion.h"
 

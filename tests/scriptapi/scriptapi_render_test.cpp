@@ -11,6 +11,7 @@
 
 #include "render/drawer3d.h"
 #include "render/gameview.h"
+#include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/script_fixture.h"
 #include "utils/paths.h"
 

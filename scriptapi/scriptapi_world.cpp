@@ -5,8 +5,8 @@
 
 #include "audio/audio.h"
 #include "audio/soundbuffers.h"
+#include "scriptapi/scriptapi.h"
 #include "scripting/luamachine.h"
-#include "scripting/scriptapi.h"
 #include "utils/mt19937.h"
 #include "world/soundobject.h"
 #include "world/world.h"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
 

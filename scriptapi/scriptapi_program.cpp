@@ -12,7 +12,7 @@
 #include "glhelper/config/stylereader.h"
 #include "glhelper/config/translation.h"
 #include "glhelper/config/vfs.h"
-#include "scripting/scriptapi.h"
+#include "scriptapi/scriptapi.h"
 #include "settings/settings.h"
 
 namespace scriptapi {

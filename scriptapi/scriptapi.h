@@ -1,5 +1,5 @@
-// The script API: the C functions that every new Lua state offers scripts as globals, and the Lua
-// self-test of "--tests". Argument errors are raised with luaL_error.
+// The script API: the C functions that every new Lua state offers scripts as globals. Argument errors
+// are raised with luaL_error.
 #pragma once
 
 struct lua_State;
@@ -40,6 +40,6 @@ int RenderImage(lua_State* L);
 
 }  // namespace scriptapi
 
-// Runs the evaluation-order check and "test.lua" of the working folder in a state of its own, and
-// logs what the calls and table reads give.
-void TestLua();
+// Hands the functions to the Lua states built from now on; the program does this before anything
+// builds one.
+void InstallScriptApi();
