@@ -26,8 +26,6 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-float revert_countdown = -1.0f;
-
 namespace {
 
 // The game view's paused flag, while a game view exists.

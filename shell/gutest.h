@@ -13,13 +13,11 @@
 #include "glhelper/config/guievent.h"
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/baseglutils.h"
-#include "shell/defaultssetter.h"
 #include "shell/framedriver.h"
+#include "ui/defaultssetter.h"
+#include "ui/interface.h"
 #include "utils/listnode.h"
 #include "utils/servo.h"
-
-// Seconds left before an unconfirmed display mode is reverted; -1 while no confirmation is shown.
-extern float revert_countdown;
 
 class GUTest : public DrawEventReceiver, public UpdateEventReceiver {
  public:

@@ -10,7 +10,6 @@
 #include "shell/optionsfile.h"
 #include "utils/log.h"
 
-DesktopMode desktop_mode;
 bool restart_requested = false;
 
 namespace {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/desktopmode.h"
+
 class ContextWrapper;
 
 struct VideoModeConfig {
@@ -20,13 +22,6 @@ struct VideoModeConfig {
 
 // Registered with the globals manager on first access.
 VideoModeConfig* GetVideoModeConfig();
-
-// The desktop's video mode, read once after the window context is made.
-struct DesktopMode {
-  int width = 0;
-  int height = 0;
-};
-extern DesktopMode desktop_mode;
 
 // main replaces the process after shut-down.
 extern bool restart_requested;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "shell/bindingcells.h"
-#include "shell/gutest.h"
+#include "ui/bindingcells.h"
 #include "ui/interface.h"
+#include "ui/interfacehooks.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void InsertRows(gu::StyleManager& style, const std::vector<ValueRow>& rows) {
 
 }  // namespace
 
-void BindWidgetValues(GUTest& gui) {
+void BindWidgetValues(InterfaceHooks& gui) {
   gu::StyleManager& style = gui.mUIManager.style;
   // The menu opens on its first page.
   gui.mSelectedPage.Set(0);

@@ -6,8 +6,8 @@
 #include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
-#include "shell/gutest.h"
 #include "ui/interface.h"
+#include "ui/interfacehooks.h"
 #include "ui/page_widgets.h"
 #include "ui/pages.h"
 
@@ -45,7 +45,7 @@ void BuildDialog(gu::UIManager& mgr, const char* section, const char* question, 
 
 }  // namespace
 
-void BuildConfirmationDialogs(GUTest& gui) {
+void BuildConfirmationDialogs(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   BuildDialog(mgr, "confirm_restart", "Changing display mode requires restart",
               {"restart_button", TranslateText("Restart game"), gui.mOnRestart},

@@ -5,9 +5,8 @@
 #include "glhelper/window/oshelpers.h"
 #include "render/drawer3d.h"
 #include "settings/settings.h"
-#include "shell/gutest.h"
-#include "shell/videomode.h"
 #include "ui/interface.h"
+#include "ui/interfacehooks.h"
 #include "ui/page_widgets.h"
 #include "ui/pages.h"
 
@@ -15,7 +14,7 @@ namespace {
 
 constexpr float kRevertSeconds = 30.0f;
 
-void BuildButtonColumn(GUTest& gui, bool devel) {
+void BuildButtonColumn(InterfaceHooks& gui, bool devel) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginGrid(mgr, 1, "", "");
   ConnectWidgetEvent(mgr, gui.mOnResume, "resume_game_button/on_click");
@@ -40,7 +39,7 @@ void BuildAboutPage(gu::UIManager& mgr) {
   gu::EndFlex(mgr);
 }
 
-void BuildNotebook(GUTest& gui, bool devel) {
+void BuildNotebook(InterfaceHooks& gui, bool devel) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginAlign(mgr, "", "notebook_pager_align");
   gu::BeginPager(mgr, "", "notebook_pager");
@@ -58,7 +57,7 @@ void BuildNotebook(GUTest& gui, bool devel) {
 }
 
 // Page 1 of "ui_pager".
-void BuildMenu(GUTest& gui) {
+void BuildMenu(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   const bool devel = devel_devel_mode_enabled.Get() != 0;
   gu::BeginAlign(mgr, "", "reactor_control_align");
@@ -79,12 +78,14 @@ void BuildMenu(GUTest& gui) {
 
 }  // namespace
 
-void BuildInterfaceTree(GUTest& gui) {
+float revert_countdown = -1.0f;
+
+void BuildInterfaceTree(InterfaceHooks& gui, bool mode_unconfirmed) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginSection(mgr, "reactor");
   StrongPtr<Drawer3D> view(new Drawer3D(mgr));
   gu::EndSection(mgr);
-  if (GetVideoModeConfig()->unconfirmed) {
+  if (mode_unconfirmed) {
     revert_countdown = kRevertSeconds;
     ui_pager.Set(3);
     view->paused = true;

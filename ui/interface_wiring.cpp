@@ -5,8 +5,8 @@
 
 #include "glhelper/window/baseglutils.h"
 #include "settings/settings.h"
-#include "shell/gutest.h"
 #include "ui/interface.h"
+#include "ui/interfacehooks.h"
 #include "utils/log.h"
 
 namespace {
@@ -54,7 +54,7 @@ void ConnectWidgetEvent(gu::UIManager& manager, GUIEventReceiver& receiver, cons
   }
 }
 
-void ConnectValueChanges(GUTest& gui) {
+void ConnectValueChanges(InterfaceHooks& gui) {
   const ValueChangeRow rows[] = {
       {display_no_vsync, gui.mOnVSyncChanged},
       {ui_pager, gui.mOnUIModeChanged},
@@ -67,15 +67,7 @@ void ConnectValueChanges(GUTest& gui) {
   for (const ValueChangeRow& row : rows) row.value.change_event.Connect(row.receiver);
 }
 
-void ConnectParamChanges(GUTest& gui) {
-  for (size_t i = 0; i < gui.mCoefficients.size(); ++i)
-    gui.mCoefficients[i].change_event.Connect(gui.mParamReceivers[i]);
-  gui.mParamDt.change_event.Connect(gui.mParamReceivers[gui.mCoefficients.size()]);
-  gui.mParamGentype.change_event.Connect(gui.mIntParamReceivers[0]);
-  gui.mParamSymmetric.change_event.Connect(gui.mIntParamReceivers[1]);
-}
-
-void WireEventsBeforeTree(GUTest& gui) {
+void WireEventsBeforeTree(InterfaceHooks& gui) {
   const EventRow rows[] = {
       {"run_lua_command/on_click", gui.mOnRunLuaCommand},
       {"lua_command/on_enter", gui.mOnEnterLuaCommand},
@@ -94,7 +86,7 @@ void WireEventsBeforeTree(GUTest& gui) {
   for (const EventRow& row : rows) ConnectWidgetEvent(gui.mUIManager, row.receiver, row.path);
 }
 
-void MakeDefaultsSetters(GUTest& gui) {
+void MakeDefaultsSetters(InterfaceHooks& gui) {
   const DefaultsRow rows[] = {
       {"game_defaults_button/on_click", {"/game/"}, {}},
       // The Display page shows the desaturation too.

@@ -6,7 +6,7 @@
 
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
-#include "shell/gutest.h"
+#include "ui/interfacehooks.h"
 #include "ui/page_widgets.h"
 #include "ui/pages.h"
 
@@ -69,7 +69,7 @@ void BindingsGrid(gu::UIManager& mgr) {
 
 }  // namespace
 
-void BuildControlsPage(GUTest& gui) {
+void BuildControlsPage(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
   AddTranslatedLabel(mgr, "Mouse, Joystick, Gamepad", "header");

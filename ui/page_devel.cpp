@@ -3,7 +3,7 @@
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "settings/settings.h"
-#include "shell/gutest.h"
+#include "ui/interfacehooks.h"
 #include "ui/pages.h"
 
 namespace {
@@ -22,7 +22,7 @@ void Field(gu::UIManager& mgr, const char* section) {
 
 }  // namespace
 
-void BuildDevelPage(GUTest& gui) {
+void BuildDevelPage(InterfaceHooks& gui) {
   if (devel_devel_mode_enabled.Get() == 0) return;
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");

@@ -7,8 +7,8 @@
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "render/stereotype.h"
-#include "shell/gutest.h"
-#include "shell/videomode.h"
+#include "ui/desktopmode.h"
+#include "ui/interfacehooks.h"
 #include "ui/page_widgets.h"
 #include "ui/pages.h"
 
@@ -61,7 +61,7 @@ void AddNumberRow(gu::UIManager& mgr, const char* label, const char* field, cons
 
 }  // namespace
 
-void BuildDisplayPage(GUTest& gui) {
+void BuildDisplayPage(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
   BuildModeGrid(mgr);

@@ -5,9 +5,9 @@
 #include "glhelper/config/translation.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
-#include "shell/gutest.h"
 #include "ui/editing_tips.h"
 #include "ui/interface.h"
+#include "ui/interfacehooks.h"
 #include "ui/page_widgets.h"
 #include "ui/pages.h"
 
@@ -48,7 +48,7 @@ void BuildFirstRow(gu::UIManager& mgr) {
   gu::AddSpinCtrl(mgr, "", "param_abf");
 }
 
-void BuildControlsColumn(GUTest& gui) {
+void BuildControlsColumn(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
   EditorLabel(mgr, "dt");
@@ -88,7 +88,7 @@ void BuildControlsColumn(GUTest& gui) {
 
 // Rows of monomials of degree up to two in x, y and z ("xx" ... "1"), columns "dx", "dy", "dz"; the field
 // in row n and column c edits coefficient 10 c + n.
-void BuildEquationBox(GUTest& gui) {
+void BuildEquationBox(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginSection(mgr, "equation_box");
   gu::BeginGrid(mgr, 0, "", "");
@@ -112,7 +112,7 @@ void BuildEquationBox(GUTest& gui) {
   gu::EndSection(mgr);
 }
 
-void BuildEditorPage(GUTest& gui) {
+void BuildEditorPage(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginAlign(mgr, "", "controls_box_inner_align");
   gu::BeginSection(mgr, "old_controls");
@@ -143,7 +143,7 @@ void BuildEditingTipsPage(gu::UIManager& mgr) {
 
 }  // namespace
 
-void BuildEditorPages(GUTest& gui) {
+void BuildEditorPages(InterfaceHooks& gui) {
   BuildEditorPage(gui);
   BuildEditingTipsPage(gui.mUIManager);
 }

@@ -5,9 +5,9 @@
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "settings/settings.h"
-#include "shell/gutest.h"
-#include "shell/levelspinctrl.h"
 #include "ui/interface.h"
+#include "ui/interfacehooks.h"
+#include "ui/levelspinctrl.h"
 #include "ui/page_widgets.h"
 #include "ui/pages.h"
 
@@ -31,7 +31,7 @@ void AddRadioRow(gu::UIManager& mgr, const char* group, const char* const (&labe
 
 }  // namespace
 
-void BuildGamePage(GUTest& gui) {
+void BuildGamePage(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
   AddHeader(mgr, "Arena ");

@@ -4,7 +4,7 @@
 
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
-#include "shell/gutest.h"
+#include "ui/interfacehooks.h"
 #include "ui/page_widgets.h"
 #include "ui/pages.h"
 #include "world/leaderboards.h"
@@ -14,7 +14,7 @@
 namespace {
 
 // The table itself is built later, into the scroll box's inner node, by the per-frame update.
-void BuildLeaderboards(GUTest& gui) {
+void BuildLeaderboards(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   AddTranslatedLabel(mgr, "Leaderboards:", "header");
   gu::FlexBreak(mgr);
@@ -30,7 +30,7 @@ void BuildLeaderboards(GUTest& gui) {
 
 }  // namespace
 
-void BuildScoresPage(GUTest& gui) {
+void BuildScoresPage(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
   AddTranslatedLabel(mgr, "Scoring time:", "header");

@@ -6,7 +6,7 @@
 #include "glhelper/config/vfs.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
-#include "shell/gutest.h"
+#include "ui/interfacehooks.h"
 #include "ui/page_widgets.h"
 #include "ui/pages.h"
 
@@ -85,7 +85,7 @@ void BuildPlayQueue(gu::UIManager& mgr) {
 }
 
 // The grid stays empty here: RefreshPlaylists fills it at the end of the construction.
-void BuildPlaylistsBox(GUTest& gui) {
+void BuildPlaylistsBox(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginSection(mgr, "music_playlist_2_outer");
   gu::BeginScrollBox(mgr, "playlists_scroll_box");
@@ -110,7 +110,7 @@ void BuildQueueButtons(gu::UIManager& mgr) {
 }
 
 // Three lines of two cells: headings, the queue and the Playlists box, their buttons.
-void BuildMusicBlock(GUTest& gui) {
+void BuildMusicBlock(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginGrid(mgr, 0, "", "");
   AddTranslatedLabel(mgr, "Play queue (drag to reorder)", "header");
@@ -130,7 +130,7 @@ void BuildMusicBlock(GUTest& gui) {
 
 }  // namespace
 
-void BuildSoundPage(GUTest& gui) {
+void BuildSoundPage(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
   AddTranslatedLabel(mgr, "Sound", "header");

@@ -4,7 +4,7 @@
 
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
-#include "shell/gutest.h"
+#include "ui/interfacehooks.h"
 #include "ui/page_widgets.h"
 #include "ui/pages.h"
 
@@ -43,7 +43,7 @@ void AddSwitches(gu::UIManager& mgr, std::initializer_list<Switch> switches) {
 
 }  // namespace
 
-void BuildVisualsPage(GUTest& gui) {
+void BuildVisualsPage(InterfaceHooks& gui) {
   gu::UIManager& mgr = gui.mUIManager;
   gu::BeginFlex(mgr, false, "", "");
   AddTranslatedLabel(mgr, "Hint: sliders are not the limits!", "header");

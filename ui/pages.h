@@ -2,17 +2,17 @@
 // adds one child to the pager being built.
 #pragma once
 
-class GUTest;
+struct InterfaceHooks;
 
-void BuildGamePage(GUTest& gui);
-void BuildDisplayPage(GUTest& gui);
-void BuildVisualsPage(GUTest& gui);
-void BuildSoundPage(GUTest& gui);
-void BuildControlsPage(GUTest& gui);
+void BuildGamePage(InterfaceHooks& gui);
+void BuildDisplayPage(InterfaceHooks& gui);
+void BuildVisualsPage(InterfaceHooks& gui);
+void BuildSoundPage(InterfaceHooks& gui);
+void BuildControlsPage(InterfaceHooks& gui);
 // Two pages: the editor, then the editing tips.
-void BuildEditorPages(GUTest& gui);
-void BuildDevelPage(GUTest& gui);
-void BuildScoresPage(GUTest& gui);
+void BuildEditorPages(InterfaceHooks& gui);
+void BuildDevelPage(InterfaceHooks& gui);
+void BuildScoresPage(InterfaceHooks& gui);
 
 // Pages 2 (restart confirmation) and 3 (display-mode confirmation) of "ui_pager".
-void BuildConfirmationDialogs(GUTest& gui);
+void BuildConfirmationDialogs(InterfaceHooks& gui);

@@ -13,10 +13,10 @@
 #include "steam/leaderboards.h"
 #include "steam/platform.h"
 #include "steam/standin/control.h"
+#include "tests/shell/interface/interface_fixture.h"
+#include "tests/shell/interface/widget_walk.h"
 #include "tests/steam/online_layer_helpers.h"
 #include "tests/support/capture.h"
-#include "tests/ui/interface_fixture.h"
-#include "tests/ui/widget_walk.h"
 #include "world/leaderboards.h"
 
 namespace scores_steam_test {

@@ -1,5 +1,0 @@
-#include "shell/defaultssetter.h"
-
-void DefaultsSetter::OnSetDefaults(gu::GUIEvent&) {
-  for (const auto& value : values) value->ResetToDefault();
-}

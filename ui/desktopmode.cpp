@@ -1,0 +1,3 @@
+#include "ui/desktopmode.h"
+
+DesktopMode desktop_mode;
