@@ -16,7 +16,6 @@
 #include "tests/support/capture.h"
 #include "tests/world/services_fixture.h"
 #include "world/bonuspod.h"
-#include "world/chaser.h"
 #include "world/fireworkfragment.h"
 #include "world/world.h"
 #include "world/worldholder.h"
