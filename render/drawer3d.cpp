@@ -152,23 +152,20 @@ void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
     key = CurrentRestKey(width, height);
     key.window_events = context->window_events;
     key.pulse_frames = pulse_frames_;
-    if (kept_frame_.Holds(key)) {
-      // Nothing the frame was drawn from has changed: the same pixels, and no frame hooks.
-      kept_frame_.Restore(GetCurrentFramebuffer());
-      return;
-    }
   }
-  DrawLayout(params);
-  LuaMachine* lua = GetCoreLua();
-  SetGamePaused(*lua, paused);
-  lua->CallGlobal("on_screen_frame", dt, interp_weight);
-  if (keep) {
-    // The frame's own writes (the menu's pass switch) are part of the picture kept.
-    key.values = gu::value_revision;
-    kept_frame_.Store(GetCurrentFramebuffer(), width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, key);
-  } else {
-    kept_frame_.Clear();
-  }
+  // Kept, the same pixels come back without the frame hooks; the frame's own writes (the menu's pass
+  // switch) are part of the picture kept.
+  kept_frame_.ShowOrDraw(
+      keep, key,
+      [&] {
+        return FrameTarget{GetCurrentFramebuffer(), width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+      },
+      [&] {
+        DrawLayout(params);
+        LuaMachine* lua = GetCoreLua();
+        SetGamePaused(*lua, paused);
+        lua->CallGlobal("on_screen_frame", dt, interp_weight);
+      });
 }
 
 double Drawer3D::AdvanceRestAnimation() {
@@ -219,19 +216,14 @@ void Drawer3D::DrawSceneOrKept(int eye, int stereo_type) {
   if (keep) {
     key = CurrentRestKey(scene_fb->width, scene_fb->height);
     std::copy(&clip_matrix[0][0], &clip_matrix[0][0] + 16, key.clip.begin());
-    if (kept_scene_.Holds(key)) {
-      kept_scene_.Restore(scene_fb->fbo);
-      return;
-    }
   }
-  DrawScene();
-  if (keep) {
-    key.values = gu::value_revision;
-    kept_scene_.Store(scene_fb->fbo, scene_fb->width, scene_fb->height, render_target_format, GL_RGB,
-                      GL_HALF_FLOAT_ARB, key);
-  } else {
-    kept_scene_.Clear();
-  }
+  kept_scene_.ShowOrDraw(
+      keep, key,
+      [this] {
+        return FrameTarget{scene_fb->fbo,        scene_fb->width, scene_fb->height,
+                           render_target_format, GL_RGB,          GL_HALF_FLOAT_ARB};
+      },
+      [this] { DrawScene(); });
 }
 
 void Drawer3D::OnKey(int key, int action) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "glhelper/config/data.h"
 #include "glhelper/gl/glerror.h"
 
 namespace {
@@ -22,6 +23,22 @@ bool RestKey::operator==(const RestKey& o) const {
          pulse_frames == o.pulse_frames && arena_uploaded == o.arena_uploaded && world == o.world &&
          width == o.width && height == o.height && paused == o.paused && ui_pager == o.ui_pager &&
          clip == o.clip;
+}
+
+void FrameCopy::ShowOrDraw(bool keep, RestKey key, const std::function<FrameTarget()>& target,
+                           const std::function<void()>& draw) {
+  if (keep && Holds(key)) {
+    Restore(target().fbo);
+    return;
+  }
+  draw();
+  if (!keep) {
+    Clear();
+    return;
+  }
+  key.values = gu::value_revision;
+  const FrameTarget to = target();
+  Store(to.fbo, to.width, to.height, to.internal_format, to.components, to.type, key);
 }
 
 void FrameCopy::Store(GLuint from, int width, int height, int internal_format, int components, int type,

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "glhelper/gl/texture.h"
 
@@ -29,9 +30,24 @@ struct RestKey {
   bool operator==(const RestKey& o) const;
 };
 
+// A framebuffer and the size and format of the pixels kept from it.
+struct FrameTarget {
+  GLuint fbo = 0;
+  int width = 0;
+  int height = 0;
+  int internal_format = 0;
+  int components = 0;
+  int type = 0;
+};
+
 // A copy of a framebuffer's colour, made and put back by framebuffer blits (exact, pixel for pixel).
 class FrameCopy {
  public:
+  // With keep, puts back the pixels kept under key when it holds them; else draws, and with keep then
+  // keeps what the drawing left in target under key with the values' revision after the drawing (its
+  // own writes are part of the picture). Without keep it keeps nothing. target is read at each use.
+  void ShowOrDraw(bool keep, RestKey key, const std::function<FrameTarget()>& target,
+                  const std::function<void()>& draw);
   // Keeps width x height pixels of framebuffer from (0 the window) under key and leaves from bound.
   // Keeps nothing when the copy cannot be made (no blits, no framebuffer of that format).
   void Store(GLuint from, int width, int height, int internal_format, int components, int type,

@@ -14,7 +14,7 @@ tsan_build=${VELTRANE_TSAN_BUILD:-$root/build-tsan}
 tsan_targets="arena_tests arena_gl_tests"
 crash_build=${VELTRANE_CRASH_BUILD:-$root/build-crash}
 crash_targets="veltrane_game veltrane_game_steam shell_crash_probe shell_crashhandler_test"
-release_tests="world_tests world_gl_tests world_world_headless_test arena_tests arena_gl_tests"
+release_tests="world_tests world_gl_tests world_world_headless_test render_world_gl_tests bots_world_tests arena_tests arena_gl_tests"
 
 # CPU time (user + system, in clock ticks) of the finished child processes of this shell.
 children_cpu() {

@@ -7,6 +7,7 @@
 #include "bots/agileattacker.h"
 #include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/world/draw_fixture.h"
 #include "utils/rgbe.h"
 #include "world/world.h"

@@ -10,6 +10,7 @@
 #include "bots/chewer.h"
 #include "bots/chewerdraw.h"
 #include "glhelper/gl/glerror.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/world/draw_fixture.h"
 #include "world/globemesh.h"
 

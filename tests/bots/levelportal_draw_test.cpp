@@ -8,6 +8,7 @@
 #include "bots/hexmesh.h"
 #include "bots/levelportal.h"
 #include "glhelper/gl/glerror.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 

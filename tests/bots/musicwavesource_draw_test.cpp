@@ -4,6 +4,7 @@
 
 #include "bots/musicwavesource.h"
 #include "glhelper/gl/glerror.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 

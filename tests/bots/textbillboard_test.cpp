@@ -18,6 +18,7 @@
 #include "glhelper/gl/textdraw.h"
 #include "render/drawer3d.h"
 #include "scripting/corelua.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"

@@ -14,6 +14,7 @@
 #include "render/drawer3d.h"
 #include "render/gameviewhost.h"
 #include "settings/settings.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 #include "utils/mt19937.h"

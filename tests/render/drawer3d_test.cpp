@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "glhelper/gl/glerror.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/world/draw_fixture.h"
 
 namespace {

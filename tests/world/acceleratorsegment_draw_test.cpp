@@ -4,8 +4,8 @@
 
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/shaderprograms.h"
-#include "render/drawer3d.h"
 #include "tests/world/draw_fixture.h"
+#include "tests/world/test_view.h"
 #include "world/acceleratorsegment.h"
 
 namespace {
@@ -21,7 +21,7 @@ class AcceleratorDrawing : public worldtest::SceneDrawTest {
     ring->brightness = 0.002f;
   }
 
-  Drawer3D drawer;
+  worldtest::TestView drawer;
   StrongPtr<AcceleratorSegment> ring = new AcceleratorSegment();
 };
 

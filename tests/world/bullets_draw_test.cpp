@@ -8,10 +8,10 @@
 
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/shaderprograms.h"
-#include "render/drawer3d.h"
 #include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
+#include "tests/world/test_view.h"
 #include "utils/rgbe.h"
 #include "world/acidpoints.h"
 #include "world/bullets.h"
@@ -65,7 +65,7 @@ TEST_P(BulletPasses, StreaksOnlyForEnemyBulletsWithGeometryShaders) {
   Bullets list;
   list.enemy = GetParam().enemy;
   list.bullets = {Moving()};
-  Drawer3D drawer;
+  worldtest::TestView drawer;
   drawer.interp_weight = 1.0;
   testsupport::CaptureStreams cap;
   list.Draw3D(&drawer);
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Bullets, BulletPasses,
 TEST_F(RecordDrawing, PointsAreDrawnBetweenTheLastTwoPositions) {
   Bullets list;
   list.bullets = {Moving()};
-  Drawer3D drawer;
+  worldtest::TestView drawer;
   drawer.interp_weight = 0.5;
   testsupport::CaptureStreams cap;
   list.Draw3D(&drawer);
@@ -101,7 +101,7 @@ TEST_F(RecordDrawing, PointsAreDrawnBetweenTheLastTwoPositions) {
 
 TEST_F(RecordDrawing, EmptyContainerDrawsNothing) {
   Sparks sparks;
-  Drawer3D drawer;
+  worldtest::TestView drawer;
   testsupport::CaptureStreams cap;
   sparks.Draw3D(&drawer);
   EXPECT_EQ(cap.Err(), "");
@@ -135,7 +135,7 @@ TEST_F(RecordDrawing, ExplosionsGlowAdditivelyAtTheirDrawnRadius) {
   x.min_energy = 4000;
   x.decay = 3;
   ASSERT_TRUE(list.Add(x));
-  Drawer3D drawer;
+  worldtest::TestView drawer;
   // Half a second after the last step the ball is drawn at radius 2.
   drawer.step_clock = 1000000;
   drawer.frame_time = 1500000;

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "glhelper/config/vfs.h"
-#include "render/drawer3d.h"
 #include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"
@@ -28,7 +27,7 @@ class GameTest : public worldtest::LevelListTest {
   // One step; returns the levels it entered, one name per line.
   std::string Step() {
     testsupport::CaptureStreams cap;
-    GlobWorldHolder()->Update(view.step_clock, kStep);
+    GlobWorldHolder()->Update(step_clock, kStep);
     const std::string prefix = "(N:EnterLevel) entering level " + GetVFS()->Translate("$$data/levels/") + "/";
     std::string entered;
     const std::string out = WithoutLineNumbers(cap.Out());
@@ -39,7 +38,7 @@ class GameTest : public worldtest::LevelListTest {
     return entered;
   }
 
-  Drawer3D view;
+  const int64_t step_clock = 0;
 };
 
 struct NavigationCase {
@@ -107,7 +106,7 @@ TEST_F(GameTest, WithoutASharedValueTheLevelCountsFromZero) {
   for (const auto& c : cases) {
     game_arena.Bind(nullptr);
     c.first();
-    GlobWorldHolder()->Update(view.step_clock, kStep);
+    GlobWorldHolder()->Update(step_clock, kStep);
     EXPECT_TRUE(game_arena.data);
     EXPECT_NE(game_arena.data.get(), bound.get());
     EXPECT_EQ(game_arena.Get(), c.second);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio.h"
-#include "render/drawer3d.h"
+#include "tests/world/test_view.h"
 #include "world/collisiondetector.h"
 
 namespace {
@@ -99,7 +99,7 @@ TEST(RotatableObject, DrawPoseInterpolatesAndNormalises) {
   o->pos = {2, 4, -6};
   o->old_orientation = {1, 0, 0, 0};
   o->orientation = {0, 1, 0, 0};
-  Drawer3D drawer;
+  worldtest::TestView drawer;
   drawer.interp_weight = 0.5;
   math3::Pose<float> pose = o->GetDrawPose(&drawer);
   EXPECT_FLOAT_EQ(pose.position.x, 1);

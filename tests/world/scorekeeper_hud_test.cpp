@@ -8,10 +8,10 @@
 #include "glhelper/gl/fontmanager.h"
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/window/baseglutils.h"
-#include "render/drawer3d.h"
 #include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
+#include "tests/world/test_view.h"
 #include "world/scorekeeper.h"
 
 namespace {
@@ -77,7 +77,7 @@ class ScoreHUD : public DisplayTest {
   }
 
   ScoreKeeper sk;
-  Drawer3D view;
+  worldtest::TestView view;
   double line_height = 0;
   std::vector<float> widths;
   float digits_width = 0;

@@ -6,7 +6,6 @@
 #include <functional>
 #include <thread>
 
-#include "render/drawer3d.h"
 #include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"
@@ -30,7 +29,7 @@ TEST_F(WorldBackgroundStart, StartsInTheStepAfterTheBuildIsFinished) {
   ASSERT_TRUE(script.ok);
   testsupport::CaptureStreams cap;
   World world;
-  Drawer3D view;
+  const int64_t step_clock = 0;
   // The build runs on its own thread, as in a level, and counts its starts.
   static std::atomic<int> threads{0};
   auto* const saved = start_arena_thread;
@@ -48,12 +47,12 @@ TEST_F(WorldBackgroundStart, StartsInTheStepAfterTheBuildIsFinished) {
 
   for (int step = 0; step <= 800; ++step) {
     ASSERT_EQ(world.frame_in_level, step);
-    world.Update(view.step_clock, 0.014285);
+    world.Update(step_clock, 0.014285);
     ASSERT_FALSE(world.started) << step;
   }
   EXPECT_TRUE(world.arena.finished);
   EXPECT_EQ(script.Eval("#calls"), "801");  // on_game_frame only
-  world.Update(view.step_clock, 0.014285);
+  world.Update(step_clock, 0.014285);
   EXPECT_TRUE(world.started);
   EXPECT_EQ(world.objects->objects.size(), 20u);
   const std::string calls = script.Calls();

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "render/drawer3d.h"
 #include "tests/support/capture.h"
 #include "tests/world/step_fixture.h"
 #include "world/flower.h"
@@ -64,11 +63,11 @@ class WorldStep : public ::testing::Test {
     world.objects->Add(p);
     return p;
   }
-  void Step() { world.Update(view.step_clock, kStep); }
+  void Step() { world.Update(step_clock, kStep); }
 
   worldtest::StepScript script;
   World world;
-  Drawer3D view;
+  int64_t step_clock = 0;
 };
 
 TEST_F(WorldStep, OneStepCallsEverythingInItsOrder) {
@@ -81,7 +80,7 @@ TEST_F(WorldStep, OneStepCallsEverythingInItsOrder) {
   world.player_bullets->bullets.push_back(BulletAt({50, 0, 0}, 77));
   GlobController()->state.shoot = 1;
   GlobController()->state.yaw = 0.5f;
-  view.step_clock = 3 * 14285;
+  step_clock = 3 * 14285;
   world.frame_counter = 9;
   world.check_value = 1234;
   script.Calls();

@@ -15,11 +15,11 @@
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
 #include "network/server_gamestate.h"
-#include "render/drawer3d.h"
-#include "render/gameview.h"
 #include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"
+#include "tests/world/test_view.h"
+#include "tests/world/worldholder_fixture.h"
 #include "world/command.h"
 #include "world/controller.h"
 #include "world/flightinputs.h"
@@ -34,37 +34,7 @@ using luatest::WithoutLineNumbers;
 
 using worldtest::kLevelNames;
 using worldtest::kStep;
-
-class WorldHolderTest : public worldtest::LevelListTest {
- protected:
-  void SetUp() override {
-    LevelListTest::SetUp();
-    holder = GlobWorldHolder();
-  }
-
-  std::string LevelPath(const std::string& name) const {
-    return GetVFS()->Translate("$$data/levels/") + "/" + name;
-  }
-  std::string Entering(const std::string& name) const {
-    return "(N:EnterLevel) entering level " + LevelPath(name) + "\n";
-  }
-  // One step; returns what went to standard output.
-  std::string Step() {
-    testsupport::CaptureStreams cap;
-    holder->Update(view.step_clock, kStep);
-    err = cap.Err();
-    return WithoutLineNumbers(cap.Out());
-  }
-  static size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-  }
-
-  WorldHolder* holder = nullptr;
-  Drawer3D view;
-  std::string err;
-};
+using worldtest::WorldHolderTest;
 
 struct ArenaCase {
   const char* name;
@@ -92,25 +62,6 @@ INSTANTIATE_TEST_SUITE_P(Settings, ArenaChoiceTest,
                          ::testing::Values(ArenaCase{"InRange", 2, 2}, ArenaCase{"MinusOne", -1, 4},
                                            ArenaCase{"Seven", 7, 2}, ArenaCase{"MinusSix", -6, 4}),
                          luatest::CaseName());
-
-// A level script that renders the view while its level is being entered enters it once: the drawing
-// pass inside applies no level change.
-TEST_F(WorldHolderTest, AScriptDrawingTheViewWhileItsLevelIsEnteredEntersItOnce) {
-  const std::string userdata = GetVFS()->Translate("$$userdata");
-  GetVFS()->SetFolder("userdata", dir.Path());
-  dir.Write("shot.lua",
-            std::string(worldtest::kNoteHooks) + "note('shot.lua') RenderScreenshot('shot.png', 8, 8)\n");
-  dir.Write(std::string("levels/") + kLevelNames[1],
-            worldtest::LevelText("", "script{\n  file=$$data/shot.lua;\n}\n"));
-  SetGameView(&view);
-  game_arena.Set(1);
-  const std::string out = Step();
-  SetGameView(nullptr);
-  GetVFS()->SetFolder("userdata", userdata);
-  EXPECT_EQ(Count(out, "entering level"), 1u) << out;
-  EXPECT_EQ(Count(Calls(), "shot.lua"), 1u);
-  EXPECT_EQ(Count(Step(), "entering level"), 0u);
-}
 
 // Entering a level builds ahead the arena of the next level in the list, else of the one before, when
 // that level builds its arena at once on entry (no transform); entering that level then takes it whole.
@@ -173,7 +124,10 @@ TEST_F(WorldHolderTest, AVisualizerChangeAloneReentersTheLevel) {
   EXPECT_EQ(holder->last_music, 1);
 }
 
-class ForcedReentryTest : public WorldHolderTest, public ::testing::WithParamInterface<bool> {};
+class ForcedReentryTest : public WorldHolderTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  worldtest::TestView view;
+};
 
 // With the game paused no step runs: the next frame's 3D pass enters the level.
 TEST_P(ForcedReentryTest, AppliedByTheNextThreeDPass) {

@@ -7,6 +7,7 @@
 #include "glhelper/gl/shaders.h"
 #include "render/drawer3d.h"
 #include "settings/settings.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 #include "world/fireworkfragment.h"

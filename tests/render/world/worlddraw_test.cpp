@@ -9,6 +9,7 @@
 #include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
 #include "settings/settings.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"

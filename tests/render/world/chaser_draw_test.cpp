@@ -6,6 +6,7 @@
 #include "glhelper/gl/glstate.h"
 #include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/world/draw_fixture.h"
 #include "world/chaser.h"
 #include "world/player.h"

@@ -3,6 +3,7 @@
 
 #include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/world/draw_fixture.h"
 #include "world/bonuspod.h"
 

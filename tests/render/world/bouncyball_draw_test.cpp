@@ -4,6 +4,7 @@
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/world/draw_fixture.h"
 #include "world/bouncyball.h"
 

@@ -5,6 +5,7 @@
 
 #include "glhelper/gl/glerror.h"
 #include "render/drawer3d.h"
+#include "tests/render/drawer_camera.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 #include "world/gameobject.h"
