@@ -9,8 +9,8 @@
 namespace standin {
 
 Service& TheService() {
-  static Service* service = new Service();
-  return *service;
+  static Service service;
+  return service;
 }
 
 Faults ParseFaults(const std::string& text) {

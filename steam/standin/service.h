@@ -63,8 +63,8 @@ class Service {
   SteamLeaderboardEntries_t next_entries_ = 1;
 };
 
-// The one service of the process; it is never destroyed, so bindings that outlive main can still
-// unregister.
+// The one service of the process. The platform shuts it down after the program-wide objects are gone,
+// so it is destroyed at exit instead, after the leaderboards' call results, which are made after it.
 Service& TheService();
 
 // Parses the "VELTRANE_STANDIN" syntax (see control.h); unknown words are logged and skipped.
