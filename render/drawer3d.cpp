@@ -9,6 +9,7 @@
 #include "arena/generatorparams.h"
 #include "audio/audio.h"
 #include "audio/audioplayerstream.h"
+#include "glhelper/config/globalsmanager.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glstate.h"
 #include "glhelper/gu/gu_manager.h"
@@ -46,8 +47,8 @@ int64_t ProcessCpuMicroseconds() {
 
 // The manager of the bare drawing states, which belong to no widget tree.
 gu::UIManager& BareManager() {
-  static auto* manager = new gu::UIManager();
-  return *manager;
+  static GlobalObjectHolder<gu::UIManager> manager;
+  return *manager.Get();
 }
 
 constexpr double kDegrees = kPi / 180;
