@@ -123,6 +123,8 @@ class SceneFractal : public UpdateEventReceiver {
   std::vector<ArenaPoint> new_points_;
   // How many points the GL buffer has room for.
   int allocated_points_ = 0;
+  // The growth's share that frames longer than the longest growth frame left to the frames after them.
+  double growth_backlog_ = 0;
   // The thread writes each slot once per build (after the warm-up, then at the end of production)
   // before it publishes the slot's number; a published slot is never written again in that build.
   ArenaBounds published_bounds_[2];
