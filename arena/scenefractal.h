@@ -46,7 +46,8 @@ class SceneFractal : public UpdateEventReceiver {
   void PrepareBuildNow(const GeneratorParams& p);
   // Stops a running build thread for good (shut-down).
   void Stop();
-  // Uploads this frame's share of the produced points and draws the cloud at the scene pass's point
+  // Uploads this frame's share of the produced points (at most an eighth of a second's growth, the rest
+  // of a longer frame's share in the frames after it) and draws the cloud at the scene pass's point
   // brightness.
   void Draw(double point_brightness);
   // Fits the cloud into a 300-unit box about the origin.
