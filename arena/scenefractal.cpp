@@ -25,8 +25,8 @@ namespace {
 constexpr int kUploadAll = 1000000000;
 // A frame uploads at most the growth of this many seconds: after a long frame (the start-up, a level's
 // entry) the growth it owes goes up over the next frames, which would otherwise sort and upload it all
-// at once and be long in turn.
-constexpr double kLongestGrowthFrameSeconds = 0.125;
+// at once and be long in turn. Above the frames of a loaded machine, so a steady growth keeps its time.
+constexpr double kLongestGrowthFrameSeconds = 0.25;
 constexpr GLsizei kFractalStride = sizeof(ArenaPoint);
 // The low 10 bits of v, spread to every third bit.
 uint32_t SpreadBits(uint32_t v) {

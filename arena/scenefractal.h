@@ -46,7 +46,7 @@ class SceneFractal : public UpdateEventReceiver {
   void PrepareBuildNow(const GeneratorParams& p);
   // Stops a running build thread for good (shut-down).
   void Stop();
-  // Uploads this frame's share of the produced points (at most an eighth of a second's growth, the rest
+  // Uploads this frame's share of the produced points (at most a quarter of a second's growth, the rest
   // of a longer frame's share in the frames after it) and draws the cloud at the scene pass's point
   // brightness.
   void Draw(double point_brightness);

@@ -296,11 +296,11 @@ TEST_F(SceneFractalTest, UploadsPerFrameFollowTheGrowthTime) {
   EXPECT_EQ(f.uploaded, kStars / 100);
   f.Draw(point_brightness);
   EXPECT_EQ(f.uploaded, 2 * kStars / 100);
-  // A frame of a second owes half the cloud: a frame uploads at most an eighth of a second's growth,
+  // A frame of a second owes half the cloud: a frame uploads at most a quarter of a second's growth,
   // and the frames after it upload the rest with their own share until it is paid.
   ctx->frame_dt = 1;
   f.Draw(point_brightness);
-  const int most = kStars / 16;
+  const int most = kStars / 8;
   EXPECT_EQ(f.uploaded, 2 * kStars / 100 + most);
   ctx->frame_dt = 0.02;
   int frames = 0;
@@ -311,9 +311,9 @@ TEST_F(SceneFractalTest, UploadsPerFrameFollowTheGrowthTime) {
     ++frames;
     EXPECT_LE(f.uploaded - before, most) << frames;
   }
-  EXPECT_EQ(frames, 9);
+  EXPECT_EQ(frames, 4);
   f.Draw(point_brightness);
-  EXPECT_EQ(f.uploaded, 2 * kStars / 100 + kStars / 2 + 10 * kStars / 100);
+  EXPECT_EQ(f.uploaded, 2 * kStars / 100 + kStars / 2 + 5 * kStars / 100);
   // A frame longer than the growth time uploads everything produced.
   ctx->frame_dt = 3;
   f.Draw(point_brightness);
