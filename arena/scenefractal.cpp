@@ -23,6 +23,10 @@ std::thread (*start_arena_thread)(std::function<void()> body) = [](std::function
 namespace {
 
 constexpr int kUploadAll = 1000000000;
+// A frame uploads at most the growth of this many seconds: after a long frame (the start-up, a level's
+// entry) the growth it owes goes up over the next frames, which would otherwise sort and upload it all
+// at once and be long in turn. Above the frames of a loaded machine, so a steady growth keeps its time.
+constexpr double kLongestGrowthFrameSeconds = 0.25;
 constexpr GLsizei kFractalStride = sizeof(ArenaPoint);
 // The low 10 bits of v, spread to every third bit.
 uint32_t SpreadBits(uint32_t v) {
@@ -101,6 +105,7 @@ void SceneFractal::ResetBuild() {
   bounds_published_.store(0, std::memory_order_relaxed);
   finished = false;
   uploaded = 0;
+  growth_backlog_ = 0;
   abort_requested.store(false, std::memory_order_relaxed);
 }
 
@@ -298,7 +303,11 @@ void SceneFractal::Draw(double point_brightness) {
   const double frame = context ? context->frame_dt : 0.0;
   const int size = static_cast<int>(points.size());
   if (growth_time > frame) {
-    UploadPoints(static_cast<int>(frame / growth_time * size));
+    const double owed = frame / growth_time * size + growth_backlog_;
+    const double most = kLongestGrowthFrameSeconds / growth_time * size;
+    const int count = static_cast<int>(std::min(owed, most));
+    growth_backlog_ = owed > most ? owed - count : 0;
+    UploadPoints(count);
   } else {
     UploadPoints(kUploadAll);
   }

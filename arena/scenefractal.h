@@ -46,7 +46,8 @@ class SceneFractal : public UpdateEventReceiver {
   void PrepareBuildNow(const GeneratorParams& p);
   // Stops a running build thread for good (shut-down).
   void Stop();
-  // Uploads this frame's share of the produced points and draws the cloud at the scene pass's point
+  // Uploads this frame's share of the produced points (at most a quarter of a second's growth, the rest
+  // of a longer frame's share in the frames after it) and draws the cloud at the scene pass's point
   // brightness.
   void Draw(double point_brightness);
   // Fits the cloud into a 300-unit box about the origin.
@@ -123,6 +124,8 @@ class SceneFractal : public UpdateEventReceiver {
   std::vector<ArenaPoint> new_points_;
   // How many points the GL buffer has room for.
   int allocated_points_ = 0;
+  // The growth's share that frames longer than the longest growth frame left to the frames after them.
+  double growth_backlog_ = 0;
   // The thread writes each slot once per build (after the warm-up, then at the end of production)
   // before it publishes the slot's number; a published slot is never written again in that build.
   ArenaBounds published_bounds_[2];

@@ -47,11 +47,9 @@ void Snowflake::AddBranch(uint32_t seed, const Vec3f& start, float scale, const 
     mesh_radius = std::max(mesh_radius, tip.Length());
     return;
   }
-  MT19937 random(seed);
-  const uint32_t o1 = random();
-  const uint32_t o2 = random();
-  const float h = static_cast<float>(0.2 + 0.4 * o1 / 4294967295.0);
-  const float x = static_cast<float>(o2 / 4294967295.0);
+  const ForkDraws draws = DrawsFor(seed);
+  const float h = static_cast<float>(0.2 + 0.4 * draws.first / 4294967295.0);
+  const float x = static_cast<float>(draws.second / 4294967295.0);
   const float m = 1 - h;
   const Vec3f fork = start + d * h;
   const float s2 = s + 4 * h * d.Length();
@@ -66,11 +64,22 @@ void Snowflake::AddBranch(uint32_t seed, const Vec3f& start, float scale, const 
   AddBranch(seed + 65536, fork, scale * m, left, s2);
 }
 
+Snowflake::ForkDraws Snowflake::DrawsFor(uint32_t seed) {
+  for (const ForkDraws& d : fork_draws_) {
+    if (d.seed == seed) return d;
+  }
+  MT19937 random(seed);
+  const uint32_t first = static_cast<uint32_t>(random());
+  fork_draws_.push_back({seed, first, static_cast<uint32_t>(random())});
+  return fork_draws_.back();
+}
+
 void Snowflake::MakeMesh() {
   for (int i = 0; i < 6; ++i) {
     const float a = static_cast<float>(i) * (1.0f / 6) * 2 * static_cast<float>(kPi);
     AddBranch(static_cast<uint32_t>(seed_id), {0, 0, 0}, 3.0f, {4 * std::cos(a), 4 * std::sin(a), 0}, 0);
   }
+  std::vector<ForkDraws>().swap(fork_draws_);
 }
 
 void Snowflake::PrepareMesh() {

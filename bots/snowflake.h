@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "bots/linemesh.h"
 #include "world/gameobject.h"
@@ -45,4 +46,13 @@ class Snowflake : public RotatableObject {
   LineMesh mesh;
   // The largest distance of a branch tip from the centre.
   float mesh_radius = 0;
+
+ private:
+  // A fork's two generator outputs: the first two of MT19937 seeded with the branch's seed.
+  struct ForkDraws {
+    uint32_t seed, first, second;
+  };
+  ForkDraws DrawsFor(uint32_t seed);
+  // The arms repeat a few seeds hundreds of times: each seeding is drawn once per build.
+  std::vector<ForkDraws> fork_draws_;
 };

@@ -296,6 +296,24 @@ TEST_F(SceneFractalTest, UploadsPerFrameFollowTheGrowthTime) {
   EXPECT_EQ(f.uploaded, kStars / 100);
   f.Draw(point_brightness);
   EXPECT_EQ(f.uploaded, 2 * kStars / 100);
+  // A frame of a second owes half the cloud: a frame uploads at most a quarter of a second's growth,
+  // and the frames after it upload the rest with their own share until it is paid.
+  ctx->frame_dt = 1;
+  f.Draw(point_brightness);
+  const int most = kStars / 8;
+  EXPECT_EQ(f.uploaded, 2 * kStars / 100 + most);
+  ctx->frame_dt = 0.02;
+  int frames = 0;
+  for (int before = f.uploaded; f.uploaded < 2 * kStars / 100 + kStars / 2 + frames * kStars / 100;
+       before = f.uploaded) {
+    ASSERT_LT(frames, 20);
+    f.Draw(point_brightness);
+    ++frames;
+    EXPECT_LE(f.uploaded - before, most) << frames;
+  }
+  EXPECT_EQ(frames, 4);
+  f.Draw(point_brightness);
+  EXPECT_EQ(f.uploaded, 2 * kStars / 100 + kStars / 2 + 5 * kStars / 100);
   // A frame longer than the growth time uploads everything produced.
   ctx->frame_dt = 3;
   f.Draw(point_brightness);

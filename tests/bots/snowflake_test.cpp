@@ -60,6 +60,33 @@ TEST(SnowflakeMesh, EqualSeedsGiveEqualFlakesWithSixEqualArms) {
   }
 }
 
+// FNV-1a over the vertex records.
+static uint64_t MeshChecksum(const std::vector<LineVertex>& mesh) {
+  uint64_t h = 14695981039346656037ull;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(mesh.data());
+  for (size_t i = 0; i < mesh.size() * sizeof(LineVertex); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
+// Each fork draws the first two outputs of a generator seeded with its branch's seed; these meshes were
+// recorded from a build that seeded a new generator at every fork.
+TEST(SnowflakeMesh, EachSeedGivesTheMeshItAlwaysGave) {
+  struct Case {
+    int32_t seed;
+    size_t vertices;
+    uint64_t checksum;
+  } cases[] = {{1234, 1020, 5933417708017409449ull},
+               {-7, 5232, 4780355789932635224ull},
+               {987654321, 3396, 17741519785786491763ull},
+               {0, 2532, 12816281370493446742ull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    const std::vector<LineVertex> mesh = FlakeMesh(c.seed);
+    EXPECT_EQ(mesh.size(), c.vertices);
+    EXPECT_EQ(MeshChecksum(mesh), c.checksum);
+  }
+}
+
 TEST(SnowflakeMesh, TheDrawScaleFitsTheArmsToDrawSize) {
   StrongPtr<Snowflake> flake = new Snowflake();
   flake->draw_size = 2;
