@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "shell/videomode.h"
 #include "tests/render/view_frame_fixture.h"
 #include "tests/support/capture.h"
+#include "world/levellists.h"
 #include "world/replayrecorder.h"
+#include "world/world.h"
 #include "world/worldholder.h"
 
 namespace {
@@ -27,6 +30,16 @@ using viewtest::kNoteHooks;
 class FrameDriverTest : public viewtest::ViewFrameTest {
  protected:
   FrameDriver driver;
+};
+
+// Counts the scene passes that draw the world.
+class SceneCountingWorld : public World {
+ public:
+  void Draw3D(ObjectView* view) override {
+    ++scenes;
+    World::Draw3D(view);
+  }
+  int scenes = 0;
 };
 
 TEST_F(FrameDriverTest, ModeChoiceDecidesBetweenStepsFreeCameraAndStandingStill) {
@@ -289,6 +302,73 @@ TEST_F(FrameDriverTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
   Frame();
   EXPECT_EQ(frames(), 5) << "the game goes on";
   EXPECT_EQ(context->rest_seconds, 0);
+  context->width = old_width;
+  context->height = old_height;
+}
+
+// While the game rests the scene under the menu is drawn again only when a value it is drawn from
+// changed: a choice that takes effect when the game goes on redraws the menu over the kept scene. The
+// arena's choice enters its level at once, under the menu, and that scene is drawn.
+TEST_F(FrameDriverTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
+  ContextWrapper* context = GetContextWrapper();
+  const int old_width = context->width;
+  const int old_height = context->height;
+  context->width = kWidth;
+  context->height = kHeight;
+  auto* counting = new SceneCountingWorld();
+  world = counting;
+  {
+    testsupport::CaptureStreams cap;
+    GlobWorldHolder()->world.reset(counting);
+    driver.Update(*view, 0.016);
+  }
+  view->paused = true;
+  ui_pager.Set(1);
+  auto frames = [&] { return static_cast<int>(Number("frames")); };
+  {
+    testsupport::CaptureStreams cap;
+    Frame();
+    Frame();
+  }
+  ASSERT_FALSE(GlobWorldHolder()->LevelChanged());
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int scenes;
+  };
+  const Case cases[] = {
+      {"the difficulty", [] { game_difficulty.Set(game_difficulty.Get() == 1 ? 2 : 1); }, 0},
+      {"the respawn place", [] { game_death_type.Set(1 - game_death_type.Get()); }, 0},
+      {"the arena's brightness", [] { param_abf.Set(param_abf.Get() + 1); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int drawn = frames();
+    const int scenes = counting->scenes;
+    Frame();
+    EXPECT_EQ(frames(), drawn) << "nothing changed: the kept frame";
+    EXPECT_EQ(counting->scenes, scenes);
+    c.change();
+    Frame();
+    EXPECT_EQ(frames(), drawn + 1) << "the menu shows the choice";
+    EXPECT_EQ(counting->scenes, scenes + c.scenes);
+    Frame();
+    EXPECT_EQ(frames(), drawn + 1);
+    EXPECT_EQ(counting->scenes, scenes + c.scenes);
+  }
+
+  const int scenes = counting->scenes;
+  game_arena.Set(3);
+  testsupport::CaptureStreams cap;
+  Frame();
+  EXPECT_NE(cap.Out().find("entering level"), std::string::npos);
+  EXPECT_EQ(GlobLevels()->current, worldtest::kLevelNames[3]);
+  EXPECT_FALSE(GlobWorldHolder()->LevelChanged());
+  EXPECT_EQ(counting->scenes, scenes + 1) << "the entered level's scene";
+
+  game_difficulty.ResetToDefault();
+  game_death_type.ResetToDefault();
   context->width = old_width;
   context->height = old_height;
 }
