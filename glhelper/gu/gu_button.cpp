@@ -41,9 +41,16 @@ math3::Vec2<double> LoadLookTextures(const std::array<std::string, 3>& names, GL
 
 }  // namespace
 
+void BindLookValue(StyleManager& style, const char* name, DataRef<int>& value) {
+  value.Bind(style.GetData(name));
+  if (value.data) return;
+  value.CreateData(0);
+  value.data->in_scene = false;
+}
+
 void ButtonLook::ReadLookKeys(StyleManager& style) {
-  hover_state.Bind(style.GetData("hover_state"));
-  state.Bind(style.GetData("state"));
+  BindLookValue(style, "hover_state", hover_state);
+  BindLookValue(style, "state", state);
   BindPressedValue(style, state_pressed_value);
   button_mode.Bind(style.GetData("button_mode"));
   AutoIncrement(style, button_mode.Get(), state_pressed_value.Get());

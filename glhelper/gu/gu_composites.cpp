@@ -20,10 +20,14 @@ StrongPtr<DataAbstract> NewValue(const T& v) {
   return StrongPtr<DataAbstract>(new DataUncached<T>(v));
 }
 
-// The button state of the box, from the cascade or new and published for the box node.
+// The button state of the box, from the cascade or new (shown by the interface alone) and published for
+// the box node.
 StrongPtr<DataAbstract> ButtonState(StyleManager& style) {
   DataRef<int> state(style.GetData("button_state"));
-  if (!state.data) style.InsertRef("button_state", state);
+  if (!state.data) {
+    style.InsertRef("button_state", state);
+    state.data->in_scene = false;
+  }
   return state.data;
 }
 
@@ -32,6 +36,7 @@ StrongPtr<DataAbstract> TextColor(UIManager& mgr, const StrongPtr<DataAbstract>&
   StyleManager& style = mgr.style;
   if (!style.GetData("textcolor0")) return nullptr;
   StrongPtr<DataAbstract> out = NewValue(Color());
+  out->in_scene = false;
   StrongPtr<SelectorBridge<Color>> sel(new SelectorBridge<Color>(state, out));
   for (const char* name : {"textcolor0", "textcolor1", "textcolor2"}) {
     if (StrongPtr<DataAbstract> c = style.GetData(name)) sel->choices.push_back(c);
