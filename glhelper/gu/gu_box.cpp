@@ -2,6 +2,7 @@
 
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/glstate.h"
+#include "glhelper/gu/gu_lookvalue.h"
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/inputstate.h"
 

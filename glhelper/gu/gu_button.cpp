@@ -5,6 +5,7 @@
 #include <string>
 
 #include "glhelper/gl/texturemanager.h"
+#include "glhelper/gu/gu_lookvalue.h"
 #include "utils/log.h"
 
 namespace gu {
@@ -40,13 +41,6 @@ math3::Vec2<double> LoadLookTextures(const std::array<std::string, 3>& names, GL
 }
 
 }  // namespace
-
-void BindLookValue(StyleManager& style, const char* name, DataRef<int>& value) {
-  value.Bind(style.GetData(name));
-  if (value.data) return;
-  value.CreateData(0);
-  value.data->in_scene = false;
-}
 
 void ButtonLook::ReadLookKeys(StyleManager& style) {
   BindLookValue(style, "hover_state", hover_state);

@@ -18,10 +18,6 @@ inline int OffValue(int pressed_value) {
   return pressed_value == 0 ? 1 : 0;
 }
 
-// Binds the named value of the active sections, or makes one of the widget's own: only the interface
-// shows that one, so its writes leave a kept picture of the game's scene in place.
-void BindLookValue(StyleManager& style, const char* name, DataRef<int>& value);
-
 // The look and button state that boxes and sliders share, with the keys of their style sections that
 // fill it. A node inherits it beside gu::UINode and keeps its own click event as its last member, so the
 // event goes before the values when the node is destroyed.

@@ -4,6 +4,7 @@
 #include "glhelper/gu/gu_box.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_controllers.h"
+#include "glhelper/gu/gu_lookvalue.h"
 #include "glhelper/gu/gu_slider.h"
 #include "glhelper/gu/gu_text.h"
 #include "utils/check.h"
@@ -15,13 +16,15 @@ namespace {
 
 using Color = math3::Color<float>;
 
+// A value the composite makes for its widgets: only the interface shows it.
 template <class T>
 StrongPtr<DataAbstract> NewValue(const T& v) {
-  return StrongPtr<DataAbstract>(new DataUncached<T>(v));
+  StrongPtr<DataAbstract> value(new DataUncached<T>(v));
+  value->in_scene = false;
+  return value;
 }
 
-// The button state of the box, from the cascade or new (shown by the interface alone) and published for
-// the box node.
+// The button state of the box, from the cascade or new, published for the box node.
 StrongPtr<DataAbstract> ButtonState(StyleManager& style) {
   DataRef<int> state(style.GetData("button_state"));
   if (!state.data) {
@@ -36,7 +39,6 @@ StrongPtr<DataAbstract> TextColor(UIManager& mgr, const StrongPtr<DataAbstract>&
   StyleManager& style = mgr.style;
   if (!style.GetData("textcolor0")) return nullptr;
   StrongPtr<DataAbstract> out = NewValue(Color());
-  out->in_scene = false;
   StrongPtr<SelectorBridge<Color>> sel(new SelectorBridge<Color>(state, out));
   for (const char* name : {"textcolor0", "textcolor1", "textcolor2"}) {
     if (StrongPtr<DataAbstract> c = style.GetData(name)) sel->choices.push_back(c);
@@ -181,8 +183,8 @@ void BeginScrollBox(UIManager& mgr, const std::string& name) {
   mgr.scroll_box_names.push_back(name);
   WidgetSections sections(mgr.style, name, "scroll_box");
   StyleManager& style = mgr.style;
-  DataRef<math3::Vec2<double>> pos(style.GetData("pos"));
-  if (!pos.data) pos.CreateData({0, 0});
+  DataRef<math3::Vec2<double>> pos;
+  BindLookValue(style, "pos", pos);
   mgr.scroll_box_data.push_back(pos.data);
   InsertAt(style, kPosPaths, pos.data);
   StrongPtr<DataAbstract> fraction = NewValue(math3::Vec2<double>(1, 1));
