@@ -32,6 +32,35 @@ class FrameDriverTest : public viewtest::ViewFrameTest {
   FrameDriver driver;
 };
 
+// The view at the window's size, paused under the menu after a frame's update: the game rests.
+class RestingMenuTest : public FrameDriverTest {
+ protected:
+  void SetUp() override {
+    FrameDriverTest::SetUp();
+    ContextWrapper* context = GetContextWrapper();
+    old_width = context->width;
+    old_height = context->height;
+    context->width = kWidth;
+    context->height = kHeight;
+    {
+      testsupport::CaptureStreams cap;
+      driver.Update(*view, 0.016);
+    }
+    view->paused = true;
+    ui_pager.Set(1);
+  }
+  void TearDown() override {
+    ContextWrapper* context = GetContextWrapper();
+    context->width = old_width;
+    context->height = old_height;
+    FrameDriverTest::TearDown();
+  }
+  int Frames() { return static_cast<int>(Number("frames")); }
+
+  int old_width = 0;
+  int old_height = 0;
+};
+
 // Counts the scene passes that draw the world.
 class SceneCountingWorld : public World {
  public:
@@ -255,19 +284,8 @@ TEST_F(FrameDriverTest, FixedStepsAdvanceTheFeedbackBackgroundOnlyWhileItIsOn) {
 // While the game rests the loop is told to wait, and a frame whose inputs did not change is the kept
 // picture, pixel for pixel, without the frame hooks; a changed value, window input or the game going on
 // draws again.
-TEST_F(FrameDriverTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
+TEST_F(RestingMenuTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
   ContextWrapper* context = GetContextWrapper();
-  const int old_width = context->width;
-  const int old_height = context->height;
-  context->width = kWidth;
-  context->height = kHeight;
-  {
-    testsupport::CaptureStreams cap;
-    driver.Update(*view, 0.016);
-  }
-  view->paused = true;
-  ui_pager.Set(1);
-  auto frames = [&] { return static_cast<int>(Number("frames")); };
   auto pixels = [] {
     std::vector<uint8_t> p(kWidth * kHeight * 4);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
@@ -277,54 +295,40 @@ TEST_F(FrameDriverTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
   context->rest_seconds = 0;
   Frame();
   EXPECT_EQ(context->rest_seconds, kRestLongestWait) << "nothing moves by itself";
-  EXPECT_EQ(frames(), 1);
+  EXPECT_EQ(Frames(), 1);
   const std::vector<uint8_t> drawn = pixels();
   glClearColor(1, 0, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glClearColor(0, 0, 0, 0);
   Frame();
-  EXPECT_EQ(frames(), 1) << "nothing changed: the kept frame";
+  EXPECT_EQ(Frames(), 1) << "nothing changed: the kept frame";
   EXPECT_EQ(pixels(), drawn);
 
   hud_hide_level.Set(1);
   Frame();
-  EXPECT_EQ(frames(), 2) << "a changed value";
+  EXPECT_EQ(Frames(), 2) << "a changed value";
   hud_hide_level.Set(1);
   Frame();
-  EXPECT_EQ(frames(), 2) << "the same value written again";
+  EXPECT_EQ(Frames(), 2) << "the same value written again";
   ++context->window_events;
   Frame();
-  EXPECT_EQ(frames(), 3) << "window input";
+  EXPECT_EQ(Frames(), 3) << "window input";
 
   view->paused = false;
   context->rest_seconds = 0;
   Frame();
   Frame();
-  EXPECT_EQ(frames(), 5) << "the game goes on";
+  EXPECT_EQ(Frames(), 5) << "the game goes on";
   EXPECT_EQ(context->rest_seconds, 0);
-  context->width = old_width;
-  context->height = old_height;
 }
 
 // While the game rests the scene under the menu is drawn again only when a value it is drawn from
 // changed: a choice that takes effect when the game goes on redraws the menu over the kept scene. The
 // arena's choice enters its level at once, under the menu, and that scene is drawn.
-TEST_F(FrameDriverTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
-  ContextWrapper* context = GetContextWrapper();
-  const int old_width = context->width;
-  const int old_height = context->height;
-  context->width = kWidth;
-  context->height = kHeight;
+TEST_F(RestingMenuTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
   auto* counting = new SceneCountingWorld();
   world = counting;
-  {
-    testsupport::CaptureStreams cap;
-    GlobWorldHolder()->world.reset(counting);
-    driver.Update(*view, 0.016);
-  }
-  view->paused = true;
-  ui_pager.Set(1);
-  auto frames = [&] { return static_cast<int>(Number("frames")); };
+  GlobWorldHolder()->world.reset(counting);
   {
     testsupport::CaptureStreams cap;
     Frame();
@@ -344,17 +348,17 @@ TEST_F(FrameDriverTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int drawn = frames();
+    const int drawn = Frames();
     const int scenes = counting->scenes;
     Frame();
-    EXPECT_EQ(frames(), drawn) << "nothing changed: the kept frame";
+    EXPECT_EQ(Frames(), drawn) << "nothing changed: the kept frame";
     EXPECT_EQ(counting->scenes, scenes);
     c.change();
     Frame();
-    EXPECT_EQ(frames(), drawn + 1) << "the menu shows the choice";
+    EXPECT_EQ(Frames(), drawn + 1) << "the menu shows the choice";
     EXPECT_EQ(counting->scenes, scenes + c.scenes);
     Frame();
-    EXPECT_EQ(frames(), drawn + 1);
+    EXPECT_EQ(Frames(), drawn + 1);
     EXPECT_EQ(counting->scenes, scenes + c.scenes);
   }
 
@@ -369,8 +373,6 @@ TEST_F(FrameDriverTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
 
   game_difficulty.ResetToDefault();
   game_death_type.ResetToDefault();
-  context->width = old_width;
-  context->height = old_height;
 }
 
 // The main loop's first frame shows the interface over an empty scene, without the HUD, and leaves a
