@@ -43,8 +43,8 @@ class DataAbstract : public RefcountedContainer {
   // False for a value written in every frame whatever happens (a drawing pass's switch, a frame-rate
   // or test readout): its writes leave value_revision alone.
   bool counted = true;
-  // False for a value that only takes effect when the game goes on (a choice read when a level is
-  // entered or the player dies): its writes leave scene_value_revision alone.
+  // False for a value the game's scene is never drawn from (the interface's own look and layout values,
+  // a choice read when a level is entered or the player dies): its writes leave scene_value_revision alone.
   bool in_scene = true;
 };
 
