@@ -197,7 +197,6 @@ bool Drawer3D::Rests() const {
 
 RestKey Drawer3D::CurrentRestKey(int width, int height) {
   RestKey key;
-  key.values = gu::value_revision;
   key.music_frames = music_frames_;
   World* world = GetWorld();
   key.world = world;

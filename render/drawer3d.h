@@ -175,7 +175,7 @@ class Drawer3D : public gu::OverlayNode, public ObjectView {
  private:
   // Steps the seed by delta until the generator params drawn from it pass, then rebuilds the arena.
   void StepFractal(int delta);
-  // What a kept picture of this frame depends on; the camera part is left empty.
+  // What a kept picture of this frame depends on; the values' revision and the camera part are left empty.
   RestKey CurrentRestKey(int width, int height);
   // Draws the frame, or while the game rests shows the frame kept from before.
   void DrawOrShowKept(gu::DrawParams& params, double dt);
@@ -194,8 +194,8 @@ class Drawer3D : public gu::OverlayNode, public ObjectView {
   uint64_t music_frames_ = 0;
   uint64_t pulse_frames_ = 0;
   RestBudget rest_budget_{kRestCpuShare};
-  FrameCopy kept_scene_;
-  FrameCopy kept_frame_;
+  FrameCopy kept_scene_{gu::scene_value_revision};
+  FrameCopy kept_frame_{gu::value_revision};
   // This frame leaves a pending level change for the next frame: it shows the interface over an empty
   // screen, without the scene, the HUD or their post-processing.
   bool enter_level_later_ = false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "glhelper/config/data.h"
 #include "glhelper/gl/glerror.h"
 
 namespace {
@@ -27,6 +26,7 @@ bool RestKey::operator==(const RestKey& o) const {
 
 void FrameCopy::ShowOrDraw(bool keep, RestKey key, const std::function<FrameTarget()>& target,
                            const std::function<void()>& draw) {
+  key.values = *revision_;
   if (keep && Holds(key)) {
     Restore(target().fbo);
     return;
@@ -36,7 +36,7 @@ void FrameCopy::ShowOrDraw(bool keep, RestKey key, const std::function<FrameTarg
     Clear();
     return;
   }
-  key.values = gu::value_revision;
+  key.values = *revision_;
   const FrameTarget to = target();
   Store(to.fbo, to.width, to.height, to.internal_format, to.components, to.type, key);
 }

@@ -43,9 +43,11 @@ struct FrameTarget {
 // A copy of a framebuffer's colour, made and put back by framebuffer blits (exact, pixel for pixel).
 class FrameCopy {
  public:
-  // With keep, puts back the pixels kept under key when it holds them; else draws, and with keep then
-  // keeps what the drawing left in target under key with the values' revision after the drawing (its
-  // own writes are part of the picture). Without keep it keeps nothing. target is read at each use.
+  // The picture is drawn from the shared values whose writes revision counts.
+  explicit FrameCopy(const uint64_t& revision) : revision_(&revision) {}
+  // With keep, puts back the pixels kept under key and the revision when it holds them; else draws, and
+  // with keep then keeps what the drawing left in target under key with the revision after the drawing
+  // (its own writes are part of the picture). Without keep it keeps nothing. target is read at each use.
   void ShowOrDraw(bool keep, RestKey key, const std::function<FrameTarget()>& target,
                   const std::function<void()>& draw);
   // Keeps width x height pixels of framebuffer from (0 the window) under key and leaves from bound.
@@ -58,6 +60,7 @@ class FrameCopy {
   bool Holds(const RestKey& key) const { return copy_ && key == key_; }
 
  private:
+  const uint64_t* revision_;
   StrongPtr<TextureFramebuffer> copy_;
   RestKey key_;
 };

@@ -10,8 +10,9 @@ Option<int> display_rollback_custom_res_x(1024, "display/rollback/custom_res_x",
 Option<int> display_rollback_custom_res_y(768, "display/rollback/custom_res_y", GetOptions());
 Option<int> game_arena(0, "game/arena", GetOptions());
 Option<int> game_music_visualizer(3, "game/music_visualizer", GetOptions());
-Option<int> game_difficulty(1, "game/difficulty", GetOptions());
-Option<int> game_death_type(1, "game/death_type", GetOptions());
+// Read by the world's steps only: a choice in the paused menu leaves the scene under it as it was.
+Option<int> game_difficulty(1, "game/difficulty", GetOptions(), false);
+Option<int> game_death_type(1, "game/death_type", GetOptions(), false);
 Option<float> game_level_change_seconds(240, "game/level_change_seconds", GetOptions());
 gu::DataRef<int> blur_method(2);
 gu::DataRef<int> game_mode_button(1);

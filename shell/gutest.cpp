@@ -92,7 +92,7 @@ void GUTest::Update(double dt) {
     mUIManager.stack.push_back(mLeaderboardsHost);
     Leaderboards::BuildView(mUIManager, "leaderboards_table");
     mUIManager.stack.pop_back();
-    // New widgets, not a value: a picture kept while the game rests is out of date.
+    // New widgets, not a value: the menu kept while the game rests is out of date.
     ++gu::value_revision;
   }
 

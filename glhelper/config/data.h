@@ -14,6 +14,8 @@ namespace gu {
 // Counts the writes that changed a counted shared value (every write through text counts): whatever is
 // drawn from shared values is unchanged while the count is.
 inline uint64_t value_revision = 0;
+// The same count without the values that the game's scene is not drawn from.
+inline uint64_t scene_value_revision = 0;
 
 class DataAbstract : public RefcountedContainer {
  public:
@@ -29,7 +31,10 @@ class DataAbstract : public RefcountedContainer {
   // does not destroy the value in the middle of the send. A write of the value it held already sends
   // the event too, but leaves value_revision.
   void NotifyChanged(bool changed = true) {
-    if (changed && counted) ++value_revision;
+    if (changed && counted) {
+      ++value_revision;
+      if (in_scene) ++scene_value_revision;
+    }
     StrongPtr<DataAbstract, true> self(this);
     change_event.Send(self);
   }
@@ -38,6 +43,9 @@ class DataAbstract : public RefcountedContainer {
   // False for a value written in every frame whatever happens (a drawing pass's switch, a frame-rate
   // or test readout): its writes leave value_revision alone.
   bool counted = true;
+  // False for a value the game's scene is never drawn from (the interface's own look and layout values,
+  // a choice read when a level is entered or the player dies): its writes leave scene_value_revision alone.
+  bool in_scene = true;
 };
 
 template <class T>

@@ -17,8 +17,9 @@ void ParseCommandLine(int argc, char** argv);
 template <class T>
 class Option : public gu::DataRef<T> {
  public:
-  Option(const T& default_value, const std::string& key, gu::StyleManager& store) {
+  Option(const T& default_value, const std::string& key, gu::StyleManager& store, bool in_scene = true) {
     this->Bind(StrongPtr<gu::DataAbstract, true>(new gu::DataWithDefault<T>(default_value)));
+    this->data->in_scene = in_scene;
     if (!key.empty()) store.InsertValue(key, this->data);
   }
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "glhelper/gu/gu_lookvalue.h"
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/inputstate.h"
 #include "utils/log.h"
@@ -47,8 +48,7 @@ AlignNode::AlignNode(UIManager& mgr) : UINode(&mgr), mOnScrollbarPosChange(this)
   StyleManager& style = mgr.style;
   style.EnterSection("_align");
   force_min_size = style.GetInt("force_min_size", 0) != 0;
-  proportions.Bind(style.GetData("proportions"));
-  if (!proportions.data) proportions.CreateData({0.5, 0.5});
+  BindLookValue(style, "proportions", proportions, {0.5, 0.5});
   min_size = style.GetVec2("min_size", {0, 0});
   border = style.GetVec2("border", {0, 0});
   border_low = style.GetVec2("border_low", {0, 0});
@@ -57,12 +57,11 @@ AlignNode::AlignNode(UIManager& mgr) : UINode(&mgr), mOnScrollbarPosChange(this)
   do_align = style.GetInt("do_align", 1) != 0;
   can_clip_x = style.GetInt("can_clip_x", 0) != 0;
   can_clip_y = style.GetInt("can_clip_y", 0) != 0;
-  offset.Bind(style.GetData("offset"));
-  draw_position.Bind(style.GetData("draw_position"));
-  clip_offset.Bind(style.GetData("clip_offset"));
+  BindLookValue(style, "offset", offset);
+  BindLookValue(style, "draw_position", draw_position);
   // A first write through an unbound handle sends no change event, so the first scroll of a fresh view
   // would leave its scroll bars behind; a private value from the start makes every scroll move them.
-  if (!clip_offset.data) clip_offset.CreateData({0, 0});
+  BindLookValue(style, "clip_offset", clip_offset);
   die_on_click_outside = style.GetInt("die_on_click_outside", 0) != 0;
   hide_on_click_outside = style.GetInt("hide_on_click_outside", 0) != 0;
   drag_mode = style.GetInt("drag_mode", 0);

@@ -2,6 +2,7 @@
 
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/glstate.h"
+#include "glhelper/gu/gu_lookvalue.h"
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/window/inputstate.h"
 
@@ -11,7 +12,7 @@ BoxNode::BoxNode(UIManager& mgr) : UINode(&mgr) {
   StyleManager& style = mgr.style;
   style.EnterSection("_box");
   ReadLookKeys(style);
-  button_state.Bind(style.GetData("button_state"));
+  BindLookValue(style, "button_state", button_state);
   draw_to_screen_fb.Bind(style.GetData("draw_to_screen_fb"));
   if (!draw_to_screen_fb.data) draw_to_screen_fb.CreateData(0);
   blend_mode = style.GetInt("blend_mode", 0);

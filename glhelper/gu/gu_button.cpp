@@ -5,6 +5,7 @@
 #include <string>
 
 #include "glhelper/gl/texturemanager.h"
+#include "glhelper/gu/gu_lookvalue.h"
 #include "utils/log.h"
 
 namespace gu {
@@ -42,8 +43,8 @@ math3::Vec2<double> LoadLookTextures(const std::array<std::string, 3>& names, GL
 }  // namespace
 
 void ButtonLook::ReadLookKeys(StyleManager& style) {
-  hover_state.Bind(style.GetData("hover_state"));
-  state.Bind(style.GetData("state"));
+  BindLookValue(style, "hover_state", hover_state);
+  BindLookValue(style, "state", state);
   BindPressedValue(style, state_pressed_value);
   button_mode.Bind(style.GetData("button_mode"));
   AutoIncrement(style, button_mode.Get(), state_pressed_value.Get());

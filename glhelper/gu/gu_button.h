@@ -22,11 +22,11 @@ inline int OffValue(int pressed_value) {
 // fill it. A node inherits it beside gu::UINode and keeps its own click event as its last member, so the
 // event goes before the values when the node is destroyed.
 struct ButtonLook {
-  // Reads, in the section the node entered: "hover_state", "state", "state_pressed_value" (a private 1
-  // when no active section has it), "button_mode", then "auto_increment" in mode 2 (non-zero gives the
-  // innermost section that has "state_pressed_value" a new value one above this one, so the next button
-  // of the group takes it), "draw", "min_size", "max_size", "priority", "color0" to "color2", and the
-  // images "texture0" to "texture2". min_size grows to the largest image.
+  // Reads, in the section the node entered: "hover_state" and "state" (with BindLookValue),
+  // "state_pressed_value" (a private 1 when no active section has it), "button_mode", then "auto_increment"
+  // in mode 2 (non-zero gives the innermost section that has "state_pressed_value" a new value one above this
+  // one, so the next button of the group takes it), "draw", "min_size", "max_size", "priority", "color0" to
+  // "color2", and the images "texture0" to "texture2". min_size grows to the largest image.
   void ReadLookKeys(StyleManager& style);
 
   bool IsPressed() const { return state.Get() == state_pressed_value.Get(); }

@@ -4,6 +4,7 @@
 #include "glhelper/gu/gu_box.h"
 #include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_controllers.h"
+#include "glhelper/gu/gu_lookvalue.h"
 #include "glhelper/gu/gu_slider.h"
 #include "glhelper/gu/gu_text.h"
 #include "utils/check.h"
@@ -15,15 +16,21 @@ namespace {
 
 using Color = math3::Color<float>;
 
+// A value the composite makes for its widgets: only the interface shows it.
 template <class T>
 StrongPtr<DataAbstract> NewValue(const T& v) {
-  return StrongPtr<DataAbstract>(new DataUncached<T>(v));
+  StrongPtr<DataAbstract> value(new DataUncached<T>(v));
+  value->in_scene = false;
+  return value;
 }
 
-// The button state of the box, from the cascade or new and published for the box node.
+// The button state of the box, from the cascade or new, published for the box node.
 StrongPtr<DataAbstract> ButtonState(StyleManager& style) {
   DataRef<int> state(style.GetData("button_state"));
-  if (!state.data) style.InsertRef("button_state", state);
+  if (!state.data) {
+    style.InsertRef("button_state", state);
+    state.data->in_scene = false;
+  }
   return state.data;
 }
 
@@ -176,8 +183,8 @@ void BeginScrollBox(UIManager& mgr, const std::string& name) {
   mgr.scroll_box_names.push_back(name);
   WidgetSections sections(mgr.style, name, "scroll_box");
   StyleManager& style = mgr.style;
-  DataRef<math3::Vec2<double>> pos(style.GetData("pos"));
-  if (!pos.data) pos.CreateData({0, 0});
+  DataRef<math3::Vec2<double>> pos;
+  BindLookValue(style, "pos", pos);
   mgr.scroll_box_data.push_back(pos.data);
   InsertAt(style, kPosPaths, pos.data);
   StrongPtr<DataAbstract> fraction = NewValue(math3::Vec2<double>(1, 1));

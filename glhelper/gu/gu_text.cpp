@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "glhelper/gl/textdraw.h"
+#include "glhelper/gu/gu_lookvalue.h"
 #include "glhelper/gu/gu_manager.h"
 #include "glhelper/gu/gu_textindex.h"
 #include "glhelper/window/glfw27.h"
@@ -57,8 +58,7 @@ TextNode::TextNode(UIManager& mgr, const std::string& default_text) : UINode(&mg
     text.Bind(bound);
   else
     text.Set(default_text);
-  focus_state.Bind(style.GetData("focus_state"));
-  if (!focus_state.data) focus_state.CreateData(0);
+  BindLookValue(style, "focus_state", focus_state);
   text.change_event.Connect(mOnTextChanged);
   editable = style.GetInt("editable", 0) != 0;
   traversable = style.GetInt("traversable", 1) != 0;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "glhelper/config/data.h"
 #include "tests/support/display_harness.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST_F(FrameCopyTest, PutsBackTheSamePixels) {
   const std::vector<uint8_t> drawn = ReadPixels(0, 0, kWidth, kHeight);
   RestKey key;
   key.width = kWidth;
-  FrameCopy copy;
+  FrameCopy copy(gu::value_revision);
   EXPECT_FALSE(copy.Holds(key));
   copy.Store(0, kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, key);
   ASSERT_TRUE(copy.Holds(key));

@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "shell/videomode.h"
 #include "tests/render/view_frame_fixture.h"
 #include "tests/support/capture.h"
+#include "world/levellists.h"
 #include "world/replayrecorder.h"
+#include "world/world.h"
 #include "world/worldholder.h"
 
 namespace {
@@ -27,6 +30,45 @@ using viewtest::kNoteHooks;
 class FrameDriverTest : public viewtest::ViewFrameTest {
  protected:
   FrameDriver driver;
+};
+
+// The view at the window's size, paused under the menu after a frame's update: the game rests.
+class RestingMenuTest : public FrameDriverTest {
+ protected:
+  void SetUp() override {
+    FrameDriverTest::SetUp();
+    ContextWrapper* context = GetContextWrapper();
+    old_width = context->width;
+    old_height = context->height;
+    context->width = kWidth;
+    context->height = kHeight;
+    {
+      testsupport::CaptureStreams cap;
+      driver.Update(*view, 0.016);
+    }
+    view->paused = true;
+    ui_pager.Set(1);
+  }
+  void TearDown() override {
+    ContextWrapper* context = GetContextWrapper();
+    context->width = old_width;
+    context->height = old_height;
+    FrameDriverTest::TearDown();
+  }
+  int Frames() { return static_cast<int>(Number("frames")); }
+
+  int old_width = 0;
+  int old_height = 0;
+};
+
+// Counts the scene passes that draw the world.
+class SceneCountingWorld : public World {
+ public:
+  void Draw3D(ObjectView* view) override {
+    ++scenes;
+    World::Draw3D(view);
+  }
+  int scenes = 0;
 };
 
 TEST_F(FrameDriverTest, ModeChoiceDecidesBetweenStepsFreeCameraAndStandingStill) {
@@ -242,19 +284,8 @@ TEST_F(FrameDriverTest, FixedStepsAdvanceTheFeedbackBackgroundOnlyWhileItIsOn) {
 // While the game rests the loop is told to wait, and a frame whose inputs did not change is the kept
 // picture, pixel for pixel, without the frame hooks; a changed value, window input or the game going on
 // draws again.
-TEST_F(FrameDriverTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
+TEST_F(RestingMenuTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
   ContextWrapper* context = GetContextWrapper();
-  const int old_width = context->width;
-  const int old_height = context->height;
-  context->width = kWidth;
-  context->height = kHeight;
-  {
-    testsupport::CaptureStreams cap;
-    driver.Update(*view, 0.016);
-  }
-  view->paused = true;
-  ui_pager.Set(1);
-  auto frames = [&] { return static_cast<int>(Number("frames")); };
   auto pixels = [] {
     std::vector<uint8_t> p(kWidth * kHeight * 4);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
@@ -264,33 +295,84 @@ TEST_F(FrameDriverTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
   context->rest_seconds = 0;
   Frame();
   EXPECT_EQ(context->rest_seconds, kRestLongestWait) << "nothing moves by itself";
-  EXPECT_EQ(frames(), 1);
+  EXPECT_EQ(Frames(), 1);
   const std::vector<uint8_t> drawn = pixels();
   glClearColor(1, 0, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glClearColor(0, 0, 0, 0);
   Frame();
-  EXPECT_EQ(frames(), 1) << "nothing changed: the kept frame";
+  EXPECT_EQ(Frames(), 1) << "nothing changed: the kept frame";
   EXPECT_EQ(pixels(), drawn);
 
   hud_hide_level.Set(1);
   Frame();
-  EXPECT_EQ(frames(), 2) << "a changed value";
+  EXPECT_EQ(Frames(), 2) << "a changed value";
   hud_hide_level.Set(1);
   Frame();
-  EXPECT_EQ(frames(), 2) << "the same value written again";
+  EXPECT_EQ(Frames(), 2) << "the same value written again";
   ++context->window_events;
   Frame();
-  EXPECT_EQ(frames(), 3) << "window input";
+  EXPECT_EQ(Frames(), 3) << "window input";
 
   view->paused = false;
   context->rest_seconds = 0;
   Frame();
   Frame();
-  EXPECT_EQ(frames(), 5) << "the game goes on";
+  EXPECT_EQ(Frames(), 5) << "the game goes on";
   EXPECT_EQ(context->rest_seconds, 0);
-  context->width = old_width;
-  context->height = old_height;
+}
+
+// While the game rests the scene under the menu is drawn again only when a value it is drawn from
+// changed: a choice that takes effect when the game goes on redraws the menu over the kept scene. The
+// arena's choice enters its level at once, under the menu, and that scene is drawn.
+TEST_F(RestingMenuTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
+  auto* counting = new SceneCountingWorld();
+  world = counting;
+  GlobWorldHolder()->world.reset(counting);
+  {
+    testsupport::CaptureStreams cap;
+    Frame();
+    Frame();
+  }
+  ASSERT_FALSE(GlobWorldHolder()->LevelChanged());
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int scenes;
+  };
+  const Case cases[] = {
+      {"the difficulty", [] { game_difficulty.Set(game_difficulty.Get() == 1 ? 2 : 1); }, 0},
+      {"the respawn place", [] { game_death_type.Set(1 - game_death_type.Get()); }, 0},
+      {"the arena's brightness", [] { param_abf.Set(param_abf.Get() + 1); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int drawn = Frames();
+    const int scenes = counting->scenes;
+    Frame();
+    EXPECT_EQ(Frames(), drawn) << "nothing changed: the kept frame";
+    EXPECT_EQ(counting->scenes, scenes);
+    c.change();
+    Frame();
+    EXPECT_EQ(Frames(), drawn + 1) << "the menu shows the choice";
+    EXPECT_EQ(counting->scenes, scenes + c.scenes);
+    Frame();
+    EXPECT_EQ(Frames(), drawn + 1);
+    EXPECT_EQ(counting->scenes, scenes + c.scenes);
+  }
+
+  const int scenes = counting->scenes;
+  game_arena.Set(3);
+  testsupport::CaptureStreams cap;
+  Frame();
+  EXPECT_NE(cap.Out().find("entering level"), std::string::npos);
+  EXPECT_EQ(GlobLevels()->current, worldtest::kLevelNames[3]);
+  EXPECT_FALSE(GlobWorldHolder()->LevelChanged());
+  EXPECT_EQ(counting->scenes, scenes + 1) << "the entered level's scene";
+
+  game_difficulty.ResetToDefault();
+  game_death_type.ResetToDefault();
 }
 
 // The main loop's first frame shows the interface over an empty scene, without the HUD, and leaves a

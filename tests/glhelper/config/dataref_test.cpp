@@ -205,6 +205,7 @@ TEST(DataRef, OnlyWritesThatChangeACountedValueCountAsRevisions) {
   std::vector<std::string> log;
   Listener<int> heard("b", &log, b);
   const uint64_t start = gu::value_revision;
+  const uint64_t scene_start = gu::scene_value_revision;
   a.Set(1);
   EXPECT_EQ(gu::value_revision, start) << "the same value";
   EXPECT_EQ(log.size(), 1u) << "but the event is sent";
@@ -212,9 +213,14 @@ TEST(DataRef, OnlyWritesThatChangeACountedValueCountAsRevisions) {
   EXPECT_EQ(gu::value_revision, start + 1);
   a.GetData()->FromString("2");
   EXPECT_EQ(gu::value_revision, start + 2) << "a write through text always counts";
+  EXPECT_EQ(gu::scene_value_revision, scene_start + 2) << "a value is in the scene unless marked";
+  a.GetData()->in_scene = false;
+  a.Set(5);
+  EXPECT_EQ(gu::value_revision, start + 3);
+  EXPECT_EQ(gu::scene_value_revision, scene_start + 2) << "a value the scene is not drawn from";
   a.GetData()->counted = false;
   a.Set(3);
   a.GetData()->FromString("4");
-  EXPECT_EQ(gu::value_revision, start + 2) << "an uncounted value";
-  EXPECT_EQ(log.size(), 5u);
+  EXPECT_EQ(gu::value_revision, start + 3) << "an uncounted value";
+  EXPECT_EQ(log.size(), 6u);
 }

@@ -74,6 +74,10 @@ TEST_F(Align, WithoutAChildReportsItsBordersWhateverItIsOffered) {
     EXPECT_EQ(mgr->align_size_calls, 0u);
     EXPECT_TRUE(align->AcceptsChildren());
     EXPECT_EQ(align->GetPriority(), V(-1, 0));
+    // Its layout values of its own: the interface alone shows them, the game's scene is not drawn from them.
+    for (gu::AlignNode::Vec2Ref* v :
+         {&align->proportions, &align->offset, &align->draw_position, &align->clip_offset})
+      EXPECT_FALSE(v->data->in_scene);
   }
 }
 

@@ -82,9 +82,12 @@ TEST_F(Box, WithoutKeysItIsABluePushButtonOfTheOfferedSize) {
   EXPECT_TRUE(b->draw);
   EXPECT_FALSE(b->AcceptsChildren());
   EXPECT_EQ(b->button_mode.Get(), 0);
-  EXPECT_EQ(b->state.data, nullptr);
-  EXPECT_EQ(b->hover_state.data, nullptr);
-  EXPECT_EQ(b->button_state.data, nullptr);
+  // Look values of its own, shown by the interface alone: the game's scene is not drawn from them.
+  for (gu::DataRef<int>* look : {&b->state, &b->hover_state, &b->button_state}) {
+    ASSERT_NE(look->data, nullptr);
+    EXPECT_EQ(look->Get(), 0);
+    EXPECT_FALSE(look->data->in_scene);
+  }
   // Private values, so writes through them are heard.
   EXPECT_NE(b->state_pressed_value.data, nullptr);
   EXPECT_EQ(b->state_pressed_value.Get(), 1);
@@ -111,6 +114,7 @@ TEST_F(Box, ReadsItsKeysFromItsSectionAndTheActiveOnes) {
   EXPECT_EQ(b->button_mode.Get(), 1);
   EXPECT_EQ(b->draw_to_screen_fb.Get(), 1);
   EXPECT_EQ(b->state.data.get(), state.get());
+  EXPECT_TRUE(b->state.data->in_scene) << "a value of the style, whatever it shows";
   const std::vector<std::pair<V, V>> sizes = {
       {{0, 0}, {3, 4}}, {{5, 6}, {5, 6}}, {{100, 100}, {10, 8}}, {{2, 100}, {3, 8}}};
   for (const auto& s : sizes) EXPECT_EQ(Measure(*b, s.first), s.second);

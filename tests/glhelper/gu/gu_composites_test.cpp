@@ -92,6 +92,9 @@ TEST_F(Composites, BoxTextColourFollowsButtonState) {
     if (!colour) continue;
     gu::BoxNode* box = Find<gu::BoxNode>(mgr->root.get());
     ASSERT_NE(box, nullptr);
+    // The interface alone shows them: their writes leave a kept picture of the game's scene in place.
+    EXPECT_FALSE(colour->in_scene);
+    EXPECT_FALSE(box->button_state.data->in_scene);
     for (size_t s = 0; s < c.by_state.size(); ++s) {
       box->button_state.Set(static_cast<int>(s));
       EXPECT_EQ(gu::DataRef<Color>(colour).Get(), c.by_state[s]) << c.style << " state " << s;

@@ -123,6 +123,7 @@ TEST_F(TextNodeTest, UnstyledNodeIsAWhiteLabelExactlyAsLargeAsItsText) {
   EXPECT_EQ(t.font_size, 14);
   EXPECT_EQ(t.on_enter, nullptr);
   EXPECT_EQ(t.focus_state.Get(), 0);
+  EXPECT_FALSE(t.focus_state.data->in_scene) << "its own, shown by the interface alone";
   EXPECT_EQ(t.text_color.Get(), math3::Color<float>(1, 1, 1));
 
   const std::vector<uint8_t> label = Draw();
