@@ -98,30 +98,12 @@ MusicSourceMeshBuffer::MusicSourceMeshBuffer() {
     indices.insert(indices.end(), {a0, b0, b0, b1, b1, a1, a1, a0});
   }
   if (!Upload(vertices.data(), static_cast<long>(vertices.size() * sizeof(Vertex)), true) ||
-      !UploadIndices()) {
+      !UploadStatic(index_buffer, GL_ELEMENT_ARRAY_BUFFER, indices.data(),
+                    static_cast<long>(indices.size() * sizeof(uint32_t)))) {
     vertices.clear();
     indices.clear();
   }
   vertex_count = static_cast<int>(vertices.size());
-}
-
-bool MusicSourceMeshBuffer::UploadIndices() {
-  const GLuint id = index_buffer.Id();
-  if (id == 0) {
-    gl_failed = true;
-    return false;
-  }
-  glGetError();
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, id);
-  if (CheckGLError("glBindBuffer", false) != GL_NO_ERROR) {
-    gl_failed = true;
-    return false;
-  }
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-               indices.data(), GL_STATIC_DRAW);
-  CheckGLError("glBufferData", false);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  return true;
 }
 
 MusicSourceMeshBuffer* GetMusicSourceMeshBuffer() {

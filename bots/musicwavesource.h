@@ -28,9 +28,6 @@ class MusicSourceMeshBuffer : public MeshBuffer {
   BufferObject index_buffer;
   // The plain average of each cell's corners.
   std::vector<math3::Vec3<float>> face_centres;
-
- private:
-  bool UploadIndices();
 };
 static_assert(sizeof(MusicSourceMeshBuffer::Vertex) == 24, "the record is the vertex layout GL reads");
 

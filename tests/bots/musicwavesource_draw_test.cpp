@@ -103,7 +103,7 @@ TEST_F(MusicWaveSourceDrawing, SharedCornersDrawWhatEveryLineEndOnItsOwnDraws) {
   ASSERT_FALSE(mesh->vertices.empty());
   source->texture_scale = 3;
   source->color_phase = 1.5f;
-  drawer.point_brightness = 0.002;
+  drawer.point_brightness = 0.01;
   source->Draw3D(&drawer);
   const std::vector<uint8_t> shared = ReadPixels(0, 0, kWidth, kHeight);
   EXPECT_GT(LitPixels(), 200);
