@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <unordered_map>
+
 #include "bots/hexmesh.h"
 #include "bots/objectpattern.h"
 #include "glhelper/config/globalsmanager.h"
@@ -47,6 +49,7 @@ struct WaveDrawRestore {
   ~WaveDrawRestore() {
     glBindTexture(GL_TEXTURE_2D, 0);
     if (fpos >= 0) glDisableVertexAttribArray(static_cast<GLuint>(fpos));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopMatrix();
@@ -71,18 +74,35 @@ MusicSourceMeshBuffer::MusicSourceMeshBuffer() {
     } while (e != face.edge);
     face_centres.push_back(sum * (1.0f / static_cast<float>(corners)));
   }
-  vertices.reserve(4 * d.half_edges.size());
+  // A corner of a cell is one vertex, numbered at its first use, shared by the lines that meet there:
+  // the renderer shades each once instead of at every line end.
+  std::unordered_map<int64_t, uint32_t> corner_index;
+  const auto corner = [&](int vertex, int face) {
+    const int64_t key = static_cast<int64_t>(vertex) * static_cast<int64_t>(d.faces.size()) + face;
+    const auto [it, added] = corner_index.emplace(key, static_cast<uint32_t>(vertices.size()));
+    if (added) {
+      vertices.push_back(
+          {d.vertices.at(static_cast<size_t>(vertex)).position, face_centres.at(static_cast<size_t>(face))});
+    }
+    return it->second;
+  };
+  indices.reserve(4 * d.half_edges.size());
   for (size_t k = 0; 2 * k + 1 < d.half_edges.size(); ++k) {
     const HalfEdgeMesh::HalfEdge& h0 = d.half_edges[2 * k];
     const HalfEdgeMesh::HalfEdge& h1 = d.half_edges[2 * k + 1];
-    const Vec3f a = d.vertices.at(static_cast<size_t>(h0.origin)).position;
-    const Vec3f b = d.vertices.at(static_cast<size_t>(h1.origin)).position;
-    const Vec3f ca = face_centres.at(static_cast<size_t>(h0.face));
-    const Vec3f cb = face_centres.at(static_cast<size_t>(h1.face));
+    const uint32_t a0 = corner(h0.origin, h0.face);
+    const uint32_t b0 = corner(h1.origin, h0.face);
+    const uint32_t b1 = corner(h1.origin, h1.face);
+    const uint32_t a1 = corner(h0.origin, h1.face);
     // Along the edge on the first cell's side, across at B, back on the second cell's side, across at A.
-    vertices.insert(vertices.end(), {{a, ca}, {b, ca}, {b, ca}, {b, cb}, {b, cb}, {a, cb}, {a, cb}, {a, ca}});
+    indices.insert(indices.end(), {a0, b0, b0, b1, b1, a1, a1, a0});
   }
-  if (!Upload(vertices.data(), static_cast<long>(vertices.size() * sizeof(Vertex)), true)) vertices.clear();
+  if (!Upload(vertices.data(), static_cast<long>(vertices.size() * sizeof(Vertex)), true) ||
+      !UploadStatic(index_buffer, GL_ELEMENT_ARRAY_BUFFER, indices.data(),
+                    static_cast<long>(indices.size() * sizeof(uint32_t)))) {
+    vertices.clear();
+    indices.clear();
+  }
   vertex_count = static_cast<int>(vertices.size());
 }
 
@@ -169,6 +189,7 @@ void MusicWaveSource::Draw3D(ObjectView* drawer) {
   glUseProgram(program);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_id));
   glBindBuffer(GL_ARRAY_BUFFER, mesh->Id());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->index_buffer.Id());
   const math3::Color<float> b = color * static_cast<float>(radius * radius * drawer->point_brightness);
   glUniform3f(glGetUniformLocation(program, "brightness"), b.r, b.g, b.b);
   glUniform1f(glGetUniformLocation(program, "texture_offset"), texture_offset);
@@ -189,7 +210,7 @@ void MusicWaveSource::Draw3D(ObjectView* drawer) {
                             WaveBufferOffset(offsetof(MusicSourceMeshBuffer::Vertex, fpos)));
       CheckGLErrorThrow("glVertexAttribPointer", false);
     }
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(mesh->vertices.size()));
+    glDrawElements(GL_LINES, static_cast<GLsizei>(mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
   } catch (const GLException&) {
     VLOG("GLException in "
          << "Draw3D");

@@ -10,8 +10,9 @@
 #include "world/gameobject.h"
 #include "world/meshbuffers.h"
 
-// The cell mesh's edges outlined once on each side: eight vertices per edge, each with the centre of
-// the cell whose border it draws. vertices stays empty when the upload's bind failed.
+// The cell mesh's edges outlined once on each side: eight line ends per edge, each a cell corner with
+// the centre of the cell whose border it draws. vertices and indices stay empty when an upload's bind
+// failed.
 class MusicSourceMeshBuffer : public MeshBuffer {
  public:
   struct Vertex {
@@ -20,7 +21,11 @@ class MusicSourceMeshBuffer : public MeshBuffer {
   };
 
   MusicSourceMeshBuffer();
+  // Each cell corner once.
   std::vector<Vertex> vertices;
+  // The lines' ends, in vertices, drawn as GL_LINES.
+  std::vector<uint32_t> indices;
+  BufferObject index_buffer;
   // The plain average of each cell's corners.
   std::vector<math3::Vec3<float>> face_centres;
 };

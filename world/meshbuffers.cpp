@@ -38,21 +38,25 @@ void EndMeshDraw() {
 }  // namespace
 
 bool MeshBuffer::Upload(const void* data, long bytes, bool log_success) {
-  const GLuint id = Id();
+  return UploadStatic(*this, GL_ARRAY_BUFFER, data, bytes, log_success);
+}
+
+bool UploadStatic(BufferObject& buffer, GLenum target, const void* data, long bytes, bool log_success) {
+  const GLuint id = buffer.Id();
   // Without a name the data would go to client memory at address 0, and draws would read from there.
   if (id == 0) {
     gl_failed = true;
     return false;
   }
   glGetError();
-  glBindBuffer(GL_ARRAY_BUFFER, id);
+  glBindBuffer(target, id);
   if (CheckGLError("glBindBuffer", log_success) != GL_NO_ERROR) {
     gl_failed = true;
     return false;
   }
-  glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STATIC_DRAW);
+  glBufferData(target, bytes, data, GL_STATIC_DRAW);
   CheckGLError("glBufferData", log_success);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(target, 0);
   return true;
 }
 

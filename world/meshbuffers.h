@@ -29,6 +29,11 @@ class GlobeMeshBuffer : public MeshBuffer {
   GlobeMeshBuffer();
 };
 
+// Fills the buffer bound at target once with GL_STATIC_DRAW. False, with gl_failed set, when the buffer
+// has no name or cannot be bound; log_success also logs the checks that pass.
+bool UploadStatic(BufferObject& buffer, GLenum target, const void* data, long bytes,
+                  bool log_success = false);
+
 // Built on the first call, destroyed with the other program-wide objects.
 CircleMeshBuffer* GetCircleMeshBuffer();
 GlobeMeshBuffer* GetGlobeMeshBuffer();

@@ -73,6 +73,9 @@ TEST_F(MusicWaveSourceDrawing, DrawsTheCellSphereWithItsUniformsAndKeepsTheGLSta
   glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
   glGetIntegerv(GL_CURRENT_PROGRAM, &current);
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+  GLint elements = -1;
+  glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
+  EXPECT_EQ(elements, 0);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   const GLint fpos = glGetAttribLocation(program->id, "fpos");
   ASSERT_GE(fpos, 0);
@@ -91,6 +94,44 @@ TEST_F(MusicWaveSourceDrawing, DrawsTheCellSphereWithItsUniformsAndKeepsTheGLSta
   source->color = {0, 0, 0};
   source->Draw3D(&drawer);
   EXPECT_EQ(LitPixels(), 0);
+}
+
+// The shared corners change nothing on screen: the same lines with each end stored on its own, as the
+// mesh once held them, give the same pixels.
+TEST_F(MusicWaveSourceDrawing, SharedCornersDrawWhatEveryLineEndOnItsOwnDraws) {
+  MusicSourceMeshBuffer* mesh = GetMusicSourceMeshBuffer();
+  ASSERT_FALSE(mesh->vertices.empty());
+  source->texture_scale = 3;
+  source->color_phase = 1.5f;
+  drawer.point_brightness = 0.01;
+  source->Draw3D(&drawer);
+  const std::vector<uint8_t> shared = ReadPixels(0, 0, kWidth, kHeight);
+  EXPECT_GT(LitPixels(), 200);
+
+  std::vector<MusicSourceMeshBuffer::Vertex> ends;
+  std::vector<uint32_t> in_order;
+  for (uint32_t i : mesh->indices) {
+    in_order.push_back(static_cast<uint32_t>(ends.size()));
+    ends.push_back(mesh->vertices[i]);
+  }
+  // The mesh is shared: its buffers are filled again with what it holds before the test ends.
+  const auto fill = [mesh](const std::vector<MusicSourceMeshBuffer::Vertex>& v,
+                           const std::vector<uint32_t>& i) {
+    glBindBuffer(GL_ARRAY_BUFFER, mesh->Id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(v[0])), v.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->index_buffer.Id());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(i.size() * sizeof(i[0])), i.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  };
+  fill(ends, in_order);
+  glClear(GL_COLOR_BUFFER_BIT);
+  source->Draw3D(&drawer);
+  const std::vector<uint8_t> separate = ReadPixels(0, 0, kWidth, kHeight);
+  fill(mesh->vertices, mesh->indices);
+  EXPECT_EQ(CheckGLError("redrawn", false), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_TRUE(shared == separate);
 }
 
 TEST_F(MusicWaveSourceDrawing, DrawsAtTheInterpolatedPositionAndNotOutsideTheView) {

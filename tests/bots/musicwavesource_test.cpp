@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bots/chewer.h"
@@ -69,17 +72,28 @@ class MusicWaveSourceTest : public bottest::BotWorldTest {
 
 TEST_F(MusicWaveSourceTest, TheSharedMeshOutlinesEveryCellEdgeFromBothSides) {
   MusicSourceMeshBuffer* mesh = GetMusicSourceMeshBuffer();
-  ASSERT_EQ(mesh->vertices.size() * sizeof(MusicSourceMeshBuffer::Vertex), 5898240u);
+  // 30720 edges of eight line ends each; every cell corner (two per edge and cell side) once.
+  ASSERT_EQ(mesh->indices.size(), 245760u);
+  ASSERT_EQ(mesh->vertices.size(), 61440u);
   EXPECT_EQ(mesh->face_centres.size(), 10242u);
-  GLint bytes = 0;
+  GLint bytes = 0, index_bytes = 0;
   glBindBuffer(GL_ARRAY_BUFFER, mesh->Id());
   glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  EXPECT_EQ(bytes, 5898240);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->index_buffer.Id());
+  glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &index_bytes);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  EXPECT_EQ(bytes, 61440 * 24);
+  EXPECT_EQ(index_bytes, 245760 * 4);
+  std::set<std::pair<std::array<float, 3>, std::array<float, 3>>> corners;
+  for (const MusicSourceMeshBuffer::Vertex& v : mesh->vertices)
+    corners.insert({{v.position.x, v.position.y, v.position.z}, {v.fpos.x, v.fpos.y, v.fpos.z}});
+  EXPECT_EQ(corners.size(), mesh->vertices.size());
   // Each group of eight: along the edge by the first cell, across at B, back by the second, across at A.
-  for (size_t g = 0; g < mesh->vertices.size(); g += 8 * 997) {
+  for (size_t g = 0; g < mesh->indices.size(); g += 8 * 997) {
     SCOPED_TRACE(g);
-    const MusicSourceMeshBuffer::Vertex* v = &mesh->vertices[g];
+    MusicSourceMeshBuffer::Vertex v[8];
+    for (int i = 0; i < 8; ++i) v[i] = mesh->vertices.at(mesh->indices[g + static_cast<size_t>(i)]);
     const Vec3f a = v[0].position, b = v[1].position, ca = v[0].fpos, cb = v[3].fpos;
     const Vec3f positions[8] = {a, b, b, b, b, a, a, a};
     const Vec3f centres[8] = {ca, ca, ca, cb, cb, cb, cb, ca};
