@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <lua.hpp>
+#include <set>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -28,11 +29,21 @@ using ::testing::HasSubstr;
 
 constexpr int kStars = 10000;
 
-int ThreadCount() {
-  int n = 0;
+// The ids of the process's threads.
+std::set<std::string> ThreadIds() {
+  std::set<std::string> ids;
   DIR* dir = opendir("/proc/self/task");
-  while (dirent* e = readdir(dir)) n += e->d_name[0] != '.';
+  while (dirent* e = readdir(dir))
+    if (e->d_name[0] != '.') ids.insert(e->d_name);
   closedir(dir);
+  return ids;
+}
+
+// The threads started since before that still run; a thread of the libraries that ends meanwhile is not
+// counted.
+int ThreadsAddedTo(const std::set<std::string>& before) {
+  int n = 0;
+  for (const std::string& id : ThreadIds()) n += before.count(id) == 0;
   return n;
 }
 
@@ -336,27 +347,27 @@ TEST_F(SceneFractalTest, UploadsPerFrameFollowTheGrowthTime) {
 
 TEST_F(SceneFractalTest, RestartDuringABuildAndStopLeaveNoThread) {
   testsupport::CaptureStreams cap;
-  const int before = ThreadCount();
+  const std::set<std::string> before = ThreadIds();
   {
     SceneFractal f;
     f.StartAsyncUpdate(0);
     f.StartAsyncUpdate(0);
-    EXPECT_EQ(ThreadCount(), before + 1);
+    EXPECT_EQ(ThreadsAddedTo(before), 1);
     f.StartAsyncUpdate(0);
     f.Stop();
     EXPECT_FALSE(f.thread.joinable());
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(ThreadsAddedTo(before), 0);
     // A build ahead stops with the cloud's own.
     GeneratorParams ahead = f.params;
     ahead.coefficients[2] += 0.01;
     f.PrepareBuildNow(ahead);
     f.StartAsyncUpdate(0);
     f.Stop();
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(ThreadsAddedTo(before), 0);
     // A build left running is stopped by the destructor.
     f.StartAsyncUpdate(0);
   }
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(ThreadsAddedTo(before), 0);
   cap.Out();
 }
 
