@@ -9,8 +9,8 @@ To write them again:
 Pod pictures are drawn in their own colours (the game draws them at twice their colour, adding onto the
 scene, and a pod may fill the view): full colours are kept to a third, so a pod glows without whitening
 the view. HUD images are white on transparent, because the HUD tints them with the GL colour; so are the
-widget images (the slider's knob and track, the play queue's marks, the menu's panel), which the widget
-style tints with its colours.
+widget images (the slider's knob and track, the play queue's marks, the menu's panel, the level
+chooser's steps), which the widget style tints with its colours.
 """
 
 import math
@@ -218,12 +218,25 @@ def delete_mark(px, py):
     return (1.0, inside * max(0.0, min(1.0, 1.5 - min(abs(x - y), abs(x + y)))))
 
 
+def minus_mark(px, py):
+    """A bar across the middle: the level chooser's step back."""
+    x, y = px - 8, py - 8
+    return (1.0, max(0.0, min(1.0, 5.5 - abs(x))) * max(0.0, min(1.0, 1.75 - abs(y))))
+
+
+def plus_mark(px, py):
+    """A cross of two bars: the level chooser's step on."""
+    return (1.0, max(minus_mark(px, py)[1], minus_mark(py, px)[1]))
+
+
 WIDGET_IMAGES = {
     "slider_knob.png": (slider_knob, WIDGET_SIZE),
     "slider_track.png": (slider_track, WIDGET_SIZE),
     "playlist_play.png": (play_mark, WIDGET_SIZE),
     "playlist_delete.png": (delete_mark, WIDGET_SIZE),
     "menu_panel.png": (menu_panel, WIDGET_SIZE),
+    "spin_minus.png": (minus_mark, WIDGET_SIZE),
+    "spin_plus.png": (plus_mark, WIDGET_SIZE),
 }
 
 WHITE = (255, 255, 255)

@@ -33,7 +33,8 @@ const TextureCase kTextures[] = {
     {"waypoint.png", GL_RGBA8, true},          {"grid_texture.png", GL_RGBA8, true},
     {"slider_knob.png", GL_RGBA8, true},       {"slider_track.png", GL_RGBA8, true},
     {"playlist_play.png", GL_RGBA8, true},     {"playlist_delete.png", GL_RGBA8, true},
-    {"menu_panel.png", GL_RGBA8, false},
+    {"menu_panel.png", GL_RGBA8, false},       {"spin_minus.png", GL_RGBA8, true},
+    {"spin_plus.png", GL_RGBA8, true},
 };
 
 class ShippedTextures : public testsupport::DisplayTest {};
