@@ -9,8 +9,8 @@ To write them again:
 Pod pictures are drawn in their own colours (the game draws them at twice their colour, adding onto the
 scene, and a pod may fill the view): full colours are kept to a third, so a pod glows without whitening
 the view. HUD images are white on transparent, because the HUD tints them with the GL colour; so are the
-widget images (the slider's knob and track, the play queue's marks, the menu's panel, the level
-chooser's steps), which the widget style tints with its colours.
+widget images (the slider's knob and track, the play queue's marks, the menu's panel, the steps of
+the level chooser and of the number fields), which the widget style tints with its colours.
 """
 
 import math
@@ -229,6 +229,17 @@ def plus_mark(px, py):
     return (1.0, max(minus_mark(px, py)[1], minus_mark(py, px)[1]))
 
 
+def up_mark(px, py):
+    """A triangle pointing up: a number field's step up."""
+    x, y = abs(px - 8), py - 3
+    return (1.0, max(0.0, min(1.0, min(y + 0.5, 10.5 - y, y * 0.6 - x + 0.5))))
+
+
+def down_mark(px, py):
+    """A triangle pointing down: a number field's step down."""
+    return up_mark(px, 16 - py)
+
+
 WIDGET_IMAGES = {
     "slider_knob.png": (slider_knob, WIDGET_SIZE),
     "slider_track.png": (slider_track, WIDGET_SIZE),
@@ -237,6 +248,8 @@ WIDGET_IMAGES = {
     "menu_panel.png": (menu_panel, WIDGET_SIZE),
     "spin_minus.png": (minus_mark, WIDGET_SIZE),
     "spin_plus.png": (plus_mark, WIDGET_SIZE),
+    "spin_up.png": (up_mark, WIDGET_SIZE),
+    "spin_down.png": (down_mark, WIDGET_SIZE),
 }
 
 WHITE = (255, 255, 255)

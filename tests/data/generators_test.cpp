@@ -49,7 +49,7 @@ TEST_P(DataGenerators, WriteAgainTheBytesOfTheDataFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, DataGenerators,
-                         ::testing::Values(GeneratorCase{"Textures", "make_textures.py", ".png", 23},
+                         ::testing::Values(GeneratorCase{"Textures", "make_textures.py", ".png", 25},
                                            GeneratorCase{"Sounds", "make_sounds.py", ".wav", 3}),
                          [](const ::testing::TestParamInfo<GeneratorCase>& p) { return p.param.name; });
 

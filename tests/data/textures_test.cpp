@@ -34,7 +34,8 @@ const TextureCase kTextures[] = {
     {"slider_knob.png", GL_RGBA8, true},       {"slider_track.png", GL_RGBA8, true},
     {"playlist_play.png", GL_RGBA8, true},     {"playlist_delete.png", GL_RGBA8, true},
     {"menu_panel.png", GL_RGBA8, false},       {"spin_minus.png", GL_RGBA8, true},
-    {"spin_plus.png", GL_RGBA8, true},
+    {"spin_plus.png", GL_RGBA8, true},         {"spin_up.png", GL_RGBA8, true},
+    {"spin_down.png", GL_RGBA8, true},
 };
 
 class ShippedTextures : public testsupport::DisplayTest {};
