@@ -7,6 +7,7 @@
 #include "tests/render/drawer_camera.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
+#include "world/meshbuffers.h"
 
 namespace {
 
@@ -117,13 +118,9 @@ TEST_F(MusicWaveSourceDrawing, SharedCornersDrawWhatEveryLineEndOnItsOwnDraws) {
   // The mesh is shared: its buffers are filled again with what it holds before the test ends.
   const auto fill = [mesh](const std::vector<MusicSourceMeshBuffer::Vertex>& v,
                            const std::vector<uint32_t>& i) {
-    glBindBuffer(GL_ARRAY_BUFFER, mesh->Id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(v[0])), v.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->index_buffer.Id());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(i.size() * sizeof(i[0])), i.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    EXPECT_TRUE(UploadStatic(*mesh, GL_ARRAY_BUFFER, v.data(), static_cast<long>(v.size() * sizeof(v[0]))));
+    EXPECT_TRUE(UploadStatic(mesh->index_buffer, GL_ELEMENT_ARRAY_BUFFER, i.data(),
+                             static_cast<long>(i.size() * sizeof(i[0]))));
   };
   fill(ends, in_order);
   glClear(GL_COLOR_BUFFER_BIT);
