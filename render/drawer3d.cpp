@@ -148,16 +148,16 @@ void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
   const bool keep = resting_ && context && params.pos.x == 0 && params.pos.y == 0 &&
                     width == context->width && height == context->height &&
                     !GlobWorldHolder()->LevelChanged();
-  RestKey key;
-  if (keep) {
-    key = CurrentRestKey(width, height);
-    key.window_events = context->window_events;
-    key.pulse_frames = pulse_frames_;
-  }
   // Kept, the same pixels come back without the frame hooks; the frame's own writes (the menu's pass
   // switch) are part of the picture kept.
   kept_frame_.ShowOrDraw(
-      keep, key,
+      keep,
+      [&] {
+        RestKey key = CurrentRestKey(width, height);
+        key.window_events = context->window_events;
+        key.pulse_frames = pulse_frames_;
+        return key;
+      },
       [&] {
         return FrameTarget{GetCurrentFramebuffer(), width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
       },
@@ -212,13 +212,13 @@ void Drawer3D::DrawSceneOrKept(int eye, int stereo_type) {
   if (enter_level_later_) return;
   const bool keep = resting_ && scene_fb && eye == 0 && stereo_type == kStereoNone && !taking_screenshot &&
                     !GlobWorldHolder()->LevelChanged();
-  RestKey key;
-  if (keep) {
-    key = CurrentRestKey(scene_fb->width, scene_fb->height);
-    std::copy(&clip_matrix[0][0], &clip_matrix[0][0] + 16, key.clip.begin());
-  }
   kept_scene_.ShowOrDraw(
-      keep, key,
+      keep,
+      [this] {
+        RestKey key = CurrentRestKey(scene_fb->width, scene_fb->height);
+        std::copy(&clip_matrix[0][0], &clip_matrix[0][0] + 16, key.clip.begin());
+        return key;
+      },
       [this] {
         return FrameTarget{scene_fb->fbo,        scene_fb->width, scene_fb->height,
                            render_target_format, GL_RGB,          GL_HALF_FLOAT_ARB};

@@ -15,6 +15,11 @@ void Blit(GLuint from, GLuint to, int width, int height) {
   glPopAttrib();
 }
 
+RestKey WithValues(RestKey key, uint64_t values) {
+  key.values = values;
+  return key;
+}
+
 }  // namespace
 
 bool RestKey::operator==(const RestKey& o) const {
@@ -24,21 +29,26 @@ bool RestKey::operator==(const RestKey& o) const {
          clip == o.clip;
 }
 
-void FrameCopy::ShowOrDraw(bool keep, RestKey key, const std::function<FrameTarget()>& target,
-                           const std::function<void()>& draw) {
-  key.values = *revision_;
-  if (keep && Holds(key)) {
+void FrameCopy::ShowOrDraw(bool keep, const std::function<RestKey()>& key,
+                           const std::function<FrameTarget()>& target, const std::function<void()>& draw) {
+  if (!keep) {
+    draw();
+    Clear();
+    return;
+  }
+  const RestKey before = WithValues(key(), *revision_);
+  if (Holds(before)) {
     Restore(target().fbo);
     return;
   }
   draw();
-  if (!keep) {
+  if (!(WithValues(key(), before.values) == before)) {
     Clear();
     return;
   }
-  key.values = *revision_;
+  const RestKey after = WithValues(before, *revision_);
   const FrameTarget to = target();
-  Store(to.fbo, to.width, to.height, to.internal_format, to.components, to.type, key);
+  Store(to.fbo, to.width, to.height, to.internal_format, to.components, to.type, after);
 }
 
 void FrameCopy::Store(GLuint from, int width, int height, int internal_format, int components, int type,

@@ -45,10 +45,12 @@ class FrameCopy {
  public:
   // The picture is drawn from the shared values whose writes revision counts.
   explicit FrameCopy(const uint64_t& revision) : revision_(&revision) {}
-  // With keep, puts back the pixels kept under key and the revision when it holds them; else draws, and
-  // with keep then keeps what the drawing left in target under key with the revision after the drawing
-  // (its own writes are part of the picture). Without keep it keeps nothing. target is read at each use.
-  void ShowOrDraw(bool keep, RestKey key, const std::function<FrameTarget()>& target,
+  // With keep, puts back the pixels kept under key() and the revision when it holds them; else draws, and
+  // with keep then keeps what the drawing left in target under key() with the revision after the drawing
+  // (its own writes are part of the picture), unless the drawing changed the rest of key() (the growing
+  // arena): no later frame could show that picture. Without keep it keeps nothing and key is not called.
+  // target is read at each use.
+  void ShowOrDraw(bool keep, const std::function<RestKey()>& key, const std::function<FrameTarget()>& target,
                   const std::function<void()>& draw);
   // Keeps width x height pixels of framebuffer from (0 the window) under key and leaves from bound.
   // Keeps nothing when the copy cannot be made (no blits, no framebuffer of that format).

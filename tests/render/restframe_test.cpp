@@ -75,4 +75,51 @@ TEST_F(FrameCopyTest, PutsBackTheSamePixels) {
   EXPECT_FALSE(copy.Holds(key));
 }
 
+// A picture is kept under the key it was drawn from, the drawing's own value writes included; a drawing
+// that moves the rest of its key on (the growing arena uploads its next points) is not kept, as no later
+// frame could show it.
+TEST_F(FrameCopyTest, KeepsAPictureOnlyUnderTheKeyItWasDrawnFrom) {
+  struct Case {
+    const char* name;
+    uint64_t values_written;
+    int points_uploaded;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"nothing changes", 0, 0, true},
+      {"the drawing writes a value", 1, 0, true},
+      {"the drawing uploads points", 0, 10, false},
+  };
+  const auto window = [] { return FrameTarget{0, kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE}; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t revision = 5;
+    int uploaded = 0;
+    int draws = 0;
+    FrameCopy copy(revision);
+    const auto key = [&] {
+      RestKey k;
+      k.width = kWidth;
+      k.arena_uploaded = uploaded;
+      return k;
+    };
+    const auto draw = [&] {
+      ++draws;
+      revision += c.values_written;
+      uploaded += c.points_uploaded;
+    };
+    RestKey from = key();
+    from.values = revision;
+    copy.ShowOrDraw(true, key, window, draw);
+    EXPECT_EQ(draws, 1);
+    RestKey drawn = key();
+    drawn.values = revision;
+    EXPECT_EQ(copy.Holds(from) || copy.Holds(drawn), c.kept);
+    copy.ShowOrDraw(true, key, window, draw);
+    EXPECT_EQ(draws, c.kept ? 1 : 2) << "the next frame";
+    copy.ShowOrDraw(false, key, window, draw);
+    EXPECT_FALSE(copy.Holds(from) || copy.Holds(drawn)) << "not kept: nothing held";
+  }
+}
+
 }  // namespace

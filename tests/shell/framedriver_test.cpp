@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "glhelper/window/baseglutils.h"
@@ -373,6 +374,50 @@ TEST_F(RestingMenuTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
 
   game_difficulty.ResetToDefault();
   game_death_type.ResetToDefault();
+}
+
+// A resting menu over a growing arena draws the scene every frame, as each shows more of the cloud; the
+// grown cloud's picture is kept again.
+TEST_F(RestingMenuTest, ARestingMenuOverAGrowingArenaKeepsOnlyTheGrownCloud) {
+  auto* counting = new SceneCountingWorld();
+  world = counting;
+  GlobWorldHolder()->world.reset(counting);
+  {
+    testsupport::CaptureStreams cap;
+    Frame();
+    Frame();
+  }
+  ASSERT_FALSE(GlobWorldHolder()->LevelChanged());
+  ContextWrapper* context = GetContextWrapper();
+  const double frame_dt = context->frame_dt;
+  SceneFractal& arena = counting->arena;
+  {
+    testsupport::CaptureStreams cap;
+    arena.StartAsyncUpdate(2);
+  }
+  while (arena.produced.load() < static_cast<int>(arena.points.size())) std::this_thread::yield();
+  // The restart itself changes nothing the kept scene was drawn from; a value of the scene draws it.
+  param_abf.Set(param_abf.Get() + 1);
+
+  context->frame_dt = 0.02;
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const int scenes = counting->scenes;
+    Frame();
+    EXPECT_EQ(counting->scenes, scenes + 1) << "the cloud grew";
+  }
+  context->frame_dt = 3;
+  Frame();
+  ASSERT_EQ(arena.uploaded, static_cast<int>(arena.points.size()));
+  context->frame_dt = frame_dt;
+  const int scenes = counting->scenes;
+  const int drawn = Frames();
+  Frame();
+  Frame();
+  EXPECT_EQ(counting->scenes, scenes + 1) << "the grown cloud, then its kept picture";
+  EXPECT_EQ(Frames(), drawn + 1);
+  arena.Stop();
+  param_abf.ResetToDefault();
 }
 
 // The main loop's first frame shows the interface over an empty scene, without the HUD, and leaves a
