@@ -90,7 +90,8 @@ bool BoxNode::OnMouse(const math3::Vec2<double>&, int event, const MouseState& n
       if (left) state.Set(OffValue(state_pressed_value.Get()));
       if (was_down && up && IsPressed()) OnClick();
       if (down) {
-        if (was_up) SetPressed();
+        // A press that arrives with leaving (moved off and pressed between two dispatches) is elsewhere.
+        if (was_up && !left) SetPressed();
       } else {
         ClearPressed();
       }

@@ -76,10 +76,14 @@ void UINode::BroadcastDown() {}
 
 bool UINode::DispatchMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                            const MouseState& previous) {
+  // Outside while hovered tells the node the pointer left it: a press or wheel step that comes with that
+  // was made elsewhere. Outside while not hovered (the pointer over a parent that covers for it) still
+  // focuses.
+  const bool leaving = event == kMouseOutside && hovered;
   if (event == kMouseOver) hovered = true;
   if (event == kMouseOutside) hovered = false;
   const bool pressed = state.buttons != 0 && state.buttons != previous.buttons;
-  if (TakesFocus() && (pressed || state.wheel != previous.wheel)) SetFocus();
+  if (!leaving && TakesFocus() && (pressed || state.wheel != previous.wheel)) SetFocus();
   return OnMouse(position, event, state, previous);
 }
 

@@ -133,6 +133,10 @@ TEST_F(Box, PushButtonClicksOnAReleaseOverIt) {
       // Leaving releases the look without a click, and the box stops asking for the mouse.
       {"leave_held", 1, 1, 1, 0, 0, false, false},
       {"release_outside", 1, 0, 1, 0, 0, false, false},
+      // Moved off and pressed elsewhere before the box heard of the move: the press is not its own, and
+      // it hears nothing more until the mouse comes back.
+      {"enter_again", 0, 0, 0, 0, 1, false, true},
+      {"press_as_it_leaves", 1, 1, 0, 0, 0, false, false},
   });
   EXPECT_EQ(events, 1);
   EXPECT_EQ(b->state_pressed_value.Get(), 1);

@@ -285,6 +285,36 @@ TEST_F(Tree, MouseSetsHoverAndFocusesOnANewPressOrAWheelStep) {
   }
 }
 
+// Pressed or scrolled after the pointer left a hovered node, before it heard of the move: the node is told
+// it was left and does not take the focus from where the press went.
+TEST_F(Tree, APressThatComesWithLeavingDoesNotFocus) {
+  struct Case {
+    const char* name;
+    bool hovered_before;
+    MouseState state;
+    bool focuses;
+  };
+  const Case cases[] = {
+      {"press_leaving", true, {0, 0, 0, 1}, false},
+      {"wheel_leaving", true, {0, 0, 1, 0}, false},
+      {"press_outside_not_hovered", false, {0, 0, 0, 1}, true},
+  };
+  gu::KeyboardManager* km = gu::GetKeyboardManager();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node elsewhere = Make("E");
+    elsewhere->takes_focus = true;
+    elsewhere->SetFocus();
+    Node taker = Make("T");
+    taker->takes_focus = true;
+    if (c.hovered_before) taker->DispatchMouse({1, 2}, 0, {}, {});
+    taker->DispatchMouse({1, 2}, 1, c.state, {});
+    EXPECT_FALSE(taker->IsHovered());
+    EXPECT_EQ(km->GetFocus().get(), c.focuses ? taker.get() : elsewhere.get());
+    km->SetFocus(nullptr, 0);
+  }
+}
+
 TEST_F(Tree, FocusTraversalSkipsNodesThatAreNotTraversable) {
   Node a = Make("A"), b = Make("B"), c = Make("C");
   Node r = Adopt(Make("R"), {Adopt(a, {b}), c});
