@@ -34,6 +34,15 @@ class FrameDriverTest : public viewtest::ViewFrameTest {
 };
 
 // The view at the window's size, paused under the menu after a frame's update: the game rests.
+class SceneCountingWorld : public World {
+ public:
+  void Draw3D(ObjectView* view) override {
+    ++scenes;
+    World::Draw3D(view);
+  }
+  int scenes = 0;
+};
+
 class RestingMenuTest : public FrameDriverTest {
  protected:
   void SetUp() override {
@@ -57,21 +66,25 @@ class RestingMenuTest : public FrameDriverTest {
     FrameDriverTest::TearDown();
   }
   int Frames() { return static_cast<int>(Number("frames")); }
+  // A world that counts its scene passes, in place and resting under the menu.
+  SceneCountingWorld* RestOverCountingWorld() {
+    auto* counting = new SceneCountingWorld();
+    world = counting;
+    GlobWorldHolder()->world.reset(counting);
+    {
+      testsupport::CaptureStreams cap;
+      Frame();
+      Frame();
+    }
+    EXPECT_FALSE(GlobWorldHolder()->LevelChanged());
+    return counting;
+  }
 
   int old_width = 0;
   int old_height = 0;
 };
 
 // Counts the scene passes that draw the world.
-class SceneCountingWorld : public World {
- public:
-  void Draw3D(ObjectView* view) override {
-    ++scenes;
-    World::Draw3D(view);
-  }
-  int scenes = 0;
-};
-
 TEST_F(FrameDriverTest, ModeChoiceDecidesBetweenStepsFreeCameraAndStandingStill) {
   struct Case {
     const char* name;
@@ -327,15 +340,8 @@ TEST_F(RestingMenuTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
 // changed: a choice that takes effect when the game goes on redraws the menu over the kept scene. The
 // arena's choice enters its level at once, under the menu, and that scene is drawn.
 TEST_F(RestingMenuTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
-  auto* counting = new SceneCountingWorld();
-  world = counting;
-  GlobWorldHolder()->world.reset(counting);
-  {
-    testsupport::CaptureStreams cap;
-    Frame();
-    Frame();
-  }
-  ASSERT_FALSE(GlobWorldHolder()->LevelChanged());
+  SceneCountingWorld* counting = RestOverCountingWorld();
+  ASSERT_FALSE(HasFailure());
 
   struct Case {
     const char* name;
@@ -379,15 +385,8 @@ TEST_F(RestingMenuTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
 // A resting menu over a growing arena draws the scene every frame, as each shows more of the cloud; the
 // grown cloud's picture is kept again.
 TEST_F(RestingMenuTest, ARestingMenuOverAGrowingArenaKeepsOnlyTheGrownCloud) {
-  auto* counting = new SceneCountingWorld();
-  world = counting;
-  GlobWorldHolder()->world.reset(counting);
-  {
-    testsupport::CaptureStreams cap;
-    Frame();
-    Frame();
-  }
-  ASSERT_FALSE(GlobWorldHolder()->LevelChanged());
+  SceneCountingWorld* counting = RestOverCountingWorld();
+  ASSERT_FALSE(HasFailure());
   ContextWrapper* context = GetContextWrapper();
   const double frame_dt = context->frame_dt;
   SceneFractal& arena = counting->arena;
