@@ -85,7 +85,13 @@ void AudioPlayerStream::Update(double) {
     OpenCurrent(current);
   }
   if (!stopped && at_end && QueuedBuffers() == 0 && state != AL_PLAYING && !StopAfterFailures()) {
-    if (gu::PlaylistNode* queue = GetPlaylistNode()) queue->NextTrack();
+    if (gu::PlaylistNode* queue = GetPlaylistNode()) {
+      // A track that gave no sample is passed over the way the player was moving.
+      if (decoded)
+        queue->NextTrack();
+      else
+        queue->SkipFailedTrack();
+    }
     OpenCurrent(current_music_file.Get());
   }
   UpdateBuffers();

@@ -74,8 +74,12 @@ std::string Shown(const std::string& name) {
 
 }  // namespace
 
+std::string M3UFileName(const std::string& path) {
+  return GetExtensionLower(path) == "m3u" ? path : path + ".m3u";
+}
+
 bool SaveM3U(const std::string& path, const std::vector<std::string>& files) {
-  const std::string target = GetExtensionLower(path) == "m3u" ? path : path + ".m3u";
+  const std::string target = M3UFileName(path);
   std::string text;
   for (const std::string& f : files) {
     // A line break would end the entry there: the rest would read back as another entry.

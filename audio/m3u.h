@@ -14,7 +14,9 @@ void ReadM3UEntries(FILE* file, const std::string& path, std::vector<std::string
                     int* log_lines = nullptr);
 // One line ended by CR, LF or the end of the file, without its terminator.
 std::string ReadM3ULine(FILE* file);
-// Writes the files' real paths one per line; ".m3u" is appended to path unless it has that extension. A
-// name holding a line break is left out, logged on the error stream.
+// The file SaveM3U writes for path: path with ".m3u" appended unless it has that extension, in any case.
+std::string M3UFileName(const std::string& path);
+// Writes the files' real paths one per line into M3UFileName(path). A name holding a line break is left
+// out, logged on the error stream.
 // False, with the reason logged and an existing file kept, when the file could not be written whole.
 bool SaveM3U(const std::string& path, const std::vector<std::string>& files);

@@ -165,6 +165,10 @@ void PlaylistNode::PrevTrack() {
   StepTrack(false);
 }
 
+void PlaylistNode::SkipFailedTrack() {
+  StepTrack(!stepped_back);
+}
+
 void PlaylistNode::ShowLoadError() {
   if (StrongPtr<PlaylistLineStart> line = CurrentRow()) line->text.Set("Error loading " + line->file);
 }
@@ -336,6 +340,7 @@ void PlaylistNode::StepTrack(bool forward) {
     node = forward ? node->GetNext() : node->GetPrev();
     if (PlaylistLineStart* line = AsLineStart(node)) {
       Select(line);
+      stepped_back = !forward;
       return;
     }
   } while (node != start);
@@ -346,6 +351,7 @@ void PlaylistNode::Select(PlaylistLineStart* line) {
   // One row at most shows as playing.
   if (StrongPtr<PlaylistLineStart> old = current_line.Get()) old->playing = false;
   line->playing = true;
+  stepped_back = false;
   current_file.Set(line->file);
   current_line = line;
 }

@@ -41,6 +41,9 @@ class PlaylistNode : public GridNode {
   // The row after (before) the current one, wrapping; the first row when none is current.
   void NextTrack();
   void PrevTrack();
+  // Past a track that failed to play, on in the direction of the last step: backward after PrevTrack,
+  // forward otherwise.
+  void SkipFailedTrack();
   // Shows "Error loading " and the path on the current row.
   void ShowLoadError();
   // Queues the ".ogg" and ".mp3" files of a folder (ending in "/") in byte order.
@@ -52,6 +55,9 @@ class PlaylistNode : public GridNode {
   WeakPtr<PlaylistLineStart> current_line;
 
  private:
+  // The current row was reached by PrevTrack.
+  bool stepped_back = false;
+
   // Queues a file or expands a playlist; the public operations then save the queue.
   void AddEntry(const std::string& path);
   void AddEntries(const std::vector<std::string>& paths);

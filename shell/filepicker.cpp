@@ -1,4 +1,5 @@
-// The GTK+ 2 file chooser, shown modally over the game window while the game's events keep flowing.
+// The GTK+ 2 file chooser and the question before a file is replaced, shown modally over the game window
+// while the game's events keep flowing.
 #include "shell/filepicker.h"
 
 #include <unistd.h>
@@ -53,6 +54,27 @@ void AppendChosenFiles(const GtkLibrary& gtk, GtkFileChooser* chooser, std::vect
   gtk.slist_free(files);
 }
 
+// Shows the dialog modally over the game window while the game's events keep flowing, until it answers
+// or the game window closes; its answer, the cancel response for a closed window.
+int RunModally(const GtkLibrary& gtk, GtkWidget* dialog) {
+  auto* window = reinterpret_cast<GtkWindow*>(dialog);
+  FilePickerResponseRecord record;
+  gtk.signal_connect_data(dialog, "response", G_CALLBACK(FilePickerResponse), &record, nullptr,
+                          GConnectFlags(0));
+  gtk.widget_show(dialog);
+  glfw27::PollEvents();
+  gtk.window_set_modal(window, TRUE);
+  gtk.window_present(window);
+  gtk.window_present_with_time(window, GDK_CURRENT_TIME);
+
+  while (!record.done && glfw27::WindowOpened()) {
+    glfw27::PollEvents();
+    RunPendingGtkEvents(gtk);
+    usleep(20000);
+  }
+  return record.response;
+}
+
 }  // namespace
 
 std::string FilePickerDialog(const std::string& title, const std::vector<FileFilter>& filters, bool save,
@@ -75,29 +97,14 @@ std::string FilePickerDialog(const std::string& title, const std::vector<FileFil
                                          GTK_RESPONSE_CANCEL, "gtk-open", GTK_RESPONSE_ACCEPT, nullptr);
   // Plain casts: the checked cast macros would call into the library by name.
   auto* chooser = reinterpret_cast<GtkFileChooser*>(dialog);
-  auto* window = reinterpret_cast<GtkWindow*>(dialog);
   if (save) gtk.file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   if (multiple) gtk.file_chooser_set_select_multiple(chooser, TRUE);
   if (!folder.empty()) gtk.file_chooser_set_current_folder(chooser, folder.c_str());
   for (const FileFilter& filter : filters) AddFilter(gtk, chooser, filter);
 
   std::string result;
-  FilePickerResponseRecord record;
-  gtk.signal_connect_data(dialog, "response", G_CALLBACK(FilePickerResponse), &record, nullptr,
-                          GConnectFlags(0));
-  gtk.widget_show(dialog);
-  glfw27::PollEvents();
-  gtk.window_set_modal(window, TRUE);
-  gtk.window_present(window);
-  gtk.window_present_with_time(window, GDK_CURRENT_TIME);
-
-  while (!record.done && glfw27::WindowOpened()) {
-    glfw27::PollEvents();
-    RunPendingGtkEvents(gtk);
-    usleep(20000);
-  }
-
-  gchar* name = record.response == GTK_RESPONSE_ACCEPT ? gtk.file_chooser_get_filename(chooser) : nullptr;
+  const int response = RunModally(gtk, dialog);
+  gchar* name = response == GTK_RESPONSE_ACCEPT ? gtk.file_chooser_get_filename(chooser) : nullptr;
   if (name) {
     result = name;
     gtk.free(name);
@@ -112,4 +119,25 @@ std::string FilePickerDialog(const std::string& title, const std::vector<FileFil
   gtk.widget_destroy(dialog);
   RunPendingGtkEvents(gtk);
   return result;
+}
+
+bool ReplaceFileDialog(const std::string& question) {
+  DialogOpenScope open_scope;
+  glfw27::PollEvents();
+  const GtkLibrary* library = OpenGtk();
+  if (!library) return false;
+  const GtkLibrary& gtk = *library;
+  VLOG(question);
+  GtkWidget* dialog = gtk.message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                             GTK_BUTTONS_NONE, "%s", question.c_str());
+  auto* box = reinterpret_cast<GtkDialog*>(dialog);
+  gtk.window_set_title(reinterpret_cast<GtkWindow*>(dialog), "Replace file");
+  gtk.dialog_add_button(box, "gtk-cancel", GTK_RESPONSE_CANCEL);
+  gtk.dialog_add_button(box, "_Replace", GTK_RESPONSE_ACCEPT);
+  // Enter alone keeps the file.
+  gtk.dialog_set_default_response(box, GTK_RESPONSE_CANCEL);
+  const bool replace = RunModally(gtk, dialog) == GTK_RESPONSE_ACCEPT;
+  gtk.widget_destroy(dialog);
+  RunPendingGtkEvents(gtk);
+  return replace;
 }

@@ -1,4 +1,4 @@
-// The file dialog the menu's handlers ask for a file name.
+// The file dialog the menu's handlers ask for a file name, and the question before a save replaces a file.
 #pragma once
 
 #include <string>
@@ -24,3 +24,12 @@ std::string FolderOfPath(const std::string& path);
 // The game links the dialog of shell/filepicker.cpp; test programs link a scripted one.
 std::string FilePickerDialog(const std::string& title, const std::vector<FileFilter>& filters, bool save,
                              std::string& folder, std::vector<std::string>* multiple = nullptr);
+// Asks over the game window whether an existing file may be replaced, with Replace and Cancel; true for
+// Replace. Cancel, closing the question and closing the game window keep the file. Linked like
+// FilePickerDialog.
+bool ReplaceFileDialog(const std::string& question);
+
+// Whether the program may write `written`, the name the save dialog confirmed as `chosen` with the
+// program's extension rules applied. The dialog asked only about the name as chosen: an existing file
+// that only the extended name names is replaced when the player says so.
+bool MayWriteChosenFile(const std::string& chosen, const std::string& written);

@@ -34,6 +34,10 @@ bool FindAll(void* library, GtkLibrary& gtk) {
          Find(library, "gtk_file_filter_new", gtk.file_filter_new) &&
          Find(library, "gtk_file_filter_set_name", gtk.file_filter_set_name) &&
          Find(library, "gtk_file_filter_add_pattern", gtk.file_filter_add_pattern) &&
+         Find(library, "gtk_message_dialog_new", gtk.message_dialog_new) &&
+         Find(library, "gtk_dialog_add_button", gtk.dialog_add_button) &&
+         Find(library, "gtk_dialog_set_default_response", gtk.dialog_set_default_response) &&
+         Find(library, "gtk_window_set_title", gtk.window_set_title) &&
          Find(library, "gtk_widget_show", gtk.widget_show) &&
          Find(library, "gtk_widget_destroy", gtk.widget_destroy) &&
          Find(library, "gtk_window_set_modal", gtk.window_set_modal) &&

@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-// The GTK+ 2 and GLib entry points the file dialog calls.
+// The GTK+ 2 and GLib entry points the file dialog and the replace question call.
 struct GtkLibrary {
   decltype(&gtk_init_check) init_check;
   decltype(&gtk_events_pending) events_pending;
@@ -18,6 +18,10 @@ struct GtkLibrary {
   decltype(&gtk_file_filter_new) file_filter_new;
   decltype(&gtk_file_filter_set_name) file_filter_set_name;
   decltype(&gtk_file_filter_add_pattern) file_filter_add_pattern;
+  decltype(&gtk_message_dialog_new) message_dialog_new;
+  decltype(&gtk_dialog_add_button) dialog_add_button;
+  decltype(&gtk_dialog_set_default_response) dialog_set_default_response;
+  decltype(&gtk_window_set_title) window_set_title;
   decltype(&gtk_widget_show) widget_show;
   decltype(&gtk_widget_destroy) widget_destroy;
   decltype(&gtk_window_set_modal) window_set_modal;

@@ -103,16 +103,20 @@ void GUTest::OnLoadLevel(gu::GUIEvent&) {
 
 void GUTest::OnSaveLevelAs(gu::GUIEvent&) {
   const std::string name = PickLevelOrImage("Save level as", LevelFilters(), true, "$$data/levels");
-  if (!name.empty() && SaveLevel(WithLevelExtension(name))) SetAchievement("saved_a_custom_level");
+  if (!name.empty()) {
+    const std::string path = WithLevelExtension(name);
+    if (MayWriteChosenFile(name, path) && SaveLevel(path)) SetAchievement("saved_a_custom_level");
+  }
   // A level saved into the levels folder becomes choosable at once.
   GlobLevels()->LoadList();
 }
 
 void GUTest::OnSaveImageAs(gu::GUIEvent&) {
-  std::string name =
+  const std::string chosen =
       PickLevelOrImage("Save PNG image as", {{"PNG images (*.png)", "*.png"}}, true, "$$screenshots");
-  if (name.empty()) return;
-  name = WithImageExtension(name);
+  if (chosen.empty()) return;
+  const std::string name = WithImageExtension(chosen);
+  if (!MayWriteChosenFile(chosen, name)) return;
   if (editor_use_custom_res.Get() != 0) {
     if (Drawer3D* view = GetGameView())
       view->RenderImage(name, editor_custom_res_x.Get(), editor_custom_res_y.Get(), "", "", 0, 0);

@@ -34,7 +34,7 @@ void GUTest::OnSavePlaylist(gu::GUIEvent&) {
   const std::string name =
       FilePickerDialog(TranslateText("Save playlist as M3U"),
                        {{TranslateText("M3U playlists (*.m3u)"), "*.m3u"}}, true, folder);
-  if (name.empty()) return;
+  if (name.empty() || !MayWriteChosenFile(name, M3UFileName(name))) return;
   // The queue as it is now: the game's events ran while the dialog was open.
   files.clear();
   queue->GetFiles(files);

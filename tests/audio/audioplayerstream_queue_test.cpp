@@ -114,6 +114,42 @@ TEST_F(PlayerWithQueue, AnEntryThatCannotPlayShowsTheErrorAndTheNextTrackPlays) 
   EXPECT_EQ(SourceState(), AL_PLAYING);
 }
 
+// A broken entry between two good tracks: the song keys step over it in the direction they move, and
+// a track played to its end moves on forward.
+TEST_F(PlayerWithQueue, ABrokenTrackIsSkippedInTheDirectionThePlayerMoves) {
+  const std::string first = Tone("a.ogg", 1, 0.3), third = Tone("c.ogg", 1, 0.3);
+  const std::string broken = dir.Write("b.ogg", std::string(5000, 'x'));
+  Add({first, broken, third});
+  Update();
+  ASSERT_EQ(player->file_name, first);
+  enum Move { kNextKey, kPrevKey, kTrackEnd };
+  struct Case {
+    Move move;
+    std::string plays;
+  };
+  const std::vector<Case> walk = {
+      {kNextKey, third}, {kPrevKey, first}, {kTrackEnd, third}, {kPrevKey, first}, {kNextKey, third}};
+  for (size_t i = 0; i < walk.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    if (walk[i].move == kTrackEnd) {
+      PlayOut();
+    } else {
+      // What the song keys do.
+      music_reopen_requested = true;
+      walk[i].move == kPrevKey ? queue->PrevTrack() : queue->NextTrack();
+    }
+    // The broken entry fails in one update and is skipped in the next.
+    std::string log = Update();
+    log += Update();
+    // Tried on the way: the lines saying it cannot play end after three.
+    EXPECT_NE(log.find(") OGGDataStream::OpenFile " + broken + "\n"), std::string::npos) << log;
+    EXPECT_EQ(current_music_file.Get(), walk[i].plays);
+    EXPECT_EQ(player->file_name, walk[i].plays);
+    EXPECT_EQ(SourceState(), AL_PLAYING);
+  }
+  EXPECT_FALSE(player->stopped);
+}
+
 // Tracks that fail are skipped; once each has failed in a row the music stops, with one line, until
 // another track is chosen.
 TEST_F(PlayerWithQueue, WhenEveryTrackFailedOnceTheMusicStops) {

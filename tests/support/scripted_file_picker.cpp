@@ -12,6 +12,16 @@ std::vector<FilePickerCall>& FilePickerCalls() {
   return calls;
 }
 
+std::deque<bool>& ReplaceAnswers() {
+  static std::deque<bool> answers;
+  return answers;
+}
+
+std::vector<std::string>& ReplaceQuestions() {
+  static std::vector<std::string> questions;
+  return questions;
+}
+
 }  // namespace testsupport
 
 // An accepted answer remembers its first path's folder and appends every path for a multiple choice,
@@ -27,4 +37,13 @@ std::string FilePickerDialog(const std::string& title, const std::vector<FileFil
   folder = FolderOfPath(answer.paths.front());
   if (multiple) multiple->insert(multiple->end(), answer.paths.begin(), answer.paths.end());
   return answer.paths.front();
+}
+
+bool ReplaceFileDialog(const std::string& question) {
+  testsupport::ReplaceQuestions().push_back(question);
+  auto& answers = testsupport::ReplaceAnswers();
+  if (answers.empty()) return false;
+  const bool replace = answers.front();
+  answers.pop_front();
+  return replace;
 }

@@ -1,4 +1,5 @@
-// The file dialog of the test programs: answers from a script of answers and remembers every call.
+// The file dialog and the replace question of the test programs: answers from a script of answers and
+// remembers every call.
 #pragma once
 
 #include <deque>
@@ -27,5 +28,10 @@ struct FilePickerAnswer {
 std::deque<FilePickerAnswer>& FilePickerAnswers();
 // Every dialog opened so far, in order.
 std::vector<FilePickerCall>& FilePickerCalls();
+// Answers queued for the coming replace questions, true for Replace; a question with none left is
+// cancelled.
+std::deque<bool>& ReplaceAnswers();
+// Every replace question asked so far, in order.
+std::vector<std::string>& ReplaceQuestions();
 
 }  // namespace testsupport

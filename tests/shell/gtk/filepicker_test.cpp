@@ -110,6 +110,36 @@ TEST_F(FilePickerDialogTest, ATypedPathReachesTheHandlerWhileTheGameWaits) {
   EXPECT_EQ(misc_screenshot_index.Get(), screenshot_index);
 }
 
+// A name that the save extends to an existing file's name: the game's own question follows the file
+// dialog. Return takes its default, Cancel, which keeps the file; its Replace button replaces it.
+TEST_F(FilePickerDialogTest, TheReplaceQuestionKeepsTheFileUnlessReplaceIsChosen) {
+  Build();
+  GetPlaylistNode()->SetFiles({"/m/a.ogg"});
+  const std::string kept = "/kept.ogg\n";
+  const std::string existing = data.Write("typed.m3u", kept);
+  const struct {
+    std::string keys;
+    std::string written;
+  } answers[] = {{"xdotool key Return", kept}, {"xdotool key alt+r", "/m/a.ogg\n"}};
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.keys);
+    Player player(
+        AnswerDialog("Save playlist as M3U", "xdotool type --delay 30 typed && xdotool key Return") + " && " +
+        AnswerDialog("Replace file", answer.keys));
+    testsupport::CaptureStreams capture;
+    Click("save_playlist_button");
+    const std::string out = capture.Out();
+    ASSERT_EQ(player.Wait(), 0) << out;
+    EXPECT_NE(out.find(":ReplaceFileDialog) A file named \"typed.m3u\" already exists in \"" + data.Path() +
+                       "\". Do you want to replace it?\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Read(existing), answer.written);
+    EXPECT_FALSE(file_dialog_open);
+  }
+  EXPECT_EQ(counter.frames, 0);
+}
+
 TEST_F(FilePickerDialogTest, EscapeChoosesNothing) {
   Build();
   Player player(AnswerDialog("Add music", "xdotool key Escape"));
