@@ -178,24 +178,11 @@ TEST_F(BrokenEnvironmentTest, EachHookReportsOncePerLevel) {
     L = lua->State();
   }
   // A hook missing from an unbroken environment still reports at every call.
-  EXPECT_EQ(
-      Frames(2),
-      "(N:CallGlobal) Error 2 running lua function 'on_game_frame' : attempt to call a nil value\n"
-      "(N:CallGlobal) Error 2 running lua function 'on_audio_frame' : attempt to call a nil value\n"
-      "(N:CallGlobal) Error 2 running lua function 'draw_HUD' : attempt to call a nil value\n"
-      "(N:CallGlobal) Error 2 running lua function 'override_field_of_view' : attempt to call a nil "
-      "value\n"
+  const std::string frame =
+      once +
       "(N:~LuaFunctionCaller) Error 2 running lua function 'on_pre_draw' : attempt to call a nil value\n"
-      "(N:~LuaFunctionCaller) Error 2 running lua function 'on_screen_frame' : attempt to call a nil "
-      "value\n"
-      "(N:CallGlobal) Error 2 running lua function 'on_game_frame' : attempt to call a nil value\n"
-      "(N:CallGlobal) Error 2 running lua function 'on_audio_frame' : attempt to call a nil value\n"
-      "(N:CallGlobal) Error 2 running lua function 'draw_HUD' : attempt to call a nil value\n"
-      "(N:CallGlobal) Error 2 running lua function 'override_field_of_view' : attempt to call a nil "
-      "value\n"
-      "(N:~LuaFunctionCaller) Error 2 running lua function 'on_pre_draw' : attempt to call a nil value\n"
-      "(N:~LuaFunctionCaller) Error 2 running lua function 'on_screen_frame' : attempt to call a nil "
-      "value\n");
+      "(N:~LuaFunctionCaller) Error 2 running lua function 'on_screen_frame' : attempt to call a nil value\n";
+  EXPECT_EQ(Frames(2), frame + frame);
 }
 
 // The names of the inventory: the first cell of each table row, in backticks; rows of expressions
