@@ -24,7 +24,11 @@ int GlNewBuffer(lua_State* L) {
   auto* header = static_cast<BufferHeader*>(lua_newuserdata(L, sizeof(BufferHeader) + size));
   header->bytes = size;
   std::memset(header + 1, 0, size);
-  luaL_newmetatable(L, kBufferType);
+  // Locked: a script that reached the metatable could give its buffers a Lua finalizer.
+  if (luaL_newmetatable(L, kBufferType)) {
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+  }
   lua_setmetatable(L, -2);
   return 1;
 }

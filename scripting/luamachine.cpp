@@ -61,6 +61,7 @@ void LuaMachine::Reinit() {
 void LuaMachine::Build() {
   owns_state_ = true;
   script_ran_ = false;
+  reported_.clear();
   L_ = NewBudgetedState();
   luaL_openlibs(L_);
   LuaCSearchers searchers = FindCSearchers(L_);
@@ -71,6 +72,7 @@ void LuaMachine::Build() {
   DoFile(GetVFS()->Translate("$$data/init.lua"));
   std::string module_path = GetVFS()->Translate("$$data/?.lua");
   RemoveFileAccess(L_, searchers, module_path);
+  RemoveNativeAccess(L_);
   GuardProtectedCalls(L_);
 
   // For scripts to read only: require searches module_path with its own searcher, whatever these say.
@@ -130,11 +132,18 @@ int LuaMachine::CallByName(int table_index, const std::string& name, std::initia
   return BudgetedPcall(L_, kCallByNameSlots + count, LUA_MULTRET, 0);
 }
 
+bool LuaMachine::ReportedInBrokenGlobals(const std::string& name) {
+  // Slot 2 holds the globals table the state was built with.
+  if (!owns_state_ || lua_rawequal(L_, LUA_GLOBALSINDEX, 2)) return false;
+  return !reported_.insert(name).second;
+}
+
 LuaStackStream LuaMachine::CallGlobal(const std::string& name, std::initializer_list<LuaArg> args) {
   int base = lua_gettop(L_);
   int status = CallByName(LUA_GLOBALSINDEX, name, args);
   if (status != 0) {
-    VLOG("Error " << status << " running lua function '" << name << "' : " << LuaErrorText(L_));
+    if (!ReportedInBrokenGlobals(name))
+      VLOG("Error " << status << " running lua function '" << name << "' : " << LuaErrorText(L_));
     lua_pop(L_, 1);
     AbortIfDebug();
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <set>
 #include <string>
 
 #include "scripting/luastackstream.h"
@@ -58,7 +59,8 @@ class LuaMachine {
   // Runs Lua source under a chunk name; false after a logged error.
   bool DoString(const std::string& code, const std::string& name);
 
-  // Calls the global function `name`; the stream reads its results, none after a logged error.
+  // Calls the global function `name`; the stream reads its results, none after a logged error. Once a
+  // script has replaced its globals table (setfenv(0, t)), each name's failure is logged once in the state.
   template <class... Args>
   LuaStackStream CallGlobal(const std::string& name, const Args&... args) {
     return CallGlobal(name, {LuaArg(args)...});
@@ -127,6 +129,9 @@ class LuaMachine {
   static void AbortIfDebug();
   // Pushes and makes the protected call of table[name]; returns Lua's status.
   int CallByName(int table_index, const std::string& name, std::initializer_list<LuaArg> args);
+  // True when the globals table is no longer the one the state was built with and the failure of
+  // the global function `name` was logged already.
+  bool ReportedInBrokenGlobals(const std::string& name);
 
   template <class K, class T>
   bool GetFieldAt(const K& key, T& out);
@@ -136,4 +141,5 @@ class LuaMachine {
   lua_State* L_ = nullptr;
   bool owns_state_ = false;
   bool script_ran_ = false;
+  std::set<std::string> reported_;
 };

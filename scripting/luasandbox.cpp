@@ -214,3 +214,19 @@ void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers, const std::s
   RawClear(L, "io");
   lua_pop(L, 1);
 }
+
+void RemoveNativeAccess(lua_State* L) {
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  for (const char* name : {"tolua", "newproxy"}) RawClear(L, name);
+  RawField(L, -1, "os");
+  RawClear(L, "setlocale");
+  lua_pop(L, 2);
+
+  lua_pushliteral(L, "");
+  if (lua_getmetatable(L, -1)) {
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}

@@ -19,3 +19,9 @@ LuaCSearchers FindCSearchers(lua_State* L);
 // module (its "." made "/"), whatever scripts do to package.path. Precompiled chunks are refused by load,
 // loadstring and require, and debug keeps only traceback. The stack is left as it was.
 void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers, const std::string& module_path);
+
+// Takes away what reaches the program's memory or the process itself: the tolua table (casts between
+// bound types, ownership), newproxy (userdata with Lua finalizers) and os.setlocale; the strings'
+// metatable is locked (getmetatable gives false). The bound classes lock their own metatables when
+// their packages open. The stack is left as it was.
+void RemoveNativeAccess(lua_State* L);

@@ -22,7 +22,7 @@ void PushTracked(lua_State* L) {
   lua_setfield(L, LUA_REGISTRYINDEX, kTracked);
 }
 
-// Whether tolua's collector owns the native object (new_local, or tolua.takeownership).
+// Whether tolua's collector owns the native object (made by new_local or by calling the class).
 bool CollectorOwns(lua_State* L, void* native) {
   lua_getfield(L, LUA_REGISTRYINDEX, "tolua_gc");
   bool owned = false;

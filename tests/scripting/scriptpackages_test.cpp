@@ -66,7 +66,10 @@ TEST_F(PackageTest, Vec3dOperators) {
   EXPECT_EQ(Components("diff", 3), "9 18 27");
   EXPECT_EQ(Components("scaled", 3), "2 4 6");
   EXPECT_EQ(Components("half", 3), "5 10 15");
-  EXPECT_EQ(Eval("tolua.type(sum)"), "Vec3d");
+  lua_getglobal(L, "sum");
+  tolua_typename(L, -1);
+  EXPECT_STREQ(lua_tostring(L, -1), "Vec3d");
+  lua_pop(L, 2);
   ASSERT_EQ(Run("a[2] = 7.5"), "");
   EXPECT_EQ(Components("a", 3), "1 7.5 3");
 }
@@ -121,15 +124,32 @@ TEST_F(PackageTest, NewHasItsDefaultsAndFields) {
 TEST_F(PackageTest, WritingAFieldDoesNotResizeResizeDoes) {
   ASSERT_EQ(Run("fb = TextureFramebuffer:new(64, 32)"), "");
   const GLuint texture = static_cast<GLuint>(std::stoi(Eval("fb.texture")));
-  ASSERT_EQ(Run("fb.width = 128 fb.good = false"), "");
-  EXPECT_EQ(Eval("fb.width, fb.good"), "128 false");
+  ASSERT_EQ(Run("fb.filter = 9728 fb.components = 6408 fb.type = 5121"), "");
+  EXPECT_EQ(Eval("fb.filter, fb.components, fb.type, fb.width"), "9728 6408 5121 64");
   EXPECT_EQ(TextureWidth(texture), 64);
-  ASSERT_EQ(Run("fb.width = 64 fb.good = true fb:Resize(16, 8)"), "");
+  ASSERT_EQ(Run("fb:Resize(16, 8)"), "");
   EXPECT_EQ(Eval("fb.width, fb.height, fb.good"), "16 8 true");
   EXPECT_EQ(TextureWidth(texture), 16);
   ASSERT_EQ(Run("fb:Destroy()"), "");
   EXPECT_EQ(Eval("fb.fbo, fb.texture"), "0 0");
   EXPECT_FALSE(glIsTexture(texture));
+  ASSERT_EQ(Run("fb:delete()"), "");
+}
+
+// The fields that size the native object, name its GL objects or let native code trust them.
+TEST_F(PackageTest, SizesNamesAndStateAreReadOnly) {
+  ASSERT_EQ(Run("fb = TextureFramebuffer:new(16, 8, true)"), "");
+  const std::string before =
+      Eval("fb.width, fb.height, fb.fbo, fb.texture, fb.depthbuffer, fb.internal_format, fb.good");
+  for (const char* field : {"width", "height", "fbo", "texture", "depthbuffer", "internal_format", "good"}) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(Run(std::string("fb.") + field + " = 1"),
+              std::string("TextureFramebuffer.") + field + " is read-only");
+    EXPECT_EQ(Run(std::string("fb.") + field + " = true"),
+              std::string("TextureFramebuffer.") + field + " is read-only");
+  }
+  EXPECT_EQ(Eval("fb.width, fb.height, fb.fbo, fb.texture, fb.depthbuffer, fb.internal_format, fb.good"),
+            before);
   ASSERT_EQ(Run("fb:delete()"), "");
 }
 
@@ -180,7 +200,7 @@ TEST_F(PackageTest, DeleteFreesAtOnceAndEmptiesTheObject) {
       {"fb:SaveImage('a.png')", "invalid 'self' in function 'SaveImage'"},
       {"fb:delete()", "invalid 'self' in function 'delete'"},
       {"x = fb.width", "invalid 'self' in accessing variable 'width'"},
-      {"fb.good = true", "invalid 'self' in accessing variable 'good'"},
+      {"fb.filter = 9728", "invalid 'self' in accessing variable 'filter'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -218,14 +238,14 @@ TEST_F(PackageTest, ArgumentErrors) {
       {"fb:SaveImage()", "error in function 'SaveImage'."},
       {"fb.delete({})", "error in function 'delete'."},
       {"BindScreenFB(1)", "error in function 'BindScreenFB'."},
-      {"fb.width = 'wide'", "invalid type in variable assignment."},
-      {"fb.good = 1", "invalid type in variable assignment."},
+      {"fb.filter = 'near'", "invalid type in variable assignment."},
+      {"fb.type = true", "invalid type in variable assignment."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_THAT(Run(c.code), HasSubstr(c.message));
   }
-  EXPECT_EQ(Eval("fb.width, fb.good"), "16 true");
+  EXPECT_EQ(Eval("fb.filter, fb.type"), "9729 5131");
   ASSERT_EQ(Run("fb:delete()"), "");
 }
 

@@ -1,0 +1,264 @@
+// Hostile level scripts against the program's native memory and the script's own environment, run
+// through the real script host with the script API installed; and the names a level can reach, held
+// to the inventory beside the sandbox code.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <lua.hpp>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "scripting/glconstants.h"
+#include "scripting/scripthooks.h"
+#include "tests/scriptapi/api_environment.h"
+#include "tests/scripting/script_fixture.h"
+#include "tests/support/capture.h"
+
+namespace {
+
+struct HostileCase {
+  const char* name;
+  const char* code;     // a level script, loaded as the chunk "level"
+  const char* message;  // its Lua error
+};
+
+// The lines of the log that report a failed DoString, without their line numbers.
+std::string DoStringErrors(const std::string& log) {
+  std::istringstream in(luatest::WithoutLineNumbers(log));
+  std::string line;
+  std::string errors;
+  while (std::getline(in, line)) {
+    if (line.rfind("(N:DoString) ", 0) == 0) errors += line + "\n";
+  }
+  return errors;
+}
+
+class HostileNativeTest : public scripttest::ScriptGlTest,
+                          public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileNativeTest, EndsWithItsLuaErrorAndTheHostGoesOn) {
+  const HostileCase& c = GetParam();
+  {
+    testsupport::CaptureStreams cap;
+    EXPECT_FALSE(lua->DoString(c.code, "=level"));
+    EXPECT_EQ(DoStringErrors(cap.Out()),
+              std::string("(N:DoString) Error 2 running lua string '=level' : ") + c.message + "\n");
+  }
+  // Whatever the script left behind is collected, and the host still runs scripts, objects and hooks.
+  EXPECT_TRUE(
+      lua->DoString("collectgarbage() collectgarbage()\n"
+                    "local fb = TextureFramebuffer:new(4, 4) fb:Resize(8, 8) fb:delete()\n"
+                    "function on_game_frame(dt) frames = (frames or 0) + 1 end",
+                    "next"));
+  CallOnGameFrame(*lua, 0.1);
+  EXPECT_EQ(Eval("frames"), "1");
+  EXPECT_EQ(lua_gettop(L), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileNativeTest,
+    ::testing::Values(
+        // Casting an object to another bound type read its vtable and wrote over it.
+        HostileCase{"ToluaCast",
+                    "local fb = TextureFramebuffer:new_local(4, 4); local v = tolua.cast(fb, 'Vec3d'); "
+                    "LogMessage(v[1]); v[1] = 0.5; fb:Resize(8, 8)",
+                    "level:1: attempt to index global 'tolua' (a nil value)"},
+        HostileCase{"ToluaTakeOwnership", "local t = TextureFramebuffer:new(8, 8) tolua.takeownership(t)",
+                    "level:1: attempt to index global 'tolua' (a nil value)"},
+        HostileCase{"ToluaLoaded", "package.loaded.tolua.releaseownership(TextureFramebuffer(8, 8))",
+                    "level:1: attempt to index field 'tolua' (a nil value)"},
+        // The collector freed the object behind the program's back; then a field write and a
+        // second delete reached freed memory.
+        HostileCase{"ClassCollector",
+                    "local t = TextureFramebuffer:new(64, 64); TextureFramebuffer['.collector'](t); "
+                    "t.width = 1; t:delete()",
+                    "level:1: attempt to call field '.collector' (a nil value)"},
+        HostileCase{"RawCollector", "rawget(TextureFramebuffer, '.collector')(TextureFramebuffer:new(8, 8))",
+                    "level:1: attempt to call a nil value"},
+        HostileCase{"ObjectCollector", "local t = TextureFramebuffer(8, 8); t['.collector'](t)",
+                    "level:1: attempt to call field '.collector' (a nil value)"},
+        HostileCase{"ObjectGc", "local t = TextureFramebuffer(8, 8); t.__gc(t); t:BindFB()",
+                    "level:1: attempt to call field '__gc' (a nil value)"},
+        // An accessor called on memory of another kind.
+        HostileCase{"ObjectAccessors",
+                    "local get = TextureFramebuffer(8, 8)['.get'].width; get(gl.NewBuffer(64))",
+                    "level:1: attempt to index field '.get' (a nil value)"},
+        HostileCase{"ClassAccessors", "TextureFramebuffer['.set'].width(TextureFramebuffer(8, 8), 1)",
+                    "level:1: attempt to index field '.set' (a nil value)"},
+        HostileCase{"VectorIndex", "Vec3d['.geti'](gl.NewBuffer(64), 1)",
+                    "level:1: attempt to call field '.geti' (a nil value)"},
+        // The box table maps native addresses to objects.
+        HostileCase{"ObjectUbox", "for address in pairs(TextureFramebuffer(8, 8).tolua_ubox) do end",
+                    "level:1: bad argument #1 to 'pairs' (table expected, got nil)"},
+        // Fields that size the native object: the PNG writer took width x height x 3 bytes.
+        HostileCase{"WriteSize",
+                    "local t = TextureFramebuffer:new(64, 64); t.width = 20000; t.height = 20000; "
+                    "t:SaveImage('big.png')",
+                    "TextureFramebuffer.width is read-only"},
+        // Names of GL objects: Destroy would delete the game's own.
+        HostileCase{"WriteGlName", "local t = TextureFramebuffer:new(8, 8); t.texture = 1; t:Destroy()",
+                    "TextureFramebuffer.texture is read-only"},
+        HostileCase{"UseAfterDelete", "local t = TextureFramebuffer:new(8, 8); t:delete(); t:Resize(4, 4)",
+                    "level:1: invalid 'self' in function 'Resize'"},
+        HostileCase{"FieldAfterDelete", "local t = TextureFramebuffer(8, 8); t:delete(); t.filter = 9728",
+                    "invalid 'self' in accessing variable 'filter'"},
+        HostileCase{"DoubleDelete", "local t = TextureFramebuffer(8, 8); t:delete(); t:delete()",
+                    "level:1: invalid 'self' in function 'delete'"},
+        // The collector of an object the script deleted does not free it again.
+        HostileCase{
+            "DeleteThenCollect",
+            "do local t = TextureFramebuffer(8, 8); t:delete() end; collectgarbage(); collectgarbage(); "
+            "error('collected')",
+            "level:1: collected"},
+        // Userdata with a Lua finalizer: the finalizer ran outside the time limit.
+        HostileCase{
+            "Newproxy",
+            "do local u = newproxy(true); getmetatable(u).__gc = function() while true do end end end",
+            "level:1: attempt to call global 'newproxy' (a nil value)"},
+        HostileCase{"BufferMetatable",
+                    "getmetatable(gl.NewBuffer(8)).__gc = function() while true do end end",
+                    "level:1: attempt to index a boolean value"},
+        HostileCase{"ObjectMetatable", "getmetatable(TextureFramebuffer(8, 8)).__gc = function() end",
+                    "level:1: attempt to index a boolean value"},
+        HostileCase{"ClassMetatable", "getmetatable(TextureFramebuffer).__call = print",
+                    "level:1: attempt to index a boolean value"},
+        HostileCase{"SetClassMetatable", "setmetatable(TextureFramebuffer, {})",
+                    "level:1: cannot change a protected metatable"},
+        HostileCase{"StringMetatable", "getmetatable('').__index = function() return 1 end",
+                    "level:1: attempt to index a boolean value"},
+        HostileCase{"SetObjectMetatable", "setmetatable(TextureFramebuffer(8, 8), {})",
+                    "level:1: bad argument #1 to 'setmetatable' (table expected, got userdata)"},
+        HostileCase{"ObjectEnvironment", "getfenv(TextureFramebuffer(8, 8))",
+                    "level:1: bad argument #1 to 'getfenv' (number expected, got userdata)"},
+        HostileCase{"OsSetlocale", "os.setlocale('C')",
+                    "level:1: attempt to call field 'setlocale' (a nil value)"}),
+    luatest::CaseName());
+
+// A level that replaces its globals table finds none of its hooks: each hook reports that once per
+// level, not at every frame.
+class BrokenEnvironmentTest : public scripttest::ScriptGlTest {
+ protected:
+  std::string Frames(int count) {
+    testsupport::CaptureStreams cap;
+    for (int i = 0; i < count; ++i) {
+      CallOnGameFrame(*lua, 0.1);
+      CallOnAudioFrame(*lua, 0.1);
+      CallDrawHUD(*lua, 64, 64, false);
+      double fov = 1;
+      CallOverrideFieldOfView(*lua, 1, fov);
+      CallOnPreDraw(*lua, 0.1, 0.5);
+      CallOnScreenFrame(*lua, 0.1, 0.5);
+    }
+    return luatest::WithoutLineNumbers(cap.Out());
+  }
+};
+
+TEST_F(BrokenEnvironmentTest, EachHookReportsOncePerLevel) {
+  const char* level =
+      "for _, hook in ipairs({'on_game_frame', 'on_audio_frame', 'draw_HUD', 'override_field_of_view', "
+      "'on_pre_draw', 'on_screen_frame'}) do _G[hook] = function() drawn = (drawn or 0) + 1 end end\n"
+      "setfenv(0, {})";
+  const std::string once =
+      "(N:CallGlobal) Error 2 running lua function 'on_game_frame' : attempt to call a nil value\n"
+      "(N:CallGlobal) Error 2 running lua function 'on_audio_frame' : attempt to call a nil value\n"
+      "(N:CallGlobal) Error 2 running lua function 'draw_HUD' : attempt to call a nil value\n"
+      "(N:CallGlobal) Error 2 running lua function 'override_field_of_view' : attempt to call a nil value\n";
+  for (int entry = 0; entry < 2; ++entry) {
+    SCOPED_TRACE(entry);
+    ASSERT_TRUE(lua->DoString(level, "level"));
+    EXPECT_EQ(Frames(3), once);
+    // The two draw hooks are looked up in the table the state was built with.
+    lua_getfield(L, 2, "drawn");
+    EXPECT_EQ(lua_tonumber(L, -1), 6);
+    lua_pop(L, 1);
+    lua->Reinit();
+    L = lua->State();
+  }
+  // A hook missing from an unbroken environment still reports at every call.
+  const std::string frame =
+      once +
+      "(N:~LuaFunctionCaller) Error 2 running lua function 'on_pre_draw' : attempt to call a nil value\n"
+      "(N:~LuaFunctionCaller) Error 2 running lua function 'on_screen_frame' : attempt to call a nil value\n";
+  EXPECT_EQ(Frames(2), frame + frame);
+}
+
+// The names of the inventory: the first cell of each table row, in backticks; rows of expressions
+// (the metatables) are not names.
+std::set<std::string> InventoryNames() {
+  std::ifstream in(VELTRANE_SOURCE_DIR "/scripting/sandbox_inventory.md");
+  std::set<std::string> names;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("| `", 0) != 0) continue;
+    size_t end = line.find('`', 3);
+    const std::string name = line.substr(3, end - 3);
+    if (end != std::string::npos && name.find('(') == std::string::npos) names.insert(name);
+  }
+  return names;
+}
+
+// The state a level script runs in, built with the program's own start-up script.
+class LevelNamesTest : public scripttest::ScriptGlTest {
+ protected:
+  void SetUp() override {
+    ScriptGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::ifstream init(VELTRANE_SOURCE_DIR "/data/init.lua");
+    dir.Write("init.lua",
+              std::string(std::istreambuf_iterator<char>(init), std::istreambuf_iterator<char>()));
+    lua->Reinit();
+    L = lua->State();
+  }
+};
+
+// Walks the globals and each table in them (and the modules require has loaded): every name, with
+// "!" after a name whose value has a metatable a script can get. The gl table's numbers are its
+// constants, checked apart.
+const char kWalk[] = R"(
+  local names = {}
+  local function add(name, value)
+    local meta = getmetatable(value)
+    names[#names + 1] = name .. (type(meta) == 'table' and '!' or '')
+  end
+  for k, v in pairs(_G) do
+    add(k, v)
+    if type(v) == 'table' and v ~= _G then
+      for k2, v2 in pairs(v) do
+        if not (v == gl and type(v2) == 'number') then add(k .. '.' .. k2, v2) end
+      end
+    end
+  end
+  for k, v in pairs(package.loaded) do add('package.loaded.' .. k, v) end
+  table.sort(names)
+  return table.concat(names, '\n')
+)";
+
+TEST_F(LevelNamesTest, ALevelSeesExactlyTheInventory) {
+  ASSERT_EQ(luaL_loadstring(L, kWalk), 0);
+  ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+  std::istringstream walked(lua_tostring(L, -1));
+  lua_pop(L, 1);
+  std::set<std::string> seen;
+  for (std::string name; std::getline(walked, name);) seen.insert(name);
+  const std::set<std::string> listed = InventoryNames();
+  for (const std::string& name : seen) EXPECT_TRUE(listed.count(name)) << "not in the inventory: " << name;
+  for (const std::string& name : listed) EXPECT_TRUE(seen.count(name)) << "not reachable: " << name;
+
+  std::map<std::string, double> numbers;
+  lua_getglobal(L, "gl");
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    if (lua_type(L, -1) == LUA_TNUMBER) numbers[lua_tostring(L, -2)] = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  EXPECT_EQ(numbers.size(), kGlConstantCount);
+  for (size_t i = 0; i < kGlConstantCount; ++i) {
+    EXPECT_EQ(numbers[kGlConstants[i].name], kGlConstants[i].value) << kGlConstants[i].name;
+  }
+}
+
+}  // namespace
