@@ -19,7 +19,9 @@
 # the frame time while flying (Gallium's HUD, dumped, not drawn). Anything missing (display, window,
 # input taking effect) fails the run, never skips it. With --online the program is the online one
 # (veltrane_game_steam) over the platform's local stand-in: the third start also shows the leaderboards
-# on the Scores page, and the stand-in's store file holds the scores the first run uploaded.
+# on the Scores page and drags their horizontal scroll bar to its end, where the last leaderboard's column
+# shows (its screenshot has the bar's thumb at that end), and the stand-in's store file holds the scores
+# the first run uploaded.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 online=0
@@ -174,13 +176,12 @@ click() {
   settle
 }
 
-# Drags the slider of a row from its middle to three quarters along it, with a stop halfway, as a
-# player's hand moves.
-drag_slider() {
+# Drags from the page's first target to its second, with a stop halfway, as a player's hand moves.
+drag() {
   local from to
-  read -r -a from <<<"$(target "$1" "$2 slider")"
-  read -r -a to <<<"$(target "$1" "$2 slider 3/4")"
-  if [ "${#from[@]}" -ne 2 ] || [ "${#to[@]}" -ne 2 ]; then die "no slider targets for $1|$2"; fi
+  read -r -a from <<<"$(target "$1" "$2")"
+  read -r -a to <<<"$(target "$1" "$3")"
+  if [ "${#from[@]}" -ne 2 ] || [ "${#to[@]}" -ne 2 ]; then die "no drag targets $1|$2 and $1|$3"; fi
   xdotool mousemove --sync "${from[0]}" "${from[1]}" mousedown 1
   settle
   xdotool mousemove --sync $(((from[0] + to[0]) / 2)) "${to[1]}"
@@ -190,6 +191,9 @@ drag_slider() {
   xdotool mouseup 1
   settle
 }
+
+# Drags the slider of a row from its middle to three quarters along it.
+drag_slider() { drag "$1" "$2 slider" "$2 slider 3/4"; }
 
 key() {
   xdotool key "$1"
@@ -321,6 +325,14 @@ if [ "$online" -eq 1 ]; then
   # it.
   click Controls Scores
   wait_log 'BuildView' 0 "the Scores page shows no leaderboards"
+  # The 11 leaderboards are wider than their view: the thumb of its horizontal bar, dragged to the bar's
+  # right end, brings the last column in and then lights that end, no longer the start.
+  drag "Scores online" "leaderboards bar" "leaderboards bar end"
+  screenshot 5
+  read -r -a bar <<<"$(target "Scores online" "leaderboards bar")"
+  read -r -a bar_end <<<"$(target "Scores online" "leaderboards bar end")"
+  check_later "the leaderboards did not scroll to their last column" \
+    check brighter "$work/prog/screenshot_5.png" "${bar_end[@]}" "${bar[@]}"
   quit_by_exit_button "Scores online"
   # Every leaderboard holds the local user's score, uploaded when the first run left the menu.
   uploaded=$(grep -c '^ *user_1=' "$store" 2>/dev/null || true)

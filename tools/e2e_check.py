@@ -2,7 +2,7 @@
 """Checks for the end-to-end run (tools/e2e.sh) on the files the game wrote, Python standard library only.
 
   e2e_check.py picture FILE               the PNG is a picture, not one flat colour
-  e2e_check.py brighter FILE X1 Y1 X2 Y2  the button at (X1, Y1) is lit brighter than the one at (X2, Y2)
+  e2e_check.py brighter FILE X1 Y1 X2 Y2  the widget at (X1, Y1) is lit brighter than the one at (X2, Y2)
   e2e_check.py flight FILE                the replay file holds steps that turned and thrust the craft
   e2e_check.py slider FILE KEY LOW HIGH   the settings file holds KEY (sections joined by "/") about three
                                           quarters of the way from LOW to HIGH
@@ -92,7 +92,7 @@ def picture(path):
 
 
 def mean_brightness(rows, bpp, x, y):
-    """Mean of the colour bytes over the 21 x 9 pixels centred on a button's middle, text included."""
+    """Mean of the colour bytes over the 21 x 9 pixels centred on a widget's middle, text included."""
     total = count = 0
     for row in rows[y - 4:y + 5]:
         for px in range(x - 10, x + 11):
@@ -106,7 +106,7 @@ def brighter(path, x1, y1, x2, y2):
     lit, unlit = mean_brightness(rows, bpp, x1, y1), mean_brightness(rows, bpp, x2, y2)
     print("%s: %.1f at (%d, %d), %.1f at (%d, %d)" % (path, lit, x1, y1, unlit, x2, y2))
     if not lit > unlit * 1.2:
-        fail("the button at (%d, %d) is not shown pressed" % (x1, y1))
+        fail("(%d, %d) is not lit brighter than (%d, %d)" % (x1, y1, x2, y2))
 
 
 def flight(path):

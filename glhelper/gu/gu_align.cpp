@@ -7,6 +7,7 @@
 
 #include "glhelper/gu/gu_lookvalue.h"
 #include "glhelper/gu/gu_manager.h"
+#include "glhelper/window/glfw27.h"
 #include "glhelper/window/inputstate.h"
 #include "utils/log.h"
 
@@ -38,6 +39,10 @@ V Clamp01(const V& v) {
 
 bool Inside(const V& p, const V& size) {
   return p.x >= 0 && p.y >= 0 && p.x < size.x && p.y < size.y;
+}
+
+bool ShiftHeld() {
+  return glfw27::GetKey(glfw27::kKeyLShift) || glfw27::GetKey(glfw27::kKeyRShift);
 }
 
 }  // namespace
@@ -255,12 +260,18 @@ bool AlignNode::OnMouse(const math3::Vec2<double>& position, int event, const Mo
   }
 
   const double wheel = static_cast<double>(state.wheel) - previous.wheel;
-  if (std::fabs(wheel) > 0.01 && overflow.y > 0) {
+  if (std::fabs(wheel) > 0.01) {
+    // With Shift held the wheel scrolls sideways: most mice have no second wheel for a wide table.
+    const bool sideways = can_clip_x && overflow.x > 0 && ShiftHeld();
     const V before = clip_offset.Get();
     V c = before;
-    c.y += 20 * wheel;
-    utils::OutLine(ToString<double>(c.y));
-    c.y = ClampAlign(c.y, -overflow.y, 0);
+    if (sideways) {
+      c.x = ClampAlign(c.x + 20 * wheel, -overflow.x, 0);
+    } else if (overflow.y > 0) {
+      c.y += 20 * wheel;
+      utils::OutLine(ToString<double>(c.y));
+      c.y = ClampAlign(c.y, -overflow.y, 0);
+    }
     if (c != before) clip_offset.Set(c);
   }
   return result;

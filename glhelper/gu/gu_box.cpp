@@ -1,5 +1,7 @@
 #include "glhelper/gu/gu_box.h"
 
+#include <cstdlib>
+
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/glstate.h"
 #include "glhelper/gu/gu_lookvalue.h"
@@ -16,6 +18,8 @@ BoxNode::BoxNode(UIManager& mgr) : UINode(&mgr) {
   draw_to_screen_fb.Bind(style.GetData("draw_to_screen_fb"));
   if (!draw_to_screen_fb.data) draw_to_screen_fb.CreateData(0);
   blend_mode = style.GetInt("blend_mode", 0);
+  on_wheel_up = style.GetEvent("on_wheel_up");
+  on_wheel_down = style.GetEvent("on_wheel_down");
   on_click = style.GetEvent("on_click");
   style.LeaveSection();
 }
@@ -84,6 +88,7 @@ bool BoxNode::OnMouse(const math3::Vec2<double>&, int event, const MouseState& n
   const bool up = now.buttons == 0;
   const bool was_down = before.buttons == 1;
   const bool was_up = before.buttons == 0;
+  if (over) OnWheel(now.wheel - before.wheel);
   switch (button_mode.Get()) {
     case 0:
       TrackHover(event);
@@ -128,6 +133,12 @@ bool BoxNode::OnMouse(const math3::Vec2<double>&, int event, const MouseState& n
       break;
   }
   return true;
+}
+
+void BoxNode::OnWheel(int steps) {
+  const StrongPtr<GUIEventSender> sender = steps > 0 ? on_wheel_up : on_wheel_down;
+  if (!sender) return;
+  for (int i = std::abs(steps); i > 0; --i) sender->Fire();
 }
 
 void BoxNode::OnClick() {

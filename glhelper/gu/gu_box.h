@@ -18,7 +18,8 @@ class BoxNode : public UINode, public ButtonLook {
   math3::Vec2<double> GetPriority() override;
   // Takes the offered size within its limits; draws the look that hover and state select.
   void Draw(DrawParams& params) override;
-  // Runs the state machine of button_mode (0 push, 1 toggle, 2 radio, 3 hold); always handled.
+  // Runs the state machine of button_mode (0 push, 1 toggle, 2 radio, 3 hold) and fires the wheel events
+  // for wheel steps over it; always handled.
   bool OnMouse(const math3::Vec2<double>& position, int event, const MouseState& state,
                const MouseState& previous) override;
   virtual void OnClick();
@@ -28,6 +29,8 @@ class BoxNode : public UINode, public ButtonLook {
   DataRef<int> draw_to_screen_fb;
   // The look index of the last draw, for others to follow.
   DataRef<int> button_state;
+  // Fired once a wheel step up or down over the box; null unless the style names them.
+  StrongPtr<GUIEventSender> on_wheel_up, on_wheel_down;
   // Last, so it is released before the values.
   StrongPtr<GUIEventSender> on_click;
 
@@ -39,6 +42,7 @@ class BoxNode : public UINode, public ButtonLook {
  private:
   // Over: hovered, and the parents keep routing the mouse here; outside: not hovered.
   void TrackHover(int event);
+  void OnWheel(int steps);
 };
 
 }  // namespace gu

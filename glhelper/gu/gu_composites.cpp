@@ -162,7 +162,9 @@ void AddPlainSlider(UIManager& mgr, const std::string& id, const std::string& na
 
 void AddSpinCtrl(UIManager& mgr, const std::string& id, const std::string& name) {
   WidgetSections sections(mgr.style, name, "spin_ctrl");
-  mgr.AddController(StrongPtr<Controller>(new SpinButtonController(mgr)));
+  auto* spin = new SpinButtonController(mgr);
+  mgr.AddController(StrongPtr<Controller>(spin));
+  spin->ConnectWheel(mgr);
   BeginAlign(mgr, id, "spin_ctrl_outer_align");
   BeginGrid(mgr, 0, id, "");
   AddTextLabelButton(mgr, "", id, "spin_ctrl_text");

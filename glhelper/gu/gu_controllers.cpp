@@ -64,7 +64,8 @@ void SliderValueBridge::OnResultChange(DataRef<float>&) {
   busy = false;
 }
 
-SpinButtonController::SpinButtonController(UIManager& manager) : mOnIncrement(this), mOnDecrement(this) {
+SpinButtonController::SpinButtonController(UIManager& manager)
+    : mOnIncrement(this), mOnDecrement(this), mOnWheelUp(this), mOnWheelDown(this) {
   increment.Set(1.0);
   multiplier.Set(1.0);
   manager.ConnectEvent(mOnIncrement, "increment_button/on_click");
@@ -78,8 +79,15 @@ SpinButtonController::SpinButtonController(UIManager& manager) : mOnIncrement(th
 }
 
 SpinButtonController::~SpinButtonController() {
+  mOnWheelDown.Disconnect();
+  mOnWheelUp.Disconnect();
   mOnDecrement.Disconnect();
   mOnIncrement.Disconnect();
+}
+
+void SpinButtonController::ConnectWheel(UIManager& manager) {
+  manager.ConnectEvent(mOnWheelUp, "spin_ctrl_text/on_wheel_up");
+  manager.ConnectEvent(mOnWheelDown, "spin_ctrl_text/on_wheel_down");
 }
 
 void SpinButtonController::OnIncrement(GUIEvent&) {

@@ -54,6 +54,13 @@ class SpinButtonController : public Controller {
   DataRef<double> increment, multiplier;
   EventReceiverFunc<SpinButtonController, GUIEvent&, &SpinButtonController::OnIncrement> mOnIncrement;
   EventReceiverFunc<SpinButtonController, GUIEvent&, &SpinButtonController::OnDecrement> mOnDecrement;
+  // The wheel over the control's number steps it as the buttons do; connected by ConnectWheel.
+  EventReceiverFunc<SpinButtonController, GUIEvent&, &SpinButtonController::OnIncrement> mOnWheelUp;
+  EventReceiverFunc<SpinButtonController, GUIEvent&, &SpinButtonController::OnDecrement> mOnWheelDown;
+
+  // Connects to "spin_ctrl_text/on_wheel_up" and "spin_ctrl_text/on_wheel_down" before the number's box
+  // exists.
+  void ConnectWheel(UIManager& manager);
 };
 
 // Makes one value follow another and undoes every other change of the follower.

@@ -165,6 +165,13 @@ bool DragNode(gu::UIManager& manager, gu::UINode* node, int dx) {
   return true;
 }
 
+void WheelAt(const math3::Vec2<int>& at, int steps) {
+  MoveTo(at);
+  RunFrames(1);
+  glfw27::OnScroll(glfw27::Window(), 0, steps);
+  RunFrames(1);
+}
+
 void PressKey(int key) {
   const int glfw3 = glfw27::KeyToGlfw3(key);
   glfw27::OnKey(glfw27::Window(), glfw3, 0, GLFW_PRESS, 0);
@@ -177,6 +184,10 @@ void Key(int key) {
   const int glfw3 = glfw27::KeyToGlfw3(key);
   glfw27::OnKey(glfw27::Window(), glfw3, 0, GLFW_PRESS, 0);
   glfw27::OnKey(glfw27::Window(), glfw3, 0, GLFW_RELEASE, 0);
+}
+
+void HoldKey(int key, bool down) {
+  glfw27::OnKey(glfw27::Window(), glfw27::KeyToGlfw3(key), 0, down ? GLFW_PRESS : GLFW_RELEASE, 0);
 }
 
 void TypeText(const std::string& text) {

@@ -29,10 +29,15 @@ bool ClickNode(gu::UIManager& manager, gu::UINode* node);
 // follows the pointer only from the frame after the press. False when the node is not found.
 bool DragNode(gu::UIManager& manager, gu::UINode* node, int dx);
 
+// Moves the pointer there and turns the wheel by the steps (up positive), with a frame after each.
+void WheelAt(const math3::Vec2<int>& at, int steps);
+
 // Window-layer key codes (the 2.7 codes: printable keys are their characters), pressed and released.
 void PressKey(int key);
 // The same without a frame: key events reach the interface from the callback at once.
 void Key(int key);
+// Holds the window-layer key down in the live key state, or lets it go, without a frame.
+void HoldKey(int key, bool down);
 // One character event per byte of ASCII text, then a frame.
 void TypeText(const std::string& text);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "glhelper/gu/gu_overlay.h"
+#include "tests/glhelper/gu/gu_held_keys.h"
 #include "tests/glhelper/gu/gu_kind_fixture.h"
 #include "tests/glhelper/gu/gu_probe_node.h"
 
@@ -210,6 +211,46 @@ TEST_F(Align, ScrollsByTheWheelWithinTheOverflow) {
   CaptureStreams cap;
   Move({50, 50}, 0, 0, 4, 5);
   EXPECT_EQ(cap.Out(), "");
+}
+
+TEST_F(Align, ScrollsSidewaysByTheWheelWithShiftHeld) {
+  // A child 300 x 150 in a view of 100 x 100 that clips both ways: 200 hidden sideways, 50 below.
+  NewManager("_align{can_clip_x=1;can_clip_y=1;}");
+  clip = Shared<V>({0, 0}, "_align/clip_offset");
+  pos = Shared<V>({0, 0}, "_align/scrollbar_pos");
+  Make({300, 150});
+  Measure(*align, {100, 100});
+  struct Step {
+    bool shift;
+    V clip_before;
+    int wheel;
+    std::string line;
+    V clip_after;
+  };
+  const std::vector<Step> steps = {
+      {false, {0, 0}, -1, "-20\n", {0, -20}},     // the wheel alone scrolls down
+      {true, {0, 0}, -1, "", {-20, 0}},           // with Shift, sideways by as much
+      {true, {-100, -10}, -20, "", {-200, -10}},  // no farther than the hidden width
+      {true, {-30, -10}, 3, "", {0, -10}},        // and back to the left edge
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.shift << " " << s.wheel);
+    Write(clip, s.clip_before);
+    testsupport::Held shift(s.shift ? std::vector<int>{GLFW_KEY_LEFT_SHIFT} : std::vector<int>{});
+    CaptureStreams cap;
+    Move({50, 50}, 0, 0, 5 + s.wheel, 5);
+    EXPECT_EQ(cap.Out(), s.line);
+    EXPECT_EQ(clip->value, s.clip_after);
+    EXPECT_EQ(pos->value, V(-s.clip_after.x / 200, -s.clip_after.y / 50));
+  }
+  // A view that clips only downwards scrolls down with Shift too, however wide its child.
+  ScrolledView();
+  child->min_size = {300, 300};
+  Measure(*align, {100, 100});
+  testsupport::Held shift({GLFW_KEY_RIGHT_SHIFT});
+  CaptureStreams cap;
+  Move({50, 50}, 0, 0, 4, 5);
+  EXPECT_EQ(clip->value, V(0, -20));
 }
 
 TEST_F(Align, TheFirstScrollOfAnUnboundClipOffsetMovesThePosition) {

@@ -172,6 +172,38 @@ TEST_F(Composites, SpinCtrlButtonsStepTheValueShownInItsField) {
   EXPECT_EQ(value->value, 2);
 }
 
+TEST_F(Composites, SpinCtrlWheelOverItsNumberStepsItAsTheButtonsDo) {
+  struct Case {
+    const char* style;
+    double start;
+    int wheel;  // steps up, negative down
+    double after;
+  };
+  const std::vector<Case> cases = {
+      {"spin_ctrl{increment=1;multiplier=1;}", 5, 3, 8},
+      {"spin_ctrl{increment=1;multiplier=1;}", 5, -2, 3},
+      {"spin_ctrl{increment=0;multiplier=2;}", 3, 1, 6},
+      {"spin_ctrl{increment=0;multiplier=2;}", 3, -2, 0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.style << " " << c.wheel);
+    NewManager(c.style);
+    auto value = Shared<double>(c.start, "param/value");
+    {
+      testsupport::CaptureStreams cap;
+      gu::AddSpinCtrl(*mgr, "", "param");
+    }
+    gu::BoxNode* number = Find<gu::BoxNode>(mgr->root.get(), 0);
+    gu::BoxNode* up = Find<gu::BoxNode>(mgr->root.get(), 1);
+    // Over a button, or leaving the number, the wheel changes nothing.
+    up->DispatchMouse({1, 1}, gu::kMouseOver, Mouse(0, c.wheel), Mouse(0, 0));
+    number->DispatchMouse({1, 1}, gu::kMouseOutside, Mouse(0, c.wheel), Mouse(0, 0));
+    EXPECT_EQ(value->value, c.start);
+    number->DispatchMouse({1, 1}, gu::kMouseOver, Mouse(0, 10 + c.wheel), Mouse(0, 10));
+    EXPECT_DOUBLE_EQ(value->value, c.after);
+  }
+}
+
 TEST_F(Composites, TextCtrlEditsTheStyleValue) {
   NewManager("text_ctrl{text_label{editable=1;}}");
   auto value = Shared<std::string>("abc", "name/value");

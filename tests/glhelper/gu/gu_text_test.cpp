@@ -9,6 +9,7 @@
 #include "glhelper/gu/keyboard.h"
 #include "glhelper/window/glfw27.h"
 #include "tests/glhelper/gl/textscreen.h"
+#include "tests/glhelper/gu/gu_held_keys.h"
 #include "tests/glhelper/gu/gu_kind_fixture.h"
 #include "tests/glhelper/gu/gu_probe_node.h"
 #include "tests/support/capture.h"
@@ -18,25 +19,12 @@
 namespace {
 
 using testsupport::CaptureStreams;
+using testsupport::Held;
 using V = math3::Vec2<double>;
 
 // The built-in font's cell.
 constexpr int kCharWidth = 8;
 constexpr int kLineHeight = 14;
-
-// Holds GLFW 3 keys down in the live key state for its lifetime.
-class Held {
- public:
-  explicit Held(std::vector<int> codes) : keys(std::move(codes)) {
-    for (int k : this->keys) glfw27::OnKey(nullptr, k, 0, GLFW_PRESS, 0);
-  }
-  ~Held() {
-    for (int k : keys) glfw27::OnKey(nullptr, k, 0, GLFW_RELEASE, 0);
-  }
-
- private:
-  std::vector<int> keys;
-};
 
 // Tells how often its child asked for a new layout.
 class Parent : public testsupport::ProbeNode {

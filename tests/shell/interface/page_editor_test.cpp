@@ -1,6 +1,7 @@
 // The Editor and Editing Tips pages as the real constructor builds them: what each widget shows and
 // edits, the equation box's mapping onto the coefficients and its cells' wheel, the radio groups, the
-// spins' steps, the file buttons through canned dialog answers, and the editor after an arena change.
+// spins' steps and the wheel over the spins and number fields, the file buttons through canned dialog
+// answers, and the editor after an arena change.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -344,6 +345,54 @@ TEST_F(EditorPageTest, TheSpinsStepAsTheStyleSays) {
     EXPECT_NE(row.world_value(), before) << row.section;
   }
   EXPECT_EQ(world.arena.params.normalized_steps, 2);
+}
+
+// The help text says numbers adjust with the wheel: over a spin's number a notch steps it as its
+// buttons do, over the seed and the image size a notch adds or takes one.
+TEST_F(EditorPageTest, TheWheelStepsTheSpinsAndTheNumberFields) {
+  uitest::E2eScreen screen(1000, 600);
+  gu::StyleManager& style = gui->mUIManager.style;
+  gui->mSelectedPage.Set(5);
+  editor_use_custom_res.Set(1);
+  {
+    testsupport::CaptureStreams quiet;
+    gui->mParamDt.Set(0.5);
+    gui->mParamGentype.Set(1);
+    gui->mParamSeed.Set(7);
+    uitest::RunFrames(1);
+  }
+  struct Field {
+    const char* section;  // the spin's; none for a text field
+    gu::DataAbstract* value;
+  };
+  const Field fields[] = {
+      {"param_dt", gui->mParamDt.data.get()},    {"param_gentype", gui->mParamGentype.data.get()},
+      {"param_abf", param_abf.data.get()},       {"param_brightness", param_brightness.data.get()},
+      {nullptr, gui->mParamSeed.data.get()},     {nullptr, editor_custom_res_x.data.get()},
+      {nullptr, editor_custom_res_y.data.get()},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.section ? f.section : f.value->ToString());
+    double increment = 1, multiplier = 1;
+    if (f.section) {
+      const std::string path = std::string(f.section) + "/spin_ctrl/";
+      increment = std::stod(style.GetValueAtPath(path + "increment")->ToString());
+      multiplier = std::stod(style.GetValueAtPath(path + "multiplier")->ToString());
+    }
+    const double before = std::stod(f.value->ToString());
+    math3::Vec2<int> at;
+    ASSERT_TRUE(uitest::LocateNode(gui->mUIManager, Bound(f.value), &at));
+    double up = 0, down = 0;
+    {
+      testsupport::CaptureStreams quiet;
+      uitest::WheelAt(at, 1);
+      up = std::stod(f.value->ToString());
+      uitest::WheelAt(at, -1);
+      down = std::stod(f.value->ToString());
+    }
+    EXPECT_NEAR(up, (before + increment) * multiplier, 1e-6);
+    EXPECT_NEAR(down, before, 1e-6);
+  }
 }
 
 TEST_F(EditorPageTest, TheTipsPageShowsTheLinesWithTheLevelsFolder) {

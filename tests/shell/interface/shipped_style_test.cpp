@@ -1,8 +1,8 @@
 // The whole interface built with the shipped style file, every page included: it builds without a
 // complaint, every slider's range holds the default of its setting, the switches toggle, each radio
 // group numbers its buttons from 0, no text field's box joins a radio group, every slider shows a knob
-// and follows a drag, the menu's panel leaves the scene around its page, and the texts of every page
-// keep apart on a small and a large screen.
+// and follows a drag, the wheel steps the number beside every slider, the menu's panel leaves the scene
+// around its page, and the texts of every page keep apart on a small and a large screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +168,45 @@ TEST_F(ShippedStyleInterfaceTest, EverySliderHasAKnobAndFollowsADragOnEveryPage)
     }
   }
   EXPECT_EQ(dragged, 21);
+}
+
+// The number beside a slider is a field for the same setting; a notch of the wheel over it, up then
+// down, moves the setting by the field's step and back, on every page.
+TEST_F(ShippedStyleInterfaceTest, TheWheelStepsTheNumberBesideEverySlider) {
+  uitest::E2eScreen screen(1000, 600);
+  std::map<const gu::DataAbstract*, gu::SliderValueBridge*> sliders;
+  for (const auto& controller : gui->mUIManager.controllers)
+    if (auto* bridge = dynamic_cast<gu::SliderValueBridge*>(controller.get()))
+      sliders[bridge->value.data.get()] = bridge;
+  int stepped = 0;
+  for (int page = 0; page < 10; ++page) {
+    gui->mSelectedPage.Set(page);
+    uitest::RunFrames(1);
+    for (gu::TextNode* field : widget_walk::NodesOf<gu::TextNode>(Page(page))) {
+      const auto slider = sliders.find(field->text.data.get());
+      if (!field->editable || slider == sliders.end()) continue;
+      SCOPED_TRACE("page " + std::to_string(page) + ", field " + std::to_string(stepped));
+      const gu::DataRef<float>& value = slider->second->value;
+      const double step = field->numeric_scroll_delta_abs;
+      EXPECT_GT(step, 0);
+      math3::Vec2<int> at;
+      ASSERT_TRUE(uitest::LocateNode(gui->mUIManager, field, &at));
+      const double before = value.Get();
+      double up = 0, down = 0;
+      {
+        testsupport::CaptureStreams quiet;
+        uitest::WheelAt(at, 1);
+        up = value.Get();
+        uitest::WheelAt(at, -1);
+        down = value.Get();
+      }
+      EXPECT_NEAR(up, before + step, 1e-4);
+      EXPECT_NEAR(down, before, 1e-4);
+      ++stepped;
+    }
+  }
+  // Display 3, Visuals 8, Sound&Music 5 (the volumes have no number), Controls 3.
+  EXPECT_EQ(stepped, 19);
 }
 
 // The menu's panel takes the size of the page it shows, so the scene shows around it: on the larger

@@ -1,5 +1,8 @@
 #include "tests/shell/interface/leaderboards/online_layer.h"
 
+#include <string>
+
+#include "glhelper/gu/gu_builder.h"
 #include "glhelper/gu/gu_composites.h"
 #include "utils/log.h"
 #include "world/leaderboards.h"
@@ -44,11 +47,21 @@ void SetViewMode(int mode) {
 bool NeedsRebuild() {
   return uitest::Online().needs_rebuild;
 }
-// One label stands for the table.
+// One label stands for the table, or a header row of the columns asked for.
 void BuildView(gu::UIManager& mgr, const std::string& path) {
-  uitest::Online().builds.push_back(path);
-  uitest::Online().needs_rebuild = false;
-  gu::AddTextLabel(mgr, "table", "", path);
+  uitest::OnlineCalls& online = uitest::Online();
+  online.builds.push_back(path);
+  online.needs_rebuild = false;
+  if (online.columns == 0) {
+    gu::AddTextLabel(mgr, "table", "", path);
+    return;
+  }
+  gu::BeginSection(mgr, path);
+  gu::BeginGrid(mgr, 0, "", "");
+  for (int c = 1; c <= online.columns; ++c)
+    gu::AddTextLabelButton(mgr, "board " + std::to_string(c), "", "leaderboard_header_button");
+  gu::EndGrid(mgr);
+  gu::EndSection(mgr);
 }
 
 }  // namespace Leaderboards

@@ -15,6 +15,9 @@ struct OnlineCalls {
   std::vector<std::string> builds;
   // What NeedsRebuild answers.
   bool needs_rebuild = false;
+  // Above 0, BuildView builds a header row of this many leaderboards ("board 1" ...) in the shipped
+  // table's style sections instead of the one label "table".
+  int columns = 0;
 };
 
 OnlineCalls& Online();

@@ -1,15 +1,19 @@
 // The Scores page where online statistics are available: the leaderboards section replaces the local
 // table, its empty scroll box hosts the table that the per-frame update builds, and its buttons reach
 // their handlers.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "glhelper/gu/gu_align.h"
+#include "glhelper/window/glfw27.h"
+#include "tests/shell/interface/e2e_targets.h"
 #include "tests/shell/interface/interface_fixture.h"
 #include "tests/shell/interface/leaderboards/online_layer.h"
 #include "tests/shell/interface/widget_walk.h"
+#include "tests/ui/clicks.h"
 
 namespace scores_online_test {
 
@@ -75,6 +79,55 @@ TEST_F(ScoresOnlineTest, RefreshAndTheViewModesReachTheirHandlers) {
   // The scoring window's buttons still choose the setting.
   PressButton("Hour");
   EXPECT_EQ(scoring_time_interval_id.Get(), 3);
+}
+
+// The table of 11 columns of 150 units is wider than its scroll box: the box's horizontal bar, drawn
+// below it as a thumb shorter than the bar, drags the last column into view, and the wheel with Shift
+// held scrolls back sideways, at the smallest and a large screen size.
+TEST_F(ScoresOnlineTest, TheScrollBarAndShiftWheelBringEveryLeaderboardIntoView) {
+  const math3::Vec2<int> screens[] = {{1000, 600}, {1920, 1080}};
+  for (const math3::Vec2<int>& size : screens) {
+    SCOPED_TRACE(size.x);
+    uitest::E2eScreen screen(size.x, size.y);
+    {
+      testsupport::CaptureStreams quiet;
+      gui.reset();
+    }
+    Build();
+    gu::UIManager& mgr = gui->mUIManager;
+    gui->mSelectedPage.Set(7);
+    uitest::Online().columns = 11;
+    uitest::Online().needs_rebuild = true;
+    uitest::RunFrames(2);
+    EXPECT_NE(uitest::FindShownLabel(mgr, "board 1"), nullptr);
+    EXPECT_EQ(uitest::FindShownLabel(mgr, "board 11"), nullptr);
+
+    // The scroll box's grid: the view, the vertical bar, a row break and the horizontal bar, whose
+    // last box is its thumb.
+    gu::UINode* host = gui->mLeaderboardsHost.get();
+    gu::UINode* h_bar = host->GetParent()->GetFirstChild()->GetPrev();
+    const std::vector<gu::BoxNode*> bar_boxes = widget_walk::NodesOf<gu::BoxNode>(h_bar);
+    ASSERT_EQ(bar_boxes.size(), 2u);
+    gu::BoxNode* track = bar_boxes.front();
+    gu::BoxNode* thumb = bar_boxes.back();
+    EXPECT_GT(thumb->drawn_size.x, 0);
+    EXPECT_LT(thumb->drawn_size.x, track->drawn_size.x / 2);
+
+    ASSERT_TRUE(uitest::DragNode(mgr, thumb, static_cast<int>(track->drawn_size.x)));
+    EXPECT_EQ(uitest::FindShownLabel(mgr, "board 1"), nullptr);
+
+    gu::UINode* last = uitest::FindShownLabel(mgr, "board 11");
+    ASSERT_NE(last, nullptr);
+    math3::Vec2<int> view;
+    ASSERT_TRUE(uitest::LocateNode(mgr, last, &view));
+    uitest::WheelAt(view, 10);
+    EXPECT_NE(uitest::FindShownLabel(mgr, "board 11"), nullptr) << "the wheel alone does not scroll sideways";
+    uitest::HoldKey(glfw27::kKeyLShift, true);
+    uitest::WheelAt(view, 100);
+    uitest::HoldKey(glfw27::kKeyLShift, false);
+    EXPECT_NE(uitest::FindShownLabel(mgr, "board 1"), nullptr);
+    EXPECT_EQ(uitest::FindShownLabel(mgr, "board 11"), nullptr);
+  }
 }
 
 }  // namespace scores_online_test
