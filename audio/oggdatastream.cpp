@@ -69,10 +69,14 @@ bool OGGDataStream::OpenFile(std::string name) {
   VLOG("OGGDataStream::OpenFile " << name);
   std::string why;
   FILE* f = utils::OpenRegularStream(name, &why);
-  if (!f) return false;
+  if (!f) {
+    VLOG("cannot open " << name << ": " << why);
+    return false;
+  }
   VLOG("ov_open_callbacks");
   ov_callbacks callbacks = {ReadFile, SeekFile, CloseFile, TellFile};
   if (ov_open_callbacks(f, &vorbis, nullptr, 0, callbacks) < 0) {
+    VLOG("cannot open " << name << ": not an Ogg Vorbis stream");
     fclose(f);
     return false;
   }

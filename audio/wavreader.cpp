@@ -45,6 +45,7 @@ std::string ParseWav(const unsigned char* bytes, size_t size, WavSound& sound) {
 std::string ReadWavFile(const std::string& path, WavSound& sound) {
   std::string bytes;
   std::string why;
-  if (!utils::ReadRegularFile(path, &bytes, &why)) return "can't open file";
+  // A missing file comes back false with its reason; any other failure true with one.
+  if (!utils::ReadIfPresent(path, &bytes, &why) || !why.empty()) return "can't open file (" + why + ")";
   return ParseWav(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sound);
 }

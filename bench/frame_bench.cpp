@@ -1,19 +1,26 @@
 // One camera pass of the game view (scene, glow, composite) over a fixture arena of 1e4, 1e5 and 1e6
 // points, beside a bare GL points program drawing the same vertex buffer straight to the window and the
 // same drawn off screen and copied to the window, and the fixed cost of the glow and the composite, all
-// together and step by step; and the frames of entering each shipped level with a million arena points,
-// beside plain frames of that many. Run under xvfb-run.
+// together and step by step; and the frames of entering each shipped level with a million arena points
+// first thing in a fresh process, beside plain frames of that many. Run under xvfb-run.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/failed_cases.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glstate.h"
 #include "glhelper/gl/shaderprograms.h"
@@ -25,6 +32,7 @@
 #include "scriptapi/scriptapi.h"
 #include "scripting/corelua.h"
 #include "settings/settings.h"
+#include "utils/log.h"
 #include "world/levellists.h"
 #include "world/world.h"
 #include "world/worldholder.h"
@@ -292,43 +300,79 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Entering the level with the index given at a million points, from the level before it in the list
-// whose cloud is complete, as from the menu's arena choice: the entry frame, the longest of the frames
-// after it until its cloud is complete, and beside them the median of 9 plain frames of the complete
-// cloud right after, in the same repetition. Then the level entered again (a restart, or a death): its
-// entry frame. The time is the longer of the entry and the following frames.
-void BM_LevelEntry(benchmark::State& state) {
+constexpr char kFirstEntrySwitch[] = "--first-level-entry";
+
+// The child process of BM_LevelEntry: the level with the index given entered first thing in this fresh
+// process at a million points, as a player meets it, with what comes with a first entry (the level's
+// scripts, shaders and buffers). Writes to the result file, in milliseconds: the entry frame, the
+// longest of the frames after it until its cloud is complete, the median of 9 plain frames of the
+// complete cloud, and the entry frame of the level entered again (a restart, or a death).
+int FirstLevelEntry(size_t index, const char* result) {
   Fixture& f = Scene();
-  if (!f.ok) return state.SkipWithError("no GL window: run under xvfb-run");
+  if (!f.ok) return 1;
   Levels* levels = GlobLevels();
-  const size_t count = levels->names.size();
-  const size_t index = static_cast<size_t>(state.range(0));
-  if (index >= count) return state.SkipWithError("no such level");
-  const std::string& name = levels->names[index];
-  const std::string& before = levels->names[(index + count - 1) % count];
-  state.SetLabel(name);
+  if (index >= levels->names.size()) return 2;
+  const std::string name = levels->names[index];
   visual_max_scene_stars.Set(1000000);
-  for (auto _ : state) {
-    TimedFrame(f, before);
-    FramesUntilBuilt(f);
-    const double entry = TimedFrame(f, name);
-    const double after = FramesUntilBuilt(f);
-    std::vector<double> plain;
-    for (int i = 0; i < 9; ++i) plain.push_back(TimedFrame(f, ""));
-    const double again = TimedFrame(f, name);
-    FramesUntilBuilt(f);
-    state.SetIterationTime(std::max(entry, after));
-    const double plain_ms = Median(plain) * 1000;
-    state.counters["entry_ms"] = entry * 1000;
-    state.counters["after_ms"] = after * 1000;
-    state.counters["plain_ms"] = plain_ms;
-    state.counters["margin_ms"] = std::max(entry, after) * 1000 - plain_ms;
-    state.counters["again_ms"] = again * 1000;
+  const double entry = TimedFrame(f, name);
+  const double after = FramesUntilBuilt(f);
+  std::vector<double> plain;
+  for (int i = 0; i < 9; ++i) plain.push_back(TimedFrame(f, ""));
+  const double again = TimedFrame(f, name);
+  std::ofstream out(result);
+  out << name << "\n"
+      << entry * 1000 << " " << after * 1000 << " " << Median(plain) * 1000 << " " << again * 1000 << "\n";
+  out.close();
+  return out.good() ? 0 : 3;
+}
+
+// Runs FirstLevelEntry in a fresh process of this program, its log out of the way; false when it failed.
+bool RunFirstLevelEntry(size_t index, const std::string& result) {
+  static const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  const std::string arg = std::to_string(index);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(self.c_str(), self.c_str(), kFirstEntrySwitch, arg.c_str(), result.c_str(), nullptr);
+    _exit(127);
   }
-  // The next case draws its own cloud with the fixture's hooks, from the fixture's pose.
-  InstallHooks();
-  f.drawer->player->flight_view.SetPose({1, 0, 0, 0}, {0, 0, 0});
-  f.points = -1;
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Entering the level with the index given, first thing in a fresh process (see FirstLevelEntry): the
+// time is the worst frame, the entry or one after it until the cloud is complete. Each repetition is a
+// process of its own; "max" beside the aggregates is the worst of them.
+void BM_LevelEntry(benchmark::State& state) {
+  static FailedCases failed;
+  const int64_t index = state.range(0);
+  if (failed.SkipAfterFailure(state, index)) return;
+  char folder_template[] = "/tmp/veltrane_level_entry_XXXXXX";
+  if (!mkdtemp(folder_template)) return failed.Fail(state, index, "no temporary folder");
+  const std::string folder = folder_template;
+  const std::string result = folder + "/result.txt";
+  for (auto _ : state) {
+    std::string name;
+    double entry = 0, after = 0, plain = 0, again = 0;
+    std::ifstream in;
+    if (RunFirstLevelEntry(static_cast<size_t>(index), result)) in.open(result);
+    if (!std::getline(in, name) || !(in >> entry >> after >> plain >> again)) {
+      failed.Fail(state, index, "the entry process failed: run under xvfb-run, with a level of that index");
+      break;
+    }
+    state.SetLabel(name);
+    const double worst = std::max(entry, after);
+    state.SetIterationTime(worst / 1000);
+    state.counters["entry_ms"] = entry;
+    state.counters["after_ms"] = after;
+    state.counters["worst_ms"] = worst;
+    state.counters["plain_ms"] = plain;
+    state.counters["margin_ms"] = worst - plain;
+    state.counters["again_ms"] = again;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 BENCHMARK(BM_GameViewPass)
@@ -350,7 +394,18 @@ BENCHMARK(BM_LevelEntry)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
+    ->Repetitions(3)
+    ->ComputeStatistics("max",
+                        [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  // At once: no exit handlers while the arena's build thread may still run.
+  if (argc == 4 && std::string(argv[1]) == kFirstEntrySwitch)
+    utils::ExitNow(FirstLevelEntry(static_cast<size_t>(std::atoi(argv[2])), argv[3]));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -21,6 +21,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/failed_cases.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -115,8 +117,10 @@ void Stop(pid_t pid, Window window) {
 }
 
 void FirstFrame(benchmark::State& state, bool bare) {
+  static FailedCases failed;
+  if (failed.SkipAfterFailure(state, bare)) return;
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return state.SkipWithError("no display: run under xvfb-run");
+  if (!display) return failed.Fail(state, bare, "no display: run under xvfb-run");
   char home_template[] = "/tmp/veltrane_startup_XXXXXX";
   const std::string home = mkdtemp(home_template);
   mkdir((home + "/.veltrane").c_str(), 0755);
@@ -139,7 +143,7 @@ void FirstFrame(benchmark::State& state, bool bare) {
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     Stop(pid, window);
     if (!drawn) {
-      state.SkipWithError("no frame within 30 seconds");
+      failed.Fail(state, bare, "no frame within 30 seconds");
       break;
     }
   }

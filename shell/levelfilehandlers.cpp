@@ -97,7 +97,7 @@ void GUTest::OnLoadLevel(gu::GUIEvent&) {
   std::string text;
   if (!ReadLevelText(path, text)) return;
   std::istringstream in(text);
-  LoadLevelFile(in);
+  LoadLevelFile(in, path);
   UpdateParamsView();
 }
 

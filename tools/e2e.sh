@@ -12,8 +12,9 @@
 # start view that is not one flat colour, and at least 10 % of its pixels are lit and at most 5 %
 # saturated (tools/frame_shares.py prints the shares); thrust and turn keys held for three seconds fly
 # the craft (the run's replay file shows it), and a second screenshot differs from the first in at least
-# 2 % of its pixels and is not whited out either; the menu's Exit quits with status 0; the run's replay
-# plays back in the program with no step that differs, ends it, and leaves the saved settings alone; the
+# 2 % of its pixels and, like the first, is lit, not whited out and not one flat colour (the flight
+# gate); the menu's Exit quits with status 0; the run's replay plays back in the program with no step
+# that differs, ends it, and leaves the saved settings alone; the
 # settings file holds the changes (each dragged setting about three quarters up its range), and a third
 # start shows them pressed in the widgets (in its F2 screenshots). Prints the time to the first frame and
 # the frame time while flying (Gallium's HUD, dumped, not drawn). Anything missing (display, window,
@@ -37,6 +38,9 @@ program=$(readlink -f "$1")
 artifacts=$2
 check() { python3 "$root/tools/e2e_check.py" "$@"; }
 shares() { python3 "$root/tools/frame_shares.py" "$@"; }
+# The flight gate on the start view and the flight's picture (its test feeds it blank pictures). The
+# minimums are low: a flight that turns the craft away from the arena shows about 2 % lit pixels.
+flight_gate=(--min-lit 1 --max-saturated 5 --min-varied 1 --min-changed 2)
 
 die() {
   echo "e2e: FAILED: $*" >&2
@@ -278,8 +282,8 @@ sleep 3
 echo "e2e: frame time while flying: $(frame_ms_since "$flight_start") ms"
 screenshot 1
 xdotool keyup w keyup Left
-check_later "the flight shows a white-out or a frozen picture" \
-  shares --max-saturated 5 --min-changed 2 "$work/prog/screenshot_0.png" "$work/prog/screenshot_1.png"
+check_later "the flight shows a dark, white, flat or frozen picture" \
+  shares "${flight_gate[@]}" "$work/prog/screenshot_0.png" "$work/prog/screenshot_1.png"
 
 shown=$(count_lines 'ShowCursor()')
 key Escape

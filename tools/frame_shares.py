@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Shares of lit, saturated and changing pixels in screenshots (8-bit PNG), Python standard library only.
 
-  frame_shares.py [--min-lit P] [--max-saturated P] [--min-changed P] FILE...
+  frame_shares.py [--min-lit P] [--max-saturated P] [--min-varied P] [--min-changed P] FILE...
 
 Prints one line per picture: the share of lit pixels (luminance at least 24 of 255), of saturated pixels
-(luminance at least 250, a white-out) and, from the second picture on, of pixels whose luminance changed by
-more than 6 since the picture before (noise stays below that). Luminance weighs red, green and blue
-0.299, 0.587 and 0.114. The options fail the run (status 1) on a picture darker, whiter or more still than
-the percentage given: a dark arena, a white-out, a frozen picture. Status 2 when a file cannot be read.
+(luminance at least 250, a white-out), of varied pixels (luminance more than 6 away from the picture's
+most common one: noise stays within that) and, from the second picture on, of pixels whose luminance
+changed by more than 6 since the picture before. Luminance weighs red, green and blue 0.299, 0.587 and
+0.114. The options fail the run (status 1) on a picture darker, whiter, flatter or more still than the
+percentage given: a dark arena, a white-out, one flat colour, a frozen picture. Status 2 when a file cannot
+be read.
 """
 import sys
 
@@ -42,7 +44,7 @@ def share(count, total):
 
 
 def main(args):
-    limits = {"--min-lit": None, "--max-saturated": None, "--min-changed": None}
+    limits = {"--min-lit": None, "--max-saturated": None, "--min-varied": None, "--min-changed": None}
     while args and args[0] in limits:
         if len(args) < 2:
             fail(__doc__.strip(), 2)
@@ -58,12 +60,18 @@ def main(args):
         total = width * height
         lit = share(sum(luma.translate(lit_table)), total)
         saturated = share(sum(luma.translate(saturated_table)), total)
-        line = "%s: %dx%d, lit %.1f %%, saturated %.1f %%" % (path, width, height, lit, saturated)
+        counts = [luma.count(v) for v in range(256)]
+        common = counts.index(max(counts))
+        varied = share(total - sum(counts[max(0, common - NOISE):common + NOISE + 1]), total)
+        line = "%s: %dx%d, lit %.1f %%, saturated %.1f %%, varied %.1f %%" % (path, width, height, lit, saturated,
+                                                                             varied)
         if limits["--min-lit"] is not None and lit < limits["--min-lit"]:
             problems.append("%s: dark arena, %.1f %% lit, below %g %%" % (path, lit, limits["--min-lit"]))
         if limits["--max-saturated"] is not None and saturated > limits["--max-saturated"]:
             problems.append("%s: white-out, %.1f %% saturated, above %g %%" %
                             (path, saturated, limits["--max-saturated"]))
+        if limits["--min-varied"] is not None and varied < limits["--min-varied"]:
+            problems.append("%s: flat picture, %.1f %% varied, below %g %%" % (path, varied, limits["--min-varied"]))
         if before is not None:
             if len(before) != len(luma):
                 fail("%s differs in size from the picture before" % path, 2)

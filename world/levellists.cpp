@@ -84,7 +84,7 @@ void Levels::EnterLevel(const std::string& name) {
   if (!ReadLevelText(path, text)) return;
   current = name;
   std::istringstream in(text);
-  LoadLevelFile(in);
+  LoadLevelFile(in, path);
   const auto entered = std::find(names.begin(), names.end(), name);
   if (entered != names.end()) PrepareNeighbour(static_cast<int>(entered - names.begin()));
 }
@@ -128,9 +128,10 @@ void Levels::PrepareNeighbour(int index) {
   }
 }
 
-void LoadLevelFile(std::istream& in) {
+void LoadLevelFile(std::istream& in, const std::string& path) {
   gu::StyleManager style;
   style.Load(in);
+  LogUnreadLevelValues(style, path);
   GetWorld()->LoadLevel(style, 5.0f);
 }
 

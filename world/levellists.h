@@ -51,8 +51,9 @@ class Levels : public FileList {
 // it cannot be read to its end.
 bool ReadLevelText(const std::string& path, std::string& text);
 
-// Parses a level file and loads it into the current world, giving the arena 5 seconds to grow in.
-void LoadLevelFile(std::istream& in);
+// Parses the level file read from path and loads it into the current world, giving the arena 5 seconds
+// to grow in; a value that is missing or not a number is logged with the path.
+void LoadLevelFile(std::istream& in, const std::string& path);
 
 // "$$data/music_visualizers/": "lua" files.
 class MusicVisualizers : public FileList {

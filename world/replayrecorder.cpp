@@ -134,7 +134,10 @@ void ReplayRecorder::PlayFrom(const char* path) {
   VLOG("filename=" << path);
   std::string why;
   file_ = utils::OpenRegularStream(path, &why);
-  if (!file_) return;
+  if (!file_) {
+    VLOG("cannot open " << path << ": " << why);
+    return;
+  }
   mode_ = kPlaying;
   // A file shorter than the header counts as a wrong signature.
   uint8_t header[kHeaderSize] = {};

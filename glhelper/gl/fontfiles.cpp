@@ -1,6 +1,7 @@
 #include "glhelper/gl/fontfiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -43,10 +44,21 @@ FontFile& AcquireFontFile(const std::string& path) {
   // Folders and devices are no font files: reading their "size" would allocate nonsense or block.
   std::string why;
   std::unique_ptr<FILE, FileCloser> file(utils::OpenRegularStream(path, &why));
-  if (!file) throw FontError("Cannot open file");
-  fseek(file.get(), 0, SEEK_END);
-  const long size = ftell(file.get());
-  if (size <= 0 || size > kLargestFontFile) throw FontError("Cannot open file");
+  long size = 0;
+  if (file) {
+    fseek(file.get(), 0, SEEK_END);
+    size = ftell(file.get());
+    if (size < 0)
+      why = std::strerror(errno);
+    else if (size == 0)
+      why = "empty";
+    else if (size > kLargestFontFile)
+      why = "larger than " + std::to_string(kLargestFontFile) + " bytes";
+  }
+  if (!why.empty()) {
+    utils::OutLine("Cannot open font file " + path + ": " + why);
+    throw FontError("Cannot open file");
+  }
   fseek(file.get(), 0, SEEK_SET);
   FontFile& entry = FontFiles()[path];
   entry.use_count = 1;

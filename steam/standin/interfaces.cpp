@@ -14,7 +14,7 @@ bool UserStats::RequestCurrentStats() {
   return s.Running("RequestCurrentStats");
 }
 
-// Achievements reach the file when the service stops.
+// Achievements reach the file when the program stores its stats.
 bool UserStats::SetAchievement(const char* name) {
   Service& s = TheService();
   s.Record("SetAchievement", {name ? name : ""});
@@ -26,7 +26,9 @@ bool UserStats::SetAchievement(const char* name) {
 bool UserStats::StoreStats() {
   Service& s = TheService();
   s.Record("StoreStats", {});
-  return s.Running("StoreStats");
+  if (!s.Running("StoreStats")) return false;
+  s.store.Save();
+  return true;
 }
 
 SteamAPICall_t UserStats::FindOrCreateLeaderboard(const char* name, ELeaderboardSortMethod sort,
@@ -55,6 +57,7 @@ SteamAPICall_t UserStats::UploadLeaderboardScore(SteamLeaderboard_t leaderboard,
       s.store.SetScore(leaderboard, kLocalUser, score, method == kUploadKeepBest, u)) {
     r.success = 1;
     r.score_changed = u.changed;
+    s.scores_unsaved = s.scores_unsaved || u.changed;
     r.global_rank_new = u.rank_new;
     r.global_rank_previous = u.rank_previous;
   }

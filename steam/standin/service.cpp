@@ -50,6 +50,7 @@ void Service::Stop() {
   pending_.clear();
   downloads_.clear();
   running = false;
+  scores_unsaved = false;
   store.Save();
 }
 
@@ -71,6 +72,10 @@ const std::vector<LeaderboardEntry_t>* Service::Entries(SteamLeaderboardEntries_
 }
 
 void Service::Pump() {
+  if (scores_unsaved) {
+    scores_unsaved = false;
+    store.Save();
+  }
   std::vector<Pending> due;
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (it->wait > 0) {

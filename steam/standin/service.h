@@ -26,7 +26,8 @@ class Service {
   bool Start();
   // Drops what is pending and writes the store.
   void Stop();
-  // Delivers the answers that are due to their registered bindings.
+  // Writes the store when an upload changed it since the last pump (a burst of uploads is written
+  // once), then delivers the answers that are due to their registered bindings.
   void Pump();
 
   // Queues the answer to a new call (a failed one under the fail_answers fault) and returns its handle.
@@ -42,6 +43,8 @@ class Service {
   void Record(const char* function, std::vector<std::string> arguments);
 
   bool running = false;
+  // Set by an upload that changed a score; the next pump writes the store.
+  bool scores_unsaved = false;
   Faults faults;
   Store store;
   std::map<SteamAPICall_t, CCallbackBase*> bindings;

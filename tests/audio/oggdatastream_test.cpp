@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/audiodatastream.h"
+#include "tests/audio/log_lines.h"
 #include "tests/audio/ogg_writer.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
@@ -76,19 +77,27 @@ TEST_F(OGGDataStreamTest, ReadsOnlyWholeFrames) {
   for (int n; (n = stream.Read(7, buffer)) > 0;) ASSERT_EQ(n, 4);
 }
 
-TEST_F(OGGDataStreamTest, FilesThatDoNotOpenFail) {
-  OGGDataStream missing;
-  EXPECT_FALSE(missing.OpenFile(dir.File("missing.ogg")));
-  EXPECT_FALSE(missing.HasData());
-  EXPECT_EQ(missing.GetSampleRate(), 0);
-  OGGDataStream garbage;
-  EXPECT_FALSE(garbage.OpenFile(dir.Write("garbage.ogg", std::string(10000, 'x'))));
-  EXPECT_FALSE(garbage.HasData());
-  // Only regular files: a pipe with no writer would block the open, a device never end.
+// Each failure leaves one line that names the file and says why; only regular files are read: a pipe with
+// no writer would block the open, a device never end.
+TEST_F(OGGDataStreamTest, FilesThatDoNotOpenFailWithTheirReason) {
   ASSERT_EQ(mkfifo(dir.File("pipe.ogg").c_str(), 0600), 0);
-  for (const std::string& other : {dir.File("pipe.ogg"), std::string("/dev/zero"), dir.Path()}) {
+  const std::string garbage = dir.Write("garbage.ogg", std::string(10000, 'x'));
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.File("missing.ogg"), "No such file or directory"},
+      {garbage, "not an Ogg Vorbis stream"},
+      {dir.File("pipe.ogg"), "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir.Path(), "Is a directory"},
+  };
+  for (const auto& [path, reason] : cases) {
+    testsupport::CaptureStreams capture;
     OGGDataStream stream;
-    EXPECT_FALSE(stream.OpenFile(other)) << other;
+    EXPECT_FALSE(stream.OpenFile(path)) << path;
+    EXPECT_FALSE(stream.HasData());
+    EXPECT_EQ(stream.GetSampleRate(), 0);
+    const std::string out = testsupport::WithoutLineNumbers(capture.Out());
+    EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1),
+              "OpenFile) cannot open " + path + ": " + reason + "\n");
   }
 }
 
@@ -98,8 +107,12 @@ TEST_F(OGGDataStreamTest, TheFactoryOpensOnlyOggFiles) {
   EXPECT_NE(OpenAudioDataStream(ogg), nullptr);
   std::string mp3 = dir.File("song.mp3");
   ASSERT_TRUE(audiotest::WriteTone(mp3, 22050, 1, 0.1, 440));
-  EXPECT_EQ(OpenAudioDataStream(mp3), nullptr);
-  EXPECT_EQ(OpenAudioDataStream(dir.File("noextension")), nullptr);
+  for (const std::string& other : {mp3, dir.File("noextension"), std::string("/dev/zero")}) {
+    testsupport::CaptureStreams capture;
+    EXPECT_EQ(OpenAudioDataStream(other), nullptr);
+    EXPECT_EQ(testsupport::WithoutLineNumbers(capture.Out()),
+              "OpenAudioDataStream) cannot open " + other + ": only .ogg files are read\n");
+  }
   EXPECT_EQ(OpenAudioDataStream(dir.File("missing.ogg")), nullptr);
 }
 

@@ -132,13 +132,21 @@ TEST_F(SoundBuffersTest, WavSampleRateAndChannelsReachTheBuffer) {
   EXPECT_EQ(BufferInt(buffer, AL_BITS), 16);
 }
 
-// Only regular files: a pipe with no writer would block the open for good, a device never end.
+// Only regular files: a pipe with no writer would block the open for good, a device never end. The one
+// line says why.
 TEST_F(SoundBuffersTest, WavFilesThatAreMissingOrNoRegularFilesCannotBeOpened) {
   ASSERT_EQ(mkfifo(dir.File("pipe.wav").c_str(), 0600), 0);
-  for (const std::string& path : {dir.File("missing.wav"), dir.File("pipe.wav"), std::string("/dev/zero")}) {
+  ASSERT_EQ(mkdir(dir.File("folder.wav").c_str(), 0700), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.File("missing.wav"), "No such file or directory"},
+      {dir.File("pipe.wav"), "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir.File("folder.wav"), "Is a directory"},
+  };
+  for (const auto& [path, reason] : cases) {
     testsupport::CaptureStreams capture;
     EXPECT_FALSE(LoadWavToOpenALBuffer(path.c_str(), buffer));
-    EXPECT_EQ(capture.Err(), "error loading '" + path + "': can't open file\n");
+    EXPECT_EQ(capture.Err(), "error loading '" + path + "': can't open file (" + reason + ")\n");
   }
 }
 

@@ -277,7 +277,7 @@ TEST_F(MusicWaveSourceTest, InCoralReefThePlayersShotsScatterOffTheSphere) {
     testsupport::CaptureStreams quiet;
     std::ifstream level(VELTRANE_SOURCE_DIR "/data/levels/01_Coral_Reef.txt");
     ASSERT_TRUE(level.good());
-    LoadLevelFile(level);
+    LoadLevelFile(level, "01_Coral_Reef.txt");
   }
   std::vector<MusicWaveSource*> spheres = Objects<MusicWaveSource>();
   ASSERT_EQ(spheres.size(), 1u);

@@ -274,6 +274,32 @@ TEST_F(StandinTest, ASecondServiceServesWhatWasStored) {
   EXPECT_EQ(standin::TheService().store.Achievements(), (std::set<std::string>{"died", "killed friendly"}));
 }
 
+// While the service runs, the file is written when the program stores its stats and at the pump after
+// an upload that changed a score (a burst of uploads written once); an unchanged score writes nothing.
+TEST_F(StandinTest, StoredStatsAndChangedScoresReachTheFileAtOnce) {
+  const std::string died = "achievements{\n  achievement_1=died;\n}\n";
+  SteamUserStats()->SetAchievement("died");
+  EXPECT_EQ(access(StorePath().c_str(), F_OK), -1) << "set, not yet stored";
+  EXPECT_TRUE(SteamUserStats()->StoreStats());
+  EXPECT_EQ(StandinTest::Read(StorePath()), died);
+
+  Catcher c;
+  const SteamLeaderboard_t board = c.Board("Deaths/life");
+  SteamUserStats()->UploadLeaderboardScore(board, kUploadKeepBest, 7, nullptr, 0);
+  SteamUserStats()->UploadLeaderboardScore(board, kUploadKeepBest, 9, nullptr, 0);
+  EXPECT_EQ(StandinTest::Read(StorePath()), died) << "written at the next pump";
+  SteamAPI_RunCallbacks();
+  EXPECT_EQ(StandinTest::Read(StorePath()),
+            died +
+                "leaderboards{\n  board_1{\n    display=1;\n    name=Deaths/life;\n    sort=2;\n"
+                "    scores{\n      user_1=9;\n    }\n  }\n}\n");
+
+  ASSERT_EQ(unlink(StorePath().c_str()), 0);
+  c.Upload(board, 8);
+  SteamAPI_RunCallbacks();
+  EXPECT_EQ(access(StorePath().c_str(), F_OK), -1) << "no better score, nothing written";
+}
+
 TEST_F(StandinTest, ABrokenStoreIsSetAsideNeverOverwritten) {
   const char* broken[] = {
       "leaderboards{ =5; }",                                // no name

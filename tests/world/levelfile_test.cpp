@@ -5,9 +5,11 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "glhelper/config/stylemanager.h"
 #include "tests/scripting/lua_fixture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -76,6 +78,44 @@ TEST(LevelFileTest, ReadingStopsAtTheFirstNumberThatCannotBeRead) {
   EXPECT_EQ(level.offset.x, 3);
   EXPECT_EQ(level.offset.y, 0);
   EXPECT_EQ(level.scale, 1);
+}
+
+// Each value that is missing or not the numbers due is logged once, with the file, the key and what
+// stands in; a complete file and an absent transform (an old level file) log nothing.
+TEST(LevelFileTest, LogsEachValueThatIsMissingOrNotANumber) {
+  std::string numbers;
+  for (int i = 0; i < 34; ++i) numbers += "1 ";
+  const std::string whole = "scene{\n generator_params=" + numbers + ";\n start_pos=1 2 3 1 0 0 0;\n";
+  const std::string prefix = "(N:LogUnreadLevelValues) level 'levels/x.txt': ";
+  struct Case {
+    std::string text, log;
+  };
+  const std::vector<Case> cases = {
+      {whole + " transform=0 0 0 1;\n}\nvideo{\n abf=30;\n brightness=1e1x;\n}\n", ""},
+      {whole + "}\nvideo{\n abf=30;\n brightness=6;\n}\n", ""},
+      {whole + "}\nvideo{\n abf=30;\n}\n", prefix + "video/brightness is missing, using 0\n"},
+      {whole + "}\nvideo{\n abf=bright;\n brightness=;\n}\n",
+       prefix + "video/abf \"bright\" is not a number, using 0\n" + prefix +
+           "video/brightness is missing, using 0\n"},
+      {whole + " transform=1 x 3 2;\n}\nvideo{\n abf=30;\n brightness=6;\n}\n",
+       prefix + "scene/transform \"1 x 3 2\" is not 4 numbers, using 0 0 1 for the rest\n"},
+      {"scene{\n generator_params=1 2;\n start_pos=1 2;\n}\nvideo{\n abf=30;\n brightness=6;\n}\n",
+       prefix + "scene/generator_params \"1 2\" is not 34 numbers, using the map as it was for the rest\n" +
+           prefix + "scene/start_pos \"1 2\" is not 7 numbers, using 0 1 0 0 0 for the rest\n"},
+      {"", prefix + "scene/generator_params is missing, using the map as it was\n" + prefix +
+               "scene/start_pos is missing, using 0 0 0 1 0 0 0\n" + prefix +
+               "video/abf is missing, using 0\n" + prefix + "video/brightness is missing, using 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    gu::StyleManager style;
+    std::istringstream in(c.text);
+    style.Load(in);
+    testsupport::CaptureStreams cap;
+    LogUnreadLevelValues(style, "levels/x.txt");
+    EXPECT_EQ(luatest::WithoutLineNumbers(cap.Out()), c.log);
+    EXPECT_EQ(cap.Err(), "");
+  }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class LevelLoadingTest : public worldtest::LevelTest {
   std::string Load(const std::string& text) {
     testsupport::CaptureStreams cap;
     std::istringstream in(text);
-    LoadLevelFile(in);
+    LoadLevelFile(in, "level.txt");
     err = cap.Err();
     return WithoutLineNumbers(cap.Out());
   }
@@ -182,7 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LevelLoadingTest, NoScriptSectionRunsMainAndEmptiesTheScriptFile) {
   world->script_file = "$$data/level.lua";
-  Load(worldtest::LevelText("  transform=0 0 0 1;\n", "video{\n  brightness=2;\n}\n"));
+  const std::string out =
+      Load(worldtest::LevelText("  transform=0 0 0 1;\n", "video{\n  brightness=2;\n}\n"));
+  EXPECT_NE(out.find("(N:LogUnreadLevelValues) level 'level.txt': video/abf is missing, using 0\n"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(world->script_file, "");
   EXPECT_EQ(Calls().substr(0, 9), "main.lua\n");
   EXPECT_EQ(param_abf.Get(), 0) << "an absent abf reads as 0";

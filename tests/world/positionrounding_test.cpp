@@ -62,7 +62,7 @@ static Vec3d FireworkChild(World* world) {
 static Vec3d LevelEntry(World* world) {
   testsupport::CaptureStreams quiet;
   std::istringstream in(worldtest::LevelText("  start_pos=10.1 -4.3 7.7 1 0 0 0;\n  transform=0 0 0 1;\n"));
-  LoadLevelFile(in);
+  LoadLevelFile(in, "level.txt");
   return world->player->pos;
 }
 

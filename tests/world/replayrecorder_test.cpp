@@ -691,26 +691,37 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"VersionMinusOne", std::string("Velt") + Word(0xffffffff), "invalid file version"}),
     luatest::CaseName());
 
+// Playback names the file and says why; a recording's writer reports its failure on the error stream.
 TEST_F(ReplayTest, AFileThatCannotOpenLeavesTheRecorderIdle) {
   const std::string missing = dir.File("no/such/folder/x.vrp");
   // A pipe with no writer would block the open for good.
   const std::string pipe = dir.File("pipe.vrp");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  const std::vector<std::pair<bool, std::string>> cases = {{true, missing}, {false, missing}, {false, pipe}};
-  for (const auto& [record, path] : cases) {
+  struct Case {
+    bool record;
+    std::string path, reason;
+  };
+  const std::vector<Case> cases = {{true, missing, ""},
+                                   {false, missing, "No such file or directory"},
+                                   {false, pipe, "not a regular file"},
+                                   {false, "/dev/zero", "not a regular file"},
+                                   {false, dir.Path(), "Is a directory"}};
+  for (const Case& c : cases) {
     ReplayRecorder r;
     testsupport::CaptureStreams cap;
-    if (record) {
-      r.RecordTo(path.c_str());
+    if (c.record) {
+      r.RecordTo(c.path.c_str());
     } else {
-      r.PlayFrom(path.c_str());
+      r.PlayFrom(c.path.c_str());
     }
     r.RecordPreFrame();
     r.RecordFrame();
     r.PlayPreFrame();
     r.PlayFrame();
-    const std::string fn = record ? "RecordTo" : "PlayFrom";
-    EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:" + fn + ") filename=" + path + "\n");
+    const std::string fn = c.record ? "RecordTo" : "PlayFrom";
+    EXPECT_EQ(WithoutLineNumbers(cap.Out()),
+              "(N:" + fn + ") filename=" + c.path + "\n" +
+                  (c.record ? "" : "(N:PlayFrom) cannot open " + c.path + ": " + c.reason + "\n"));
     EXPECT_EQ(r.GetMode(), ReplayRecorder::kIdle);
     EXPECT_FALSE(GetContextWrapper()->quit);
   }

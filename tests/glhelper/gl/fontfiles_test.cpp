@@ -161,6 +161,31 @@ TEST_F(FontFiles, HugeFilesAreRefusedUnread) {
   EXPECT_EQ(FontFileUseCount(huge), 0);
 }
 
+// A file that cannot be read as a font is named with the reason on the log, after its loading line.
+TEST_F(FontFiles, AFileThatCannotBeReadIsLoggedWithItsReason) {
+  dir.Write("empty.ttf", "");
+  const std::string huge = dir.Write("huge.ttf", "");
+  ASSERT_EQ(truncate(huge.c_str(), 600L << 20), 0);  // sparse: takes no disk
+  ASSERT_EQ(symlink("/dev/zero", dir.File("zero").c_str()), 0);
+  struct Case {
+    std::string name, path, reason;
+  };
+  const std::vector<Case> cases = {
+      {"$$fonttest/none.ttf", dir.File("none.ttf"), "No such file or directory"},
+      {"$$fonttest", dir.Path(), "Is a directory"},
+      {"$$fonttest/zero", dir.File("zero"), "not a regular file"},
+      {"$$fonttest/empty.ttf", dir.File("empty.ttf"), "empty"},
+      {"$$fonttest/huge.ttf", huge, "larger than 536870912 bytes"},
+  };
+  for (const Case& c : cases) {
+    testsupport::CaptureStreams cap;
+    EXPECT_EQ(Load(c.name), "Cannot open file") << c.name;
+    EXPECT_EQ(cap.Out(),
+              "Loading font " + c.path + "\nCannot open font file " + c.path + ": " + c.reason + "\n");
+    EXPECT_EQ(cap.Err(), "");
+  }
+}
+
 TEST_F(FontFiles, CarriageReturnStaysPartOfTheName) {
   ASSERT_EQ(symlink(kSans.c_str(), dir.File("face\r").c_str()), 0);
   dir.Write("crlf.ftli", "FtLi\r\n$$fonttest/face\r\n");

@@ -1,7 +1,9 @@
 // The online program end to end under the test display, against the local service: the platform's
 // start-up and shut-down lines, the leaderboards section of the Scores page, and an achievement and a
-// score that one run stores and the next one finds through the service's file.
+// score that one run stores, ended by its quit key or killed, and the next one finds through the
+// service's file.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +95,31 @@ class SteamProgramTest : public ::testing::Test {
 
   std::string Store() const { return Read(home.File(".veltrane/standin_store.txt")); }
 
+  // True once the store file holds the player's score of 1 on the Flowers met/life board; false after
+  // the seconds given.
+  bool StoreHoldsTheFlower(int seconds) const {
+    for (int i = 0; i < seconds * 20; ++i) {
+      const std::string stored = Store();
+      const size_t user = stored.find("user_1=", stored.find("name=Flowers met/life;"));
+      if (user != std::string::npos && stored.compare(user, 9, "user_1=1;") == 0) return true;
+      usleep(50000);
+    }
+    return false;
+  }
+
+  // A run with no flower shows the one flower met before, stored as the Flowers met score.
+  void ExpectTheFlowerFoundByTheNextRun() {
+    UseScript("");
+    std::unique_ptr<ChildProcess> run = Start();
+    ToTheGameAndBack(*run, "OnDownloadedEntries Flowers met/life\n");
+    const std::string out = Quit(*run);
+    const size_t download = At(out, "OnDownloadedEntries Flowers met/life\n");
+    ASSERT_NE(download, std::string::npos) << out;
+    EXPECT_EQ(NextMessage(out, download), "nickname=Player score=1 rank=1") << out;
+    EXPECT_EQ(At(out, ":SetAchievement) flew_through_flower\n"), std::string::npos);
+    EXPECT_NE(Store().find("flew_through_flower"), std::string::npos);
+  }
+
   testsupport::PrivateDisplay display;
   shelltest::ProgramFolder folder{VELTRANE_GAME_STEAM};
   testsupport::TempDir home;
@@ -122,17 +149,26 @@ TEST_F(SteamProgramTest, AchievementAndScoreOfOneRunAreFoundByTheNext) {
   const std::string stored = Store();
   EXPECT_NE(stored.find("flew_through_flower"), std::string::npos) << stored;
   EXPECT_NE(stored.find("found_easter_egg_1"), std::string::npos) << stored;
+  ExpectTheFlowerFoundByTheNextRun();
+}
 
-  // No flower now: the score shown comes from the first run.
-  UseScript("");
-  std::unique_ptr<ChildProcess> run = Start();
-  ToTheGameAndBack(*run, "OnDownloadedEntries Flowers met/life\n");
-  const std::string out = Quit(*run);
-  const size_t download = At(out, "OnDownloadedEntries Flowers met/life\n");
-  ASSERT_NE(download, std::string::npos) << out;
-  EXPECT_EQ(NextMessage(out, download), "nickname=Player score=1 rank=1") << out;
-  EXPECT_EQ(At(out, ":SetAchievement) flew_through_flower\n"), std::string::npos);
-  EXPECT_NE(Store().find("flew_through_flower"), std::string::npos);
+// The store is written when the program stores its stats and when a score is uploaded: a kill loses
+// neither.
+TEST_F(SteamProgramTest, AKilledRunKeepsItsAchievementAndScore) {
+  UseScript(kFlowerScript);
+  {
+    std::unique_ptr<ChildProcess> run = Start();
+    ToTheGameAndBack(*run, ":SetAchievement) flew_through_flower\n");
+    // The Escape back to the menu uploads the flower.
+    ASSERT_TRUE(StoreHoldsTheFlower(60)) << Store();
+    ASSERT_EQ(kill(run->Pid(), SIGKILL), 0);
+    EXPECT_EQ(run->Wait(60), -2);
+    EXPECT_EQ(At(run->Out(), "Shutting down Steam"), std::string::npos);
+  }
+  const std::string stored = Store();
+  EXPECT_NE(stored.find("flew_through_flower"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("found_easter_egg_1"), std::string::npos) << stored;
+  ExpectTheFlowerFoundByTheNextRun();
 }
 
 TEST_F(SteamProgramTest, AFailedStartShowsTheLocalScoresAndSkipsTheShutDown) {
