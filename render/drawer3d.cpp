@@ -170,7 +170,7 @@ void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
         return !hud_drew_;
       },
       [this] { return CallHUDHooksAgain(); });
-  // Drawn over the kept picture as over a drawn one.
+  // on_screen_frame draws over the kept picture as over a drawn one: the copy is taken before it.
   LuaMachine* lua = GetCoreLua();
   SetGamePaused(*lua, paused);
   lua->CallGlobal("on_screen_frame", dt, interp_weight);
