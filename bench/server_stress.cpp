@@ -1,10 +1,11 @@
 // Hostile-client stress run of the server: 1,000 concurrent loopback clients send random bytes,
-// oversized and wrong-size frames, trickle frames a byte at a time, or connect and drop, while an
-// honest client completes its handshake. The run fails (exit 1) when the honest client gets no
-// answer, a pass takes too long, or descriptors or heap bytes stay above their start figures once
-// every client has gone. Prints pass times and peak memory. Server and clients share one thread, so
-// the run is the same every time; the server's wall clock is driven by the run. The server's log goes
-// to the file STRESS_LOG names, else nowhere.
+// oversized and wrong-size frames, trickle frames a byte at a time, connect and drop, or connect and
+// send nothing, while honest clients complete their handshake: one before the flood and more while
+// every place of the server is taken. The run fails (exit 1) when an honest client gets no answer, a pass
+// takes too long, or descriptors or heap bytes stay above their start figures once every client has gone.
+// Prints pass times and peak memory. Server and clients share one thread, so the run is the same every time;
+// the server's wall clock is driven by the run. The server's log goes to the file STRESS_LOG names, else
+// nowhere.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -51,8 +52,11 @@ namespace {
 
 constexpr int kHostileClients = 1000;
 constexpr int kAttackPasses = 2500;
-// Passes after which the honest client must have its answer.
+// Passes after which an honest client must have its answer.
 constexpr int kHonestPasses = 200;
+// Honest clients that arrive while every place is taken, one every so many passes.
+constexpr int kLateHonestClients = 8;
+constexpr int kLateHonestEvery = 250;
 // Generous bounds for a sanitizer build on a loaded two-core machine.
 constexpr double kMaxPassMs = 500;
 constexpr double kMaxMedianMs = 25;
@@ -135,7 +139,7 @@ std::vector<char> Frame(int id, std::size_t declared, const std::vector<char>& p
   return out;
 }
 
-enum Kind { kRandomBytes, kOversized, kWrongSize, kSlowloris, kConnectAndDrop, kKinds };
+enum Kind { kRandomBytes, kOversized, kWrongSize, kSlowloris, kConnectAndDrop, kSilent, kKinds };
 
 struct Hostile {
   Kind kind;
@@ -254,6 +258,16 @@ class Attack {
         CloseClient(c.fd, rng_() % 2 == 0);
         c.fd = -1;
         break;
+      case kSilent: {
+        // Sends nothing; once the server has let it go it comes back, wave after wave.
+        char byte;
+        ssize_t got = recv(c.fd, &byte, 1, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+          close(c.fd);
+          c.fd = -1;
+        }
+        break;
+      }
       case kKinds:
         break;
     }
@@ -375,6 +389,9 @@ int main() {
   int peak_clients = 0;
   int honest_passes = -1;
   bool honest_right = false;
+  int late_started = 0;
+  int late_answered = 0;
+  int late_slowest = 0;
   {
     // The server logs a few lines for every event: they go to STRESS_LOG, or nowhere.
     QuietStdout quiet(getenv("STRESS_LOG") ? getenv("STRESS_LOG") : "/dev/null");
@@ -406,12 +423,24 @@ int main() {
     {
       Attack attack(port);
       Honest honest;
+      // The honest clients that come while every place is taken, with the passes each has waited.
+      std::vector<std::unique_ptr<Honest>> late;
+      std::vector<int> late_passes;
+      int late_due = 0;
       for (int pass = 0; pass < kAttackPasses; ++pass) {
-        // The honest client arrives first; the hostile ones then take every place the server has and
-        // are refused beyond it, while it must still be answered.
+        // The honest client arrives first; the hostile ones then take every place the server has, and
+        // beyond them the places of those that have not authenticated, while it must still be answered.
+        // Later honest clients come instead of a hostile one while the server is full.
         if (!honest.Started()) {
           honest.Start(port);
           honest_passes = 0;
+        } else if (late_started < kLateHonestClients && pass >= late_due &&
+                   server.Clients().size() == Server::kMaxClients) {
+          late.push_back(std::make_unique<Honest>());
+          late.back()->Start(port);
+          late_passes.push_back(0);
+          ++late_started;
+          late_due = pass + kLateHonestEvery;
         } else {
           attack.ConnectOne();
         }
@@ -423,6 +452,19 @@ int main() {
           if (honest.Poll()) honest_right = honest.AnswerRight();
           if (honest_passes > kHonestPasses) break;
         }
+        bool late_failed = false;
+        for (std::size_t i = 0; i < late.size(); ++i) {
+          if (late_passes[i] < 0) continue;
+          ++late_passes[i];
+          late_slowest = std::max(late_slowest, late_passes[i]);
+          if (late[i]->Poll()) {
+            if (late[i]->AnswerRight()) ++late_answered;
+            late_passes[i] = -1;
+          } else if (late_passes[i] > kHonestPasses) {
+            late_failed = true;
+          }
+        }
+        if (late_failed) break;
         peak_clients = std::max(peak_clients, static_cast<int>(server.Clients().size()));
         peak_heap = std::max(peak_heap, HeapBytes());
         // A second of wall clock every 200 passes: no client reaches its deadline by waiting alone.
@@ -458,6 +500,11 @@ int main() {
               "the hostile clients filled the server's places and no more");
   ok &= Check(honest_right, "the honest client got server_hello and game_state after " +
                                 std::to_string(honest_passes) + " passes");
+  ok &= Check(
+      late_started == kLateHonestClients && late_answered == kLateHonestClients,
+      std::to_string(late_answered) + " of " + std::to_string(kLateHonestClients) +
+          " honest clients arriving at a full server got server_hello and game_state, the slowest after " +
+          std::to_string(late_slowest) + " passes");
   ok &= Check(attack_median <= kMaxMedianMs && attack_max <= kMaxPassMs && timeout_pass_ms <= kMaxPassMs,
               "pass times stay bounded");
   ok &= Check(end_fds == start_fds, "descriptors are back at their start figure");

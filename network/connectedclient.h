@@ -25,6 +25,8 @@ class ConnectedClient : public RefcountedContainer {
   std::int64_t m_deadline;
   // Set by an accepted auth; until then only that auth renews the deadline.
   bool m_authenticated = false;
+  // Counts the server's accepted connections: a lower number waited longer.
+  std::uint64_t m_arrival = 0;
   // 0 until registered.
   int m_id = 0;
 };

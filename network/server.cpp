@@ -110,7 +110,7 @@ void Server::AcceptClient() {
     VLOG("cant accept connection!");
     return;
   }
-  if (m_clients.size() >= kMaxClients) {
+  if (m_clients.size() >= kMaxClients && !GiveWayToNewConnection()) {
     if (!m_refusing) VLOG("refusing connections: " << kMaxClients << " clients connected");
     m_refusing = true;
     close(fd);
@@ -120,9 +120,24 @@ void Server::AcceptClient() {
   NewClient(fd, inet_ntoa(peer.sin_addr));
 }
 
+bool Server::GiveWayToNewConnection() {
+  PConnectedClient longest;
+  for (const auto& entry : m_clients) {
+    const PConnectedClient& client = entry.second;
+    if (!client->m_authenticated && (!longest || client->m_arrival < longest->m_arrival)) longest = client;
+  }
+  if (!longest) return false;
+  // Logged under the accepting function, beside its refusal.
+  VLOG_AS("AcceptClient",
+          "client " << longest->m_name << " not authenticated, gives way to a new connection");
+  DropClient(longest);
+  return true;
+}
+
 void Server::NewClient(int descriptor, const std::string& address) {
   VLOG(address << " connected");
   PConnectedClient client(new ConnectedClient(descriptor, m_clock()));
+  client->m_arrival = ++m_arrivals;
   Register(client);
   client->m_name = std::to_string(client->m_id) + "@" + address;
   client->m_address = address;

@@ -15,8 +15,9 @@
 
 class Server {
  public:
-  // Clients held at once; a connection beyond them is closed as soon as it is accepted, so strangers
-  // cannot take the descriptors the game needs for its own files.
+  // Clients held at once, so strangers cannot take the descriptors the game needs for its own files. A
+  // connection beyond them takes the place of the client that has waited longest without an accepted
+  // auth, or is closed as soon as it is accepted when every client has authenticated.
   static constexpr std::size_t kMaxClients = 64;
 
   // The wall clock in whole seconds.
@@ -55,11 +56,14 @@ class Server {
   // A frame that does not go out whole (the client stopped reading, or its socket failed) drops the
   // client: waiting for it would stall the game loop, and half a frame garbles the stream.
   void SendToClient(const PConnectedClient& client, int id, const void* data, unsigned int size);
+  // Drops the client that has waited longest without an accepted auth; false when there is none.
+  bool GiveWayToNewConnection();
 
   int m_port;
   sockaddr_in m_address;
   int m_listen_fd = -1;
   int m_next_id = 1;
+  std::uint64_t m_arrivals = 0;
   // Set while connections are refused, so that a flood of them is logged once.
   bool m_refusing = false;
   std::map<int, PConnectedClient> m_clients;

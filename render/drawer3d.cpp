@@ -22,6 +22,8 @@
 #include "render/waypointroute.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
+#include "scripting/scripthooks.h"
+#include "scripting/scriptlibs.h"
 #include "settings/settings.h"
 #include "utils/log.h"
 #include "utils/mt19937.h"
@@ -148,8 +150,8 @@ void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
   const bool keep = resting_ && context && params.pos.x == 0 && params.pos.y == 0 &&
                     width == context->width && height == context->height &&
                     !GlobWorldHolder()->LevelChanged();
-  // Kept, the same pixels come back without the frame hooks; the frame's own writes (the menu's pass
-  // switch) are part of the picture kept.
+  // Kept, the same pixels come back and draw_HUD is called again as in the frame they were drawn in; the
+  // frame's own writes (the menu's pass switch) are part of the picture kept.
   kept_frame_.ShowOrDraw(
       keep,
       [&] {
@@ -162,11 +164,34 @@ void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
         return FrameTarget{GetCurrentFramebuffer(), width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
       },
       [&] {
+        hud_calls_.clear();
+        hud_drew_ = false;
         DrawLayout(params);
-        LuaMachine* lua = GetCoreLua();
-        SetGamePaused(*lua, paused);
-        lua->CallGlobal("on_screen_frame", dt, interp_weight);
-      });
+        return !hud_drew_;
+      },
+      [this] { return CallHUDHooksAgain(); });
+  // on_screen_frame draws over the kept picture as over a drawn one: the copy is taken before it.
+  LuaMachine* lua = GetCoreLua();
+  SetGamePaused(*lua, paused);
+  lua->CallGlobal("on_screen_frame", dt, interp_weight);
+}
+
+bool Drawer3D::CallHUDHook(int width, int height, bool post_pass) {
+  const uint64_t gl_calls = ScriptGlCalls();
+  const bool handled = CallDrawHUD(*GetCoreLua(), width, height, post_pass);
+  if (ScriptGlCalls() != gl_calls) hud_drew_ = true;
+  hud_calls_.push_back({width, height, post_pass, handled});
+  return handled;
+}
+
+bool Drawer3D::CallHUDHooksAgain() {
+  LuaMachine* lua = GetCoreLua();
+  SetGamePaused(*lua, paused);
+  const uint64_t gl_calls = ScriptGlCalls();
+  bool same = true;
+  for (const HUDHookCall& call : hud_calls_)
+    same = CallDrawHUD(*lua, call.width, call.height, call.post_pass) == call.handled && same;
+  return same && ScriptGlCalls() == gl_calls;
 }
 
 double Drawer3D::AdvanceRestAnimation() {
@@ -223,7 +248,10 @@ void Drawer3D::DrawSceneOrKept(int eye, int stereo_type) {
         return FrameTarget{scene_fb->fbo,        scene_fb->width, scene_fb->height,
                            render_target_format, GL_RGB,          GL_HALF_FLOAT_ARB};
       },
-      [this] { DrawScene(); });
+      [this] {
+        DrawScene();
+        return true;
+      });
 }
 
 void Drawer3D::OnKey(int key, int action) {

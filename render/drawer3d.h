@@ -177,8 +177,20 @@ class Drawer3D : public gu::OverlayNode, public ObjectView {
   void StepFractal(int delta);
   // What a kept picture of this frame depends on; the values' revision and the camera part are left empty.
   RestKey CurrentRestKey(int width, int height);
-  // Draws the frame, or while the game rests shows the frame kept from before.
+  // Draws the frame, or while the game rests shows the frame kept from before; then the frame hooks.
   void DrawOrShowKept(gu::DrawParams& params, double dt);
+  // One draw_HUD call of a frame and the hook's answer.
+  struct HUDHookCall {
+    int width;
+    int height;
+    bool post_pass;
+    bool handled;
+  };
+  // draw_HUD, noted for calling again over this frame's kept picture; true when the hook drew the HUD
+  // itself.
+  bool CallHUDHook(int width, int height, bool post_pass);
+  // Calls draw_HUD as the frame drawn last did; false when the hook drew or answered otherwise this time.
+  bool CallHUDHooksAgain();
   // Moves the pictures that move by themselves while the game rests on by a frame, within the budget;
   // returns how long the loop may wait for input after this frame.
   double AdvanceRestAnimation();
@@ -196,6 +208,10 @@ class Drawer3D : public gu::OverlayNode, public ObjectView {
   RestBudget rest_budget_{kRestCpuShare};
   FrameCopy kept_scene_{gu::scene_value_revision};
   FrameCopy kept_frame_{gu::value_revision};
+  // The draw_HUD calls of the frame drawn last, and whether one of them drew (made a gl call): a picture
+  // that shows a hook's drawing is not kept.
+  std::vector<HUDHookCall> hud_calls_;
+  bool hud_drew_ = false;
   // This frame leaves a pending level change for the next frame: it shows the interface over an empty
   // screen, without the scene, the HUD or their post-processing.
   bool enter_level_later_ = false;

@@ -121,7 +121,7 @@ void Drawer3D::InternalDraw(gu::DrawParams& params, int eye, int view) {
   glColor4f(1, 1, 0, 1);
   if (hud_hide_level.Get() > 1) return;
   if (side_quarter || taking_screenshot || dying) return;
-  if (CallDrawHUD(*GetCoreLua(), viewport_width, viewport_height, false)) return;
+  if (CallHUDHook(viewport_width, viewport_height, false)) return;
   DrawHUD(false);
 }
 
@@ -174,10 +174,9 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
     glDepthMask(GL_FALSE);
     glDisable(GL_ALPHA_TEST);
     glBlendFunc(GL_ONE, GL_ONE);
-    LuaMachine* lua = GetCoreLua();
-    SetGamePaused(*lua, paused);
+    SetGamePaused(*GetCoreLua(), paused);
     if (hud_hide_level.Get() <= 1 && !(stereo_type == kStereoPanoramic && eye != 0) &&
-        !CallDrawHUD(*lua, viewport_width, viewport_height, true)) {
+        !CallHUDHook(viewport_width, viewport_height, true)) {
       glColor4f(0, 1, 0, 1);
       DrawHUD(true);
     }

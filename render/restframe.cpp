@@ -30,7 +30,8 @@ bool RestKey::operator==(const RestKey& o) const {
 }
 
 void FrameCopy::ShowOrDraw(bool keep, const std::function<RestKey()>& key,
-                           const std::function<FrameTarget()>& target, const std::function<void()>& draw) {
+                           const std::function<FrameTarget()>& target, const std::function<bool()>& draw,
+                           const std::function<bool()>& again) {
   if (!keep) {
     draw();
     Clear();
@@ -38,11 +39,13 @@ void FrameCopy::ShowOrDraw(bool keep, const std::function<RestKey()>& key,
   }
   const RestKey before = WithValues(key(), *revision_);
   if (Holds(before)) {
+    const bool still = !again || again();
     Restore(target().fbo);
+    if (!still) Clear();
     return;
   }
-  draw();
-  if (!(WithValues(key(), before.values) == before)) {
+  const bool keepable = draw();
+  if (!keepable || !(WithValues(key(), before.values) == before)) {
     Clear();
     return;
   }

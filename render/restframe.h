@@ -45,13 +45,14 @@ class FrameCopy {
  public:
   // The picture is drawn from the shared values whose writes revision counts.
   explicit FrameCopy(const uint64_t& revision) : revision_(&revision) {}
-  // With keep, puts back the pixels kept under key() and the revision when it holds them; else draws, and
-  // with keep then keeps what the drawing left in target under key() with the revision after the drawing
-  // (its own writes are part of the picture), unless the drawing changed the rest of key() (the growing
-  // arena): no later frame could show that picture. Without keep it keeps nothing and key is not called.
-  // target is read at each use.
+  // With keep, puts back the pixels kept under key() and the revision when it holds them, after again ran
+  // (what the frame does again over its kept picture; a false answer lets the copy go after this frame).
+  // Else draws, and with keep then keeps what the drawing left in target under key() with the revision
+  // after the drawing (its own writes are part of the picture), unless the drawing answered false (its
+  // picture would not show again) or changed the rest of key() (the growing arena): no later frame could
+  // show that picture. Without keep it keeps nothing and key is not called. target is read at each use.
   void ShowOrDraw(bool keep, const std::function<RestKey()>& key, const std::function<FrameTarget()>& target,
-                  const std::function<void()>& draw);
+                  const std::function<bool()>& draw, const std::function<bool()>& again = nullptr);
   // Keeps width x height pixels of framebuffer from (0 the window) under key and leaves from bound.
   // Keeps nothing when the copy cannot be made (no blits, no framebuffer of that format).
   void Store(GLuint from, int width, int height, int internal_format, int components, int type,

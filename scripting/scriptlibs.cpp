@@ -163,6 +163,16 @@ const luaL_Reg kGlFunctions[] = {
     {nullptr, nullptr},
 };
 
+const luaL_Reg kNoFunctions[] = {{nullptr, nullptr}};
+
+uint64_t gl_calls = 0;
+
+// Calls the gl function in upvalue 1, counted.
+int CountedGlCall(lua_State* L) {
+  ++gl_calls;
+  return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
 // Set by the script API's layer before the first state is built.
 const luaL_Reg* installed_script_api = nullptr;
 
@@ -175,7 +185,12 @@ const luaL_Reg kPackages[] = {
 }  // namespace
 
 void OpenGlTable(lua_State* L) {
-  luaL_register(L, "gl", kGlFunctions);
+  luaL_register(L, "gl", kNoFunctions);
+  for (const luaL_Reg* f = kGlFunctions; f->name; ++f) {
+    lua_pushcfunction(L, f->func);
+    lua_pushcclosure(L, CountedGlCall, 1);
+    lua_setfield(L, -2, f->name);
+  }
   for (size_t i = 0; i < kGlConstantCount; ++i) {
     lua_pushstring(L, kGlConstants[i].name);
     lua_pushnumber(L, kGlConstants[i].value);
@@ -186,13 +201,16 @@ void OpenGlTable(lua_State* L) {
   lua_settable(L, -3);
 }
 
+uint64_t ScriptGlCalls() {
+  return gl_calls;
+}
+
 void SetScriptApi(const luaL_Reg* functions) {
   installed_script_api = functions;
 }
 
 void RegisterScriptApi(lua_State* L) {
-  static const luaL_Reg kNone[] = {{nullptr, nullptr}};
-  luaL_register(L, "_G", installed_script_api ? installed_script_api : kNone);
+  luaL_register(L, "_G", installed_script_api ? installed_script_api : kNoFunctions);
 }
 
 void OpenScriptPackages(lua_State* L) {

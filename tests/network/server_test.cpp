@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -64,6 +65,17 @@ class ServerTest : public ::testing::Test {
   int Connect() {
     int fd = nettest::ConnectRaw(port);
     EXPECT_EQ("PollMultiplex) poll: new connection\nNewClient) 127.0.0.1 connected\n", Pass());
+    return fd;
+  }
+
+  // A raw client whose auth the server has answered.
+  int Authenticated() {
+    int fd = Connect();
+    const int id = server->Clients().rbegin()->first;
+    nettest::WriteRaw(fd, Frame(kAuth, GoodAuth()));
+    EXPECT_TRUE(WaitInput(id, 4 + static_cast<int>(kAuthSize)));
+    Pass();
+    EXPECT_TRUE(server->Clients().at(id)->m_authenticated);
     return fd;
   }
 
@@ -214,10 +226,11 @@ TEST_F(ServerTest, OnlyKnownFramesOfAnAuthenticatedClientRenewTheDeadline) {
   }
 }
 
-// Beyond its places the server closes a connection as soon as it accepts it, and says so once.
-TEST_F(ServerTest, ConnectionsBeyondTheCapAreRefusedAtOnce) {
+// Beyond its places, while every client has authenticated, the server closes a connection as soon as it
+// accepts it, and says so once.
+TEST_F(ServerTest, ConnectionsBeyondTheCapAreRefusedAtOnceWhenEveryClientHasAuthenticated) {
   std::deque<Fd> held;
-  for (std::size_t i = 0; i < Server::kMaxClients; ++i) held.emplace_back(Connect());
+  for (std::size_t i = 0; i < Server::kMaxClients; ++i) held.emplace_back(Authenticated());
   Fd refused(nettest::ConnectRaw(port));
   EXPECT_EQ("PollMultiplex) poll: new connection\nAcceptClient) refusing connections: 64 clients connected\n",
             Pass());
@@ -230,6 +243,53 @@ TEST_F(ServerTest, ConnectionsBeyondTheCapAreRefusedAtOnce) {
   server->DropClient(server->Clients().begin()->second);
   Fd next(Connect());
   EXPECT_EQ(Server::kMaxClients, server->Clients().size());
+}
+
+// With every place taken, a new connection takes the place of the client that has waited longest without
+// an accepted auth, one log line each; authenticated clients keep theirs. An honest client that arrives
+// in a flood of silent strangers is answered.
+TEST_F(ServerTest, TheLongestWaitingStrangerGivesWayToANewConnection) {
+  Fd first(Authenticated());
+  std::deque<Fd> strangers;
+  while (server->Clients().size() < Server::kMaxClients) strangers.emplace_back(Connect());
+  // The strangers have ids 2 to 64, in the order they came.
+  for (int id = 2; id <= 3; ++id) {
+    Fd newcomer(nettest::ConnectRaw(port));
+    EXPECT_EQ(
+        "PollMultiplex) poll: new connection\nAcceptClient) client " + std::to_string(id) +
+            "@127.0.0.1 not authenticated, gives way to a new connection\nNewClient) 127.0.0.1 connected\n",
+        Pass());
+    EXPECT_TRUE(PeerClosed(strangers.front().get()));
+    strangers.pop_front();
+    strangers.emplace_back(newcomer.release());
+    EXPECT_EQ(Server::kMaxClients, server->Clients().size());
+    EXPECT_EQ(0u, server->Clients().count(id));
+  }
+  EXPECT_EQ(1u, server->Clients().count(1)) << "the authenticated client stays";
+
+  // The flood goes on around an honest client: it gets in, sends its auth and is answered.
+  Fd honest(nettest::ConnectRaw(port));
+  Pass();
+  nettest::WriteRaw(honest.get(), Frame(kAuth, GoodAuth()));
+  nettest::SetNonBlocking(honest.get());
+  std::deque<Fd> flood;
+  Bytes answer;
+  for (int pass = 0; pass < 40 && answer.size() < kHelloAndState.size(); ++pass) {
+    flood.emplace_back(nettest::ConnectRaw(port));
+    Pass();
+    unsigned char buffer[64];
+    ssize_t got = recv(honest.get(), buffer, sizeof buffer, 0);
+    if (got > 0) answer.insert(answer.end(), buffer, buffer + got);
+  }
+  ASSERT_EQ(kHelloAndState.size(), answer.size());
+  std::uint32_t id = 0;
+  std::memcpy(&id, answer.data() + 8, 4);
+  EXPECT_EQ(
+      Concat(Frame(kServerHello, ServerHelloPayload(133, id)), Frame(kGameState, GameStatePayload(5, 7, 9))),
+      answer);
+  EXPECT_TRUE(server->Clients().at(static_cast<int>(id))->m_authenticated);
+  EXPECT_EQ(Server::kMaxClients, server->Clients().size());
+  EXPECT_EQ(1u, server->Clients().count(1));
 }
 
 TEST_F(ServerTest, HangUpIsDroppedNextPassWithoutBye) {

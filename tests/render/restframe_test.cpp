@@ -107,6 +107,7 @@ TEST_F(FrameCopyTest, KeepsAPictureOnlyUnderTheKeyItWasDrawnFrom) {
       ++draws;
       revision += c.values_written;
       uploaded += c.points_uploaded;
+      return true;
     };
     RestKey from = key();
     from.values = revision;
@@ -120,6 +121,56 @@ TEST_F(FrameCopyTest, KeepsAPictureOnlyUnderTheKeyItWasDrawnFrom) {
     copy.ShowOrDraw(false, key, window, draw);
     EXPECT_FALSE(copy.Holds(from) || copy.Holds(drawn)) << "not kept: nothing held";
   }
+}
+
+// A drawing that answers false (a hook drew into it) is not kept. Over a kept picture again runs first
+// and each time: a false answer still shows the kept pixels, then lets them go, and the next frame draws.
+TEST_F(FrameCopyTest, WhatTheFrameDoesAgainDecidesWhetherTheCopyStays) {
+  const auto window = [] { return FrameTarget{0, kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE}; };
+  const auto key = [] {
+    RestKey k;
+    k.width = kWidth;
+    return k;
+  };
+  uint64_t revision = 0;
+  FrameCopy copy(revision);
+  int draws = 0;
+  int agains = 0;
+  bool keepable = false;
+  bool still = true;
+  const auto draw = [&] {
+    ++draws;
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return keepable;
+  };
+  const auto again = [&] {
+    ++agains;
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return still;
+  };
+  copy.ShowOrDraw(true, key, window, draw, again);
+  copy.ShowOrDraw(true, key, window, draw, again);
+  EXPECT_EQ(draws, 2) << "not kept";
+  EXPECT_EQ(agains, 0);
+
+  keepable = true;
+  copy.ShowOrDraw(true, key, window, draw, again);
+  const std::vector<uint8_t> drawn = ReadPixels(0, 0, kWidth, kHeight);
+  copy.ShowOrDraw(true, key, window, draw, again);
+  EXPECT_EQ(draws, 3);
+  EXPECT_EQ(agains, 1);
+  EXPECT_EQ(ReadPixels(0, 0, kWidth, kHeight), drawn) << "again's drawing is covered";
+  still = false;
+  copy.ShowOrDraw(true, key, window, draw, again);
+  EXPECT_EQ(draws, 3);
+  EXPECT_EQ(agains, 2);
+  EXPECT_EQ(ReadPixels(0, 0, kWidth, kHeight), drawn) << "shown once more";
+  copy.ShowOrDraw(true, key, window, draw, again);
+  EXPECT_EQ(draws, 4) << "let go";
+  EXPECT_EQ(agains, 2);
+  glClearColor(0, 0, 0, 0);
 }
 
 }  // namespace

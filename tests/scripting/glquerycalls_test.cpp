@@ -1,8 +1,11 @@
-// Reading GL state back through the gl table: Get and its counts, names of values, errors, strings.
+// Reading GL state back through the gl table: Get and its counts, names of values, errors, strings; the
+// count of gl calls.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "scripting/scriptlibs.h"
 #include "tests/scripting/gl_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 
@@ -93,6 +96,25 @@ TEST_F(GlQueries, TableCarriesConstantsAndVersion) {
       Eval("(function() local n = 0 for _, v in pairs(gl) do if type(v) == 'number' then n = n + 1 end end "
            "return n end)()"),
       "575");
+}
+
+// Every call of a gl function counts, a failing one too; other functions and the constants do not.
+TEST_F(GlQueries, EveryCallOfAGlFunctionIsCounted) {
+  struct Case {
+    const char* script;
+    uint64_t calls;
+  };
+  const Case cases[] = {
+      {"local x = gl.QUADS + math.floor(1.5)", 0},
+      {"gl.GetString('VERSION')", 1},
+      {"gl.Color(1, 0, 0) gl.Rect(0, 0, 1, 1)", 2},
+      {"pcall(gl.Vertex, 'x')", 1},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = ScriptGlCalls();
+    Run(c.script);
+    EXPECT_EQ(ScriptGlCalls() - before, c.calls) << c.script;
+  }
 }
 
 TEST_F(GlQueries, ParameterQueriesReturnWhatWasSet) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "glhelper/window/baseglutils.h"
+#include "glhelper/window/glfw27.h"
 #include "render/acideffect.h"
 #include "render/drawer3d.h"
 #include "scripting/corelua.h"
@@ -33,7 +34,17 @@ class FrameDriverTest : public viewtest::ViewFrameTest {
   FrameDriver driver;
 };
 
-// The view at the window's size, paused under the menu after a frame's update: the game rests.
+// A game view that counts the frames it draws whole (not shown kept).
+class DrawCountingView : public Drawer3D {
+ public:
+  using Drawer3D::Drawer3D;
+  void InternalDraw(gu::DrawParams& params, int eye, int view) override {
+    ++drawn;
+    Drawer3D::InternalDraw(params, eye, view);
+  }
+  int drawn = 0;
+};
+
 class SceneCountingWorld : public World {
  public:
   void Draw3D(ObjectView* view) override {
@@ -43,6 +54,7 @@ class SceneCountingWorld : public World {
   int scenes = 0;
 };
 
+// The view at the window's size, paused under the menu after a frame's update: the game rests.
 class RestingMenuTest : public FrameDriverTest {
  protected:
   void SetUp() override {
@@ -54,6 +66,8 @@ class RestingMenuTest : public FrameDriverTest {
     context->height = kHeight;
     {
       testsupport::CaptureStreams cap;
+      counting_view = new DrawCountingView(manager);
+      view = StrongPtr<Drawer3D>(counting_view);
       driver.Update(*view, 0.016);
     }
     view->paused = true;
@@ -65,7 +79,9 @@ class RestingMenuTest : public FrameDriverTest {
     context->height = old_height;
     FrameDriverTest::TearDown();
   }
+  // on_screen_frame's calls.
   int Frames() { return static_cast<int>(Number("frames")); }
+  int Drawn() const { return counting_view->drawn; }
   // A world that counts its scene passes, in place and resting under the menu.
   SceneCountingWorld* RestOverCountingWorld() {
     auto* counting = new SceneCountingWorld();
@@ -80,6 +96,7 @@ class RestingMenuTest : public FrameDriverTest {
     return counting;
   }
 
+  DrawCountingView* counting_view = nullptr;
   int old_width = 0;
   int old_height = 0;
 };
@@ -296,8 +313,8 @@ TEST_F(FrameDriverTest, FixedStepsAdvanceTheFeedbackBackgroundOnlyWhileItIsOn) {
 }
 
 // While the game rests the loop is told to wait, and a frame whose inputs did not change is the kept
-// picture, pixel for pixel, without the frame hooks; a changed value, window input or the game going on
-// draws again.
+// picture, pixel for pixel, with the frame hooks run over it; a changed value, window input or the game
+// going on draws again.
 TEST_F(RestingMenuTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
   ContextWrapper* context = GetContextWrapper();
   auto pixels = [] {
@@ -309,30 +326,33 @@ TEST_F(RestingMenuTest, ARestingMenuShowsTheKeptFrameUntilSomethingChanges) {
   context->rest_seconds = 0;
   Frame();
   EXPECT_EQ(context->rest_seconds, kRestLongestWait) << "nothing moves by itself";
+  EXPECT_EQ(Drawn(), 1);
   EXPECT_EQ(Frames(), 1);
   const std::vector<uint8_t> drawn = pixels();
   glClearColor(1, 0, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glClearColor(0, 0, 0, 0);
   Frame();
-  EXPECT_EQ(Frames(), 1) << "nothing changed: the kept frame";
+  EXPECT_EQ(Drawn(), 1) << "nothing changed: the kept frame";
+  EXPECT_EQ(Frames(), 2) << "on_screen_frame runs over it";
   EXPECT_EQ(pixels(), drawn);
 
   hud_hide_level.Set(1);
   Frame();
-  EXPECT_EQ(Frames(), 2) << "a changed value";
+  EXPECT_EQ(Drawn(), 2) << "a changed value";
   hud_hide_level.Set(1);
   Frame();
-  EXPECT_EQ(Frames(), 2) << "the same value written again";
+  EXPECT_EQ(Drawn(), 2) << "the same value written again";
   ++context->window_events;
   Frame();
-  EXPECT_EQ(Frames(), 3) << "window input";
+  EXPECT_EQ(Drawn(), 3) << "window input";
 
   view->paused = false;
   context->rest_seconds = 0;
   Frame();
   Frame();
-  EXPECT_EQ(Frames(), 5) << "the game goes on";
+  EXPECT_EQ(Drawn(), 5) << "the game goes on";
+  EXPECT_EQ(Frames(), 7);
   EXPECT_EQ(context->rest_seconds, 0);
 }
 
@@ -355,17 +375,17 @@ TEST_F(RestingMenuTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int drawn = Frames();
+    const int drawn = Drawn();
     const int scenes = counting->scenes;
     Frame();
-    EXPECT_EQ(Frames(), drawn) << "nothing changed: the kept frame";
+    EXPECT_EQ(Drawn(), drawn) << "nothing changed: the kept frame";
     EXPECT_EQ(counting->scenes, scenes);
     c.change();
     Frame();
-    EXPECT_EQ(Frames(), drawn + 1) << "the menu shows the choice";
+    EXPECT_EQ(Drawn(), drawn + 1) << "the menu shows the choice";
     EXPECT_EQ(counting->scenes, scenes + c.scenes);
     Frame();
-    EXPECT_EQ(Frames(), drawn + 1);
+    EXPECT_EQ(Drawn(), drawn + 1);
     EXPECT_EQ(counting->scenes, scenes + c.scenes);
   }
 
@@ -380,6 +400,84 @@ TEST_F(RestingMenuTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
 
   game_difficulty.ResetToDefault();
   game_death_type.ResetToDefault();
+}
+
+// While the game rests the frame hooks run in every frame: draw_HUD with the frame's numbers in the scene
+// pass and on top of it, game_paused, then on_screen_frame. Hooks that draw nothing leave the kept picture
+// in use. A mark that changes from frame to frame shows changed in each frame: drawn by on_screen_frame
+// over the kept picture, or by draw_HUD in frames drawn whole; a draw_HUD that starts drawing over a kept
+// picture lets it go, and its mark shows from the next frame on.
+TEST_F(RestingMenuTest, TheFrameHooksRunInEveryFrameAndTheirMarksMove) {
+  // The mark: the lower left quarter of the window, red in even frames and blue in odd ones.
+  const std::string mark =
+      "hud_calls = 0 hud_args = ''\n"
+      "function mark(n)\n"
+      "  gl.PushAttrib(gl.ALL_ATTRIB_BITS) gl.UseProgram(0) gl.Disable('TEXTURE_2D') gl.Disable('BLEND')\n"
+      "  gl.Disable('DEPTH_TEST') gl.Disable('SCISSOR_TEST')\n"
+      "  gl.MatrixMode('PROJECTION') gl.PushMatrix() gl.LoadIdentity()\n"
+      "  gl.MatrixMode('MODELVIEW') gl.PushMatrix() gl.LoadIdentity()\n"
+      "  if n % 2 == 0 then gl.Color(1, 0, 0) else gl.Color(0, 0, 1) end\n"
+      "  gl.Rect(-1, -1, 0, 0)\n"
+      "  gl.PopMatrix() gl.MatrixMode('PROJECTION') gl.PopMatrix() gl.MatrixMode('MODELVIEW') "
+      "gl.PopAttrib()\n"
+      "end\n"
+      "function note_hud(w, h, post)\n"
+      "  hud_calls = hud_calls + 1 hud_args = hud_args .. w .. 'x' .. h .. ':' .. tostring(post) .. ':' ..\n"
+      "    tostring(game_paused) .. ' '\n"
+      "end\n";
+  struct Case {
+    const char* name;
+    const char* hooks;
+    // Frames drawn whole of the four.
+    int drawn;
+    // The mark's colour in each of the four frames: 'r', 'b' or '-' for none.
+    const char* marks;
+  };
+  const Case cases[] = {
+      {"hooks that draw nothing", "function draw_HUD(w, h, post) note_hud(w, h, post) end", 1, "----"},
+      {"on_screen_frame draws the mark",
+       "function draw_HUD(w, h, post) note_hud(w, h, post) end\n"
+       "function on_screen_frame() frames = frames + 1 mark(frames) end",
+       1, "brbr"},
+      {"draw_HUD draws the mark on top",
+       "function draw_HUD(w, h, post) note_hud(w, h, post) if not post then mark(hud_calls / 2) end end", 4,
+       "brbr"},
+      {"draw_HUD starts drawing in the second frame",
+       "function draw_HUD(w, h, post) note_hud(w, h, post)\n"
+       "  if not post and hud_calls > 2 then mark(hud_calls / 2) end end",
+       3, "--br"},
+  };
+  const auto colour = [] {
+    uint8_t p[4] = {};
+    glReadPixels(kWidth / 4, kHeight / 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    if (p[0] > 200 && p[1] < 50 && p[2] < 50) return 'r';
+    if (p[0] < 50 && p[1] < 50 && p[2] > 200) return 'b';
+    return '-';
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(GetCoreLua()->DoString(std::string(kFrameHooks) + mark + c.hooks, "hooks"));
+    ++GetContextWrapper()->window_events;
+    const int drawn = Drawn();
+    std::string marks;
+    std::string first_args;
+    for (int k = 1; k <= 4; ++k) {
+      // The main loop clears the window before each frame.
+      glClear(GL_COLOR_BUFFER_BIT);
+      Frame();
+      marks += colour();
+      EXPECT_EQ(Frames(), k) << "on_screen_frame in every frame";
+      EXPECT_EQ(Number("hud_calls"), 2 * k) << "draw_HUD in every frame, in both passes";
+      if (k == 1) first_args = Eval("hud_args");
+    }
+    EXPECT_EQ(first_args, std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":true:true " +
+                              std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":false:true ");
+    std::string all_args;
+    for (int k = 0; k < 4; ++k) all_args += first_args;
+    EXPECT_EQ(Eval("hud_args"), all_args) << "the same numbers over the kept picture";
+    EXPECT_EQ(Drawn() - drawn, c.drawn);
+    EXPECT_EQ(marks, c.marks);
+  }
 }
 
 // A resting menu over a growing arena draws the scene every frame, as each shows more of the cloud; the
@@ -410,11 +508,11 @@ TEST_F(RestingMenuTest, ARestingMenuOverAGrowingArenaKeepsOnlyTheGrownCloud) {
   ASSERT_EQ(arena.uploaded, static_cast<int>(arena.points.size()));
   context->frame_dt = frame_dt;
   const int scenes = counting->scenes;
-  const int drawn = Frames();
+  const int drawn = Drawn();
   Frame();
   Frame();
   EXPECT_EQ(counting->scenes, scenes + 1) << "the grown cloud, then its kept picture";
-  EXPECT_EQ(Frames(), drawn + 1);
+  EXPECT_EQ(Drawn(), drawn + 1);
   arena.Stop();
   param_abf.ResetToDefault();
 }
