@@ -45,6 +45,6 @@ std::string ParseWav(const unsigned char* bytes, size_t size, WavSound& sound) {
 std::string ReadWavFile(const std::string& path, WavSound& sound) {
   std::string bytes;
   std::string why;
-  if (!utils::ReadRegularFile(path, &bytes, &why)) return "can't open file";
+  if (!utils::ReadRegularFile(path, utils::kSoundFileLimit, &bytes, &why)) return "can't open file";
   return ParseWav(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sound);
 }

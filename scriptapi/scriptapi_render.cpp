@@ -1,13 +1,17 @@
 // Script API: shader programs and off-screen renders of the scene into image files.
+#include <sys/stat.h>
+
 #include <lua.hpp>
 #include <stdexcept>
 #include <string>
 
+#include "glhelper/config/vfs.h"
 #include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scriptapi/scriptapi.h"
 #include "scripting/scriptpaths.h"
+#include "utils/regularfile.h"
 
 namespace scriptapi {
 
@@ -23,13 +27,29 @@ std::string ImageFile(lua_State* L, const char* fn) {
   return path;
 }
 
+// The shader file argument at the index. Scripts are shared between players: a file that exists must be a
+// regular one inside the data folder, of a shader's size; a missing one is left to the program's own
+// report. Throws the refusal otherwise (the calls are registered guarded).
+std::string ShaderFile(lua_State* L, int index) {
+  const char* name = lua_tostring(L, index);
+  const std::string file = name ? name : "";
+  const std::string path = GetVFS()->Translate(file);
+  struct stat st;
+  std::string why;
+  if (stat(path.c_str(), &st) == 0 &&
+      !utils::CheckRegularFileInside(GetVFS()->Translate("$$data"), path, utils::kShaderFileLimit, &why)) {
+    throw std::invalid_argument("GetShader : " + why);
+  }
+  return file;
+}
+
 }  // namespace
 
 int GetShader(lua_State* L) {
   if (lua_gettop(L) != 2) return luaL_error(L, "wrong number of arguments to GetShader");
-  const char* vertex = lua_tostring(L, 1);
-  const char* fragment = lua_tostring(L, 2);
-  ProgramObject* program = GetShaderProgram(vertex ? vertex : "", fragment ? fragment : "", "");
+  const std::string vertex = ShaderFile(L, 1);
+  const std::string fragment = ShaderFile(L, 2);
+  ProgramObject* program = GetShaderProgram(vertex, fragment, "");
   lua_pushinteger(L, program ? program->id : 0);
   return 1;
 }
