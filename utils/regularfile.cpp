@@ -55,7 +55,8 @@ bool Inside(int fd, const std::string& folder, std::string* why) {
   char file[PATH_MAX];
   const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), file, sizeof file);
   const std::string prefix = root == "/" ? root : root + "/";
-  if (n > 0 && static_cast<size_t>(n) < sizeof file && std::string(file, static_cast<size_t>(n)).rfind(prefix, 0) == 0) {
+  if (n > 0 && static_cast<size_t>(n) < sizeof file &&
+      std::string(file, static_cast<size_t>(n)).rfind(prefix, 0) == 0) {
     return true;
   }
   *why = "not inside " + root;
@@ -134,7 +135,8 @@ bool ReadIfPresent(const std::string& path, size_t limit, std::string* text, std
   return true;
 }
 
-bool CheckRegularFileInside(const std::string& folder, const std::string& path, size_t limit, std::string* why) {
+bool CheckRegularFileInside(const std::string& folder, const std::string& path, size_t limit,
+                            std::string* why) {
   const int fd = OpenInside(folder, path, why);
   if (fd < 0) return false;
   struct stat st;
@@ -144,8 +146,8 @@ bool CheckRegularFileInside(const std::string& folder, const std::string& path, 
   return fits;
 }
 
-bool ReadRegularFileInside(const std::string& folder, const std::string& path, size_t limit, std::string* text,
-                           std::string* why) {
+bool ReadRegularFileInside(const std::string& folder, const std::string& path, size_t limit,
+                           std::string* text, std::string* why) {
   text->clear();
   const int fd = OpenInside(folder, path, why);
   if (fd < 0) return false;

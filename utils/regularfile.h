@@ -35,9 +35,10 @@ bool ReadIfPresent(const std::string& path, size_t limit, std::string* text, std
 // regular file at path must lie below the real path of folder, and the file hold at most limit bytes.
 // Else false and *why "cannot open PATH: reason", the reason "not inside FOLDER" (its real path) for a
 // file elsewhere, or "cannot read PATH: larger than LIMIT bytes".
-bool CheckRegularFileInside(const std::string& folder, const std::string& path, size_t limit, std::string* why);
+bool CheckRegularFileInside(const std::string& folder, const std::string& path, size_t limit,
+                            std::string* why);
 // The whole file when CheckRegularFileInside allows it, with the same errors as ReadRegularFile.
-bool ReadRegularFileInside(const std::string& folder, const std::string& path, size_t limit, std::string* text,
-                           std::string* why);
+bool ReadRegularFileInside(const std::string& folder, const std::string& path, size_t limit,
+                           std::string* text, std::string* why);
 
 }  // namespace utils

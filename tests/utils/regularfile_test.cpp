@@ -109,7 +109,8 @@ TEST(RegularFile, FilesLongerThanTheLimitAreRefused) {
     std::string text = "old";
     std::string why;
     EXPECT_EQ(c.read, utils::ReadRegularFile(c.path, c.limit, &text, &why));
-    EXPECT_EQ(c.read ? "" : "cannot read " + c.path + ": larger than " + std::to_string(c.limit) + " bytes", why);
+    EXPECT_EQ(c.read ? "" : "cannot read " + c.path + ": larger than " + std::to_string(c.limit) + " bytes",
+              why);
     EXPECT_EQ(c.read ? "0123456789" : "", text);
     text = "old";
     EXPECT_TRUE(utils::ReadIfPresent(c.path, c.limit, &text, &why));
@@ -148,8 +149,10 @@ TEST(RegularFile, OnlyFilesReallyInsideTheFolderAreRead) {
       {data, dir.File("data/b.lua"), ""},
       {dir.File("datalink"), dir.File("datalink/levels/a.lua"), ""},
       {dir.File("datalink"), dir.File("data/levels/a.lua"), ""},
-      {data, dir.File("data/levels/leak.lua"), "cannot open " + dir.File("data/levels/leak.lua") + ": " + outside},
-      {data, dir.File("data/../secret.lua"), "cannot open " + dir.File("data/../secret.lua") + ": " + outside},
+      {data, dir.File("data/levels/leak.lua"),
+       "cannot open " + dir.File("data/levels/leak.lua") + ": " + outside},
+      {data, dir.File("data/../secret.lua"),
+       "cannot open " + dir.File("data/../secret.lua") + ": " + outside},
       {data, dir.File("data_evil/x.lua"), "cannot open " + dir.File("data_evil/x.lua") + ": " + outside},
       {data, "/etc/passwd", "cannot open /etc/passwd: " + outside},
       {data, dir.File("data/pipe.lua"), "cannot open " + dir.File("data/pipe.lua") + ": not a regular file"},
