@@ -4,6 +4,7 @@
 
 #include "scripting/glcalls.h"
 #include "scripting/glconstants.h"
+#include "scripting/glmemory.h"
 #include "scripting/scriptpackages.h"
 
 namespace {
@@ -175,7 +176,15 @@ const luaL_Reg kPackages[] = {
 }  // namespace
 
 void OpenGlTable(lua_State* L) {
-  luaL_register(L, "gl", kGlFunctions);
+  static const luaL_Reg kNone[] = {{nullptr, nullptr}};
+  luaL_register(L, "gl", kNone);
+  // Each call counts what it compiles into a display list.
+  for (const luaL_Reg* f = kGlFunctions; f->name; ++f) {
+    lua_pushcfunction(L, f->func);
+    lua_pushstring(L, f->name);
+    lua_pushcclosure(L, GlCountedCall, 2);
+    lua_setfield(L, -2, f->name);
+  }
   for (size_t i = 0; i < kGlConstantCount; ++i) {
     lua_pushstring(L, kGlConstants[i].name);
     lua_pushnumber(L, kGlConstants[i].value);
