@@ -1,11 +1,8 @@
 // Script API: shader programs and off-screen renders of the scene into image files.
-#include <sys/stat.h>
-
 #include <lua.hpp>
 #include <stdexcept>
 #include <string>
 
-#include "glhelper/config/vfs.h"
 #include "glhelper/gl/shaderprograms.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
@@ -29,19 +26,13 @@ std::string ImageFile(lua_State* L, const char* fn) {
   return path;
 }
 
-// The shader file argument at the index. Scripts are shared between players: a file that exists must be a
-// regular one inside the data folder, of a shader's size; a missing one is left to the program's own
-// report. Throws the refusal otherwise (the calls are registered guarded).
+// The shader file argument at the index; throws the refusal when scripts may not read it (the calls are
+// registered guarded).
 std::string ShaderFile(lua_State* L, int index) {
   const char* name = lua_tostring(L, index);
   const std::string file = name ? name : "";
-  const std::string path = GetVFS()->Translate(file);
-  struct stat st;
-  std::string why;
-  if (stat(path.c_str(), &st) == 0 &&
-      !utils::CheckRegularFileInside(GetVFS()->Translate("$$data"), path, utils::kShaderFileLimit, &why)) {
-    throw std::invalid_argument("GetShader : " + why);
-  }
+  const std::string why = ScriptReadRefusal(file, utils::kShaderFileLimit);
+  if (!why.empty()) throw std::invalid_argument("GetShader : " + why);
   return file;
 }
 

@@ -94,6 +94,10 @@ TEST_F(HostileFilesTest, FilesOutsideTheDataFolderOrNotRegularAreRefused) {
        "script:1: GetShader : cannot open " + d + "/leak.glsl: " + Inside()},
       {"shader too large", "GetShader('$$data/v.glsl', '$$data/big.glsl')",
        "script:1: GetShader : cannot read " + d + "/big.glsl: larger than 1048576 bytes"},
+      {"sound device", "NewSound{file = '/dev/zero'}",
+       "script:1: NewSound : cannot open /dev/zero: not a regular file"},
+      {"sound elsewhere", "NewSound{file = '/etc/passwd'}",
+       "script:1: NewSound : cannot open /etc/passwd: " + Inside()},
       {"module link out", "require 'leak_mod'",
        module + "leak_mod' from file '" + d + "/leak_mod.lua':\n\tcannot open " + d +
            "/leak_mod.lua: " + Inside()},
