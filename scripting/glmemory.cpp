@@ -1,5 +1,6 @@
 #include "scripting/glmemory.h"
 
+#include <cstdint>
 #include <map>
 #include <new>
 #include <set>
