@@ -46,6 +46,7 @@ std::string ReadWavFile(const std::string& path, WavSound& sound) {
   std::string bytes;
   std::string why;
   // A missing file comes back false with its reason; any other failure true with one.
-  if (!utils::ReadIfPresent(path, &bytes, &why) || !why.empty()) return "can't open file (" + why + ")";
+  if (!utils::ReadIfPresent(path, utils::kSoundFileLimit, &bytes, &why) || !why.empty())
+    return "can't open file (" + why + ")";
   return ParseWav(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sound);
 }

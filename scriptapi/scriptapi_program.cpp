@@ -2,10 +2,13 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <lua.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "glhelper/config/option.h"
 #include "glhelper/config/stylemanager.h"
@@ -18,6 +21,31 @@
 namespace scriptapi {
 
 namespace {
+
+// What scripts may keep in the settings.
+constexpr size_t kMaxSettingDepth = 16;                 // sections in a name
+constexpr size_t kMaxSettingBytes = size_t{64} << 10;   // one name with its value
+constexpr size_t kMaxSettings = 20000;                  // values in the settings
+constexpr size_t kMaxSettingsBytes = size_t{16} << 20;  // the settings' values and the names scripts added
+
+// The settings' values and bytes, counted when a script first changes them: the file of earlier runs
+// counts too.
+struct SettingsTally {
+  size_t values = 0;
+  size_t bytes = 0;
+};
+
+SettingsTally& Tally() {
+  static SettingsTally tally = [] {
+    std::vector<StrongPtr<gu::DataAbstract, true>> values;
+    GetOptions().CollectValues("", values);
+    SettingsTally counted;
+    counted.values = values.size();
+    for (const auto& v : values) counted.bytes += v->ToString().size();
+    return counted;
+  }();
+  return tally;
+}
 
 // The text of the store's value at the key, pushed; nothing when the key names no value.
 int PushValueAtPath(lua_State* L, gu::StyleManager& store) {
@@ -65,7 +93,8 @@ int Translate(lua_State* L) {
   return 1;
 }
 
-// Scripts may change any setting and add their own; that is what they are for.
+// Scripts may change any setting and add their own; that is what they are for. The file is read whole
+// at every start and written at every quit, so what they keep there is bounded.
 int SetOption(lua_State* L) {
   const char* key = lua_tostring(L, 1);
   const char* text = lua_tostring(L, 2);
@@ -75,10 +104,33 @@ int SetOption(lua_State* L) {
     throw std::invalid_argument(std::string("SetOption : the name '") + key +
                                 "' cannot be stored in the settings file");
   }
+  const std::string name = key;
+  const size_t size = std::strlen(text);
+  if (static_cast<size_t>(std::count(name.begin(), name.end(), '/')) >= kMaxSettingDepth) {
+    throw std::invalid_argument("SetOption : names are at most " + std::to_string(kMaxSettingDepth) +
+                                " sections deep");
+  }
+  if (name.size() + size > kMaxSettingBytes) {
+    throw std::invalid_argument("SetOption : a setting's name and value hold at most " +
+                                std::to_string(kMaxSettingBytes) + " bytes");
+  }
   StrongPtr<gu::DataAbstract, true> value = GetOptions().GetValueAtPath(key);
+  SettingsTally& tally = Tally();
+  const size_t old_size = value ? value->ToString().size() : 0;
+  const size_t added = (value ? 0 : name.size()) + size;
+  if (!value && tally.values >= kMaxSettings) {
+    throw std::invalid_argument("SetOption : the settings hold at most " + std::to_string(kMaxSettings) +
+                                " values");
+  }
+  if (added > old_size && added - old_size > kMaxSettingsBytes - std::min(tally.bytes, kMaxSettingsBytes)) {
+    throw std::invalid_argument("SetOption : the settings hold at most " + std::to_string(kMaxSettingsBytes) +
+                                " bytes");
+  }
+  tally.bytes = tally.bytes + added > old_size ? tally.bytes + added - old_size : 0;
   if (value) {
     value->FromString(text);
   } else {
+    ++tally.values;
     GetOptions().InsertValue(key, StrongPtr<gu::DataAbstract, true>(new gu::DataUncached<std::string>(text)));
   }
   return 0;

@@ -1,13 +1,16 @@
 // Script API: the music's band energies, sounds and objects of the current world, and the synced
 // random numbers.
 #include <lua.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "audio/audio.h"
 #include "audio/soundbuffers.h"
 #include "scriptapi/scriptapi.h"
 #include "scripting/luamachine.h"
+#include "scripting/scriptpaths.h"
 #include "utils/mt19937.h"
+#include "utils/regularfile.h"
 #include "world/soundobject.h"
 #include "world/world.h"
 #include "world/worldholder.h"
@@ -120,6 +123,8 @@ int NewSound(lua_State* L) {
     r.has_filter = ReadInteger(L, "al_sound_filter_id", r.filter);
   }
   if (!r.file || !*r.file) return luaL_error(L, "NewSound: sound file must be specified");
+  const std::string why = ScriptReadRefusal(r.file, utils::kSoundFileLimit);
+  if (!why.empty()) throw std::invalid_argument("NewSound : " + why);
   AddSound(r);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "scripting/glargs.h"
 #include "scripting/glarrays.h"
 #include "scripting/glcalls.h"
+#include "scripting/luabudget.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ struct Kept {
   ArrayState reads;  // all 0 for the selection and feedback buffers
   void* data = nullptr;
   size_t count = 0;
+  void* account = nullptr;  // the memory account charged for data
+  size_t charged = 0;
 };
 
 Kept kept[] = {
@@ -142,15 +145,29 @@ size_t ArrayLimit() {
   return any && limit && !ForeignArrayEnabled() ? limit : 0;
 }
 
-// Called after OpenGL was given `data`: keeps whichever array OpenGL now points at.
-void Settle(Kept* k, void* data, size_t count) {
+// Called after OpenGL was given `data`, of `bytes` charged to the account: keeps whichever array OpenGL
+// now points at.
+void Settle(Kept* k, void* data, size_t count, void* account, size_t bytes) {
   if (CurrentPointer(k->pointer_name) == data) {
-    if (k->data != data) std::free(k->data);
+    if (k->data != data) {
+      std::free(k->data);
+      RefundScriptMemory(k->account, k->charged);
+    }
     k->data = data;
     k->count = count;
+    k->account = account;
+    k->charged = bytes;
   } else {
     std::free(data);
+    RefundScriptMemory(account, bytes);
   }
+}
+
+// The array's bytes, charged to the script's account; else the array is freed and the call refused.
+void ChargeKept(lua_State* L, void* data, size_t bytes, const char* fn) {
+  if (ChargeScriptMemory(L, bytes)) return;
+  std::free(data);
+  GlError(L, "memory limit exceeded in call", fn);
 }
 
 // nil releases the array; otherwise a flat table with the component count as argument 2, or a
@@ -171,7 +188,7 @@ int ClientArray(lua_State* L, GLenum pointer_name, GLint fixed_size, SetPointer 
   Kept* k = FindKept(pointer_name);
   if (lua_isnoneornil(L, 1)) {
     SetClientPointer(set, fixed_size ? fixed_size : 4, nullptr);
-    Settle(k, nullptr, 0);
+    Settle(k, nullptr, 0, nullptr, 0);
     return 0;
   }
   GLint size = fixed_size;
@@ -184,8 +201,10 @@ int ClientArray(lua_State* L, GLenum pointer_name, GLint fixed_size, SetPointer 
   }
   GlArray array = GlRead2D(L, 1, k->type, GlStorage::kKept, fn);
   if (array.nested && !fixed_size) size = static_cast<GLint>(array.cols);
+  const size_t bytes = array.count() * GlElementSize(k->type);
+  ChargeKept(L, array.data, bytes, fn);
   SetClientPointer(set, size, array.data);
-  Settle(k, array.data, array.count());
+  Settle(k, array.data, array.count(), ScriptMemoryAccount(L), bytes);
   return 0;
 }
 
@@ -204,6 +223,14 @@ void GlRequireArrayCapOutsideBegin(lua_State* L, unsigned cap, const char* fn) {
   bool array = cap == GL_SECONDARY_COLOR_ARRAY || cap == GL_FOG_COORD_ARRAY;
   for (const Kept& k : kept) array = array || (k.reads.array && cap == k.reads.array);
   if (array) GlRequireOutsideBegin(L, fn);
+}
+
+void GlUncountKeptArrays(void* account) {
+  for (Kept& k : kept) {
+    if (k.account != account) continue;
+    k.account = nullptr;
+    k.charged = 0;
+  }
 }
 
 void GlNoteBegin() {
@@ -281,9 +308,10 @@ int GlSelectBuffer(lua_State* L) {
   if (size < 0 || size > kMaxHitBuffer) return GlArgError(L, "SelectBuffer");
   void* buffer = std::calloc(size ? size : 1, sizeof(GLuint));
   if (!buffer) return GlError(L, "out of memory in argument", "SelectBuffer");
+  ChargeKept(L, buffer, size * sizeof(GLuint), "SelectBuffer");
   glSelectBuffer(size, static_cast<GLuint*>(buffer));
   Kept* k = FindKept(GL_SELECTION_BUFFER_POINTER);
-  Settle(k, buffer, size);
+  Settle(k, buffer, size, ScriptMemoryAccount(L), size * sizeof(GLuint));
   GlPushTable(L, k->data, k->count, k->type);
   return 1;
 }
@@ -295,9 +323,10 @@ int GlFeedbackBuffer(lua_State* L) {
   if (size < 0 || size > kMaxHitBuffer) return GlArgError(L, "FeedbackBuffer");
   void* buffer = std::calloc(size ? size : 1, sizeof(GLfloat));
   if (!buffer) return GlError(L, "out of memory in argument", "FeedbackBuffer");
+  ChargeKept(L, buffer, size * sizeof(GLfloat), "FeedbackBuffer");
   glFeedbackBuffer(size, type, static_cast<GLfloat*>(buffer));
   Kept* k = FindKept(GL_FEEDBACK_BUFFER_POINTER);
-  Settle(k, buffer, size);
+  Settle(k, buffer, size, ScriptMemoryAccount(L), size * sizeof(GLfloat));
   GlPushTable(L, k->data, k->count, k->type);
   return 1;
 }

@@ -13,6 +13,10 @@ void GlCheckArrays(lua_State* L, size_t vertices, const char* fn);
 // of the outermost call into a script counts as End too.
 void GlNoteBegin();
 void GlNoteEnd();
+// The state with the memory account closes: the arrays kept for it stay (OpenGL may point at them, even
+// inside a Begin a failed script left open), counted by none until a script replaces them.
+void GlUncountKeptArrays(void* account);
+
 // Raises the argument error naming fn between Begin and End, or inside a Begin a failed script left
 // open.
 void GlRequireOutsideBegin(lua_State* L, const char* fn);

@@ -6,6 +6,7 @@
 
 #include "scripting/glargs.h"
 #include "scripting/glcalls.h"
+#include "scripting/glmemory.h"
 #include "scripting/glpixels.h"
 #include "scripting/glscratch.h"
 
@@ -52,7 +53,10 @@ int GlAreTexturesResident(lua_State* L) {
 }
 
 int GlBindTexture(lua_State* L) {
-  glBindTexture(GlEnum(L, 1, "BindTexture"), GlUint(L, 2, "BindTexture"));
+  GLenum target = GlEnum(L, 1, "BindTexture");
+  GLuint name = GlUint(L, 2, "BindTexture");
+  GlNoteBindTexture(L, name);
+  glBindTexture(target, name);
   return 0;
 }
 
@@ -64,10 +68,13 @@ int GlCopyTexImage(lua_State* L) {
   GLint y = GlInt(L, 4, "CopyTexImage");
   GLsizei width = GlInt(L, 5, "CopyTexImage");
   if (lua_isnoneornil(L, 6)) {
+    GlChargeTexImage(L, GL_TEXTURE_1D, level, width, 1, 0, "CopyTexImage");
     glCopyTexImage1D(GL_TEXTURE_1D, level, internal, x, y, width, 0);
   } else {
+    GLsizei height = GlInt(L, 6, "CopyTexImage");
     GLint border = lua_isnoneornil(L, 7) ? 0 : GlInt(L, 7, "CopyTexImage");
-    glCopyTexImage2D(GL_TEXTURE_2D, level, internal, x, y, width, GlInt(L, 6, "CopyTexImage"), border);
+    GlChargeTexImage(L, GL_TEXTURE_2D, level, width, height, border, "CopyTexImage");
+    glCopyTexImage2D(GL_TEXTURE_2D, level, internal, x, y, width, height, border);
   }
   return 0;
 }
@@ -88,6 +95,7 @@ int GlCopyTexSubImage(lua_State* L) {
 
 int GlDeleteTextures(lua_State* L) {
   GlArray names = GlReadArray(L, 1, GlElement::kUint, GlStorage::kTemporary, "DeleteTextures");
+  GlForgetTextures(L, static_cast<const GLuint*>(names.data), names.count());
   glDeleteTextures(static_cast<GLsizei>(names.count()), static_cast<const GLuint*>(names.data));
   GlFreeArray(names, GlStorage::kTemporary);
   return 0;
@@ -97,6 +105,7 @@ int GlGenTextures(lua_State* L) {
   GLint count = GlNameCount(L, 1, "GenTextures");
   auto* names = static_cast<GLuint*>(lua_newuserdata(L, (count ? count : 1) * sizeof(GLuint)));
   glGenTextures(count, names);
+  GlNoteGenTextures(L, names, static_cast<size_t>(count));
   GlPushTable(L, names, count, GlElement::kUint);
   return 1;
 }
@@ -189,6 +198,8 @@ int GlTexImage(lua_State* L) {
     format = GlRawEnum(L, 3, "TexImage");
   }
   Image image = ReadImage(L, pixels_index, components, format, "TexImage");
+  GlChargeTexImage(L, image.height ? GL_TEXTURE_2D : GL_TEXTURE_1D, level, image.width, image.height, 0,
+                   "TexImage");
   PackedPixels packed;
   BeginPackedPixels(&packed);
   if (image.height) {
@@ -212,6 +223,7 @@ int GlTexImage1D(lua_State* L) {
   GLenum format = GlRawEnum(L, 6, "TexImage1D");
   GLenum type = GlRawEnum(L, 7, "TexImage1D");
   void* pixels = GlRawPixels(L, 8, format, type, width, 1, 0, false, "TexImage1D");
+  GlChargeTexImage(L, target, level, width, 1, border, "TexImage1D");
   glTexImage1D(target, level, internal, width, border, format, type, pixels);
   return 0;
 }
@@ -226,6 +238,7 @@ int GlTexImage2D(lua_State* L) {
   GLenum format = GlRawEnum(L, 7, "TexImage2D");
   GLenum type = GlRawEnum(L, 8, "TexImage2D");
   void* pixels = GlRawPixels(L, 9, format, type, width, height, 0, false, "TexImage2D");
+  GlChargeTexImage(L, target, level, width, height, border, "TexImage2D");
   glTexImage2D(target, level, internal, width, height, border, format, type, pixels);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "scripting/glargs.h"
 #include "scripting/glarrays.h"
 #include "scripting/glcalls.h"
+#include "scripting/glmemory.h"
 
 namespace {
 
@@ -92,7 +93,10 @@ int GlColor(lua_State* L) {
 }
 
 int GlDeleteLists(lua_State* L) {
-  glDeleteLists(GlUint(L, 1, "DeleteLists"), GlNameCount(L, 2, "DeleteLists"));
+  GLuint first = GlUint(L, 1, "DeleteLists");
+  GLsizei range = GlNameCount(L, 2, "DeleteLists");
+  GlForgetLists(L, first, range);
+  glDeleteLists(first, range);
   return 0;
 }
 
@@ -138,8 +142,9 @@ int GlEnd(lua_State*) {
   return 0;
 }
 
-int GlEndList(lua_State*) {
+int GlEndList(lua_State* L) {
   glEndList();
+  GlNoteEndList(L);
   return 0;
 }
 
@@ -188,7 +193,10 @@ int GlEvalPoint(lua_State* L) {
 }
 
 int GlGenLists(lua_State* L) {
-  lua_pushnumber(L, glGenLists(GlNameCount(L, 1, "GenLists")));
+  GLsizei range = GlNameCount(L, 1, "GenLists");
+  GLuint first = glGenLists(range);
+  GlNoteGenLists(L, first, range);
+  lua_pushnumber(L, first);
   return 1;
 }
 
@@ -275,7 +283,11 @@ int GlMapGrid(lua_State* L) {
 }
 
 int GlNewList(lua_State* L) {
-  glNewList(GlUint(L, 1, "NewList"), GlEnum(L, 2, "NewList"));
+  GLuint list = GlUint(L, 1, "NewList");
+  GLenum mode = GlEnum(L, 2, "NewList");
+  bool existed = glIsList(list);
+  glNewList(list, mode);
+  GlNoteNewList(L, list, existed);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "scripting/glarrays.h"
+#include "scripting/glmemory.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ lua_State* NewBudgetedState(size_t memory_limit, double seconds) {
 
 void CloseBudgetedState(lua_State* L) {
   Budget* budget = BudgetOf(L);
+  FreeScriptGlObjects(L);
   lua_close(L);
   delete budget;
 }
@@ -120,8 +122,26 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc) {
     budget->expired = false;
     // A Begin the script left open is the program's own End to close.
     GlNoteEnd();
+    GlEndScriptList(L);
   }
   return status;
+}
+
+void* ScriptMemoryAccount(lua_State* L) {
+  return BudgetOf(L);
+}
+
+bool ChargeScriptMemory(lua_State* L, size_t bytes) {
+  Budget* budget = BudgetOf(L);
+  if (!budget) return true;
+  if (budget->used > budget->limit || bytes > budget->limit - budget->used) return false;
+  budget->used += bytes;
+  return true;
+}
+
+void RefundScriptMemory(void* account, size_t bytes) {
+  auto* budget = static_cast<Budget*>(account);
+  if (budget) budget->used -= bytes < budget->used ? bytes : budget->used;
 }
 
 void GuardProtectedCalls(lua_State* L) {

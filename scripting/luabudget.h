@@ -9,13 +9,23 @@
 constexpr double kLuaCallSeconds = 5;
 constexpr size_t kLuaMemoryLimit = size_t{1} << 30;
 
-// A state with the limited allocator and the count hook; closed by CloseBudgetedState.
+// A state with the limited allocator and the count hook; closed by CloseBudgetedState, which also frees
+// what its gl calls made (FreeScriptGlObjects).
 lua_State* NewBudgetedState(size_t memory_limit = kLuaMemoryLimit, double seconds = kLuaCallSeconds);
 void CloseBudgetedState(lua_State* L);
 
 // lua_pcall under the time limit: the outermost call into a state starts its clock. In a state made
 // otherwise it is a plain lua_pcall.
 int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc);
+
+// Native memory a script makes the program take (GL textures and display lists, the arrays OpenGL keeps,
+// render targets and the images it renders) counts against the same limit as its Lua heap, in the
+// state's account (the same for all its threads; null for a state made otherwise). A charge is false,
+// with nothing counted, when the bytes would pass the limit; in a state made otherwise it always passes.
+void* ScriptMemoryAccount(lua_State* L);
+bool ChargeScriptMemory(lua_State* L, size_t bytes);
+// Gives back what a charge counted, once the program freed it.
+void RefundScriptMemory(void* account, size_t bytes);
 
 // Wraps pcall, xpcall, load and coroutine.resume so that they pass the time-limit error on: a script
 // cannot catch it and run on.

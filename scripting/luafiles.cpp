@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "glhelper/config/vfs.h"
 #include "utils/regularfile.h"
 
 const char kBinaryRefused[] = "binary chunks are refused";
@@ -14,7 +15,10 @@ namespace {
 
 // Loads the text or pushes why not; raises nothing, so the caller's strings are freed on every path.
 int LoadText(lua_State* L, const std::string& path, std::string* text, std::string* why) {
-  if (!utils::ReadRegularFile(path, text, why)) return LUA_ERRFILE;
+  if (!utils::ReadRegularFileInside(GetVFS()->Translate("$$data"), path, utils::kScriptFileLimit, text,
+                                    why)) {
+    return LUA_ERRFILE;
+  }
   if (!text->empty() && (*text)[0] == '#') text->erase(0, std::min(text->find('\n'), text->size()));
   if (IsBinaryChunk(text->data(), text->size())) {
     *why = kBinaryRefused;

@@ -5,21 +5,24 @@
 #include <string>
 
 #include "glhelper/gl/texture.h"
+#include "scripting/luabudget.h"
 #include "scripting/scriptpaths.h"
 
 namespace {
 
-// Registry table: native pointer (light userdata) -> its Lua object, kept alive while tracked.
+// Registry tables: native pointer (light userdata) -> its Lua object, kept alive while tracked; and ->
+// the bytes it counts against the script's memory limit.
 const char kTracked[] = "veltrane.script_framebuffers";
+const char kCounted[] = "veltrane.script_framebuffer_bytes";
 
-// Pushes the tracked table, made when missing.
-void PushTracked(lua_State* L) {
-  lua_getfield(L, LUA_REGISTRYINDEX, kTracked);
+// Pushes the registry table, made when missing.
+void PushTable(lua_State* L, const char* name) {
+  lua_getfield(L, LUA_REGISTRYINDEX, name);
   if (lua_istable(L, -1)) return;
   lua_pop(L, 1);
   lua_newtable(L);
   lua_pushvalue(L, -1);
-  lua_setfield(L, LUA_REGISTRYINDEX, kTracked);
+  lua_setfield(L, LUA_REGISTRYINDEX, name);
 }
 
 // Whether tolua's collector owns the native object (made by new_local or by calling the class).
@@ -63,6 +66,15 @@ void Empty(lua_State* L, int index, void* native) {
 
 }  // namespace
 
+size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn) {
+  if (!(width >= 0 && width <= kMaxScriptImageSide && height >= 0 && height <= kMaxScriptImageSide)) {
+    return luaL_error(L, "%s : width and height must lie between 0 and %d", fn, kMaxScriptImageSide);
+  }
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * pixel_bytes;
+  if (!ChargeScriptMemory(L, bytes)) return luaL_error(L, "%s : memory limit exceeded", fn);
+  return bytes;
+}
+
 namespace scriptframebuffers {
 
 void SaveImage(TextureFramebuffer* self, const char* file) {
@@ -77,15 +89,39 @@ void TrackScriptFramebuffer(lua_State* L, int index) {
   index = index < 0 ? lua_gettop(L) + index + 1 : index;
   void* native = *static_cast<void**>(lua_touserdata(L, index));
   if (!native) return;
-  PushTracked(L);
+  PushTable(L, kTracked);
   lua_pushlightuserdata(L, native);
   lua_pushvalue(L, index);
   lua_rawset(L, -3);
   lua_pop(L, 1);
 }
 
+void CountScriptFramebuffer(lua_State* L, void* native, size_t bytes) {
+  UncountScriptFramebuffer(L, native);
+  PushTable(L, kCounted);
+  lua_pushlightuserdata(L, native);
+  lua_pushnumber(L, static_cast<lua_Number>(bytes));
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+void UncountScriptFramebuffer(lua_State* L, void* native) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kCounted);
+  if (lua_istable(L, -1)) {
+    lua_pushlightuserdata(L, native);
+    lua_rawget(L, -2);
+    RefundScriptMemory(ScriptMemoryAccount(L), static_cast<size_t>(lua_tonumber(L, -1)));
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, native);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+}
+
 void ForgetScriptFramebuffer(lua_State* L, int index, void* native) {
   RemoveEntry(L, LUA_REGISTRYINDEX, kTracked, native);
+  UncountScriptFramebuffer(L, native);
   Empty(L, index, native);
 }
 

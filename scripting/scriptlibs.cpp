@@ -4,6 +4,7 @@
 
 #include "scripting/glcalls.h"
 #include "scripting/glconstants.h"
+#include "scripting/glmemory.h"
 #include "scripting/scriptpackages.h"
 
 namespace {
@@ -167,10 +168,11 @@ const luaL_Reg kNoFunctions[] = {{nullptr, nullptr}};
 
 uint64_t gl_calls = 0;
 
-// Calls the gl function in upvalue 1, counted.
+// Calls the gl function in upvalue 1 (named in upvalue 2), counted; what it compiles into a display
+// list is charged to the script's memory.
 int CountedGlCall(lua_State* L) {
   ++gl_calls;
-  return lua_tocfunction(L, lua_upvalueindex(1))(L);
+  return GlCountedCall(L);
 }
 
 // Set by the script API's layer before the first state is built.
@@ -188,7 +190,8 @@ void OpenGlTable(lua_State* L) {
   luaL_register(L, "gl", kNoFunctions);
   for (const luaL_Reg* f = kGlFunctions; f->name; ++f) {
     lua_pushcfunction(L, f->func);
-    lua_pushcclosure(L, CountedGlCall, 1);
+    lua_pushstring(L, f->name);
+    lua_pushcclosure(L, CountedGlCall, 2);
     lua_setfield(L, -2, f->name);
   }
   for (size_t i = 0; i < kGlConstantCount; ++i) {

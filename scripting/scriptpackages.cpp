@@ -8,6 +8,8 @@
 #include <lua.hpp>
 #include <string>
 
+#include "glhelper/gl/texture.h"
+#include "scripting/luabudget.h"
 #include "scripting/luaguard.h"
 #include "scripting/scriptframebuffers.h"
 
@@ -17,8 +19,9 @@ int tolua_textureframebuffer_open(lua_State* tolua_S);
 
 namespace {
 
-// Calls the package function in upvalue 1; an exception becomes a Lua error after its handler ends.
-int Guarded(lua_State* L) {
+// Calls the package function in upvalue 1; an exception becomes a Lua error after its handler ends,
+// the bytes counted for the call given back first.
+int GuardedCounting(lua_State* L, size_t counted) {
   lua_CFunction f = lua_tocfunction(L, lua_upvalueindex(1));
   char message[lua_guard_detail::kMessageSize];
   try {
@@ -28,14 +31,71 @@ int Guarded(lua_State* L) {
   } catch (...) {
     lua_guard_detail::CopyMessage(message, "unknown C++ exception");
   }
+  RefundScriptMemory(ScriptMemoryAccount(L), counted);
   return luaL_error(L, "%s", message);
 }
 
-// The script's `new`: the render target it returns belongs to the script until `delete`.
-int GuardedNew(lua_State* L) {
-  int results = Guarded(L);
-  if (results == 1 && lua_isuserdata(L, -1)) TrackScriptFramebuffer(L, -1);
+int Guarded(lua_State* L) {
+  return GuardedCounting(L, 0);
+}
+
+// The render target at index 1; null for anything else.
+TextureFramebuffer* Framebuffer(lua_State* L) {
+  tolua_Error error;
+  if (!tolua_isusertype(L, 1, "TextureFramebuffer", 0, &error)) return nullptr;
+  return *static_cast<TextureFramebuffer**>(lua_touserdata(L, 1));
+}
+
+// `new` and `new_local` count the render target's memory while it lives; one made by `new` belongs to
+// the script until `delete`.
+int NewFramebuffer(lua_State* L, bool tracked, const char* fn) {
+  const size_t bytes =
+      ChargeScriptImage(L, lua_tonumber(L, 2), lua_tonumber(L, 3), kFramebufferPixelBytes, fn);
+  int results = GuardedCounting(L, bytes);
+  void* native =
+      results == 1 && lua_isuserdata(L, -1) ? *static_cast<void**>(lua_touserdata(L, -1)) : nullptr;
+  if (!native) {
+    RefundScriptMemory(ScriptMemoryAccount(L), bytes);
+    return results;
+  }
+  if (tracked) TrackScriptFramebuffer(L, -1);
+  CountScriptFramebuffer(L, native, bytes);
   return results;
+}
+
+int GuardedNew(lua_State* L) {
+  return NewFramebuffer(L, true, "TextureFramebuffer:new");
+}
+
+int GuardedNewLocal(lua_State* L) {
+  return NewFramebuffer(L, false, "TextureFramebuffer:new_local");
+}
+
+int GuardedResize(lua_State* L) {
+  TextureFramebuffer* target = Framebuffer(L);
+  if (!target) return Guarded(L);
+  const size_t bytes = ChargeScriptImage(L, lua_tonumber(L, 2), lua_tonumber(L, 3), kFramebufferPixelBytes,
+                                         "TextureFramebuffer:Resize");
+  int results = GuardedCounting(L, bytes);
+  CountScriptFramebuffer(L, target, bytes);
+  return results;
+}
+
+// The PNG writer holds the pixels while it writes.
+int GuardedSaveImage(lua_State* L) {
+  TextureFramebuffer* target = Framebuffer(L);
+  if (!target) return Guarded(L);
+  const size_t bytes =
+      ChargeScriptImage(L, target->width, target->height, kSavedPixelBytes, "TextureFramebuffer:SaveImage");
+  int results = GuardedCounting(L, bytes);
+  RefundScriptMemory(ScriptMemoryAccount(L), bytes);
+  return results;
+}
+
+// tolua's collector of a `new_local` render target.
+int GuardedCollect(lua_State* L) {
+  if (TextureFramebuffer* target = Framebuffer(L)) UncountScriptFramebuffer(L, target);
+  return Guarded(L);
 }
 
 // The script's `delete`: tolua has deleted the native object once the call returns.
@@ -53,9 +113,17 @@ void Guard(lua_State* L, const char* key) {
   lua_pushvalue(L, -1);
   lua_rawget(L, -3);
   if (lua_iscfunction(L, -1)) {
+    static const struct {
+      const char* key;
+      lua_CFunction wrapper;
+    } kWrappers[] = {{"new", GuardedNew},           {"new_local", GuardedNewLocal},
+                     {".call", GuardedNewLocal},    {"delete", GuardedDelete},
+                     {"Resize", GuardedResize},     {"SaveImage", GuardedSaveImage},
+                     {".collector", GuardedCollect}};
     lua_CFunction wrapper = Guarded;
-    if (std::strcmp(key, "new") == 0) wrapper = GuardedNew;
-    if (std::strcmp(key, "delete") == 0) wrapper = GuardedDelete;
+    for (const auto& w : kWrappers) {
+      if (std::strcmp(key, w.key) == 0) wrapper = w.wrapper;
+    }
     lua_pushcclosure(L, wrapper, 1);
     lua_rawset(L, -3);
   } else {

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "glhelper/config/vfs.h"
+#include "utils/regularfile.h"
 
 const char kScriptImageFolder[] = "$$userdata/script_images";
 
@@ -45,6 +46,15 @@ std::string ScriptImagePath(const std::string& file) {
   struct stat st;
   if (lstat(GetVFS()->Translate(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "";
   return path;
+}
+
+std::string ScriptReadRefusal(const std::string& file, size_t limit) {
+  const std::string path = GetVFS()->Translate(file);
+  struct stat st;
+  std::string why;
+  if (stat(path.c_str(), &st) == 0)
+    utils::CheckRegularFileInside(GetVFS()->Translate("$$data"), path, limit, &why);
+  return why;
 }
 
 std::string ScriptImageError(const std::string& fn) {

@@ -2,6 +2,7 @@
 // directly inside a folder of their own under the user's folder, never through a link.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The folder of the images scripts write.
@@ -12,6 +13,13 @@ extern const char kScriptImageFolder[];
 // made when missing. Empty when the name holds a folder, is "." or "..", or when the folder or the file
 // there is a link or anything but a folder and a regular file.
 std::string ScriptImagePath(const std::string& file);
+
+// Why a script may not read the file it names (a virtual path is translated): empty for a regular file
+// inside the data folder once every link is resolved, of at most limit bytes, and for a name that leads
+// nowhere (left to the reader's own report); else "cannot open PATH: reason" (the reason "not inside
+// FOLDER" for a file elsewhere) or "cannot read PATH: larger than LIMIT bytes". Levels are shared
+// between players: what they name must not reach the player's other files, nor block a read.
+std::string ScriptReadRefusal(const std::string& file, size_t limit);
 
 // The error a script gets for a file ScriptImagePath refuses, fn naming the call.
 std::string ScriptImageError(const std::string& fn);

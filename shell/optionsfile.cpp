@@ -42,10 +42,10 @@ bool LoadOptionsFrom(const std::string& name) {
   std::string path = GetVFS()->Translate("$$data/" + name);
   std::string text;
   std::string why;
-  bool from_data = utils::ReadIfPresent(path, &text, &why);
+  bool from_data = utils::ReadIfPresent(path, utils::kSettingsFileLimit, &text, &why);
   if (!from_data) {
     path = GetVFS()->Translate("$$userdata/" + name);
-    if (!utils::ReadIfPresent(path, &text, &why)) return false;
+    if (!utils::ReadIfPresent(path, utils::kSettingsFileLimit, &text, &why)) return false;
   }
   config_in_data_folder = from_data;
   if (!why.empty()) {
@@ -75,7 +75,7 @@ void LoadOptions() {
   const std::string defaults = named.empty() ? GetVFS()->Translate("$$data/default_config.txt") : named;
   std::string text;
   std::string why;
-  if (utils::ReadIfPresent(defaults, &text, &why)) {
+  if (utils::ReadIfPresent(defaults, utils::kSettingsFileLimit, &text, &why)) {
     if (why.empty()) {
       VLOG("Loading " << defaults);
       ReadSettings(text);

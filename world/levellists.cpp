@@ -92,7 +92,7 @@ void Levels::EnterLevel(const std::string& name) {
 // Read whole before parsing: a file that fails half way must not load as a shorter level.
 bool ReadLevelText(const std::string& path, std::string& text) {
   std::string why;
-  if (utils::ReadRegularFile(path, &text, &why)) return true;
+  if (utils::ReadRegularFile(path, utils::kTextFileLimit, &text, &why)) return true;
   utils::ErrLine("error loading level '" + path + "'");
   return false;
 }
@@ -104,7 +104,7 @@ namespace {
 bool BuildsAtOnce(const std::string& path, GeneratorParams& params) {
   std::string text;
   std::string why;
-  if (!utils::ReadRegularFile(path, &text, &why)) return false;
+  if (!utils::ReadRegularFile(path, utils::kTextFileLimit, &text, &why)) return false;
   gu::StyleManager style;
   std::istringstream in(text);
   style.Load(in);

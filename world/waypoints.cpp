@@ -9,7 +9,7 @@
 void LoadWaypoints(WaypointList& list, const std::string& path) {
   std::string text;
   std::string why;
-  utils::ReadRegularFile(path, &text, &why);
+  utils::ReadRegularFile(path, utils::kTextFileLimit, &text, &why);
   std::istringstream in(text);
   in.imbue(std::locale::classic());
   list.clear();

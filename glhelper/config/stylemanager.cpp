@@ -44,18 +44,6 @@ void SaveValues(StyleEntry& section, std::ostream& out, const std::string& pad) 
   }
 }
 
-// Whether a section lies limit or more levels below root, whose children are one level below it.
-bool HasSectionAtDepth(StyleEntry& root, size_t limit) {
-  std::vector<std::pair<StyleEntry*, size_t>> pending{{&root, 0}};
-  while (!pending.empty()) {
-    auto [section, depth] = pending.back();
-    pending.pop_back();
-    if (depth >= limit) return true;
-    for (auto& entry : section->children) pending.push_back({entry.second.get(), depth + 1});
-  }
-  return false;
-}
-
 }  // namespace
 
 StrongPtr<DataAbstract, true> StyleSlot::GetValue() {
@@ -264,10 +252,6 @@ void StyleManager::ParseCommandLine(int argc, char** argv) {
 
 bool StyleManager::Save(std::ostream& out) {
   StrongPtr<StyleEntry, true> root = CurrentSection();
-  if (HasSectionAtDepth(*root, kMaxDepth)) {
-    utils::ErrLine("Style not saved: sections nested " + std::to_string(kMaxDepth) + " deep or more");
-    return false;
-  }
   SaveValues(*root, out, "");
   // Each open section with the child to write next; the depth of the tree is not the stack's.
   struct Open {
@@ -285,6 +269,12 @@ bool StyleManager::Save(std::ostream& out) {
     const std::string pad(2 * (open.size() - 1), ' ');
     auto& [name, child] = *top.next++;
     if (!Writable(name, "Section")) continue;
+    // The reader would refuse it, and its indentation alone grows with the square of the depth.
+    if (open.size() >= kMaxDepth) {
+      utils::ErrLine("Section not saved: \"" + name + "\" lies " + std::to_string(kMaxDepth) +
+                     " levels deep or more");
+      continue;
+    }
     out << pad << name << "{\n";
     SaveValues(*child, out, pad + "  ");
     open.push_back({child.get(), child->children.begin()});

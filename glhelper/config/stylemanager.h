@@ -63,7 +63,7 @@ class StyleEntry : public RefcountedContainer {
 class StyleManager {
  public:
   // Far deeper than any real file. No section lies this many levels below the loaded one after Load,
-  // and Save writes no tree that holds one: its indentation alone grows with the square of the depth.
+  // and Save leaves out every one that does: its indentation alone grows with the square of the depth.
   static constexpr size_t kMaxDepth = 1000;
 
   StyleManager();
@@ -99,8 +99,8 @@ class StyleManager {
   // Reads a style text into the current section; errors go to the error stream, and the result is
   // false when there were any.
   bool Load(std::istream& in);
-  // Writes the current section; false, with an error line and nothing written, when a section lies
-  // kMaxDepth or more levels below it.
+  // Writes the current section, all it can: a section kMaxDepth or more levels below it, or a value or
+  // section whose name would not read back, is left out with an error line.
   bool Save(std::ostream& out);
   // Saves the current section into the file at a real path, which is replaced only once everything
   // was written; false, with the reason logged and the old file kept, when anything failed.

@@ -28,7 +28,7 @@ bool LanguageTables::LoadLanguageFile(const std::string& path) {
   VLOG("Loading language file \"" << path << "\"");
   std::string text;
   std::string why;
-  if (!utils::ReadRegularFile(GetVFS()->Translate(path), &text, &why)) {
+  if (!utils::ReadRegularFile(GetVFS()->Translate(path), utils::kTextFileLimit, &text, &why)) {
     VLOG("Language file does not exist");
     return false;
   }

@@ -1,9 +1,8 @@
 #include "glhelper/gl/shaders.h"
 
-#include <fstream>
-
 #include "glhelper/config/vfs.h"
 #include "utils/log.h"
+#include "utils/regularfile.h"
 
 int shader_failures = 0;
 
@@ -77,18 +76,15 @@ ShaderObject::~ShaderObject() {
   if (id != 0) glDeleteShader(id);
 }
 
-// Every line gets a line feed, and the read that meets the end adds one more.
+// The file's text with one more line feed at its end. Only a regular file is read (a pipe would block
+// for good), up to a shader's size.
 bool ShaderObject::ReadSource(const std::string& file_name) {
-  std::ifstream in(GetVFS()->Translate(file_name), std::ios::binary);
-  if (!in.is_open()) return false;
-  std::string line;
-  while (in.good()) {
-    std::getline(in, line);
-    source += line;
-    source += '\n';
+  std::string why;
+  if (!utils::ReadRegularFile(GetVFS()->Translate(file_name), utils::kShaderFileLimit, &source, &why)) {
+    return false;
   }
-  // A folder opens but fails on the first read.
-  return !in.bad();
+  source += '\n';
+  return true;
 }
 
 ProgramObject::ProgramObject(const std::string& vertex_file, const std::string& fragment_file,

@@ -49,7 +49,7 @@ void Store::Load(const std::string& path) {
   achievements_.clear();
   std::string why;
   std::string text;
-  if (!utils::ReadIfPresent(path, &text, &why)) return;
+  if (!utils::ReadIfPresent(path, utils::kSettingsFileLimit, &text, &why)) return;
   if (!why.empty()) {
     VLOG("Store file " << path << " cannot be read: " << why << "; it is kept as it is");
     keep_file_ = true;

@@ -19,7 +19,7 @@
 
 namespace {
 
-struct HostileCase {
+struct NativeAttack {
   const char* name;
   const char* code;     // a level script, loaded as the chunk "level"
   const char* message;  // its Lua error
@@ -37,10 +37,10 @@ std::string DoStringErrors(const std::string& log) {
 }
 
 class HostileNativeTest : public scripttest::ScriptGlTest,
-                          public ::testing::WithParamInterface<HostileCase> {};
+                          public ::testing::WithParamInterface<NativeAttack> {};
 
 TEST_P(HostileNativeTest, EndsWithItsLuaErrorAndTheHostGoesOn) {
-  const HostileCase& c = GetParam();
+  const NativeAttack& c = GetParam();
   {
     testsupport::CaptureStreams cap;
     EXPECT_FALSE(lua->DoString(c.code, "=level"));
@@ -62,79 +62,79 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostileNativeTest,
     ::testing::Values(
         // Casting an object to another bound type read its vtable and wrote over it.
-        HostileCase{"ToluaCast",
-                    "local fb = TextureFramebuffer:new_local(4, 4); local v = tolua.cast(fb, 'Vec3d'); "
-                    "LogMessage(v[1]); v[1] = 0.5; fb:Resize(8, 8)",
-                    "level:1: attempt to index global 'tolua' (a nil value)"},
-        HostileCase{"ToluaTakeOwnership", "local t = TextureFramebuffer:new(8, 8) tolua.takeownership(t)",
-                    "level:1: attempt to index global 'tolua' (a nil value)"},
-        HostileCase{"ToluaLoaded", "package.loaded.tolua.releaseownership(TextureFramebuffer(8, 8))",
-                    "level:1: attempt to index field 'tolua' (a nil value)"},
+        NativeAttack{"ToluaCast",
+                     "local fb = TextureFramebuffer:new_local(4, 4); local v = tolua.cast(fb, 'Vec3d'); "
+                     "LogMessage(v[1]); v[1] = 0.5; fb:Resize(8, 8)",
+                     "level:1: attempt to index global 'tolua' (a nil value)"},
+        NativeAttack{"ToluaTakeOwnership", "local t = TextureFramebuffer:new(8, 8) tolua.takeownership(t)",
+                     "level:1: attempt to index global 'tolua' (a nil value)"},
+        NativeAttack{"ToluaLoaded", "package.loaded.tolua.releaseownership(TextureFramebuffer(8, 8))",
+                     "level:1: attempt to index field 'tolua' (a nil value)"},
         // The collector freed the object behind the program's back; then a field write and a
         // second delete reached freed memory.
-        HostileCase{"ClassCollector",
-                    "local t = TextureFramebuffer:new(64, 64); TextureFramebuffer['.collector'](t); "
-                    "t.width = 1; t:delete()",
-                    "level:1: attempt to call field '.collector' (a nil value)"},
-        HostileCase{"RawCollector", "rawget(TextureFramebuffer, '.collector')(TextureFramebuffer:new(8, 8))",
-                    "level:1: attempt to call a nil value"},
-        HostileCase{"ObjectCollector", "local t = TextureFramebuffer(8, 8); t['.collector'](t)",
-                    "level:1: attempt to call field '.collector' (a nil value)"},
-        HostileCase{"ObjectGc", "local t = TextureFramebuffer(8, 8); t.__gc(t); t:BindFB()",
-                    "level:1: attempt to call field '__gc' (a nil value)"},
+        NativeAttack{"ClassCollector",
+                     "local t = TextureFramebuffer:new(64, 64); TextureFramebuffer['.collector'](t); "
+                     "t.width = 1; t:delete()",
+                     "level:1: attempt to call field '.collector' (a nil value)"},
+        NativeAttack{"RawCollector", "rawget(TextureFramebuffer, '.collector')(TextureFramebuffer:new(8, 8))",
+                     "level:1: attempt to call a nil value"},
+        NativeAttack{"ObjectCollector", "local t = TextureFramebuffer(8, 8); t['.collector'](t)",
+                     "level:1: attempt to call field '.collector' (a nil value)"},
+        NativeAttack{"ObjectGc", "local t = TextureFramebuffer(8, 8); t.__gc(t); t:BindFB()",
+                     "level:1: attempt to call field '__gc' (a nil value)"},
         // An accessor called on memory of another kind.
-        HostileCase{"ObjectAccessors",
-                    "local get = TextureFramebuffer(8, 8)['.get'].width; get(gl.NewBuffer(64))",
-                    "level:1: attempt to index field '.get' (a nil value)"},
-        HostileCase{"ClassAccessors", "TextureFramebuffer['.set'].width(TextureFramebuffer(8, 8), 1)",
-                    "level:1: attempt to index field '.set' (a nil value)"},
-        HostileCase{"VectorIndex", "Vec3d['.geti'](gl.NewBuffer(64), 1)",
-                    "level:1: attempt to call field '.geti' (a nil value)"},
+        NativeAttack{"ObjectAccessors",
+                     "local get = TextureFramebuffer(8, 8)['.get'].width; get(gl.NewBuffer(64))",
+                     "level:1: attempt to index field '.get' (a nil value)"},
+        NativeAttack{"ClassAccessors", "TextureFramebuffer['.set'].width(TextureFramebuffer(8, 8), 1)",
+                     "level:1: attempt to index field '.set' (a nil value)"},
+        NativeAttack{"VectorIndex", "Vec3d['.geti'](gl.NewBuffer(64), 1)",
+                     "level:1: attempt to call field '.geti' (a nil value)"},
         // The box table maps native addresses to objects.
-        HostileCase{"ObjectUbox", "for address in pairs(TextureFramebuffer(8, 8).tolua_ubox) do end",
-                    "level:1: bad argument #1 to 'pairs' (table expected, got nil)"},
+        NativeAttack{"ObjectUbox", "for address in pairs(TextureFramebuffer(8, 8).tolua_ubox) do end",
+                     "level:1: bad argument #1 to 'pairs' (table expected, got nil)"},
         // Fields that size the native object: the PNG writer took width x height x 3 bytes.
-        HostileCase{"WriteSize",
-                    "local t = TextureFramebuffer:new(64, 64); t.width = 20000; t.height = 20000; "
-                    "t:SaveImage('big.png')",
-                    "TextureFramebuffer.width is read-only"},
+        NativeAttack{"WriteSize",
+                     "local t = TextureFramebuffer:new(64, 64); t.width = 20000; t.height = 20000; "
+                     "t:SaveImage('big.png')",
+                     "TextureFramebuffer.width is read-only"},
         // Names of GL objects: Destroy would delete the game's own.
-        HostileCase{"WriteGlName", "local t = TextureFramebuffer:new(8, 8); t.texture = 1; t:Destroy()",
-                    "TextureFramebuffer.texture is read-only"},
-        HostileCase{"UseAfterDelete", "local t = TextureFramebuffer:new(8, 8); t:delete(); t:Resize(4, 4)",
-                    "level:1: invalid 'self' in function 'Resize'"},
-        HostileCase{"FieldAfterDelete", "local t = TextureFramebuffer(8, 8); t:delete(); t.filter = 9728",
-                    "invalid 'self' in accessing variable 'filter'"},
-        HostileCase{"DoubleDelete", "local t = TextureFramebuffer(8, 8); t:delete(); t:delete()",
-                    "level:1: invalid 'self' in function 'delete'"},
+        NativeAttack{"WriteGlName", "local t = TextureFramebuffer:new(8, 8); t.texture = 1; t:Destroy()",
+                     "TextureFramebuffer.texture is read-only"},
+        NativeAttack{"UseAfterDelete", "local t = TextureFramebuffer:new(8, 8); t:delete(); t:Resize(4, 4)",
+                     "level:1: invalid 'self' in function 'Resize'"},
+        NativeAttack{"FieldAfterDelete", "local t = TextureFramebuffer(8, 8); t:delete(); t.filter = 9728",
+                     "invalid 'self' in accessing variable 'filter'"},
+        NativeAttack{"DoubleDelete", "local t = TextureFramebuffer(8, 8); t:delete(); t:delete()",
+                     "level:1: invalid 'self' in function 'delete'"},
         // The collector of an object the script deleted does not free it again.
-        HostileCase{
+        NativeAttack{
             "DeleteThenCollect",
             "do local t = TextureFramebuffer(8, 8); t:delete() end; collectgarbage(); collectgarbage(); "
             "error('collected')",
             "level:1: collected"},
         // Userdata with a Lua finalizer: the finalizer ran outside the time limit.
-        HostileCase{
+        NativeAttack{
             "Newproxy",
             "do local u = newproxy(true); getmetatable(u).__gc = function() while true do end end end",
             "level:1: attempt to call global 'newproxy' (a nil value)"},
-        HostileCase{"BufferMetatable",
-                    "getmetatable(gl.NewBuffer(8)).__gc = function() while true do end end",
-                    "level:1: attempt to index a boolean value"},
-        HostileCase{"ObjectMetatable", "getmetatable(TextureFramebuffer(8, 8)).__gc = function() end",
-                    "level:1: attempt to index a boolean value"},
-        HostileCase{"ClassMetatable", "getmetatable(TextureFramebuffer).__call = print",
-                    "level:1: attempt to index a boolean value"},
-        HostileCase{"SetClassMetatable", "setmetatable(TextureFramebuffer, {})",
-                    "level:1: cannot change a protected metatable"},
-        HostileCase{"StringMetatable", "getmetatable('').__index = function() return 1 end",
-                    "level:1: attempt to index a boolean value"},
-        HostileCase{"SetObjectMetatable", "setmetatable(TextureFramebuffer(8, 8), {})",
-                    "level:1: bad argument #1 to 'setmetatable' (table expected, got userdata)"},
-        HostileCase{"ObjectEnvironment", "getfenv(TextureFramebuffer(8, 8))",
-                    "level:1: bad argument #1 to 'getfenv' (number expected, got userdata)"},
-        HostileCase{"OsSetlocale", "os.setlocale('C')",
-                    "level:1: attempt to call field 'setlocale' (a nil value)"}),
+        NativeAttack{"BufferMetatable",
+                     "getmetatable(gl.NewBuffer(8)).__gc = function() while true do end end",
+                     "level:1: attempt to index a boolean value"},
+        NativeAttack{"ObjectMetatable", "getmetatable(TextureFramebuffer(8, 8)).__gc = function() end",
+                     "level:1: attempt to index a boolean value"},
+        NativeAttack{"ClassMetatable", "getmetatable(TextureFramebuffer).__call = print",
+                     "level:1: attempt to index a boolean value"},
+        NativeAttack{"SetClassMetatable", "setmetatable(TextureFramebuffer, {})",
+                     "level:1: cannot change a protected metatable"},
+        NativeAttack{"StringMetatable", "getmetatable('').__index = function() return 1 end",
+                     "level:1: attempt to index a boolean value"},
+        NativeAttack{"SetObjectMetatable", "setmetatable(TextureFramebuffer(8, 8), {})",
+                     "level:1: bad argument #1 to 'setmetatable' (table expected, got userdata)"},
+        NativeAttack{"ObjectEnvironment", "getfenv(TextureFramebuffer(8, 8))",
+                     "level:1: bad argument #1 to 'getfenv' (number expected, got userdata)"},
+        NativeAttack{"OsSetlocale", "os.setlocale('C')",
+                     "level:1: attempt to call field 'setlocale' (a nil value)"}),
     luatest::CaseName());
 
 // A level that replaces its globals table finds none of its hooks: each hook reports that once per

@@ -252,7 +252,8 @@ TEST_F(PackageTest, ArgumentErrors) {
 // A GL failure throws in the texture code; the script sees a Lua error and the program goes on.
 TEST_F(PackageTest, GlFailuresAreLuaErrors) {
   const int saved_format = render_target_format;
-  EXPECT_THAT(Run("fb = TextureFramebuffer:new(-1, 16)"), HasSubstr("Uncaught opengl error."));
+  EXPECT_THAT(Run("fb = TextureFramebuffer:new(16, 16, false, 6402, 6402, 5126)"),
+              HasSubstr("Uncaught opengl error."));
   EXPECT_TRUE(gl_failed);
   render_target_format = saved_format;
   gl_failed = false;

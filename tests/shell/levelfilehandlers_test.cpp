@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,6 +23,14 @@
 namespace {
 
 using shelltest::HandlersTest;
+
+// Where the shipped data really lies, every link resolved.
+std::string RealDataFolder() {
+  char* real = realpath((std::string(VELTRANE_SOURCE_DIR) + "/data").c_str(), nullptr);
+  const std::string path = real ? real : "";
+  std::free(real);
+  return path;
+}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -129,7 +138,8 @@ TEST_F(HandlersTest, TheLevelAndImageDialogsOpenWhereTheirFilesBelong) {
 
 TEST_F(HandlersTest, ASavedLevelReadsBackAndLoadsTheSameArena) {
   testsupport::TempDir dir;
-  const std::string script = dir.Write("level.lua", "loaded_from = 'saved level'\n");
+  // Level scripts run only from inside the data folder.
+  const std::string script = DataFolder() + "/levels/02_ember_field.lua";
   World& world = *GetWorld();
   MakeDistinctLevel(world, script);
   Answer({dir.File("mine")});
@@ -155,10 +165,10 @@ TEST_F(HandlersTest, ASavedLevelReadsBackAndLoadsTheSameArena) {
     EXPECT_EQ(gui->mCoefficients[i].Get(), (i - 14.5) / 3.0) << i;
   }
   EXPECT_EQ(gui->mParamDt.Get(), 0.1 / 3);
-  GetCoreLua()->DoString("function probe() return loaded_from end", "probe");
+  GetCoreLua()->DoString("function probe() return type(sound_on_chaser_death) end", "probe");
   std::string loaded_from;
   GetCoreLua()->CallGlobal("probe") >> loaded_from;
-  EXPECT_EQ(loaded_from, "saved level");
+  EXPECT_EQ(loaded_from, "function");
 }
 
 TEST_F(HandlersTest, LoadLevelKeepsTheLevelWhenTheFileCannotBeRead) {
@@ -251,10 +261,13 @@ TEST_F(HandlersTest, ChooseScriptRunsTheScriptAndKeepsTheArena) {
   struct Case {
     std::string chosen;
     std::string stored;
+    std::string refusal;  // logged instead of running a script outside the data folder
   };
   const std::vector<Case> cases = {
-      {DataFolder() + "/levels/01_coral_reef.lua", "$$data/levels/01_coral_reef.lua"},
-      {outside, outside},
+      {DataFolder() + "/levels/01_coral_reef.lua", "$$data/levels/01_coral_reef.lua", ""},
+      {outside, outside,
+       "Error 6 loading lua file '" + outside + "' : cannot open " + outside + ": not inside " +
+           RealDataFolder()},
   };
   World& world = *GetWorld();
   MakeDistinctLevel(world, "");
@@ -264,6 +277,10 @@ TEST_F(HandlersTest, ChooseScriptRunsTheScriptAndKeepsTheArena) {
     gui->OnChooseScript(event);
     const std::string out = capture.Out();
     EXPECT_EQ(world.script_file, c.stored);
+    EXPECT_EQ(out.find("loading lua file") == std::string::npos, c.refusal.empty()) << out;
+    if (!c.refusal.empty()) {
+      EXPECT_NE(out.find(c.refusal + "\n"), std::string::npos) << out;
+    }
     EXPECT_NE(out.find(":SetAchievement) messed_with_lua\n"), std::string::npos);
     EXPECT_EQ(out.find("WARNING: loading old level file!"), std::string::npos);
     EXPECT_EQ(world.arena.params.coefficients[29], 14.5 / 3.0);
@@ -272,7 +289,7 @@ TEST_F(HandlersTest, ChooseScriptRunsTheScriptAndKeepsTheArena) {
   GetCoreLua()->DoString("function probe() return chosen end", "probe");
   std::string chosen;
   GetCoreLua()->CallGlobal("probe") >> chosen;
-  EXPECT_EQ(chosen, "outside");
+  EXPECT_EQ(chosen, "");
 
   const testsupport::FilePickerCall& call = testsupport::FilePickerCalls().back();
   EXPECT_EQ(call.title, "Choose script");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -67,7 +68,7 @@ struct LevelRun {
     unlink((data + "/init.lua").c_str());
     WriteFile(data + "/init.lua", ReadFile(kShipped + "/init.lua") + kCreationLog);
     const std::string visualizers = data + "/music_visualizers";
-    unlink(visualizers.c_str());
+    std::filesystem::remove_all(visualizers);
     mkdir(visualizers.c_str(), 0755);
     for (const std::string& name : Files(kShipped + "/music_visualizers", ".lua"))
       WriteFile(visualizers + "/" + name,

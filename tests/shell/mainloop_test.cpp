@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -99,7 +100,7 @@ TEST_F(MainLoopTest, ALockFileLeftBehindBringsTheRollbackModeBack) {
 // runs after the fatal line (no shut-down, no library clean-up), and the lock file stays.
 TEST_F(MainLoopTest, WithoutLevelsTheProgramEndsAtTheFatalLine) {
   const std::string levels = folder.Data() + "/levels";
-  ASSERT_EQ(unlink(levels.c_str()), 0);
+  std::filesystem::remove_all(levels);
   ASSERT_EQ(mkdir(levels.c_str(), 0755), 0);
   const std::string saved = Read(settings);
   ChildProcess run(folder.Program(), {folder.Program()},

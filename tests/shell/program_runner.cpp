@@ -1,6 +1,5 @@
 #include "tests/shell/program_runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -128,15 +128,13 @@ ProgramFolder::ProgramFolder(const std::string& program)
     out << in.rdbuf();
   }
   chmod(program_.c_str(), 0755);
-  const std::string shipped = std::string(VELTRANE_SOURCE_DIR) + "/data";
-  mkdir(Data().c_str(), 0755);
-  DIR* dir = opendir(shipped.c_str());
-  while (dirent* entry = dir ? readdir(dir) : nullptr) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == ".." || name.rfind("config.", 0) == 0) continue;
-    if (symlink((shipped + "/" + name).c_str(), (Data() + "/" + name).c_str()) != 0) std::abort();
+  const std::filesystem::path shipped = std::string(VELTRANE_SOURCE_DIR) + "/data";
+  std::filesystem::create_directory(Data());
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(shipped)) {
+    const std::string name = entry.path().filename();
+    if (name.rfind("config.", 0) == 0) continue;
+    std::filesystem::copy(entry.path(), Data() + "/" + name, std::filesystem::copy_options::recursive);
   }
-  if (dir) closedir(dir);
 }
 
 }  // namespace shelltest

@@ -48,8 +48,9 @@ class ChildProcess {
   int status_ = -3;
 };
 
-// A program folder of its own: a copy of the game program beside a "data" folder whose entries link
-// to the shipped data, so that settings and lock files the program writes there stay in the test.
+// A program folder of its own: a copy of the game program beside a copy of the shipped data, so that
+// settings and lock files the program writes there stay in the test. Copies, not links: what scripts
+// name is read only where it really lies inside the data folder.
 class ProgramFolder {
  public:
   // A copy of the given program, under its own file name.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,7 @@ TEST(RegularFile, OnlyRegularFilesOpenAndNothingWaits) {
       std::fclose(stream);
     }
     std::string text = "old";
-    EXPECT_EQ(k.error == 0, utils::ReadRegularFile(path, &text, &why));
+    EXPECT_EQ(k.error == 0, utils::ReadRegularFile(path, utils::kTextFileLimit, &text, &why));
     if (k.error) {
       EXPECT_EQ("cannot open " + path + ": " + k.why, why);
     } else {
@@ -69,7 +71,7 @@ TEST(RegularFile, OnlyRegularFilesOpenAndNothingWaits) {
     // Only a name that leads nowhere counts as no file.
     text = "old";
     const bool present = k.error != ENOENT && k.error != ENOTDIR;
-    EXPECT_EQ(present, utils::ReadIfPresent(path, &text, &why));
+    EXPECT_EQ(present, utils::ReadIfPresent(path, utils::kTextFileLimit, &text, &why));
     if (present) {
       EXPECT_EQ(k.why, why);
     }
@@ -84,10 +86,91 @@ TEST(RegularFile, ReadsFilesLongerThanOneBlockWhole) {
   const std::string path = dir.Write("long.txt", contents);
   std::string text;
   std::string why;
-  ASSERT_TRUE(utils::ReadRegularFile(path, &text, &why));
+  ASSERT_TRUE(utils::ReadRegularFile(path, utils::kTextFileLimit, &text, &why));
   EXPECT_EQ(contents, text);
-  ASSERT_TRUE(utils::ReadRegularFile(dir.Write("empty.txt", ""), &text, &why));
+  ASSERT_TRUE(utils::ReadRegularFile(dir.Write("empty.txt", ""), 0, &text, &why));
   EXPECT_EQ("", text);
+}
+
+// A file longer than its limit is refused before it is read, a sparse one of 3 GB too; one at the limit
+// is read.
+TEST(RegularFile, FilesLongerThanTheLimitAreRefused) {
+  TempDir dir;
+  const std::string ten = dir.Write("ten.txt", "0123456789");
+  const std::string sparse = dir.Write("sparse.lua", "");
+  ASSERT_EQ(truncate(sparse.c_str(), 3LL << 30), 0);
+  const struct {
+    std::string path;
+    size_t limit;
+    bool read;
+  } cases[] = {{ten, 10, true}, {ten, 9, false}, {sparse, utils::kScriptFileLimit, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.limit));
+    std::string text = "old";
+    std::string why;
+    EXPECT_EQ(c.read, utils::ReadRegularFile(c.path, c.limit, &text, &why));
+    EXPECT_EQ(c.read ? "" : "cannot read " + c.path + ": larger than " + std::to_string(c.limit) + " bytes",
+              why);
+    EXPECT_EQ(c.read ? "0123456789" : "", text);
+    text = "old";
+    EXPECT_TRUE(utils::ReadIfPresent(c.path, c.limit, &text, &why));
+    EXPECT_EQ(c.read ? "" : "larger than " + std::to_string(c.limit) + " bytes", why);
+    EXPECT_EQ(c.read ? "0123456789" : "", text);
+  }
+}
+
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  std::string result = real ? real : "";
+  std::free(real);
+  return result;
+}
+
+// Inside a folder means where the file really is, every link resolved: a link out is refused, a link
+// within is followed, and a folder reached through a link counts as the folder it leads to.
+TEST(RegularFile, OnlyFilesReallyInsideTheFolderAreRead) {
+  TempDir dir;
+  dir.Write("data/levels/a.lua", "inside");
+  dir.Write("data/big.lua", "0123456789");
+  dir.Write("secret.lua", "outside");
+  dir.Write("data_evil/x.lua", "beside");
+  ASSERT_EQ(symlink(dir.File("secret.lua").c_str(), dir.File("data/levels/leak.lua").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("data/levels/a.lua").c_str(), dir.File("data/b.lua").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("data").c_str(), dir.File("datalink").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.File("data/pipe.lua").c_str(), 0600), 0);
+  const std::string data = dir.File("data");
+  const std::string outside = "not inside " + RealPath(data);
+  const struct {
+    std::string folder;
+    std::string path;
+    std::string why;  // empty when read
+  } cases[] = {
+      {data, dir.File("data/levels/a.lua"), ""},
+      {data, dir.File("data/b.lua"), ""},
+      {dir.File("datalink"), dir.File("datalink/levels/a.lua"), ""},
+      {dir.File("datalink"), dir.File("data/levels/a.lua"), ""},
+      {data, dir.File("data/levels/leak.lua"),
+       "cannot open " + dir.File("data/levels/leak.lua") + ": " + outside},
+      {data, dir.File("data/../secret.lua"),
+       "cannot open " + dir.File("data/../secret.lua") + ": " + outside},
+      {data, dir.File("data_evil/x.lua"), "cannot open " + dir.File("data_evil/x.lua") + ": " + outside},
+      {data, "/etc/passwd", "cannot open /etc/passwd: " + outside},
+      {data, dir.File("data/pipe.lua"), "cannot open " + dir.File("data/pipe.lua") + ": not a regular file"},
+      {data, "/dev/zero", "cannot open /dev/zero: not a regular file"},
+      {data, dir.File("data/big.lua"), "cannot read " + dir.File("data/big.lua") + ": larger than 9 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const size_t limit = c.path == dir.File("data/big.lua") ? 9 : 100;
+    std::string why;
+    EXPECT_EQ(c.why.empty(), utils::CheckRegularFileInside(c.folder, c.path, limit, &why));
+    EXPECT_EQ(c.why, c.why.empty() ? "" : why);
+    std::string text = "old";
+    why.clear();
+    EXPECT_EQ(c.why.empty(), utils::ReadRegularFileInside(c.folder, c.path, limit, &text, &why));
+    EXPECT_EQ(c.why, why);
+    EXPECT_EQ(c.why.empty() ? "inside" : "", text);
+  }
 }
 
 }  // namespace

@@ -205,19 +205,25 @@ TEST_F(Style, StrayLeaveAtBaseLevelKeepsTheTree) {
   EXPECT_EQ(m->GetString("x"), "1");
 }
 
-// Paths of the command line make sections as deep as they like. Save refuses a tree deeper than the
-// parser builds (its indentation alone would run to gigabytes) instead of overflowing the stack.
-TEST_F(Style, SaveRefusesATreeDeeperThanTheParserBuilds) {
+// Paths of the command line make sections as deep as they like. Save leaves out what lies deeper than
+// the parser builds (its indentation alone would run to gigabytes), with no overflow of the stack, and
+// writes everything else: one such setting never costs the others.
+TEST_F(Style, SaveLeavesOutSectionsDeeperThanTheParserBuilds) {
   std::string path;
   for (int i = 0; i < 40000; ++i) path += "a/";
   std::string arg = "--" + path + "x=1";
-  char* argv[] = {const_cast<char*>("program"), arg.data()};
-  m->ParseCommandLine(2, argv);
+  std::string kept = "--b/y=2";
+  char* argv[] = {const_cast<char*>("program"), arg.data(), kept.data()};
+  m->ParseCommandLine(3, argv);
   testsupport::CaptureStreams cap;
   std::ostringstream out;
-  EXPECT_FALSE(m->Save(out));
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(cap.Err(), "Style not saved: sections nested 1000 deep or more\n");
+  EXPECT_TRUE(m->Save(out));
+  EXPECT_EQ(cap.Err(), "Section not saved: \"a\" lies 1000 levels deep or more\n");
+  EXPECT_EQ(out.str().find("x="), std::string::npos);
+  StyleManager again;
+  std::istringstream in(out.str());
+  EXPECT_TRUE(again.Load(in));
+  EXPECT_EQ(again.GetValueAtPath("b/y")->ToString(), "2");
 }
 
 TEST_F(Style, DeepestTreeTheParserBuildsSavesAndReadsBack) {

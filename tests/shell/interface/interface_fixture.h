@@ -35,15 +35,16 @@ class InterfaceTest : public shelltest::OptionsFolders {
     settings_file_path = user.File("config.101.txt");
     namespace fs = std::filesystem;
     const fs::path source = fs::path(VELTRANE_SOURCE_DIR) / "data";
+    // Copies, not links: what scripts name is read only where it really lies inside the data folder.
     for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
       const std::string name = entry.path().filename().string();
       if (name != "style.txt" && name != "levels")
-        fs::create_symlink(entry.path(), fs::path(data.Path()) / name);
+        fs::copy(entry.path(), fs::path(data.Path()) / name, fs::copy_options::recursive);
     }
     fs::create_directory(data.File("levels"));
     for (const char* name :
          {"01_Coral_Reef.txt", "01_coral_reef.lua", "02_Ember_Field.txt", "02_ember_field.lua"})
-      fs::create_symlink(source / "levels" / name, fs::path(data.File("levels")) / name);
+      fs::copy(source / "levels" / name, fs::path(data.File("levels")) / name);
     devel_devel_mode_enabled.Set(0);
     // A small arena keeps each frame of the software renderer short.
     visual_max_scene_stars.Set(2000);

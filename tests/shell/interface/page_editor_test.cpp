@@ -427,9 +427,10 @@ using testsupport::PngWidth;
 
 TEST_F(EditorPageTest, TheFileButtonsSaveALevelThatLoadsBackAndAnImageWithItsSettings) {
   testsupport::TempDir dir;
-  const std::string script = dir.Write("mine.lua", "saved_script = 'mine'\n");
+  // Level scripts run only from inside the data folder.
+  const std::string script = "$$data/mine.lua";
   World& world = *GetWorld();
-  Answer({script});
+  Answer({data.Write("mine.lua", "saved_script = 'mine'\n")});
   Click("Choose Script");
   EXPECT_EQ(world.script_file, script);
   {

@@ -39,7 +39,7 @@ class SoundPageTest : public InterfaceTest {
     WriteShippedStyle();
     // A playlists folder of the test's own, holding the default playlist.
     playlists = data.Path() + "/music_playlists";
-    std::filesystem::remove(playlists);
+    std::filesystem::remove_all(playlists);
     std::filesystem::create_directory(playlists);
     std::filesystem::copy_file(
         std::filesystem::path(VELTRANE_SOURCE_DIR) / "data/music_playlists/default_playlist.m3u",

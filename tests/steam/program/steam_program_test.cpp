@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -47,7 +48,7 @@ class SteamProgramTest : public ::testing::Test {
     ASSERT_FALSE(display.Name().empty());
     shelltest::WriteDisplaySettings(home, false);
     const std::string levels = folder.Data() + "/levels";
-    ASSERT_EQ(unlink(levels.c_str()), 0);
+    std::filesystem::remove_all(levels);
     ASSERT_EQ(mkdir(levels.c_str(), 0755), 0);
     // The shipped first arena with a script of the test's own, whose name holds "ilu.lua": loading the
     // level reports an achievement.

@@ -1,0 +1,219 @@
+#include "scripting/glmemory.h"
+
+#include <cstdint>
+#include <map>
+#include <new>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "scripting/glargs.h"
+#include "scripting/glarrays.h"
+#include "scripting/luabudget.h"
+
+namespace {
+
+// What one state's gl calls made.
+struct Ledger {
+  std::map<std::tuple<GLuint, GLenum, GLint>, size_t> images;  // (texture, target, level) -> bytes
+  std::set<GLuint> textures;                                   // names the script made
+  std::map<GLuint, size_t> lists;                              // bytes each compiled list counted
+  std::set<GLuint> own_lists;                                  // lists the script made
+  std::vector<std::pair<GLuint, GLsizei>> generated;           // GenLists ranges
+  GLuint compiling = 0;
+};
+
+// By memory account: the threads of one state share one.
+std::map<void*, Ledger> ledgers;
+
+Ledger& LedgerOf(lua_State* L) {
+  return ledgers[ScriptMemoryAccount(L)];
+}
+
+GLenum Binding(GLenum target) {
+  switch (target) {
+    case GL_TEXTURE_1D:
+      return GL_TEXTURE_BINDING_1D;
+    case GL_TEXTURE_2D:
+      return GL_TEXTURE_BINDING_2D;
+    case GL_TEXTURE_RECTANGLE:
+      return GL_TEXTURE_BINDING_RECTANGLE;
+    case GL_TEXTURE_1D_ARRAY:
+      return GL_TEXTURE_BINDING_1D_ARRAY;
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_X:
+    case GL_TEXTURE_CUBE_MAP_NEGATIVE_X:
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_Y:
+    case GL_TEXTURE_CUBE_MAP_NEGATIVE_Y:
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_Z:
+    case GL_TEXTURE_CUBE_MAP_NEGATIVE_Z:
+      return GL_TEXTURE_BINDING_CUBE_MAP;
+    default:
+      return 0;
+  }
+}
+
+bool IsProxy(GLenum target) {
+  return target == GL_PROXY_TEXTURE_1D || target == GL_PROXY_TEXTURE_2D ||
+         target == GL_PROXY_TEXTURE_CUBE_MAP || target == GL_PROXY_TEXTURE_RECTANGLE ||
+         target == GL_PROXY_TEXTURE_1D_ARRAY;
+}
+
+size_t Side(GLint size, GLint border) {
+  const long long side = static_cast<long long>(size) + 2LL * border;
+  return side > 0 ? static_cast<size_t>(side) : 0;
+}
+
+// The bytes of the tables (8 for each number, a row as its length), buffers and strings of a call.
+size_t ArgumentBytes(lua_State* L) {
+  size_t bytes = 0;
+  for (int i = 1; i <= lua_gettop(L); ++i) {
+    if (lua_istable(L, i)) {
+      const size_t n = lua_objlen(L, i);
+      for (size_t j = 1; j <= n; ++j) {
+        lua_rawgeti(L, i, static_cast<int>(j));
+        bytes += lua_istable(L, -1) ? 8 * lua_objlen(L, -1) : 8;
+        lua_pop(L, 1);
+      }
+    } else if (lua_type(L, i) == LUA_TSTRING || lua_type(L, i) == LUA_TUSERDATA) {
+      bytes += lua_objlen(L, i);
+    }
+  }
+  return bytes;
+}
+
+void Own(lua_State* L, std::set<GLuint>& names, GLuint name, const char* fn) {
+  if (name == 0 || names.count(name)) return;
+  GlCharge(L, kGlNameBytes, fn);
+  names.insert(name);
+}
+
+}  // namespace
+
+void GlCharge(lua_State* L, size_t bytes, const char* fn) {
+  if (!ChargeScriptMemory(L, bytes)) GlError(L, "memory limit exceeded in call", fn);
+}
+
+void GlChargeTexImage(lua_State* L, GLenum target, GLint level, GLint width, GLint height, GLint border,
+                      const char* fn) {
+  if (IsProxy(target)) return;
+  const GLenum binding = Binding(target);
+  GLint name = 0;
+  if (binding) glGetIntegerv(binding, &name);
+  const size_t w = Side(width, border);
+  const size_t h = target == GL_TEXTURE_1D ? 1 : Side(height, border);
+  const size_t texels = h && w > SIZE_MAX / kGlTexelBytes / h ? SIZE_MAX / kGlTexelBytes : w * h;
+  const size_t bytes = texels * kGlTexelBytes;
+  Ledger& ledger = LedgerOf(L);
+  size_t& counted = ledger.images[std::make_tuple(static_cast<GLuint>(name), target, level)];
+  if (bytes > counted) {
+    GlCharge(L, bytes - counted, fn);
+  } else {
+    RefundScriptMemory(ScriptMemoryAccount(L), counted - bytes);
+  }
+  counted = bytes;
+}
+
+void GlNoteBindTexture(lua_State* L, GLuint name) {
+  if (name != 0 && !glIsTexture(name)) Own(L, LedgerOf(L).textures, name, "BindTexture");
+}
+
+void GlNoteGenTextures(lua_State* L, const GLuint* names, size_t count) {
+  Ledger& ledger = LedgerOf(L);
+  for (size_t i = 0; i < count; ++i) Own(L, ledger.textures, names[i], "GenTextures");
+}
+
+void GlForgetTextures(lua_State* L, const GLuint* names, size_t count) {
+  Ledger& ledger = LedgerOf(L);
+  void* account = ScriptMemoryAccount(L);
+  for (size_t i = 0; i < count; ++i) {
+    auto first = ledger.images.lower_bound(std::make_tuple(names[i], GLenum(0), GLint(INT32_MIN)));
+    auto last = first;
+    while (last != ledger.images.end() && std::get<0>(last->first) == names[i]) {
+      RefundScriptMemory(account, last->second);
+      ++last;
+    }
+    ledger.images.erase(first, last);
+    if (ledger.textures.erase(names[i])) RefundScriptMemory(account, kGlNameBytes);
+  }
+}
+
+void GlNoteNewList(lua_State* L, GLuint list, bool existed) {
+  GLint compiling = 0;
+  glGetIntegerv(GL_LIST_INDEX, &compiling);
+  if (list == 0 || static_cast<GLuint>(compiling) != list) return;
+  Ledger& ledger = LedgerOf(L);
+  if (!existed) Own(L, ledger.own_lists, list, "NewList");
+  size_t& counted = ledger.lists[list];
+  RefundScriptMemory(ScriptMemoryAccount(L), counted);
+  counted = 0;
+  ledger.compiling = list;
+}
+
+void GlNoteEndList(lua_State* L) {
+  GLint compiling = 0;
+  glGetIntegerv(GL_LIST_INDEX, &compiling);
+  LedgerOf(L).compiling = static_cast<GLuint>(compiling);
+}
+
+void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range) {
+  if (first == 0 || range <= 0) return;
+  GlCharge(L, kGlNameBytes, "GenLists");
+  LedgerOf(L).generated.emplace_back(first, range);
+}
+
+void GlForgetLists(lua_State* L, GLuint first, GLsizei range) {
+  Ledger& ledger = LedgerOf(L);
+  void* account = ScriptMemoryAccount(L);
+  const GLuint end = range > 0 ? first + static_cast<GLuint>(range) : first;
+  for (auto it = ledger.lists.lower_bound(first); it != ledger.lists.end() && it->first < end;) {
+    RefundScriptMemory(account, it->second);
+    it = ledger.lists.erase(it);
+  }
+  for (auto it = ledger.own_lists.lower_bound(first); it != ledger.own_lists.end() && *it < end;) {
+    RefundScriptMemory(account, kGlNameBytes);
+    it = ledger.own_lists.erase(it);
+  }
+}
+
+void GlEndScriptList(lua_State* L) {
+  auto found = ledgers.find(ScriptMemoryAccount(L));
+  if (found == ledgers.end() || !found->second.compiling) return;
+  glEndList();
+  GlNoteEndList(L);
+}
+
+int GlCountedCall(lua_State* L) {
+  const lua_CFunction call = lua_tocfunction(L, lua_upvalueindex(1));
+  bool failed = false;
+  try {
+    auto found = ledgers.find(ScriptMemoryAccount(L));
+    if (found != ledgers.end() && found->second.compiling) {
+      const size_t bytes = kGlListCallBytes + ArgumentBytes(L);
+      GlCharge(L, bytes, lua_tostring(L, lua_upvalueindex(2)));
+      found->second.lists[found->second.compiling] += bytes;
+    }
+    return call(L);
+  } catch (const std::bad_alloc&) {
+    failed = true;
+  }
+  return failed ? GlError(L, "out of memory in call", lua_tostring(L, lua_upvalueindex(2))) : 0;
+}
+
+void FreeScriptGlObjects(lua_State* L) {
+  void* account = ScriptMemoryAccount(L);
+  GlUncountKeptArrays(account);
+  auto found = ledgers.find(account);
+  if (found == ledgers.end()) return;
+  Ledger& ledger = found->second;
+  if (ledger.compiling) {
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (static_cast<GLuint>(compiling) == ledger.compiling) glEndList();
+  }
+  const std::vector<GLuint> textures(ledger.textures.begin(), ledger.textures.end());
+  if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+  for (GLuint list : ledger.own_lists) glDeleteLists(list, 1);
+  for (const auto& range : ledger.generated) glDeleteLists(range.first, range.second);
+  ledgers.erase(found);
+}

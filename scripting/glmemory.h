@@ -1,0 +1,49 @@
+// What the gl table makes OpenGL keep for a script counts against its state's memory limit: the texture
+// images it specifies, the display lists it compiles and the arrays OpenGL points at. The textures and
+// display lists a script made are deleted when its state closes.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstddef>
+#include <lua.hpp>
+
+// Counted for each texel of a texture image, whatever its format: what the largest formats take.
+constexpr size_t kGlTexelBytes = 16;
+// Counted for each call compiled into a display list, besides the tables, buffers and strings given,
+// and for each texture or list name kept for deleting at the close.
+constexpr size_t kGlListCallBytes = 64;
+constexpr size_t kGlNameBytes = 64;
+
+// Raises "memory limit exceeded in call to function 'gl.<fn>'" after releasing the temporary arrays,
+// unless the bytes fit the script's limit; they are counted then.
+void GlCharge(lua_State* L, size_t bytes, const char* fn);
+
+// Before a texture image call: counts the image (width, height and depth with the border, 0 for a
+// dimension the target lacks taken as 1) at the level of the texture bound to target, giving back what
+// the image there counted before. Proxy targets take nothing.
+void GlChargeTexImage(lua_State* L, GLenum target, GLint level, GLint width, GLint height, GLint border,
+                      const char* fn);
+// Before BindTexture: a name that is no texture yet becomes the script's.
+void GlNoteBindTexture(lua_State* L, GLuint name);
+void GlNoteGenTextures(lua_State* L, const GLuint* names, size_t count);
+// Before DeleteTextures: gives back what the textures' images counted.
+void GlForgetTextures(lua_State* L, const GLuint* names, size_t count);
+
+// Display lists. NewList is noted after OpenGL took it, with whether the list existed before; what a
+// list counted is given back when it is compiled again or deleted.
+void GlNoteNewList(lua_State* L, GLuint list, bool existed);
+void GlNoteEndList(lua_State* L);
+void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range);
+void GlForgetLists(lua_State* L, GLuint first, GLsizei range);
+
+// At the end of the outermost call into the script: ends a list it left open, which would otherwise
+// take the program's own drawing.
+void GlEndScriptList(lua_State* L);
+
+// Every gl call goes through this closure (upvalue 1 the call, upvalue 2 its name): while a list is
+// compiled, the call counts kGlListCallBytes and the bytes of its arguments.
+int GlCountedCall(lua_State* L);
+
+// Called when the state closes: ends a list it left open and deletes the textures and lists it made.
+void FreeScriptGlObjects(lua_State* L);

@@ -1,0 +1,208 @@
+// Hostile level scripts against files and memory, run in the program's Lua state with the script API:
+// every file a script names is a regular file inside the data folder, up to a limit, and nothing it
+// names blocks a read; the memory it makes the program take counts against its limit. Each attack ends
+// with its Lua error and the state goes on.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "glhelper/config/option.h"
+#include "glhelper/config/stylemanager.h"
+#include "scripting/luabudget.h"
+#include "tests/scriptapi/api_environment.h"
+#include "tests/scripting/script_fixture.h"
+#include "tests/support/capture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  std::string result = real ? real : "";
+  std::free(real);
+  return result;
+}
+
+struct FileAttack {
+  std::string name;
+  std::string code;
+  std::string error;  // the whole message
+};
+
+// Scripts run as the program runs them: under the time limit, the end of the call closing what the
+// script left open.
+std::string RunAsTheHost(lua_State* L, const std::string& code) {
+  const int top = lua_gettop(L);
+  std::string error;
+  if (luaL_loadbuffer(L, code.data(), code.size(), "=script") != 0 || BudgetedPcall(L, 0, 0, 0) != 0) {
+    error = lua_tostring(L, -1);
+  }
+  lua_settop(L, top);
+  return error;
+}
+
+class HostileFilesTest : public scripttest::ScriptGlTest {
+ protected:
+  std::string Run(const std::string& code) { return RunAsTheHost(L, code); }
+
+  void SetUp() override {
+    ScriptGlTest::SetUp();
+    outside.Write("secret.lua", "leaked = true\n");
+    outside.Write("secret.glsl", "void main() {}\n");
+    dir.Write("v.glsl", "void main() { gl_Position = ftransform(); }\n");
+    ASSERT_EQ(mkfifo(dir.File("pipe.glsl").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.File("pipe_mod.lua").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(outside.File("secret.lua").c_str(), dir.File("leak_mod.lua").c_str()), 0);
+    ASSERT_EQ(symlink(outside.File("secret.glsl").c_str(), dir.File("leak.glsl").c_str()), 0);
+    ASSERT_EQ(truncate(dir.Write("big_mod.lua", "").c_str(), 3LL << 30), 0);
+    ASSERT_EQ(truncate(dir.Write("big.glsl", "").c_str(), (1 << 20) + 1), 0);
+  }
+
+  // Runs each case twice (a refusal leaves nothing behind that changes the second), then checks the
+  // state still runs scripts.
+  void RunCases(const std::vector<FileAttack>& cases) {
+    for (const FileAttack& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (int i = 0; i < 2; ++i) EXPECT_EQ(Run(c.code), c.error);
+      EXPECT_EQ(Run("after = (after or 0) + 1"), "");
+    }
+    EXPECT_EQ(Eval("after, leaked"), std::to_string(cases.size()) + " nil");
+  }
+
+  std::string Inside() const { return "not inside " + RealPath(dir.Path()); }
+
+  testsupport::TempDir outside;
+};
+
+TEST_F(HostileFilesTest, FilesOutsideTheDataFolderOrNotRegularAreRefused) {
+  const std::string d = dir.Path();
+  const std::string module = "error loading module '";
+  RunCases({
+      {"shader pipe", "GetShader('$$data/pipe.glsl', '$$data/v.glsl')",
+       "script:1: GetShader : cannot open " + d + "/pipe.glsl: not a regular file"},
+      {"shader device", "GetShader('/dev/zero', '/dev/zero')",
+       "script:1: GetShader : cannot open /dev/zero: not a regular file"},
+      {"shader elsewhere", "GetShader('$$data/v.glsl', '/etc/passwd')",
+       "script:1: GetShader : cannot open /etc/passwd: " + Inside()},
+      {"shader link out", "GetShader('$$data/leak.glsl', '$$data/v.glsl')",
+       "script:1: GetShader : cannot open " + d + "/leak.glsl: " + Inside()},
+      {"shader too large", "GetShader('$$data/v.glsl', '$$data/big.glsl')",
+       "script:1: GetShader : cannot read " + d + "/big.glsl: larger than 1048576 bytes"},
+      {"sound device", "NewSound{file = '/dev/zero'}",
+       "script:1: NewSound : cannot open /dev/zero: not a regular file"},
+      {"sound elsewhere", "NewSound{file = '/etc/passwd'}",
+       "script:1: NewSound : cannot open /etc/passwd: " + Inside()},
+      {"module link out", "require 'leak_mod'",
+       module + "leak_mod' from file '" + d + "/leak_mod.lua':\n\tcannot open " + d +
+           "/leak_mod.lua: " + Inside()},
+      {"module pipe", "require 'pipe_mod'",
+       module + "pipe_mod' from file '" + d + "/pipe_mod.lua':\n\tcannot open " + d +
+           "/pipe_mod.lua: not a regular file"},
+      {"module of 3 GB", "require 'big_mod'",
+       module + "big_mod' from file '" + d + "/big_mod.lua':\n\tcannot read " + d +
+           "/big_mod.lua: larger than 16777216 bytes"},
+  });
+}
+
+// A level file may name its script: only one inside the data folder runs.
+TEST_F(HostileFilesTest, LevelScriptsOutsideTheDataFolderDoNotRun) {
+  for (const std::string& file : {outside.File("secret.lua"), dir.File("leak_mod.lua")}) {
+    SCOPED_TRACE(file);
+    testsupport::CaptureStreams cap;
+    EXPECT_FALSE(lua->DoFile(file));
+    EXPECT_THAT(cap.Out(), testing::HasSubstr("Error 6 loading lua file '" + file + "' : cannot open " +
+                                              file + ": " + Inside() + "\n"));
+  }
+  EXPECT_EQ(Eval("leaked"), "nil");
+  dir.Write("level.lua", "level_ran = true\n");
+  EXPECT_TRUE(lua->DoFile("$$data/level.lua"));
+  EXPECT_EQ(Eval("level_ran"), "true");
+}
+
+// Native memory counts against the limit: the textures' images at 16 bytes a texel (these take 1 in the
+// driver), render targets and rendered images before they are made, and every call compiled into a
+// display list with its arguments. What a script deletes is given back.
+TEST_F(HostileFilesTest, NativeMemoryCountsAgainstTheLimit) {
+  const std::string texture = "memory limit exceeded in call to function 'gl.TexImage2D'";
+  RunCases({
+      {"textures",
+       "b = b or gl.NewBuffer(4096 * 4096) t = t or gl.GenTextures(8) for i = 1, 8 do "
+       "gl.BindTexture('TEXTURE_2D', t[i]) "
+       "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 4096, 4096, 0, 'ALPHA', 'UNSIGNED_BYTE', b) end",
+       "script:1: " + texture},
+      {"render target too large", "TextureFramebuffer:new(20000, 20000)",
+       "script:1: TextureFramebuffer:new : width and height must lie between 0 and 8192"},
+      {"render target over the limit", "TextureFramebuffer:new(8192, 8192, true)",
+       "script:1: TextureFramebuffer:new : memory limit exceeded"},
+      {"resized over the limit", "f = f or TextureFramebuffer:new(4, 4) f:Resize(8192, 8192)",
+       "script:1: TextureFramebuffer:Resize : memory limit exceeded"},
+      {"local render target", "TextureFramebuffer:new_local(8192, -1)",
+       "script:1: TextureFramebuffer:new_local : width and height must lie between 0 and 8192"},
+      {"screenshot too large", "RenderScreenshot('a.png', 20000, 20000)",
+       "script:1: RenderScreenshot : width and height must lie between 0 and 8192"},
+      {"image over the limit", "RenderImage('a.png', 8000, 8000, 'a', 'b', 0, 0)",
+       "script:1: RenderImage : memory limit exceeded"},
+      {"display list",
+       "p = p or gl.NewBuffer(64 * 1024 * 1024) l = l or gl.GenLists(1) "
+       "gl.NewList(l, 'COMPILE') "
+       "for i = 1, 100 do gl.ReadPixelsRaw(0, 0, 1, 1, 'RGBA', 'UNSIGNED_BYTE', p) end",
+       "script:1: memory limit exceeded in call to function 'gl.ReadPixelsRaw'"},
+  });
+  // The list left open ended with the call that opened it.
+  EXPECT_EQ(Eval("gl.Get('LIST_INDEX')"), "0");
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+  // Deleted, they count no more.
+  ASSERT_EQ(Run("gl.DeleteTextures(t) f:delete() gl.DeleteLists(l, 1) p = nil collectgarbage()"), "");
+  EXPECT_EQ(Run("t = gl.GenTextures(3) for i = 1, 3 do gl.BindTexture('TEXTURE_2D', t[i]) "
+                "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 4096, 4096, 0, 'ALPHA', 'UNSIGNED_BYTE', b) end "
+                "f = TextureFramebuffer:new(16, 16)"),
+            "");
+}
+
+// Settings a script keeps are bounded in number, depth and size; whatever it was refused, the settings
+// still save whole and read back.
+class HostileSettingsTest : public scripttest::ScriptGlTest {
+ protected:
+  std::string Run(const std::string& code) { return RunAsTheHost(L, code); }
+};
+
+TEST_F(HostileSettingsTest, SettingsFloodsAreRefusedAndTheRestSaves) {
+  const std::vector<FileAttack> cases = {
+      {"deep name", "SetOption(string.rep('d/', 1000) .. 'x', '1')",
+       "script:1: SetOption : names are at most 16 sections deep"},
+      {"long value", "SetOption('flood/long', string.rep('x', 65536))",
+       "script:1: SetOption : a setting's name and value hold at most 65536 bytes"},
+      {"number", "for i = 1, 30000 do SetOption('flood/n' .. i, '1') end",
+       "script:1: SetOption : the settings hold at most 20000 values"},
+      {"bytes", "for i = 1, 300 do SetOption('flood/n' .. i, string.rep('x', 65000)) end",
+       "script:1: SetOption : the settings hold at most 16777216 bytes"},
+  };
+  for (const FileAttack& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.code), c.error);
+    EXPECT_EQ(Run("SetOption('game/arena', '2')"), "");
+  }
+  // A shorter value gives room back.
+  EXPECT_EQ(Run("SetOption('flood/n1', 'x') SetOption('flood/n1', string.rep('y', 60000))"), "");
+  testsupport::CaptureStreams cap;
+  std::ostringstream saved;
+  ASSERT_TRUE(GetOptions().Save(saved));
+  EXPECT_EQ(cap.Err(), "");
+  EXPECT_LT(saved.str().size(), size_t{20} << 20);
+  gu::StyleManager again;
+  std::istringstream in(saved.str());
+  EXPECT_TRUE(again.Load(in));
+  EXPECT_EQ(again.GetValueAtPath("game/arena")->ToString(), "2");
+  ASSERT_NE(again.GetValueAtPath("flood/n19000"), nullptr);
+  EXPECT_EQ(again.GetValueAtPath("flood/n19000")->ToString(), "1");
+  EXPECT_EQ(again.GetValueAtPath("flood/n2")->ToString(), std::string(65000, 'x'));
+  EXPECT_EQ(again.GetValueAtPath("flood/n1")->ToString(), std::string(60000, 'y'));
+}
+
+}  // namespace
