@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "glhelper/window/baseglutils.h"
+#include "glhelper/window/glfw27.h"
 #include "render/acideffect.h"
 #include "render/drawer3d.h"
 #include "scripting/corelua.h"
