@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, checks that every source file compiles on its own
 # (tools/check_alone.py, the front end only), builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer (warnings as errors), runs every fuzz target for 20 seconds
+# UndefinedBehaviorSanitizer (warnings as errors; the build links every library alone with only its
+# declared dependencies, cmake/linkalone.cmake), runs every fuzz target for 20 seconds
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
 # OpenAL Soft's null driver; then the whole game end to end (tools/e2e.sh); then the server's
 # stress run; last the arena tests (the cloud's build thread) again in a ThreadSanitizer build of
