@@ -154,7 +154,9 @@ SoundLength GetSoundLength(unsigned buffer) {
   return length;
 }
 
-EffectSound GetEffectSound(const std::string& name) {
+namespace {
+
+const EffectSound& FileSound(const std::string& name) {
   BuffersStore* store = GetBuffersStore();
   auto found = store->sounds.find(name);
   if (found != store->sounds.end()) return found->second;
@@ -162,27 +164,52 @@ EffectSound GetEffectSound(const std::string& name) {
   if (AudioEnabled()) alGenBuffers(1, &sound.buffer);
   // Also without a buffer: an effect lasts as long with and without a device.
   sound.seconds = Load(GetVFS()->Translate(name).c_str(), sound.buffer).seconds;
-  store->sounds[name] = sound;
-  return sound;
+  return store->sounds[name] = sound;
 }
 
-EffectSound ClickSound() {
+const EffectSound& Click() {
   static ALBuffer click;
   static const EffectSound sound{
       click.name, LoadWav(GetVFS()->Translate("$$data/click1.wav").c_str(), click.name).seconds};
   return sound;
 }
 
-EffectSound BlipSound() {
+const EffectSound& Blip() {
   static ALBuffer blip;
   static const EffectSound sound = Fill(blip.name, BlipSamples());
   return sound;
 }
 
+}  // namespace
+
+unsigned GetSoundBuffer(const std::string& name) {
+  return FileSound(name).buffer;
+}
+
+unsigned GetClickSoundBuffer() {
+  return Click().buffer;
+}
+
+unsigned GetBlipSoundBuffer() {
+  return Blip().buffer;
+}
+
 unsigned GetEngineSoundBuffer() {
   static ALBuffer engine;
-  static const EffectSound sound = Fill(engine.name, EngineSamples());
-  return sound.buffer;
+  static const unsigned buffer = Fill(engine.name, EngineSamples()).buffer;
+  return buffer;
+}
+
+double GetSoundSeconds(const std::string& name) {
+  return FileSound(name).seconds;
+}
+
+double GetClickSoundSeconds() {
+  return Click().seconds;
+}
+
+double GetBlipSoundSeconds() {
+  return Blip().seconds;
 }
 
 bool LoadToOpenALBuffer(const char* path, unsigned buffer) {

@@ -54,11 +54,16 @@ struct SoundLength {
 };
 SoundLength GetSoundLength(unsigned buffer);
 
-// The effect of a file, loaded on first use; the built-in click and blip.
-EffectSound GetEffectSound(const std::string& name);
-EffectSound ClickSound();
-EffectSound BlipSound();
+// The buffer of a sound file, loaded on first request; the built-in click, blip and engine sounds.
+unsigned GetSoundBuffer(const std::string& name);
+unsigned GetClickSoundBuffer();
+unsigned GetBlipSoundBuffer();
 unsigned GetEngineSoundBuffer();
+// Seconds at pitch 1 of the sounds above, as their data gave them, the same with or without a device
+// (a sound object lasts as long in every run); a file's is read with its buffer.
+double GetSoundSeconds(const std::string& name);
+double GetClickSoundSeconds();
+double GetBlipSoundSeconds();
 bool LoadToOpenALBuffer(const char* path, unsigned buffer);
 bool LoadWavToOpenALBuffer(const char* path, unsigned buffer);
 

@@ -226,14 +226,14 @@ void AgileAttacker::OnDeath(World* world) {
       world->Fireworks(here, {0, 0, 0});
     else
       world->Explosion(here, 1000, 10, 1);
-    AddEffectSound(world, here, GetEffectSound("$$data/spawn1.wav"), vel, 10, 2.5f,
+    AddEffectSound(world, here, "$$data/spawn1.wav", vel, 10, 2.5f,
                    static_cast<float>(0.5 + random() / 4294967295.0));
     VLOG("kaboom");
     return;
   }
   world->Explosion(here, 100, 3, 0.3f);
   if (CallSoundOnDeath(lua, kAgileAttackerDeathHooks, pos, vel)) return;
-  AddEffectSound(world, here, ClickSound(), vel, 10, 4.5f,
+  AddEffectSound(world, here, GetClickSoundBuffer(), GetClickSoundSeconds(), vel, 10, 4.5f,
                  static_cast<float>((random() / 4294967295.0 + 0.6) * 0.3));
   VLOG("kaboom");
 }

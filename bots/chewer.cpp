@@ -428,14 +428,14 @@ void Chewer::OnDeath(World* world) {
       world->Explosion(here, 1000, 1.0f, 1.0f);
     else
       world->Fireworks(here, {0, 0, 0});
-    AddEffectSound(world, here, GetEffectSound("$$data/spawn1.wav"), vel, 10, 2.5f,
+    AddEffectSound(world, here, "$$data/spawn1.wav", vel, 10, 2.5f,
                    static_cast<float>(0.5 + UnitDraw(random)));
     VLOG("kaboom");
     return;
   }
   world->Explosion(here, 1000, 1.0f, 1.0f);
   if (CallSoundOnDeath(lua, kChewerDeathHooks, pos, vel)) return;
-  AddEffectSound(world, here, GetEffectSound("$$data/chewer_death.wav"), vel, 10, 4.5f,
+  AddEffectSound(world, here, "$$data/chewer_death.wav", vel, 10, 4.5f,
                  static_cast<float>((UnitDraw(random) + 0.6) * 0.3));
   VLOG("kaboom");
 }

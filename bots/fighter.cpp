@@ -150,7 +150,8 @@ bool Fighter::TestCollision(Bullets::Bullet* bullet, int) {
   const Vec3f hit = BulletEntryPoint(*bullet, pos, size);
   const Vec3f normal = (hit - Vec3f(pos)).SafeNormalized();
   if (!CallSoundOnChaserHit(*GetCoreLua(), health, hit, vel, bullet->vel))
-    AddEffectSound(world, hit, BlipSound(), BlipVelocity(rel, normal), 3.0 / 70.0, 0.2f, 300 / (health + 5));
+    AddEffectSound(world, hit, GetBlipSoundBuffer(), GetBlipSoundSeconds(), BlipVelocity(rel, normal),
+                   3.0 / 70.0, 0.2f, 300 / (health + 5));
   AddHitSparks(*world->sparks, *bullet, pos, hit, rel);
   bullet->lifetime = -1;
   last_hitter = bullet->owner;
@@ -164,7 +165,7 @@ void Fighter::OnEatenBy(GameObject* eater) {
   World* world = GetWorld();
   last_hitter = eater->id;
   health -= kBiteDamage;
-  AddEffectSound(world, Vec3f(pos), BlipSound(), vel, 1.0 / 7.0, 0.001f,
+  AddEffectSound(world, Vec3f(pos), GetBlipSoundBuffer(), GetBlipSoundSeconds(), vel, 1.0 / 7.0, 0.001f,
                  std::exp(((10 + health) * 0.01f - 0.8f) * 4));
   wiggle_time = static_cast<float>(wiggle_time + world->dt);
   if (alive && health < 0) {
@@ -184,7 +185,7 @@ void Fighter::OnDeath(World* world) {
   const Vec3f here(pos);
   world->Explosion(here, 1000, 1, 1);
   if (CallSoundOnDeath(lua, kChaserDeathHooks, pos, vel)) return;
-  AddEffectSound(world, here, ClickSound(), vel, 2.0 / 7.0, 2.5f,
+  AddEffectSound(world, here, GetClickSoundBuffer(), GetClickSoundSeconds(), vel, 2.0 / 7.0, 2.5f,
                  static_cast<float>(0.5 + UnitDraw(FirstRandomGenerator())));
   VLOG("kaboom");
 }

@@ -29,7 +29,8 @@ void BotHitEffects(World* world, const Bullets::Bullet& bullet, const math3::Vec
   constexpr int kSparks = 60;
   constexpr int32_t kSparkLifetime = 600;
   if (!CallSoundOnChaserHit(*GetCoreLua(), health, hit, bot_vel, bullet.vel))
-    AddEffectSound(world, hit, BlipSound(), BlipVelocity(rel, normal), 3.0 / 70.0, 0.05f, 300 / (health + 5));
+    AddEffectSound(world, hit, GetBlipSoundBuffer(), GetBlipSoundSeconds(), BlipVelocity(rel, normal),
+                   3.0 / 70.0, 0.05f, 300 / (health + 5));
   const math3::Vec3<float> c(centre);
   for (int i = 0; i < kSparks; ++i) {
     const float f = static_cast<float>(i) / (kSparks - 1);

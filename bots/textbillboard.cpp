@@ -10,6 +10,7 @@
 #include "glhelper/gl/textdraw.h"
 #include "utils/log.h"
 #include "world/objectview.h"
+#include "world/player.h"
 
 GAME_OBJECT_CLASS_VALUES(TextBillboard);
 

@@ -209,7 +209,7 @@ void Drawer3D::PrepareDraw3D(int width, int height, float eye_offset, float frus
   if (player) {
     FlightView& view = player->flight_view;
     view.Interpolate(interp_weight);
-    const math3::Matrix3<double> m = math3::QuaternionToMatrix3(view.visual.orientation);
+    const math3::Matrix3<double> m = QuatToMatrix3(view.visual.orientation);
     view.visual.position += math3::Vec3<double>(m(0, 0), m(1, 0), m(2, 0)) * static_cast<double>(eye_offset);
     view.visual.orientation = QuaternionProduct(view.visual.orientation, rotation);
     pose = view.visual;
@@ -278,9 +278,8 @@ void Drawer3D::PrepareDraw3D(int width, int height, float eye_offset, float frus
 
   // [R | -R p] with R the rotation of the inverse orientation.
   const math3::Quaternion<double>& q = pose.orientation;
-  const math3::Matrix3<double> rot = math3::QuaternionToMatrix3(q);
-  const math3::Matrix3<double> inv =
-      math3::QuaternionToMatrix3(math3::Quaternion<double>(q.w, -q.x, -q.y, -q.z));
+  const math3::Matrix3<double> rot = QuatToMatrix3(q);
+  const math3::Matrix3<double> inv = QuatToMatrix3(math3::Quaternion<double>(q.w, -q.x, -q.y, -q.z));
   const math3::Vec3<double> t = inv * pose.position;
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) view_matrix[r][c] = inv(r, c);

@@ -146,8 +146,7 @@ std::array<int, 4> RadarViewport(int width, int height) {
 }
 
 RadarFrame::RadarFrame(const math3::Quaternion<double>& q, const math3::Vec3<double>& eye) {
-  const math3::Matrix3<double> inv =
-      math3::QuaternionToMatrix3(math3::Quaternion<double>(q.w, -q.x, -q.y, -q.z));
+  const math3::Matrix3<double> inv = QuatToMatrix3(math3::Quaternion<double>(q.w, -q.x, -q.y, -q.z));
   const math3::Vec3<double> t = inv * eye;
   const double shift[3] = {t.x, t.y, t.z};
   for (int r = 0; r < 3; ++r) {

@@ -98,8 +98,8 @@ int MulQuatVec(lua_State* L) {
   double q[4], v[3];
   ReadEntries(L, 1, 4, q);
   ReadEntries(L, 2, 3, v);
-  const math3::Vec3<double> r = math3::QuaternionToMatrix3(math3::Quaterniond(q[0], q[1], q[2], q[3])) *
-                                math3::Vec3<double>(v[0], v[1], v[2]);
+  const math3::Vec3<double> r =
+      QuatToMatrix3(math3::Quaterniond(q[0], q[1], q[2], q[3])) * math3::Vec3<double>(v[0], v[1], v[2]);
   const double out[3] = {r.x, r.y, r.z};
   PushEntries(L, 3, out);
   return 1;
@@ -127,7 +127,7 @@ int PosOriToMatrix(lua_State* L) {
   double v[3], q[4];
   ReadEntries(L, 1, 3, v);
   ReadEntries(L, 2, 4, q);
-  const math3::Matrix3<double> r = math3::QuaternionToMatrix3(math3::Quaterniond(q[0], q[1], q[2], q[3]));
+  const math3::Matrix3<double> r = QuatToMatrix3(math3::Quaterniond(q[0], q[1], q[2], q[3]));
   double m[16] = {};
   for (int col = 0; col < 3; ++col) {
     for (int row = 0; row < 3; ++row) m[col * 4 + row] = r(row, col);

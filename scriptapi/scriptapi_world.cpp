@@ -63,8 +63,9 @@ bool ReadInteger(lua_State* L, const char* name, lua_Integer& out) {
 }
 
 void AddSound(const SoundRequest& r) {
-  StrongPtr<SoundObject> sound(new SoundObject({r.pos[0], r.pos[1], r.pos[2]}, GetEffectSound(r.file),
+  StrongPtr<SoundObject> sound(new SoundObject({r.pos[0], r.pos[1], r.pos[2]}, GetSoundBuffer(r.file),
                                                {r.vel[0], r.vel[1], r.vel[2]}, r.lifetime));
+  sound->sound_length = GetSoundSeconds(r.file);
   if (r.has_priority) sound->sound_priority = static_cast<float>(r.priority);
   if (r.has_flags) sound->sound_flags = static_cast<int32_t>(r.flags);
   if (r.has_gain) sound->sound_gain = static_cast<float>(r.gain);

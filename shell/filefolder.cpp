@@ -4,12 +4,6 @@
 #include "utils/log.h"
 
 std::string last_file_folder;
-bool file_dialog_open = false;
-
-std::string FolderOfPath(const std::string& path) {
-  std::string::size_type slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(0, slash);
-}
 
 bool MayWriteChosenFile(const std::string& chosen, const std::string& written) {
   struct stat st;

@@ -77,6 +77,8 @@ int RunModally(const GtkLibrary& gtk, GtkWidget* dialog) {
 
 }  // namespace
 
+bool file_dialog_open = false;
+
 std::string FilePickerDialog(const std::string& title, const std::vector<FileFilter>& filters, bool save,
                              std::string& folder, std::vector<std::string>* multiple) {
   // The game's events run inside the dialog's loop; one of them must not stack a second dialog on it.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer (warnings as errors), runs every fuzz target for 20 seconds
+# Installs what is missing, checks the formatting, checks that every source file compiles on its own
+# (tools/check_alone.py, the front end only), builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer (warnings as errors; the build links every library alone with only its
+# declared dependencies, cmake/linkalone.cmake), runs every fuzz target for 20 seconds
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
 # OpenAL Soft's null driver; then the whole game end to end (tools/e2e.sh); then the server's
 # stress run; last the arena tests (the cloud's build thread) again in a ThreadSanitizer build of
@@ -13,6 +15,7 @@ build=${VELTRANE_TEST_BUILD:-$root/build-test}
 tsan_build=${VELTRANE_TSAN_BUILD:-$root/build-tsan}
 tsan_targets="arena_tests arena_gl_tests"
 crash_build=${VELTRANE_CRASH_BUILD:-$root/build-crash}
+alone_build=${VELTRANE_ALONE_BUILD:-$root/build-alone}
 crash_targets="veltrane_game veltrane_game_steam shell_crash_probe shell_crashhandler_test"
 release_tests="world_tests world_gl_tests world_world_headless_test render_world_gl_tests bots_world_tests arena_tests arena_gl_tests"
 
@@ -42,6 +45,13 @@ bash "$root/tools/check_format.sh"
 python3 "$root/tools/make_gl_constants.py" | cmp -s - "$root/scripting/glconstants.cpp" ||
   { echo "scripting/glconstants.cpp differs from what tools/make_gl_constants.py writes"; exit 1; }
 phase "format check"
+
+# The builds compile their files in batches, where a file may lean on what the files before it
+# included. A folder configured file by file (never built) names each file in its compile commands.
+cmake -S "$root" -B "$alone_build" -DCMAKE_BUILD_TYPE= -DVELTRANE_UNITY=OFF -DVELTRANE_UNITY_TESTS=OFF \
+  -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=ON >/dev/null
+python3 "$root/tools/check_alone.py" "$alone_build"
+phase "compile alone check"
 
 bash "$root/tools/build.sh" "$build" -DVELTRANE_SANITIZE=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=ON
 phase "sanitizer build"

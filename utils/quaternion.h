@@ -55,3 +55,9 @@ using Quaternionf = Quaternion<float>;
 using Quaterniond = Quaternion<double>;
 
 }  // namespace math3
+
+// The rotation matrix of a pose's orientation in doubles, the flight view's, the world's and the
+// renderer's.
+inline math3::Matrix3<double> QuatToMatrix3(const math3::Quaternion<double>& q) {
+  return math3::QuaternionToMatrix3(q);
+}

@@ -49,8 +49,8 @@ void BouncyBall::Absorb(World* world, const Bullets::Bullet& bullet) {
   const Vec3f hit = BulletEntryPoint(bullet, pos, radius);
   const Vec3f normal = (hit - Vec3f(pos)) / radius;
   vel += normal * (0.0008f * Dot(w, normal));
-  AddEffectSound(world, hit, BlipSound(), BlipVelocity(w, normal), 1.0 / 70.0, 0.5f,
-                 temperature / min_temperature + 1);
+  AddEffectSound(world, hit, GetBlipSoundBuffer(), GetBlipSoundSeconds(), BlipVelocity(w, normal), 1.0 / 70.0,
+                 0.5f, temperature / min_temperature + 1);
   AddHitSparks(*world->sparks, bullet, pos, hit, w);
   temperature += w.Length() * 0.8333334f;
 }

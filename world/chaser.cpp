@@ -72,7 +72,7 @@ void Chaser::Update(World* world, double dt) {
     if (handled) return;
     if (LeaveExplosionOrPod(world)) VLOG("kaboom");
     if (CallSoundOnDeath(lua, kChaserDeathHooks, pos, vel)) return;
-    AddEffectSound(world, Vec3f(pos), ClickSound(), vel, 20.0 / 70.0, 2.5f,
+    AddEffectSound(world, Vec3f(pos), GetClickSoundBuffer(), GetClickSoundSeconds(), vel, 20.0 / 70.0, 2.5f,
                    static_cast<float>(0.5 + UniformDraw(FirstRandomGenerator())));
     VLOG("kaboom");
     return;
@@ -194,7 +194,7 @@ bool Chaser::LeaveExplosionOrPod(World* world) {
     return false;
   }
   world->Fireworks(here, {0, 0, 0});
-  AddEffectSound(world, here, GetEffectSound("$$data/spawn1.wav"), vel, 10.0, 2.5f,
+  AddEffectSound(world, here, "$$data/spawn1.wav", vel, 10.0, 2.5f,
                  static_cast<float>(0.5 + UniformDraw(random)));
   return true;
 }
@@ -209,7 +209,8 @@ bool Chaser::TestCollision(Bullets::Bullet* bullet, int) {
   const Vec3f hit = BulletEntryPoint(*bullet, pos, size);
   const Vec3f normal = (hit - Vec3f(pos)).SafeNormalized();
   if (!CallSoundOnChaserHit(*GetCoreLua(), health, hit, vel, bullet->vel))
-    AddEffectSound(world, hit, BlipSound(), BlipVelocity(w, normal), 3.0 / 70.0, 0.2f, 300 / (5 + health));
+    AddEffectSound(world, hit, GetBlipSoundBuffer(), GetBlipSoundSeconds(), BlipVelocity(w, normal),
+                   3.0 / 70.0, 0.2f, 300 / (5 + health));
   AddHitSparks(*world->sparks, *bullet, pos, hit, w);
   bullet->lifetime = -1;
   health -= w.Length() / 60;

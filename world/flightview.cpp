@@ -125,7 +125,7 @@ void FlightView::LoadViewMatrix() const {
 }
 
 math3::Vec3<float> FlightView::Forward() const {
-  const math3::Matrix3<double> m = math3::QuaternionToMatrix3(current.orientation);
+  const math3::Matrix3<double> m = QuatToMatrix3(current.orientation);
   return {static_cast<float>(-m(0, 2)), static_cast<float>(-m(1, 2)), static_cast<float>(-m(2, 2))};
 }
 

@@ -2,11 +2,31 @@
 // veltrane_game the standalone one (world/standalone/), veltrane_game_steam the online one.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 class ScoreKeeper;
 namespace gu {
 class UIManager;
+}
+
+// The name of score statistic 0..10 with its sign character: '.' the total, '+' raises the score, '-'
+// lowers it. Defined here: a layer names its leaderboards after the statistics without linking the
+// world.
+inline const char* ScoreStatSignedName(int index) {
+  static const char* const kNames[] = {
+      ".Total",       "+Enemies shot", "+Allies saved",    "+Bonuses",
+      "+Flowers met", "+Ghosts met",   "+Arena wormholes", "+Snowflakes collected",
+      "-Allies shot", "-Allies eaten", "-Deaths",
+  };
+  if (index < 0 || index >= static_cast<int>(sizeof kNames / sizeof kNames[0]))
+    throw std::out_of_range("score statistic index");
+  return kNames[index];
+}
+
+// The name of statistic 0..10 without its sign character.
+inline std::string ScoreStatName(int index) {
+  return ScoreStatSignedName(index) + 1;
 }
 
 // Whether online statistics can be shown; when not, the menu shows the local scores page.

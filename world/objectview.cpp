@@ -2,4 +2,5 @@
 
 #include "world/player.h"
 
+ObjectView::ObjectView() = default;
 ObjectView::~ObjectView() = default;

@@ -14,6 +14,8 @@ class Player;
 
 class ObjectView {
  public:
+  // Both out of line, where the player's class is complete.
+  ObjectView();
   virtual ~ObjectView();
 
   // False when the sphere lies wholly behind one of the view's six culling planes.

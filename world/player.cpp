@@ -189,7 +189,7 @@ void Player::Die() {
 
 void Player::Fire(World* world, double dt) {
   const double s = bonus_time[kFastBullets] > 0 ? 200 : 60;
-  const math3::Matrix3<double> R = math3::QuaternionToMatrix3(flight_view.current.orientation);
+  const math3::Matrix3<double> R = QuatToMatrix3(flight_view.current.orientation);
   const Vec3d& p = flight_view.current.position;
   const Vec3d& v0 = flight_view.velocity;
   const Vec3f f = flight_view.Forward();
@@ -237,8 +237,8 @@ bool Player::TestCollision(Bullets::Bullet* bullet, int) {
   const Vec3d hit = from + u * entry;
 
   World* world = GetWorld();
-  AddEffectSound(world, Vec3f(hit), BlipSound(), bullet->vel * 0.01f, 3.0 / 70.0, 0.03f,
-                 (health + 0.02f) * 2);
+  AddEffectSound(world, Vec3f(hit), GetBlipSoundBuffer(), GetBlipSoundSeconds(), bullet->vel * 0.01f,
+                 3.0 / 70.0, 0.03f, (health + 0.02f) * 2);
 
   if (game_difficulty.Get() > 0) health -= 0.01f * bullet->power;
   bullet->power = 0;
@@ -249,7 +249,7 @@ bool Player::TestCollision(Bullets::Bullet* bullet, int) {
   const Vec3d w = bv - flight_view.velocity;
   const Vec3d torque = Cross(r, w) * 0.002;
   const math3::Quaternion<double>& q = flight_view.current.orientation;
-  flight_view.angular_velocity += math3::QuaternionToMatrix3<double>({-q.w, q.x, q.y, q.z}) * torque;
+  flight_view.angular_velocity += QuatToMatrix3({-q.w, q.x, q.y, q.z}) * torque;
 
   time_since_last_impact = 0;
   impacts.push_back({bullet->vel, world->frame_in_level + kImpactSteps});

@@ -10,12 +10,6 @@
 
 namespace {
 
-const char* const kStatNames[ScoreKeeper::kStatCount] = {
-    ".Total",       "+Enemies shot", "+Allies saved",    "+Bonuses",
-    "+Flowers met", "+Ghosts met",   "+Arena wormholes", "+Snowflakes collected",
-    "-Allies shot", "-Allies eaten", "-Deaths",
-};
-
 // The achievement of one event of each statistic; empty for none.
 const char* const kStatAchievements[ScoreKeeper::kStatCount] = {
     "",
@@ -47,15 +41,6 @@ const int kThresholds[] = {10, 30, 100, 500};
 const int kLifeWindow = 4;
 
 }  // namespace
-
-const char* ScoreStatSignedName(int index) {
-  if (index < 0 || index >= ScoreKeeper::kStatCount) throw std::out_of_range("score statistic index");
-  return kStatNames[index];
-}
-
-std::string ScoreStatName(int index) {
-  return ScoreStatSignedName(index) + 1;
-}
 
 const char* ScoreWindowCaption(int window) {
   if (window < 0 || window >= ScoreKeeper::kWindowCount) throw std::out_of_range("score window index");
@@ -131,11 +116,11 @@ void ScoreKeeper::Update(double dt) {
 void ScoreKeeper::RecomputeTotal(Window& w) {
   double sum = 0;
   for (int k = 1; k <= 9; ++k) {
-    if (kStatNames[k][0] == '+') sum += w.current[k];
+    if (ScoreStatSignedName(k)[0] == '+') sum += w.current[k];
   }
   double penalty = 10;
   for (int k = 1; k <= 9; ++k) {
-    if (kStatNames[k][0] == '+') {
+    if (ScoreStatSignedName(k)[0] == '+') {
       sum = sum * (w.current[k] + 10) * 0.1;
     } else {
       penalty += w.current[k];

@@ -9,6 +9,7 @@
 
 #include "glhelper/config/dataref.h"
 #include "utils/color.h"
+#include "world/leaderboards.h"
 
 class ObjectView;
 namespace gu {
@@ -30,11 +31,6 @@ enum ScoreStat {
   kScoreDeaths = 10,
 };
 
-// The name of statistic 0..10 with its sign character: '.' the total, '+' raises the score, '-' lowers
-// it.
-const char* ScoreStatSignedName(int index);
-// The name of statistic 0..10 without its sign character.
-std::string ScoreStatName(int index);
 // The caption of time window 0..4.
 const char* ScoreWindowCaption(int window);
 

@@ -7,10 +7,10 @@
 #include "world/world.h"
 #include "world/worldholder.h"
 
-SoundObject::SoundObject(const math3::Vec3<float>& position, const EffectSound& sound,
+SoundObject::SoundObject(const math3::Vec3<float>& position, unsigned buffer,
                          const math3::Vec3<float>& velocity, double lifetime_)
-    : lifetime(lifetime_), sound_length(sound.seconds) {
-  al_buffer = sound.buffer;
+    : lifetime(lifetime_) {
+  al_buffer = buffer;
   pos = old_pos = math3::Vec3<double>(position);
   vel = velocity;
   playback_start = GetWorld()->time;
@@ -43,10 +43,16 @@ void SoundObject::Update(World* world, double dt) {
   }
 }
 
-void AddEffectSound(World* world, const math3::Vec3<float>& pos, const EffectSound& sound,
+void AddEffectSound(World* world, const math3::Vec3<float>& pos, unsigned buffer, double seconds,
                     const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch) {
-  StrongPtr<SoundObject> object = new SoundObject(pos, sound, velocity, lifetime);
+  StrongPtr<SoundObject> object = new SoundObject(pos, buffer, velocity, lifetime);
+  object->sound_length = seconds;
   object->sound_gain = gain;
   object->sound_pitch = pitch;
   world->objects->Add(object);
+}
+
+void AddEffectSound(World* world, const math3::Vec3<float>& pos, const std::string& file,
+                    const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch) {
+  AddEffectSound(world, pos, GetSoundBuffer(file), GetSoundSeconds(file), velocity, lifetime, gain, pitch);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <limits>
+#include <string>
 
 #include "audio/soundbuffers.h"
 #include "world/gameobject.h"
@@ -14,9 +15,9 @@ class SoundObject : public GameObject {
   // Made by class name from a script: the table is expected to give "lifetime"; without it the
   // object ends in its first step. Its sound's length is not known, so it lives its lifetime.
   SoundObject() = default;
-  // The sound starts playing at the world's current time.
-  SoundObject(const math3::Vec3<float>& position, const EffectSound& sound,
-              const math3::Vec3<float>& velocity, double lifetime);
+  // The sound starts playing at the world's current time; its length is the creator's to set.
+  SoundObject(const math3::Vec3<float>& position, unsigned buffer, const math3::Vec3<float>& velocity,
+              double lifetime);
 
   void Draw3D(ObjectView*) override {}
   void DrawHUD(ObjectView* drawer, bool flag) override;
@@ -31,10 +32,14 @@ class SoundObject : public GameObject {
 
   // Seconds the sound may still play.
   double lifetime = 0;
-  // Seconds of the sound at pitch 1, as its data gave them when the object was made.
+  // Seconds of the sound at pitch 1, as its data gave them (GetSoundSeconds and its kin).
   double sound_length = std::numeric_limits<double>::infinity();
 };
 
-// A positional sound object added to the world, playing from now for lifetime seconds.
-void AddEffectSound(World* world, const math3::Vec3<float>& pos, const EffectSound& sound,
+// A positional sound object of a buffer whose sound lasts seconds, added to the world, playing from now
+// for at most lifetime seconds.
+void AddEffectSound(World* world, const math3::Vec3<float>& pos, unsigned buffer, double seconds,
+                    const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch);
+// The same with the sound of a file (GetSoundBuffer).
+void AddEffectSound(World* world, const math3::Vec3<float>& pos, const std::string& file,
                     const math3::Vec3<float>& velocity, double lifetime, float gain, float pitch);

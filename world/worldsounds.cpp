@@ -66,7 +66,7 @@ void World::UpdateSounds(double) {
   alListener3f(AL_VELOCITY, player->vel.x, player->vel.y, player->vel.z);
   alSource3f(audio->music_source, AL_POSITION, listener_pos.x, listener_pos.y, listener_pos.z);
   alSource3f(audio->music_source, AL_VELOCITY, player->vel.x, player->vel.y, player->vel.z);
-  const math3::Matrix3<double> r = math3::QuaternionToMatrix3(player->flight_view.current.orientation);
+  const math3::Matrix3<double> r = QuatToMatrix3(player->flight_view.current.orientation);
   // At: minus the third column; up: the second column.
   const float orientation[6] = {static_cast<float>(-r(0, 2)), static_cast<float>(-r(1, 2)),
                                 static_cast<float>(-r(2, 2)), static_cast<float>(r(0, 1)),

@@ -22,8 +22,7 @@ void MultMatrixPosOri(const math3::Pose<float>& pose) {
 void LoadInverseViewMatrix(const math3::Pose<double>& pose) {
   const math3::Quaternion<double>& q = pose.orientation;
   // The conjugate rotation; negating w alone gives the same matrix as negating x, y and z.
-  const math3::Matrix3<double> rot =
-      math3::QuaternionToMatrix3(math3::Quaternion<double>(-q.w, q.x, q.y, q.z));
+  const math3::Matrix3<double> rot = QuatToMatrix3(math3::Quaternion<double>(-q.w, q.x, q.y, q.z));
   const math3::Vec3<double> t = rot * pose.position;
   GLdouble m[16];
   for (int col = 0; col < 3; ++col) {

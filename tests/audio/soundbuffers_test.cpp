@@ -197,10 +197,10 @@ TEST_F(SoundBuffersTest, CachesBuffersByNameAndNeverRetriesAFailure) {
   dir.Write("hit.wav", Wav(16, 1, 44100, std::string(20, '\x02')));
   dir.Write("broken.wav", "RIFF");
   testsupport::CaptureStreams capture;
-  unsigned hit = GetEffectSound("$$fx/hit.wav").buffer;
-  unsigned broken = GetEffectSound("$$fx/broken.wav").buffer;
-  EXPECT_EQ(GetEffectSound("$$fx/hit.wav").buffer, hit);
-  EXPECT_EQ(GetEffectSound("$$fx/broken.wav").buffer, broken);
+  unsigned hit = GetSoundBuffer("$$fx/hit.wav");
+  unsigned broken = GetSoundBuffer("$$fx/broken.wav");
+  EXPECT_EQ(GetSoundBuffer("$$fx/hit.wav"), hit);
+  EXPECT_EQ(GetSoundBuffer("$$fx/broken.wav"), broken);
   std::string out = capture.Out();
   std::string err = capture.Err();
   EXPECT_NE(hit, 0u);
@@ -231,11 +231,11 @@ void ExpectEffectLengths(const testsupport::TempDir& dir, const std::string& fol
   for (const Case& c :
        {Case{"mono16.wav", 0.25}, Case{"stereo8.wav", 2.0}, Case{"broken.wav", 0}, Case{"tone.ogg", 1.0}}) {
     SCOPED_TRACE(c.file);
-    const EffectSound sound = GetEffectSound("$$" + folder + "/" + c.file);
-    EXPECT_EQ(sound.buffer != 0, device);
-    EXPECT_DOUBLE_EQ(sound.seconds, c.seconds);
+    const std::string name = "$$" + folder + "/" + c.file;
+    EXPECT_EQ(GetSoundBuffer(name) != 0, device);
+    EXPECT_DOUBLE_EQ(GetSoundSeconds(name), c.seconds);
   }
-  EXPECT_DOUBLE_EQ(BlipSound().seconds, 480.0 / 44100);
+  EXPECT_DOUBLE_EQ(GetBlipSoundSeconds(), 480.0 / 44100);
 }
 
 TEST_F(SoundBuffersTest, EffectLengthsComeFromTheirData) {
@@ -252,7 +252,7 @@ TEST_F(SoundBuffersTest, StoreDeletesItsBuffersBeforeTheContextGoes) {
   GetVFS()->SetFolder("fx", dir.Path());
   dir.Write("gone.wav", Wav(8, 1, 8000, "ab"));
   testsupport::CaptureStreams quiet;
-  unsigned gone = GetEffectSound("$$fx/gone.wav").buffer;
+  unsigned gone = GetSoundBuffer("$$fx/gone.wav");
   ASSERT_TRUE(alIsBuffer(gone));
   DeleteSoundBuffers();
   EXPECT_FALSE(alIsBuffer(gone));
@@ -264,11 +264,12 @@ TEST_F(SoundBuffersTest, BuildsTheClickBlipAndEngineSounds) {
   data.Write("click1.wav", Wav(16, 1, 44100, std::string(100, '\x03')));
   GetVFS()->SetFolder("data", data.Path());
   testsupport::CaptureStreams quiet;
-  unsigned click = ClickSound().buffer;
-  unsigned blip = BlipSound().buffer;
+  unsigned click = GetClickSoundBuffer();
+  unsigned blip = GetBlipSoundBuffer();
   unsigned engine = GetEngineSoundBuffer();
-  EXPECT_EQ(ClickSound().buffer, click);
+  EXPECT_EQ(GetClickSoundBuffer(), click);
   EXPECT_EQ(BufferInt(click, AL_SIZE), 100);
+  EXPECT_DOUBLE_EQ(GetClickSoundSeconds(), 50.0 / 44100);
   EXPECT_EQ(BufferInt(blip, AL_SIZE), 960);
   EXPECT_EQ(BufferInt(engine, AL_SIZE), 88200);
   EXPECT_EQ(BufferInt(engine, AL_FREQUENCY), 44100);

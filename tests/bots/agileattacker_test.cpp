@@ -273,7 +273,7 @@ TEST_F(AttackerTest, OnlyThePlayersLiveBulletsHit) {
     const std::vector<SoundObject*> blips = Objects<SoundObject>();
     ASSERT_EQ(blips.size(), c.hits ? 1u : 0u);
     if (!c.hits) continue;
-    EXPECT_EQ(blips[0]->al_buffer, BlipSound().buffer);
+    EXPECT_EQ(blips[0]->al_buffer, GetBlipSoundBuffer());
     EXPECT_EQ(blips[0]->sound_gain, 0.05f);
     EXPECT_EQ(blips[0]->sound_pitch, 300 / 105.0f);
     EXPECT_DOUBLE_EQ(blips[0]->lifetime, 3.0 / 70.0);
@@ -348,7 +348,7 @@ TEST_F(AttackerTest, DeathHooksComeBeforeTheBuiltInEffects) {
     for (SoundObject* s : Objects<SoundObject>()) {
       EXPECT_DOUBLE_EQ(s->lifetime, 10.0);
       EXPECT_EQ(s->vel, Vec3f(0, 1, 0));
-      if (s->al_buffer == ClickSound().buffer) {
+      if (s->al_buffer == GetClickSoundBuffer()) {
         ++clicks;
         EXPECT_EQ(s->sound_gain, 4.5f);
       } else {

@@ -555,11 +555,11 @@ TEST_F(ChewerTest, DeathHooksComeBeforeTheBuiltInEffects) {
     // The chewed fighter's bite blip aside.
     std::vector<SoundObject*> sounds;
     for (SoundObject* s : Objects<SoundObject>())
-      if (s->al_buffer != BlipSound().buffer) sounds.push_back(s);
+      if (s->al_buffer != GetBlipSoundBuffer()) sounds.push_back(s);
     ASSERT_EQ(sounds.size(), c.sound ? 1u : 0u);
     EXPECT_EQ(cap.Out().find(") kaboom\n") != std::string::npos, c.sound != nullptr);
     if (c.sound) {
-      EXPECT_EQ(sounds[0]->al_buffer, GetEffectSound(c.sound).buffer);
+      EXPECT_EQ(sounds[0]->al_buffer, GetSoundBuffer(c.sound));
       EXPECT_EQ(sounds[0]->sound_gain, c.gain);
       EXPECT_DOUBLE_EQ(sounds[0]->lifetime, 10.0);
       EXPECT_EQ(sounds[0]->vel, Vec3f(0, 1, 0));

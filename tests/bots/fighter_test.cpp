@@ -232,7 +232,7 @@ TEST_F(FighterTest, BulletsOfEveryOwnerButItselfHit) {
     const std::vector<SoundObject*> blips = Objects<SoundObject>();
     ASSERT_EQ(blips.size(), c.hits ? 1u : 0u);
     if (!c.hits) continue;
-    EXPECT_EQ(blips[0]->al_buffer, BlipSound().buffer);
+    EXPECT_EQ(blips[0]->al_buffer, GetBlipSoundBuffer());
     EXPECT_EQ(blips[0]->sound_gain, 0.2f);
     EXPECT_EQ(blips[0]->sound_pitch, 300 / 105.0f);
     EXPECT_NEAR(blips[0]->pos.z, 0.45, 1e-5);
@@ -321,7 +321,7 @@ TEST_F(FighterTest, DeathHooksComeBeforeTheBuiltInReaction) {
     const std::vector<SoundObject*> sounds = Objects<SoundObject>();
     ASSERT_EQ(sounds.size(), c.clicks);
     if (c.clicks) {
-      EXPECT_EQ(sounds[0]->al_buffer, ClickSound().buffer);
+      EXPECT_EQ(sounds[0]->al_buffer, GetClickSoundBuffer());
       EXPECT_EQ(sounds[0]->sound_gain, 2.5f);
       EXPECT_DOUBLE_EQ(sounds[0]->lifetime, 2.0 / 7.0);
     }
@@ -366,7 +366,7 @@ TEST_F(FighterTest, AChewerEatsItWithoutAnExplosion) {
   EXPECT_FLOAT_EQ(bot->wiggle_time, static_cast<float>(kStep));
   const std::vector<SoundObject*> blips = Objects<SoundObject>();
   ASSERT_EQ(blips.size(), 1u);
-  EXPECT_EQ(blips[0]->al_buffer, BlipSound().buffer);
+  EXPECT_EQ(blips[0]->al_buffer, GetBlipSoundBuffer());
   EXPECT_EQ(blips[0]->sound_gain, 0.001f);
   EXPECT_FLOAT_EQ(blips[0]->sound_pitch, std::exp((10.1f * 0.01f - 0.8f) * 4));
   EXPECT_DOUBLE_EQ(blips[0]->lifetime, 1.0 / 7.0);

@@ -64,7 +64,7 @@ TEST_P(ShippedSounds, LoadAsMonoSixteenBitBuffers) {
   ASSERT_TRUE(AudioEnabled());
   GetVFS()->SetFolder("data", kData);
   testsupport::CaptureStreams cap;
-  const ALuint buffer = GetEffectSound(std::string("$$data/") + GetParam()).buffer;
+  const ALuint buffer = GetSoundBuffer(std::string("$$data/") + GetParam());
   EXPECT_EQ(cap.Err(), "");
   ALint channels = 0, bits = 0, size = 0;
   alGetBufferi(buffer, AL_CHANNELS, &channels);

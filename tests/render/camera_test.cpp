@@ -48,7 +48,7 @@ TEST(CentredSquare, IsTwoThirdsOfTheShorterSideInTheMiddle) {
 }
 
 math3::Vec3<double> Rotate(const math3::Quaternion<double>& q, const math3::Vec3<double>& v) {
-  return math3::QuaternionToMatrix3(q) * v;
+  return QuatToMatrix3(q) * v;
 }
 
 TEST(CameraQuaternions, AxisAngleAndProductTurnAboutTheGivenAxes) {

@@ -24,6 +24,9 @@ std::vector<std::string>& ReplaceQuestions() {
 
 }  // namespace testsupport
 
+// Never set: a scripted answer comes at once, with no dialog shown meanwhile.
+bool file_dialog_open = false;
+
 // An accepted answer remembers its first path's folder and appends every path for a multiple choice,
 // as the real dialog does.
 std::string FilePickerDialog(const std::string& title, const std::vector<FileFilter>& filters, bool save,

@@ -87,7 +87,7 @@ TEST_F(BouncyBallTest, AHitPushesBlipsAndHeats) {
   const std::vector<SoundObject*> sounds = Sounds();
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_NEAR(sounds[0]->pos.z, -0.2, 1e-6);
-  EXPECT_EQ(sounds[0]->al_buffer, BlipSound().buffer);
+  EXPECT_EQ(sounds[0]->al_buffer, GetBlipSoundBuffer());
   EXPECT_NEAR(sounds[0]->vel.z, -6, 1e-5);
   EXPECT_DOUBLE_EQ(sounds[0]->lifetime, 1.0 / 70);
   EXPECT_EQ(sounds[0]->sound_gain, 0.5f);

@@ -400,7 +400,7 @@ TEST_F(ChaserTest, AHitBlipsSparksSpendsTheBulletAndHurts) {
   ASSERT_EQ(sounds.size(), 1u);
   const SoundObject* s = sounds[0];
   EXPECT_NEAR(s->pos.z, -0.6, 1e-6);
-  EXPECT_EQ(s->al_buffer, BlipSound().buffer);
+  EXPECT_EQ(s->al_buffer, GetBlipSoundBuffer());
   EXPECT_NE(s->al_buffer, 0u);
   EXPECT_NEAR(s->vel.z, -10, 1e-4);  // reflected (0, 0, 100) times 0.1
   EXPECT_DOUBLE_EQ(s->lifetime, 3.0 / 70.0);
@@ -466,7 +466,7 @@ TEST_F(ChaserTest, DeathWithoutHooksExplodesClicksAndScores) {
   EXPECT_EQ(w->sparks->bullets.size(), 1000u);
   const std::vector<SoundObject*> sounds = Objects<SoundObject>();
   ASSERT_EQ(sounds.size(), 1u);
-  EXPECT_EQ(sounds[0]->al_buffer, ClickSound().buffer);
+  EXPECT_EQ(sounds[0]->al_buffer, GetClickSoundBuffer());
   EXPECT_NE(sounds[0]->al_buffer, 0u);
   EXPECT_EQ(sounds[0]->pos, Vec3d(1, 2, 3));
   EXPECT_EQ(sounds[0]->vel, Vec3f(0, 1, 0));
@@ -529,12 +529,12 @@ TEST_F(ChaserTest, DeathHooksDecideWhatFollows) {
     EXPECT_EQ(!Objects<FireworkFragment>().empty(), c.fireworks);
     size_t spawn_sounds = 0, clicks = 0;
     for (SoundObject* s : Objects<SoundObject>()) {
-      if (s->al_buffer == ClickSound().buffer) {
+      if (s->al_buffer == GetClickSoundBuffer()) {
         ++clicks;
         EXPECT_DOUBLE_EQ(s->lifetime, 20.0 / 70.0);
       } else {
         ++spawn_sounds;
-        EXPECT_EQ(s->al_buffer, GetEffectSound("$$data/spawn1.wav").buffer);
+        EXPECT_EQ(s->al_buffer, GetSoundBuffer("$$data/spawn1.wav"));
         EXPECT_DOUBLE_EQ(s->lifetime, 10.0);
         EXPECT_EQ(s->sound_gain, 2.5f);
         EXPECT_GE(s->sound_pitch, 0.5f);
@@ -552,7 +552,7 @@ TEST_F(ChaserTest, DeathHooksDecideWhatFollows) {
   }
   // The death sound comes from the data folder's file.
   ALint size = 0;
-  alGetBufferi(GetEffectSound("$$data/spawn1.wav").buffer, AL_SIZE, &size);
+  alGetBufferi(GetSoundBuffer("$$data/spawn1.wav"), AL_SIZE, &size);
   EXPECT_EQ(size, 200);
 }
 

@@ -262,7 +262,7 @@ TEST_F(ViewMatrix, TheViewMatrixUndoesThePose) {
   glMatrixMode(GL_MODELVIEW);
   view.LoadViewMatrix();
   // The pose's own transform, column by column.
-  const math3::Matrix3<double> r = math3::QuaternionToMatrix3(view.visual.orientation);
+  const math3::Matrix3<double> r = QuatToMatrix3(view.visual.orientation);
   const math3::Vec3<double>& p = view.visual.position;
   const GLdouble pose[16] = {r(0, 0), r(1, 0), r(2, 0), 0, r(0, 1), r(1, 1), r(2, 1), 0,
                              r(0, 2), r(1, 2), r(2, 2), 0, p.x,     p.y,     p.z,     1};

@@ -90,7 +90,7 @@ Vec3<double> Apply(const float* m, const Vec3<double>& p) {
 
 // A world vector in the frame of the orientation.
 Vec3<double> ToLocal(const Quaternion<double>& q, const Vec3<double>& v) {
-  const math3::Matrix3<double> r = math3::QuaternionToMatrix3(q);
+  const math3::Matrix3<double> r = QuatToMatrix3(q);
   return {r(0, 0) * v.x + r(1, 0) * v.y + r(2, 0) * v.z, r(0, 1) * v.x + r(1, 1) * v.y + r(2, 1) * v.z,
           r(0, 2) * v.x + r(1, 2) * v.y + r(2, 2) * v.z};
 }

@@ -329,7 +329,7 @@ TEST_F(PlayerTest, AnEnemyHitHurtsPushesSpinsSoundsAndMarks) {
   ASSERT_EQ(world->objects->objects.size(), 1u);
   auto* sound = dynamic_cast<SoundObject*>(world->objects->objects.begin()->second.get());
   ASSERT_NE(sound, nullptr);
-  EXPECT_EQ(sound->al_buffer, BlipSound().buffer);
+  EXPECT_EQ(sound->al_buffer, GetBlipSoundBuffer());
   EXPECT_EQ(sound->sound_gain, 0.03f);
   EXPECT_FLOAT_EQ(sound->sound_pitch, 2.04f);
   EXPECT_NEAR(sound->lifetime, 3.0 / 70, 1e-12);

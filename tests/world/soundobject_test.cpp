@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "audio/audio.h"
@@ -23,9 +24,9 @@ class SoundObjectTest : public luatest::LuaTest {
 
 TEST_F(SoundObjectTest, StartsAtTheWorldsTimeWithItsBufferAndMotion) {
   GetWorld()->time = 12.5;
-  StrongPtr<SoundObject> s = new SoundObject({1, 2, 3}, EffectSound{77, 0.5}, {0, 0, 4}, 2.0);
+  StrongPtr<SoundObject> s = new SoundObject({1, 2, 3}, 77, {0, 0, 4}, 2.0);
   EXPECT_EQ(s->al_buffer, 77u);
-  EXPECT_EQ(s->sound_length, 0.5);
+  EXPECT_EQ(s->sound_length, std::numeric_limits<double>::infinity());
   EXPECT_EQ(s->lifetime, 2.0);
   EXPECT_EQ(s->pos, math3::Vec3<double>(1, 2, 3));
   EXPECT_EQ(s->old_pos, s->pos);
@@ -40,12 +41,13 @@ TEST_F(SoundObjectTest, StartsAtTheWorldsTimeWithItsBufferAndMotion) {
 }
 
 TEST_F(SoundObjectTest, AnEffectSoundJoinsTheWorldWithItsGainAndPitch) {
-  AddEffectSound(&w, {1, 2, 3}, EffectSound{77, 0.5}, {0, 0, 4}, 2.0, 0.25f, 1.5f);
+  AddEffectSound(&w, {1, 2, 3}, 77, 0.5, {0, 0, 4}, 2.0, 0.25f, 1.5f);
   std::vector<SoundObject*> sounds;
   for (const auto& entry : w.objects->objects)
     if (auto* s = dynamic_cast<SoundObject*>(entry.second.get())) sounds.push_back(s);
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0]->al_buffer, 77u);
+  EXPECT_EQ(sounds[0]->sound_length, 0.5);
   EXPECT_EQ(sounds[0]->pos, math3::Vec3<double>(1, 2, 3));
   EXPECT_EQ(sounds[0]->vel, math3::Vec3<float>(0, 0, 4));
   EXPECT_EQ(sounds[0]->lifetime, 2.0);
@@ -62,8 +64,7 @@ TEST_F(SoundObjectTest, PriorityFallsWithTheSquaredDistanceToThePlayer) {
   w.player->pos = {5, 5, 5};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
-    StrongPtr<SoundObject> s =
-        new SoundObject({5, 5, static_cast<float>(5 + c.distance)}, EffectSound{0, 2}, {}, 1.0);
+    StrongPtr<SoundObject> s = new SoundObject({5, 5, static_cast<float>(5 + c.distance)}, 0, {}, 1.0);
     s->sound_gain = c.gain;
     s->Update(&w, kStep);
     EXPECT_TRUE(s->alive);
@@ -73,7 +74,7 @@ TEST_F(SoundObjectTest, PriorityFallsWithTheSquaredDistanceToThePlayer) {
 }
 
 TEST_F(SoundObjectTest, DiesWhenItsTimeRunsOut) {
-  StrongPtr<SoundObject> s = new SoundObject({0, 0, 10}, EffectSound{0, 1}, {}, 2.5 * kStep);
+  StrongPtr<SoundObject> s = new SoundObject({0, 0, 10}, 0, {}, 2.5 * kStep);
   s->Update(&w, kStep);
   s->Update(&w, kStep);
   EXPECT_TRUE(s->alive);
@@ -117,8 +118,8 @@ TEST_P(SoundPlayOut, EndsInTheStepItsBufferHasPlayedOut) {
   EffectSource& record = GetAudioManager()->effect_sources[3];
   alSourcePlay(record.id);
   alSourceStop(record.id);
-  StrongPtr<SoundObject> s =
-      new SoundObject({0, 0, 10}, EffectSound{c.buffer ? buffer : 0, c.seconds}, {}, 3.0);
+  StrongPtr<SoundObject> s = new SoundObject({0, 0, 10}, c.buffer ? buffer : 0, {}, 3.0);
+  s->sound_length = c.seconds;
   s->playback_start = 0;
   s->sound_pitch = c.pitch;
   s->sound_flags = c.looping ? 1 : 0;

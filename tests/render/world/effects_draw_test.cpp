@@ -55,7 +55,7 @@ TEST_F(EffectDrawing, BurntOutFragmentIsDark) {
 }
 
 TEST_F(EffectDrawing, SoundMarkerOnlyWithDebugInfo) {
-  StrongPtr<SoundObject> s = new SoundObject({0, 0, -5}, EffectSound{}, {}, 1.0);
+  StrongPtr<SoundObject> s = new SoundObject({0, 0, -5}, 0, {}, 1.0);
   Drawer3D drawer;
   worldtest::PrepareHUD(drawer, kWidth, kHeight);
   s->DrawHUD(&drawer, true);

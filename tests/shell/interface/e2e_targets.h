@@ -2,6 +2,7 @@
 // hit testing finds a target's widget there, in the run's window of 800 x 600 pixels.
 #pragma once
 
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
