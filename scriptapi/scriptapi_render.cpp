@@ -7,6 +7,7 @@
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scriptapi/scriptapi.h"
+#include "scripting/luabudget.h"
 #include "scripting/scriptpaths.h"
 
 namespace scriptapi {
@@ -23,6 +24,11 @@ std::string ImageFile(lua_State* L, const char* fn) {
   return path;
 }
 
+// The image size at indices 2 and 3, refused as the time limit refuses work when too large.
+void CheckImageSize(lua_State* L) {
+  if (lua_tonumber(L, 2) * lua_tonumber(L, 3) > static_cast<double>(kMaxScriptImagePixels)) ScriptTimeUp(L);
+}
+
 }  // namespace
 
 int GetShader(lua_State* L) {
@@ -36,6 +42,7 @@ int GetShader(lua_State* L) {
 
 int RenderScreenshot(lua_State* L) {
   if (lua_gettop(L) != 3) return luaL_error(L, "wrong number of arguments to RenderScreenshot");
+  CheckImageSize(L);
   const std::string file = ImageFile(L, "RenderScreenshot");
   if (Drawer3D* view = GetGameView()) {
     view->RenderScreenshot(file, static_cast<int>(lua_tonumber(L, 2)), static_cast<int>(lua_tonumber(L, 3)));
@@ -45,6 +52,7 @@ int RenderScreenshot(lua_State* L) {
 
 int RenderImage(lua_State* L) {
   if (lua_gettop(L) != 7) return luaL_error(L, "wrong number of arguments to RenderImage");
+  CheckImageSize(L);
   const std::string file = ImageFile(L, "RenderImage");
   const char* text1 = lua_tostring(L, 4);
   const char* text2 = lua_tostring(L, 5);

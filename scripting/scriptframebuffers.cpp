@@ -5,6 +5,7 @@
 #include <string>
 
 #include "glhelper/gl/texture.h"
+#include "scripting/luabudget.h"
 #include "scripting/scriptpaths.h"
 
 namespace {
@@ -66,6 +67,7 @@ void Empty(lua_State* L, int index, void* native) {
 namespace scriptframebuffers {
 
 void SaveImage(TextureFramebuffer* self, const char* file) {
+  if (static_cast<long long>(self->width) * self->height > kMaxScriptImagePixels) throw ScriptCallTooLong();
   const std::string path = ScriptImagePath(file);
   if (path.empty()) throw std::invalid_argument(ScriptImageError("SaveImage"));
   self->SaveImage(path);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <lua.hpp>
 
+#include "scripting/luabudget.h"
 #include "scripting/luaguard.h"
 #include "scripting/scriptframebuffers.h"
 
@@ -19,13 +20,17 @@ namespace {
 int Guarded(lua_State* L) {
   lua_CFunction f = lua_tocfunction(L, lua_upvalueindex(1));
   char message[lua_guard_detail::kMessageSize];
+  bool too_long = false;
   try {
     return f(L);
+  } catch (const ScriptCallTooLong&) {
+    too_long = true;
   } catch (const std::exception& e) {
     lua_guard_detail::CopyMessage(message, e.what());
   } catch (...) {
     lua_guard_detail::CopyMessage(message, "unknown C++ exception");
   }
+  if (too_long) return ScriptTimeUp(L);
   return luaL_error(L, "%s", message);
 }
 

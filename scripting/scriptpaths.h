@@ -13,5 +13,9 @@ extern const char kScriptImageFolder[];
 // there is a link or anything but a folder and a regular file.
 std::string ScriptImagePath(const std::string& file);
 
+// Pixels of one image a script renders or saves: the PNG writer encodes it inside one call that
+// the script's time limit cannot end.
+constexpr long long kMaxScriptImagePixels = 1LL << 24;
+
 // The error a script gets for a file ScriptImagePath refuses, fn naming the call.
 std::string ScriptImageError(const std::string& fn);
