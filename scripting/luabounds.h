@@ -1,7 +1,7 @@
 // The library functions of a script state that could run one call past the time limit, bounded:
 // string.find, match, gmatch, gfind, gsub and table.sort count their steps and read the clock;
-// string.rep, upper, lower, reverse, format, os.date and table.concat refuse more than
-// kMaxStringWork bytes of work before they start; debug.traceback refuses a level that would write
+// string.rep, upper, lower, reverse, format, os.date, table.concat, loadstring and load refuse more
+// than kMaxStringWork bytes of work before they start; debug.traceback refuses a level that would write
 // more than kMaxTracebackLines lines. A refused call ends with the time-limit error.
 #pragma once
 

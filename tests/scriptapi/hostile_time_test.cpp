@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Sort", "t = {} for i = 1, 1e6 do t[i] = (i * 7919) % 1000003 end", "table.sort(t)",
                     kTimeUp},
         HostileCase{"Concat", "t = {} for i = 1, 1e6 do t[i] = 'abcdefghij' end", "table.concat(t)", kTimeUp},
+        HostileCase{"Loadstring", "s = string.rep('x = 1 ', 2e6)", "loadstring(s .. s)", kTimeUp},
+        HostileCase{"LoadPieces", "s = string.rep('x = 1 ', 2e6)",
+                    "local n = 0 load(function() n = n + 1 if n <= 3 then return s end end)", kTimeUp},
         HostileCase{"Unpack", "", "unpack({}, 1, 2^31 - 1)",
                     "[string \"hostile\"]:1: too many results to unpack"},
         HostileCase{"NestedLists", kBigLists, "gl.CallList(many)", kTimeUp},
@@ -144,6 +147,10 @@ TEST_F(HostileTimeTest, BoundedCallsKeepTheirResults) {
        "cba"},
       {"debug.traceback('m', 1):match('^m\\nstack traceback:\\n') ~= nil", "true"},
       {"#PolyhedraTransforms(0, 4)", "3072"},
+      {"loadstring('return 1 + 1')()", "2"},
+      {"(function() local parts = {'return ', '2 * 3'} local i = 0 "
+       "return load(function() i = i + 1 return parts[i] end)() end)()",
+       "6"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.expressions), c.results) << c.expressions;
 }
