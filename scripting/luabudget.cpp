@@ -1,15 +1,21 @@
 #include "scripting/luabudget.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "scripting/glarrays.h"
 #include "scripting/gllistwork.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Nanoseconds of the coarse monotonic clock: read at every call, it costs a few nanoseconds, and its
+// few milliseconds of resolution are nothing against the limit.
+int64_t Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
 
 // Lua instructions between two looks at the clock.
 constexpr int kHookInstructions = 10000;
@@ -26,8 +32,8 @@ struct Budget {
   size_t used = 0;
   size_t limit = 0;
   double seconds = 0;
-  int depth = 0;  // nested budgeted calls
-  Clock::time_point deadline;
+  int depth = 0;         // nested budgeted calls
+  int64_t deadline = 0;  // by Now()
   bool expired = false;
   uint64_t calls = 0;
   Block blocks{&blocks, &blocks};  // the ring of blocks taken
@@ -88,7 +94,7 @@ int Expire(lua_State* L, Budget* budget) {
 }
 
 bool OutOfTime(const Budget* budget) {
-  return budget->expired || Clock::now() >= budget->deadline;
+  return budget->expired || Now() >= budget->deadline;
 }
 
 // Every call of a function and every kHookInstructions instructions.
@@ -212,8 +218,7 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc) {
   Budget* budget = BudgetOf(L);
   if (!budget) return lua_pcall(L, nargs, nresults, errfunc);
   if (budget->depth++ == 0) {
-    budget->deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double>(budget->seconds));
+    budget->deadline = Now() + static_cast<int64_t>(budget->seconds * 1e9);
     budget->expired = false;
   }
   int status = lua_pcall(L, nargs, nresults, errfunc);
