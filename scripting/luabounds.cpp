@@ -152,28 +152,6 @@ int BoundedSort(lua_State* L) {
   return 0;
 }
 
-// The reader handed to load: the script's reader (upvalue 1), its pieces counted (upvalue 2) so that
-// the parse never gets more than kMaxStringWork bytes in all.
-int CountedPiece(lua_State* L) {
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_call(L, 0, 1);
-  size_t total = static_cast<size_t>(lua_tonumber(L, lua_upvalueindex(2))) + StringSize(L, -1);
-  if (total > kMaxStringWork) return ScriptTimeUp(L);
-  lua_pushnumber(L, static_cast<lua_Number>(total));
-  lua_replace(L, lua_upvalueindex(2));
-  return 1;
-}
-
-// load with the original C function as upvalue 1, its reader counted.
-int BoundedLoad(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TFUNCTION);
-  lua_pushvalue(L, 1);
-  lua_pushnumber(L, 0);
-  lua_pushcclosure(L, CountedPiece, 2);
-  lua_replace(L, 1);
-  return lua_tocfunction(L, lua_upvalueindex(1))(L);
-}
-
 // Sets t[name] of the table at the stack top to f.
 void Replace(lua_State* L, const char* name, lua_CFunction f) {
   lua_pushcfunction(L, f);
@@ -205,13 +183,6 @@ bool PushLibrary(lua_State* L, const char* name) {
 void BoundLibraryCalls(lua_State* L) {
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   Check(L, "loadstring", kFirstString);
-  lua_getfield(L, -1, "load");
-  if (lua_iscfunction(L, -1)) {
-    lua_pushcclosure(L, BoundedLoad, 1);
-    lua_setfield(L, -2, "load");
-  } else {
-    lua_pop(L, 1);
-  }
   lua_pop(L, 1);
   if (PushLibrary(L, "string")) {
     Replace(L, "find", BoundedFind);
