@@ -83,6 +83,17 @@ void GlListAddWork(int64_t units) {
   if (Current().active) Current().work.own += units;
 }
 
+void GlListAddPixels(int64_t width, int64_t height) {
+  if (width > 0 && height > 0) GlListAddWork(width * height / kPixelsPerUnit);
+}
+
+void GlListAddViewportPixels() {
+  if (!Current().active) return;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  GlListAddPixels(viewport[2], viewport[3]);
+}
+
 void GlListAddCall(GLuint list) {
   if (!Current().active) return;
   // No exception may reach Lua: a call that cannot be kept prices the list past the limit.

@@ -91,6 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "[string \"hostile\"]:1: too many results to unpack"},
         HostileCase{"NestedLists", kBigLists, "gl.CallList(many)", kTimeUp},
         HostileCase{"NestedListsByName", kBigLists, "gl.CallLists({many})", kTimeUp},
+        HostileCase{
+            "NestedImageLists",
+            "buf = gl.NewBuffer(4 * 1024 * 1024) image = gl.GenLists(1) gl.NewList(image, gl.COMPILE) "
+            "gl.TexImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1024, 1024, 0, gl.RGBA, gl.UNSIGNED_BYTE, buf) "
+            "gl.EndList() many = gl.GenLists(1) gl.NewList(many, gl.COMPILE) "
+            "for i = 1, 100 do gl.CallList(image) end gl.EndList()",
+            "gl.CallList(many)", kTimeUp},
         HostileCase{"CallListsRecorded", "l = gl.GenLists(1)", "gl.NewList(l, gl.COMPILE) gl.CallLists({l})",
                     kTimeUp},
         HostileCase{"Polyhedra", "", "PolyhedraTransforms(0, 10)", kTimeUp},
