@@ -11,8 +11,10 @@ namespace {
 // Comparisons of table.sort between two looks at the clock: one may compare long strings.
 constexpr unsigned kComparesPerCheck = 1 << 10;
 
-// Bytes a string argument stands for; 0 for any other value (read without converting numbers).
+// Bytes a string argument stands for, a number counted as its longest text; 0 for any other value.
+// Read without converting the argument.
 size_t StringSize(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TNUMBER) return 32;
   return lua_type(L, index) == LUA_TSTRING ? lua_objlen(L, index) : 0;
 }
 
@@ -40,9 +42,9 @@ size_t FormatWork(lua_State* L) {
 
 // Each conversion calls strftime for up to 256 bytes.
 size_t DateWork(lua_State* L) {
-  size_t size = StringSize(L, 1);
-  if (size == 0) return 0;
-  const char* format = lua_tostring(L, 1);
+  if (lua_type(L, 1) != LUA_TSTRING) return StringSize(L, 1);
+  size_t size = 0;
+  const char* format = lua_tolstring(L, 1, &size);
   size_t work = size;
   for (const char* p = format; (p = static_cast<const char*>(std::memchr(p, '%', size - (p - format))));
        ++p) {
@@ -72,7 +74,7 @@ size_t ConcatWork(lua_State* L) {
 // debug.traceback([thread,] [message [, level]]): each level below 0 writes one line.
 size_t TracebackWork(lua_State* L) {
   int index = lua_type(L, 1) == LUA_TTHREAD ? 3 : 2;
-  if (lua_type(L, index) != LUA_TNUMBER) return 0;
+  if (!lua_isnumber(L, index)) return 0;
   // The level as the original reads it: a Lua integer cut to an int.
   auto level = static_cast<int32_t>(static_cast<uint32_t>(lua_tointeger(L, index)));
   if (level >= 0) return 0;
