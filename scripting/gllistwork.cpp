@@ -2,6 +2,7 @@
 
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "scripting/luabudget.h"
