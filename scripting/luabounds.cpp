@@ -99,25 +99,33 @@ struct Sorter {
   unsigned compares;
 };
 
-// Whether t[a] sorts before t[b], by the function at 2 or by "<".
+// Whether the value at stack index a sorts before the one at b, by the function at 2 or by "<".
 bool Less(Sorter* sorter, int a, int b) {
   lua_State* L = sorter->L;
   if (++sorter->compares == kComparesPerCheck) {
     sorter->compares = 0;
     CheckScriptTime(L);
   }
-  if (sorter->by_function) lua_pushvalue(L, 2);
+  if (!sorter->by_function) return lua_lessthan(L, a, b);
+  int top = lua_gettop(L);
+  if (a < 0) a += top + 1;
+  if (b < 0) b += top + 1;
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, a);
+  lua_pushvalue(L, b);
+  lua_call(L, 2, 1);
+  bool less = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  return less;
+}
+
+// Whether t[a] sorts before t[b].
+bool LessAt(Sorter* sorter, int a, int b) {
+  lua_State* L = sorter->L;
   lua_rawgeti(L, 1, a);
   lua_rawgeti(L, 1, b);
-  bool less = false;
-  if (sorter->by_function) {
-    lua_call(L, 2, 1);
-    less = lua_toboolean(L, -1);
-    lua_pop(L, 1);
-  } else {
-    less = lua_lessthan(L, -2, -1);
-    lua_pop(L, 2);
-  }
+  bool less = Less(sorter, -2, -1);
+  lua_pop(L, 2);
   return less;
 }
 
@@ -128,29 +136,66 @@ void Swap(lua_State* L, int a, int b) {
   lua_rawseti(L, 1, b);
 }
 
-// Moves t[root] down the heap of t[1..last] until both children sort before it.
-void SiftDown(Sorter* sorter, int root, int last) {
-  while (root <= last / 2) {
-    int child = 2 * root;
-    if (child < last && Less(sorter, child, child + 1)) ++child;
-    if (!Less(sorter, root, child)) return;
-    Swap(sorter->L, root, child);
-    root = child;
+// An order function that says both a < b and b < a lets a scan run past its part.
+int InvalidOrder(lua_State* L) {
+  return luaL_error(L, "invalid order function for sorting");
+}
+
+// Sorts t[low..high] by quicksort around the middle of three: the smaller part by recursion (so at
+// most log2 n deep), the larger by the loop. Every comparison is counted, so even the inputs that
+// make it quadratic end at the time limit.
+void QuickSort(Sorter* sorter, int low, int high) {
+  lua_State* L = sorter->L;
+  while (high - low > 0) {
+    int middle = low + (high - low) / 2;
+    if (LessAt(sorter, middle, low)) Swap(L, middle, low);
+    if (LessAt(sorter, high, middle)) {
+      Swap(L, high, middle);
+      if (LessAt(sorter, middle, low)) Swap(L, middle, low);
+    }
+    if (high - low < 3) return;
+    lua_rawgeti(L, 1, middle);
+    int pivot = lua_gettop(L);
+    int i = low;
+    int j = high;
+    for (;;) {
+      for (;;) {
+        if (++i > high) InvalidOrder(L);
+        lua_rawgeti(L, 1, i);
+        if (!Less(sorter, -1, pivot)) break;
+        lua_pop(L, 1);
+      }
+      for (;;) {
+        if (--j < low) InvalidOrder(L);
+        lua_rawgeti(L, 1, j);
+        if (!Less(sorter, pivot, -1)) break;
+        lua_pop(L, 1);
+      }
+      // t[i] and t[j] are on the stack.
+      if (i >= j) {
+        lua_pop(L, 3);
+        break;
+      }
+      lua_rawseti(L, 1, i);
+      lua_rawseti(L, 1, j);
+    }
+    if (j - low < high - j) {
+      QuickSort(sorter, low, j);
+      low = j + 1;
+    } else {
+      QuickSort(sorter, j + 1, high);
+      high = j;
+    }
   }
 }
 
-// table.sort by heap sort: at most about 2 n log2 n comparisons, each counted.
 int BoundedSort(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   int count = static_cast<int>(lua_objlen(L, 1));
   Sorter sorter{L, !lua_isnoneornil(L, 2), 0};
   if (sorter.by_function) luaL_checktype(L, 2, LUA_TFUNCTION);
   lua_settop(L, 2);
-  for (int root = count / 2; root >= 1; --root) SiftDown(&sorter, root, count);
-  for (int last = count; last > 1; --last) {
-    Swap(L, 1, last);
-    SiftDown(&sorter, 1, last - 1);
-  }
+  QuickSort(&sorter, 1, count);
   return 0;
 }
 

@@ -21,7 +21,8 @@ struct HostileCase {
   const char* name;
   const char* setup;  // run first, in a call of its own, and must succeed
   const char* attack;
-  const char* error;  // what the attack's call ends with
+  const char* error;    // what the attack's call ends with
+  int setup_calls = 1;  // a large setup in several calls, each within the limit
 };
 
 class HostileTimeTest : public scripttest::ScriptGlTest, public testing::WithParamInterface<HostileCase> {
@@ -47,7 +48,7 @@ TEST_P(HostileTimeTest, EndsWithItsErrorAndTheStateGoesOn) {
   const HostileCase& c = GetParam();
   {
     testsupport::CaptureStreams quiet;
-    ASSERT_TRUE(lua->DoString(c.setup, "setup")) << quiet.Out();
+    for (int i = 0; i < c.setup_calls; ++i) ASSERT_TRUE(lua->DoString(c.setup, "setup")) << quiet.Out();
   }
   EXPECT_EQ(Logged(c.attack),
             std::string("(N:DoString) Error 2 running lua string 'hostile' : ") + c.error + "\n");
@@ -83,8 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Format", "s = string.rep('x', 1e6) t = {} for i = 1, 100 do t[i] = s end",
                     "string.format(string.rep('%s', 100), unpack(t))", kTimeUp},
         HostileCase{"Date", "", "os.date(string.rep('%c', 1e6))", kTimeUp},
-        HostileCase{"Sort", "t = {} for i = 1, 1e6 do t[i] = (i * 7919) % 1000003 end", "table.sort(t)",
-                    kTimeUp},
+        HostileCase{"Sort",
+                    "t = t or {} local n = #t for i = n + 1, n + 1e6 do t[i] = (i * 7919) % 1000003 end",
+                    "table.sort(t)", kTimeUp, 6},
         HostileCase{"Concat", "t = {} for i = 1, 1e6 do t[i] = 'abcdefghij' end", "table.concat(t)", kTimeUp},
         HostileCase{"Loadstring", "s = string.rep('x = 1 ', 2e6)", "loadstring(s .. s)", kTimeUp},
         HostileCase{"LoadPieces", "s = string.rep('x = 1 ', 2e6)",
@@ -154,6 +156,17 @@ TEST_F(HostileTimeTest, BoundedCallsKeepTheirResults) {
       {"(function() local t = {'b', 'c', 'a'} table.sort(t, function(a, b) return a > b end) "
        "return table.concat(t) end)()",
        "cba"},
+      {"(function() local t = {} for i = 1, 500 do t[i] = (i * 37) % 101 end table.sort(t) "
+       "for i = 2, 500 do if t[i - 1] > t[i] then return 'unsorted at ' .. i end end return #t end)()",
+       "500"},
+      {"(function() local t = {} for i = 1, 300 do t[i] = 7 end table.sort(t) return t[1] + t[300] end)()",
+       "14"},
+      {"(function() local t = {} for i = 1, 300 do t[i] = 301 - i end "
+       "table.sort(t, function(a, b) return a < b end) return t[1] .. ' ' .. t[150] .. ' ' .. t[300] end)()",
+       "1 150 300"},
+      {"select(2, pcall(table.sort, {3, 1, 2, 5, 4, 9, 8, 7}, function(a, b) return true end))",
+       "invalid order function for sorting"},
+      {"select(2, pcall(table.sort, {3, 'x', 1}))", "attempt to compare string with number"},
       {"debug.traceback('m', 1):match('^m\\nstack traceback:\\n') ~= nil", "true"},
       {"#PolyhedraTransforms(0, 4)", "3072"},
       {"loadstring('return 1 + 1')()", "2"},
