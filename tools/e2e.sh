@@ -329,11 +329,10 @@ else
   quit_by_exit_button Controls
 fi
 
-# Run 4: a stranger's level that holds the game in one long call at its load (a pattern that backtracks
-# without end) and leaves a finalizer that never returns, where a script can still make one, for the
-# close: this run's data folder gains it as the first level. The call ends at the five-second limit with
-# its error logged, the game draws the level, saves the setting changed in the menu and quits with
-# status 0.
+# Run 4: a stranger's level that leaves a finalizer that never returns, where a script can still make
+# one, for the close, and starts a display list whose replay no call could bound: this run's data folder
+# gains it as the first level. The call is refused with the time limit's error, the list it left open
+# is ended, and the game draws the level, saves the setting changed in the menu and quits with status 0.
 rm "$work/prog/data"
 cp -rL "$(dirname "$program")/data" "$work/prog/data"
 sed 's#01_coral_reef.lua#00_hostile.lua#' "$work/prog/data/levels/01_Coral_Reef.txt" \
@@ -344,11 +343,13 @@ if newproxy then
   getmetatable(u).__gc = function() while true do end end
   kept = u
 end
-string.find(string.rep("a", 3000), ".-.-.-.-.-.-b")
+local list = gl.GenLists(1)
+gl.NewList(list, gl.COMPILE)
+gl.CallLists({list})
 EOF
 sed -i 's/^\( *\)arena=[0-9]*;$/\1arena=0;/' "$settings"
 start_game
-wait_log "00_hostile.lua' : script ran longer than 5 seconds" 0 "the hostile level's call was not ended by the time limit"
+wait_log "00_hostile.lua' : script ran longer than 5 seconds" 0 "the hostile level's call was not refused with the time limit's error"
 click Game Easy
 hidden=$(count_lines 'HideCursor()')
 click Controls "Resume game"
