@@ -31,30 +31,11 @@ void Run(benchmark::State& state, const char* code, bool bounded) {
   }
 }
 
-void BM_CallsPlain(benchmark::State& state) {
-  Run(state, kCalls, false);
-}
-void BM_CallsBounded(benchmark::State& state) {
-  Run(state, kCalls, true);
-}
-void BM_PatternsPlain(benchmark::State& state) {
-  Run(state, kPatterns, false);
-}
-void BM_PatternsBounded(benchmark::State& state) {
-  Run(state, kPatterns, true);
-}
-void BM_SortPlain(benchmark::State& state) {
-  Run(state, kSort, false);
-}
-void BM_SortBounded(benchmark::State& state) {
-  Run(state, kSort, true);
-}
-
-BENCHMARK(BM_CallsPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CallsBounded)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PatternsPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PatternsBounded)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortBounded)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, CallsPlain, kCalls, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, CallsBounded, kCalls, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, PatternsPlain, kPatterns, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, PatternsBounded, kPatterns, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, SortPlain, kSort, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, SortBounded, kSort, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
