@@ -7,12 +7,16 @@
 
 #include "arena/halfedgemesh.h"
 #include "scriptapi/scriptapi.h"
+#include "scripting/luabudget.h"
 #include "utils/log.h"
 #include "utils/quaternion.h"
 
 namespace scriptapi {
 
 namespace {
+
+// Corner frames one PolyhedraTransforms call may build.
+constexpr size_t kMaxSolidCorners = size_t{1} << 20;
 
 // Entries 1 to n; all zero when the value is not a table.
 template <class T>
@@ -110,6 +114,10 @@ int PolyhedraTransforms(lua_State* L) {
   if (argc != 1 && argc != 2) return luaL_error(L, "wrong number of arguments to PolyhedraTransforms");
   const int kind = static_cast<int>(lua_tointeger(L, 1));
   const int subdivisions = argc == 2 ? static_cast<int>(lua_tointeger(L, 2)) : 0;
+  // Each subdivision quadruples the corners, and the time and memory of building them.
+  size_t corners = SolidFrames(kind, 0).size();
+  for (int n = 0; n < subdivisions && corners <= kMaxSolidCorners; ++n) corners *= 4;
+  if (corners > kMaxSolidCorners) return ScriptTimeUp(L);
   // The mesh throws for a face that is not a triangle; the registration turns that into a Lua error.
   const std::vector<std::array<float, 4>> frames = SolidFrames(kind, subdivisions);
   lua_createtable(L, static_cast<int>(frames.size()), 0);

@@ -36,6 +36,11 @@ std::string ShaderFile(lua_State* L, int index) {
   return file;
 }
 
+// The image size at indices 2 and 3, refused as the time limit refuses work when too large.
+void CheckImageSize(lua_State* L) {
+  if (lua_tonumber(L, 2) * lua_tonumber(L, 3) > static_cast<double>(kMaxScriptImagePixels)) ScriptTimeUp(L);
+}
+
 }  // namespace
 
 int GetShader(lua_State* L) {
@@ -64,6 +69,7 @@ int RenderCounted(lua_State* L, const char* fn, const Render& render) {
 
 int RenderScreenshot(lua_State* L) {
   if (lua_gettop(L) != 3) return luaL_error(L, "wrong number of arguments to RenderScreenshot");
+  CheckImageSize(L);
   return RenderCounted(L, "RenderScreenshot", [L](int width, int height) {
     const std::string file = ImageFile(L, "RenderScreenshot");
     if (Drawer3D* view = GetGameView()) view->RenderScreenshot(file, width, height);
@@ -72,6 +78,7 @@ int RenderScreenshot(lua_State* L) {
 
 int RenderImage(lua_State* L) {
   if (lua_gettop(L) != 7) return luaL_error(L, "wrong number of arguments to RenderImage");
+  CheckImageSize(L);
   return RenderCounted(L, "RenderImage", [L](int width, int height) {
     const std::string file = ImageFile(L, "RenderImage");
     const char* text1 = lua_tostring(L, 4);

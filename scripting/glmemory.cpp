@@ -176,13 +176,6 @@ void GlForgetLists(lua_State* L, GLuint first, GLsizei range) {
   }
 }
 
-void GlEndScriptList(lua_State* L) {
-  auto found = ledgers.find(ScriptMemoryAccount(L));
-  if (found == ledgers.end() || !found->second.compiling) return;
-  glEndList();
-  GlNoteEndList(L);
-}
-
 int GlCountedCall(lua_State* L) {
   const lua_CFunction call = lua_tocfunction(L, lua_upvalueindex(1));
   bool failed = false;

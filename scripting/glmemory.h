@@ -37,10 +37,6 @@ void GlNoteEndList(lua_State* L);
 void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range);
 void GlForgetLists(lua_State* L, GLuint first, GLsizei range);
 
-// At the end of the outermost call into the script: ends a list it left open, which would otherwise
-// take the program's own drawing.
-void GlEndScriptList(lua_State* L);
-
 // Every gl call goes through this closure (upvalue 1 the call, upvalue 2 its name): while a list is
 // compiled, the call counts kGlListCallBytes and the bytes of its arguments.
 int GlCountedCall(lua_State* L);

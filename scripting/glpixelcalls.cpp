@@ -7,6 +7,7 @@
 
 #include "scripting/glargs.h"
 #include "scripting/glcalls.h"
+#include "scripting/gllistwork.h"
 #include "scripting/glpixels.h"
 #include "scripting/glscratch.h"
 
@@ -26,6 +27,7 @@ int GlBitmap(lua_State* L) {
   double v[4];
   for (int i = 0; i < 4; ++i) v[i] = GlNumber(L, i + 1, "Bitmap");
   GlArray bits = GlRead2D(L, 5, GlElement::kUbyte, GlStorage::kTemporary, "Bitmap");
+  GlListAddPixels(static_cast<int64_t>(bits.cols) * 8, static_cast<int64_t>(bits.rows));
   PackedPixels packed;
   BeginPackedPixels(&packed);
   glBitmap(static_cast<GLsizei>(bits.cols * 8), static_cast<GLsizei>(bits.rows), static_cast<GLfloat>(v[0]),
@@ -42,14 +44,20 @@ int GlBitmapRaw(lua_State* L) {
   double v[4];
   for (int i = 0; i < 4; ++i) v[i] = GlNumber(L, i + 3, "BitmapRaw");
   void* bits = GlRawPixels(L, 7, GL_COLOR_INDEX, GL_BITMAP, width, height, 0, false, "BitmapRaw");
+  GlListAddPixels(width, height);
   glBitmap(width, height, static_cast<GLfloat>(v[0]), static_cast<GLfloat>(v[1]), static_cast<GLfloat>(v[2]),
            static_cast<GLfloat>(v[3]), static_cast<const GLubyte*>(bits));
   return 0;
 }
 
 int GlCopyPixels(lua_State* L) {
-  glCopyPixels(GlInt(L, 1, "CopyPixels"), GlInt(L, 2, "CopyPixels"), GlInt(L, 3, "CopyPixels"),
-               GlInt(L, 4, "CopyPixels"), GlEnum(L, 5, "CopyPixels"));
+  GLint x = GlInt(L, 1, "CopyPixels");
+  GLint y = GlInt(L, 2, "CopyPixels");
+  GLsizei width = GlInt(L, 3, "CopyPixels");
+  GLsizei height = GlInt(L, 4, "CopyPixels");
+  GLenum type = GlEnum(L, 5, "CopyPixels");
+  GlListAddPixels(width, height);
+  glCopyPixels(x, y, width, height, type);
   return 0;
 }
 
@@ -63,6 +71,7 @@ int GlDrawPixels(lua_State* L) {
   if (!components) return GlError(L, "incorrect format argument", "DrawPixels");
   GlArray pixels = GlReadArray(L, 4, GlElement::kFloat, GlStorage::kTemporary, "DrawPixels");
   if (pixels.count() < PixelCount(width, height, components)) return GlArgError(L, "DrawPixels");
+  GlListAddPixels(width, height);
   PackedPixels packed;
   BeginPackedPixels(&packed);
   glDrawPixels(width, height, format, GL_FLOAT, pixels.data);
@@ -76,8 +85,9 @@ int GlDrawPixelsRaw(lua_State* L) {
   GLsizei height = GlInt(L, 2, "DrawPixelsRaw");
   GLenum format = GlRawEnum(L, 3, "DrawPixelsRaw");
   GLenum type = GlRawEnum(L, 4, "DrawPixelsRaw");
-  glDrawPixels(width, height, format, type,
-               GlRawPixels(L, 5, format, type, width, height, 0, false, "DrawPixelsRaw"));
+  void* pixels = GlRawPixels(L, 5, format, type, width, height, 0, false, "DrawPixelsRaw");
+  GlListAddPixels(width, height);
+  glDrawPixels(width, height, format, type, pixels);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "scripting/glargs.h"
 #include "scripting/glarrays.h"
 #include "scripting/glcalls.h"
+#include "scripting/gllistwork.h"
 
 namespace {
 
@@ -17,7 +18,10 @@ void Four(lua_State* L, double* v, const char* fn) {
 }  // namespace
 
 int GlAccum(lua_State* L) {
-  glAccum(GlEnum(L, 1, "Accum"), static_cast<GLfloat>(GlNumber(L, 2, "Accum")));
+  GLenum op = GlEnum(L, 1, "Accum");
+  auto value = static_cast<GLfloat>(GlNumber(L, 2, "Accum"));
+  GlListAddViewportPixels();
+  glAccum(op, value);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "scripting/glargs.h"
 #include "scripting/glcalls.h"
 #include "scripting/glmemory.h"
+#include "scripting/gllistwork.h"
 #include "scripting/glpixels.h"
 #include "scripting/glscratch.h"
 
@@ -69,11 +70,13 @@ int GlCopyTexImage(lua_State* L) {
   GLsizei width = GlInt(L, 5, "CopyTexImage");
   if (lua_isnoneornil(L, 6)) {
     GlChargeTexImage(L, GL_TEXTURE_1D, level, width, 1, 0, "CopyTexImage");
+    GlListAddPixels(width, 1);
     glCopyTexImage1D(GL_TEXTURE_1D, level, internal, x, y, width, 0);
   } else {
     GLsizei height = GlInt(L, 6, "CopyTexImage");
     GLint border = lua_isnoneornil(L, 7) ? 0 : GlInt(L, 7, "CopyTexImage");
     GlChargeTexImage(L, GL_TEXTURE_2D, level, width, height, border, "CopyTexImage");
+    GlListAddPixels(width, height);
     glCopyTexImage2D(GL_TEXTURE_2D, level, internal, x, y, width, height, border);
   }
   return 0;
@@ -85,6 +88,7 @@ int GlCopyTexSubImage(lua_State* L) {
   GLint v[7];
   int n = lua_gettop(L) >= 7 ? 7 : 5;
   for (int i = 0; i < n; ++i) v[i] = GlInt(L, i + 1, "CopyTexSubImage");
+  GlListAddPixels(v[n == 7 ? 5 : 4], n == 7 ? v[6] : 1);
   if (n == 7) {
     glCopyTexSubImage2D(GL_TEXTURE_2D, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
   } else {
@@ -200,6 +204,7 @@ int GlTexImage(lua_State* L) {
   Image image = ReadImage(L, pixels_index, components, format, "TexImage");
   GlChargeTexImage(L, image.height ? GL_TEXTURE_2D : GL_TEXTURE_1D, level, image.width, image.height, 0,
                    "TexImage");
+  GlListAddPixels(image.width, image.height ? image.height : 1);
   PackedPixels packed;
   BeginPackedPixels(&packed);
   if (image.height) {
@@ -224,6 +229,7 @@ int GlTexImage1D(lua_State* L) {
   GLenum type = GlRawEnum(L, 7, "TexImage1D");
   void* pixels = GlRawPixels(L, 8, format, type, width, 1, 0, false, "TexImage1D");
   GlChargeTexImage(L, target, level, width, 1, border, "TexImage1D");
+  GlListAddPixels(width, 1);
   glTexImage1D(target, level, internal, width, border, format, type, pixels);
   return 0;
 }
@@ -239,6 +245,7 @@ int GlTexImage2D(lua_State* L) {
   GLenum type = GlRawEnum(L, 8, "TexImage2D");
   void* pixels = GlRawPixels(L, 9, format, type, width, height, 0, false, "TexImage2D");
   GlChargeTexImage(L, target, level, width, height, border, "TexImage2D");
+  GlListAddPixels(width, height);
   glTexImage2D(target, level, internal, width, height, border, format, type, pixels);
   return 0;
 }
@@ -252,6 +259,7 @@ int GlTexSubImage(lua_State* L) {
   GLenum format = GlRawEnum(L, two ? 4 : 3, "TexSubImage");
   Image image = ReadImage(L, two ? 5 : 4, PixelFormatComponents(format), format, "TexSubImage");
   if (two != (image.height != 0)) return GlArgError(L, "TexSubImage");
+  GlListAddPixels(image.width, two ? image.height : 1);
   PackedPixels packed;
   BeginPackedPixels(&packed);
   if (two) {
@@ -273,6 +281,7 @@ int GlTexSubImage1D(lua_State* L) {
   GLenum format = GlRawEnum(L, 5, "TexSubImage1D");
   GLenum type = GlRawEnum(L, 6, "TexSubImage1D");
   void* pixels = GlRawPixels(L, 7, format, type, width, 1, 0, false, "TexSubImage1D");
+  GlListAddPixels(width, 1);
   glTexSubImage1D(target, level, xoffset, width, format, type, pixels);
   return 0;
 }
@@ -287,6 +296,7 @@ int GlTexSubImage2D(lua_State* L) {
   GLenum format = GlRawEnum(L, 7, "TexSubImage2D");
   GLenum type = GlRawEnum(L, 8, "TexSubImage2D");
   void* pixels = GlRawPixels(L, 9, format, type, width, height, 0, false, "TexSubImage2D");
+  GlListAddPixels(width, height);
   glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels);
   return 0;
 }

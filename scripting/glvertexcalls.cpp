@@ -8,6 +8,8 @@
 #include "scripting/glarrays.h"
 #include "scripting/glcalls.h"
 #include "scripting/glmemory.h"
+#include "scripting/gllistwork.h"
+#include "scripting/luabudget.h"
 
 namespace {
 
@@ -68,12 +70,28 @@ int GlBegin(lua_State* L) {
 }
 
 int GlCallList(lua_State* L) {
-  glCallList(GlUint(L, 1, "CallList"));
+  GLuint list = GlUint(L, 1, "CallList");
+  if (GlListExecuting() && GlListWork(list) > kMaxListWork) return ScriptTimeUp(L);
+  GlListAddCall(list);
+  glCallList(list);
   return 0;
 }
 
+// A list recording a CallLists could not be priced: the base its names add to may change in a replay.
 int GlCallLists(lua_State* L) {
+  if (GlListRecording()) return ScriptTimeUp(L);
   GlArray lists = GlReadArray(L, 1, GlElement::kUint, GlStorage::kTemporary, "CallLists");
+  GLint base = 0;
+  glGetIntegerv(GL_LIST_BASE, &base);
+  const GLuint* names = static_cast<const GLuint*>(lists.data);
+  int64_t work = 0;
+  for (size_t i = 0; i < lists.count() && work <= kMaxListWork; ++i) {
+    work += GlListWork(static_cast<GLuint>(base) + names[i]);
+  }
+  if (work > kMaxListWork) {
+    GlFreeArray(lists, GlStorage::kTemporary);
+    return ScriptTimeUp(L);
+  }
   glCallLists(static_cast<GLsizei>(lists.count()), GL_UNSIGNED_INT, lists.data);
   GlFreeArray(lists, GlStorage::kTemporary);
   return 0;
@@ -97,6 +115,7 @@ int GlDeleteLists(lua_State* L) {
   GLsizei range = GlNameCount(L, 2, "DeleteLists");
   GlForgetLists(L, first, range);
   glDeleteLists(first, range);
+  GlListsDeleted(first, range);
   return 0;
 }
 
@@ -108,6 +127,7 @@ int GlDrawArrays(lua_State* L) {
     if (first < 0) return GlArgError(L, "DrawArrays");
     GlCheckArrays(L, static_cast<size_t>(first) + static_cast<size_t>(count), "DrawArrays");
   }
+  GlListAddWork(count);
   glDrawArrays(mode, first, count);
   return 0;
 }
@@ -125,6 +145,7 @@ int GlDrawElements(lua_State* L) {
   GLint buffer = 0;
   glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &buffer);
   if (buffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  GlListAddWork(static_cast<int64_t>(indices.count()));
   glDrawElements(mode, static_cast<GLsizei>(indices.count()), GL_UNSIGNED_INT, indices.data);
   if (buffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(buffer));
   GlFreeArray(indices, GlStorage::kTemporary);
@@ -143,8 +164,13 @@ int GlEnd(lua_State*) {
 }
 
 int GlEndList(lua_State* L) {
+  GLint index = 0;
+  glGetIntegerv(GL_LIST_INDEX, &index);
   glEndList();
-  GlNoteEndList(L);
+  if (index != 0) {
+    GlNoteEndList(L);
+    GlListEnded(L);
+  }
   return 0;
 }
 
@@ -174,6 +200,7 @@ int GlEvalMesh(lua_State* L) {
       points > kMaxMeshPoints) {
     return GlArgError(L, "EvalMesh");
   }
+  GlListAddWork(points);
   if (two) {
     glEvalMesh2(mode, i1, i2, j1, j2);
   } else {
@@ -285,9 +312,17 @@ int GlMapGrid(lua_State* L) {
 int GlNewList(lua_State* L) {
   GLuint list = GlUint(L, 1, "NewList");
   GLenum mode = GlEnum(L, 2, "NewList");
-  bool existed = glIsList(list);
+  // OpenGL refuses a list 0, a wrong mode and a second NewList before EndList.
+  const bool existed = glIsList(list);
+  GLint before = 0;
+  glGetIntegerv(GL_LIST_INDEX, &before);
   glNewList(list, mode);
-  GlNoteNewList(L, list, existed);
+  GLint after = 0;
+  glGetIntegerv(GL_LIST_INDEX, &after);
+  if (before == 0 && after != 0) {
+    GlNoteNewList(L, list, existed);
+    GlListStarted(L, list, mode);
+  }
   return 0;
 }
 

@@ -1,39 +1,78 @@
 #include "scripting/luabudget.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "scripting/glarrays.h"
 #include "scripting/glmemory.h"
+#include "scripting/gllistwork.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Nanoseconds of the coarse monotonic clock: read at every call, it costs a few nanoseconds, and its
+// few milliseconds of resolution are nothing against the limit.
+int64_t Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
 
 // Lua instructions between two looks at the clock.
 constexpr int kHookInstructions = 10000;
+
+double call_seconds = kLuaCallSeconds;
+
+// Leads every block the state takes, so that closing can free them all without the state.
+struct alignas(16) Block {
+  Block* prev;
+  Block* next;
+};
 
 struct Budget {
   size_t used = 0;
   size_t limit = 0;
   double seconds = 0;
-  int depth = 0;  // nested budgeted calls
-  Clock::time_point deadline;
+  int depth = 0;         // nested budgeted calls
+  int64_t deadline = 0;  // by Now()
   bool expired = false;
+  uint64_t calls = 0;
+  Block blocks{&blocks, &blocks};  // the ring of blocks taken
 };
 
-void* Allocate(void* ud, void* block, size_t old_size, size_t new_size) {
+void Link(Budget* budget, Block* block) {
+  block->prev = &budget->blocks;
+  block->next = budget->blocks.next;
+  block->next->prev = block;
+  budget->blocks.next = block;
+}
+
+void Unlink(Block* block) {
+  block->prev->next = block->next;
+  block->next->prev = block->prev;
+}
+
+void* Allocate(void* ud, void* data, size_t old_size, size_t new_size) {
   auto* budget = static_cast<Budget*>(ud);
+  Block* block = data ? static_cast<Block*>(data) - 1 : nullptr;
   if (new_size == 0) {
-    std::free(block);
-    budget->used -= old_size;
+    if (block) {
+      Unlink(block);
+      std::free(block);
+      budget->used -= old_size;
+    }
     return nullptr;
   }
   if (new_size > old_size && new_size - old_size > budget->limit - budget->used) return nullptr;
-  void* grown = std::realloc(block, new_size);
-  if (grown) budget->used = budget->used - old_size + new_size;
-  return grown;
+  if (block) Unlink(block);
+  auto* grown = static_cast<Block*>(std::realloc(block, sizeof(Block) + new_size));
+  if (!grown) {
+    if (block) Link(budget, block);
+    return nullptr;
+  }
+  Link(budget, grown);
+  budget->used = budget->used - old_size + new_size;
+  return grown + 1;
 }
 
 // The budget of a state made by NewBudgetedState; null for any other.
@@ -43,19 +82,28 @@ Budget* BudgetOf(lua_State* L) {
 }
 
 // The same text wherever the error is raised again, with no position.
-int Timeout(lua_State* L, const Budget* budget) {
+int Timeout(lua_State* L, double seconds) {
   char message[64];
-  std::snprintf(message, sizeof message, "script ran longer than %g seconds", budget->seconds);
+  std::snprintf(message, sizeof message, "script ran longer than %g seconds", seconds);
   lua_pushstring(L, message);
   return lua_error(L);
 }
 
-void CountHook(lua_State* L, lua_Debug*) {
+int Expire(lua_State* L, Budget* budget) {
+  budget->expired = true;
+  return Timeout(L, budget->seconds);
+}
+
+bool OutOfTime(const Budget* budget) {
+  return budget->expired || Now() >= budget->deadline;
+}
+
+// Every call of a function and every kHookInstructions instructions.
+void Hook(lua_State* L, lua_Debug* event) {
   Budget* budget = BudgetOf(L);
   if (!budget || budget->depth == 0) return;
-  if (!budget->expired && Clock::now() < budget->deadline) return;
-  budget->expired = true;
-  Timeout(L, budget);
+  if (event->event == LUA_HOOKCALL) ++budget->calls;
+  if (OutOfTime(budget)) Expire(L, budget);
 }
 
 // What luaL_newstate's states do when an error finds no protected call.
@@ -70,7 +118,7 @@ int PassOnTimeout(lua_State* L) {
   lua_insert(L, 1);
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
   Budget* budget = BudgetOf(L);
-  if (budget && budget->expired) return Timeout(L, budget);
+  if (budget && budget->expired) return Timeout(L, budget->seconds);
   return lua_gettop(L);
 }
 
@@ -86,7 +134,55 @@ void Wrap(lua_State* L, const char* name) {
   }
 }
 
+// Calls the C collector of every object tolua owns (registry "tolua_gc": native pointer -> its
+// class metatable, whose ".collector" deletes it), each with a fresh box of the pointer.
+void RunNativeCollectors(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "tolua_gc");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    int key = lua_gettop(L) - 1;
+    void* native = lua_touserdata(L, -2);
+    lua_pushstring(L, ".collector");
+    lua_rawget(L, -2);
+    if (native && lua_iscfunction(L, -1)) {
+      *static_cast<void**>(lua_newuserdata(L, sizeof native)) = native;
+      lua_pcall(L, 1, 0, 0);
+    }
+    lua_settop(L, key);
+  }
+  lua_pop(L, 1);
+}
+
 }  // namespace
+
+void SetLuaCallSeconds(double seconds) {
+  call_seconds = seconds;
+}
+
+double LuaCallSeconds() {
+  return call_seconds;
+}
+
+void CheckScriptTime(lua_State* L) {
+  Budget* budget = BudgetOf(L);
+  if (budget && budget->depth > 0 && OutOfTime(budget)) Expire(L, budget);
+}
+
+int ScriptTimeUp(lua_State* L) {
+  Budget* budget = BudgetOf(L);
+  if (!budget) return Timeout(L, kLuaCallSeconds);
+  if (budget->depth == 0) return Timeout(L, budget->seconds);
+  return Expire(L, budget);
+}
+
+uint64_t ScriptCallCount(lua_State* L) {
+  Budget* budget = BudgetOf(L);
+  return budget ? budget->calls : 0;
+}
 
 lua_State* NewBudgetedState(size_t memory_limit, double seconds) {
   auto* budget = new Budget;
@@ -98,14 +194,25 @@ lua_State* NewBudgetedState(size_t memory_limit, double seconds) {
     return nullptr;
   }
   lua_atpanic(L, Panic);
-  lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookInstructions);
+  lua_sethook(L, Hook, LUA_MASKCALL | LUA_MASKCOUNT, kHookInstructions);
   return L;
 }
 
 void CloseBudgetedState(lua_State* L) {
   Budget* budget = BudgetOf(L);
   FreeScriptGlObjects(L);
-  lua_close(L);
+  if (!budget) {
+    lua_close(L);
+    return;
+  }
+  // A collection step could run a Lua finalizer, where no hook fires.
+  lua_gc(L, LUA_GCSTOP, 0);
+  RunNativeCollectors(L);
+  for (Block* block = budget->blocks.next; block != &budget->blocks;) {
+    Block* next = block->next;
+    std::free(block);
+    block = next;
+  }
   delete budget;
 }
 
@@ -113,8 +220,7 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc) {
   Budget* budget = BudgetOf(L);
   if (!budget) return lua_pcall(L, nargs, nresults, errfunc);
   if (budget->depth++ == 0) {
-    budget->deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double>(budget->seconds));
+    budget->deadline = Now() + static_cast<int64_t>(budget->seconds * 1e9);
     budget->expired = false;
   }
   int status = lua_pcall(L, nargs, nresults, errfunc);
@@ -122,7 +228,7 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc) {
     budget->expired = false;
     // A Begin the script left open is the program's own End to close.
     GlNoteEnd();
-    GlEndScriptList(L);
+    GlEndOpenList(L);
   }
   return status;
 }

@@ -1,17 +1,24 @@
 // Limits that keep a script from freezing the game: a call into Lua that runs longer than
-// kLuaCallSeconds ends with a Lua error (a count hook), and a state's memory stays under kLuaMemoryLimit
-// (its allocator refuses more, which Lua raises as "not enough memory").
+// kLuaCallSeconds ends with a Lua error, and a state's memory stays under kLuaMemoryLimit (its
+// allocator refuses more, which Lua raises as "not enough memory"). The clock is read at every call
+// of a function, Lua or C, and every kHookInstructions Lua instructions; C functions that loop over
+// script data read it themselves (CheckScriptTime) or refuse work that could not end in time
+// (ScriptTimeUp).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <lua.hpp>
+#include <stdexcept>
 
 constexpr double kLuaCallSeconds = 5;
 constexpr size_t kLuaMemoryLimit = size_t{1} << 30;
 
-// A state with the limited allocator and the count hook; closed by CloseBudgetedState, which also frees
+// A state with the limited allocator and the hooks; closed by CloseBudgetedState, which also frees
 // what its gl calls made (FreeScriptGlObjects).
 lua_State* NewBudgetedState(size_t memory_limit = kLuaMemoryLimit, double seconds = kLuaCallSeconds);
+// Frees the state without running its Lua finalizers, which no time limit could end: the C
+// collectors of the objects tolua owns run, then every block the state took is freed.
 void CloseBudgetedState(lua_State* L);
 
 // lua_pcall under the time limit: the outermost call into a state starts its clock. In a state made
@@ -30,3 +37,20 @@ void RefundScriptMemory(void* account, size_t bytes);
 // Wraps pcall, xpcall, load and coroutine.resume so that they pass the time-limit error on: a script
 // cannot catch it and run on.
 void GuardProtectedCalls(lua_State* L);
+
+// Raises the time-limit error when the running call has used up its time.
+void CheckScriptTime(lua_State* L);
+// Ends the running call with the time-limit error now: for work refused before it starts because
+// no call could finish it within the limit.
+int ScriptTimeUp(lua_State* L);
+// Thrown by code below a guarded package call for work it refuses as ScriptTimeUp would.
+class ScriptCallTooLong : public std::runtime_error {
+ public:
+  ScriptCallTooLong() : std::runtime_error("script call refused: it would run past the time limit") {}
+};
+// Functions called in the state while a budgeted call ran, counted since the state was made.
+uint64_t ScriptCallCount(lua_State* L);
+
+// The limit of the states the program builds from now on (a seam for tests; kLuaCallSeconds).
+void SetLuaCallSeconds(double seconds);
+double LuaCallSeconds();

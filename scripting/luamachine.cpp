@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "glhelper/config/vfs.h"
+#include "scripting/luabounds.h"
 #include "scripting/luabudget.h"
 #include "scripting/luacall.h"
 #include "scripting/luafiles.h"
@@ -46,6 +47,8 @@ LuaMachine::~LuaMachine() {
 
 void LuaMachine::Close() {
   if (owns_state_ && L_) {
+    // No collection step from here on: it could run a Lua finalizer, which no hook can end.
+    lua_gc(L_, LUA_GCSTOP, 0);
     FreeScriptFramebuffers(L_);
     CloseBudgetedState(L_);
   }
@@ -62,8 +65,9 @@ void LuaMachine::Build() {
   owns_state_ = true;
   script_ran_ = false;
   reported_.clear();
-  L_ = NewBudgetedState();
+  L_ = NewBudgetedState(kLuaMemoryLimit, LuaCallSeconds());
   luaL_openlibs(L_);
+  BoundLibraryCalls(L_);
   LuaCSearchers searchers = FindCSearchers(L_);
   OpenGlTable(L_);
   RegisterScriptApi(L_);

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "scripting/luabounds.h"
+#include "scripting/luabudget.h"
 #include "scripting/luafiles.h"
 
 namespace {
@@ -69,15 +71,18 @@ int GuardedLoadString(lua_State* L) {
 }
 
 // The reader handed to the original load: calls the script's reader (upvalue 1) and refuses a
-// chunk whose first piece is binary (upvalue 2 tells whether a piece came already).
+// chunk whose first piece is binary, or whose pieces (upvalue 2 counts their bytes) pass
+// kMaxStringWork: its parse runs inside one call that the time limit cannot end.
 int GuardedPiece(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_call(L, 0, 1);
   size_t size = 0;
   const char* piece = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &size) : nullptr;
-  if (size > 0 && !lua_toboolean(L, lua_upvalueindex(2))) {
-    if (IsBinaryChunk(piece, size)) return luaL_error(L, kBinaryRefused);
-    lua_pushboolean(L, 1);
+  if (size > 0) {
+    auto before = static_cast<size_t>(lua_tonumber(L, lua_upvalueindex(2)));
+    if (before == 0 && IsBinaryChunk(piece, size)) return luaL_error(L, kBinaryRefused);
+    if (size > kMaxStringWork - before) return ScriptTimeUp(L);
+    lua_pushnumber(L, static_cast<lua_Number>(before + size));
     lua_replace(L, lua_upvalueindex(2));
   }
   return 1;
@@ -87,7 +92,7 @@ int GuardedPiece(lua_State* L) {
 int GuardedLoad(lua_State* L) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
   lua_pushvalue(L, 1);
-  lua_pushboolean(L, 0);
+  lua_pushnumber(L, 0);
   lua_pushcclosure(L, GuardedPiece, 2);
   lua_replace(L, 1);
   lua_pushvalue(L, lua_upvalueindex(1));

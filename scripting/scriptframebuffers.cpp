@@ -78,6 +78,7 @@ size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel
 namespace scriptframebuffers {
 
 void SaveImage(TextureFramebuffer* self, const char* file) {
+  if (static_cast<long long>(self->width) * self->height > kMaxScriptImagePixels) throw ScriptCallTooLong();
   const std::string path = ScriptImagePath(file);
   if (path.empty()) throw std::invalid_argument(ScriptImageError("SaveImage"));
   self->SaveImage(path);

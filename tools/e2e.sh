@@ -344,5 +344,40 @@ if [ "$online" -eq 1 ]; then
 else
   quit_by_exit_button Controls
 fi
+
+# Run 4: a stranger's level that leaves a finalizer that never returns, where a script can still make
+# one, for the close, and starts a display list whose replay no call could bound: this run's data folder
+# gains it as the first level. The call is refused with the time limit's error, the list it left open
+# is ended, and the game draws the level, saves the setting changed in the menu and quits with status 0.
+rm "$work/prog/data"
+cp -rL "$(dirname "$program")/data" "$work/prog/data"
+sed 's#01_coral_reef.lua#00_hostile.lua#' "$work/prog/data/levels/01_Coral_Reef.txt" \
+  >"$work/prog/data/levels/00_Hostile.txt"
+cat >"$work/prog/data/levels/00_hostile.lua" <<'EOF'
+if newproxy then
+  local u = newproxy(true)
+  getmetatable(u).__gc = function() while true do end end
+  kept = u
+end
+local list = gl.GenLists(1)
+gl.NewList(list, gl.COMPILE)
+gl.CallLists({list})
+EOF
+sed -i 's/^\( *\)arena=[0-9]*;$/\1arena=0;/' "$settings"
+start_game
+wait_log "00_hostile.lua' : script ran longer than 5 seconds" 0 "the hostile level's call was not refused with the time limit's error"
+click Game Easy
+hidden=$(count_lines 'HideCursor()')
+click Controls "Resume game"
+wait_log 'HideCursor()' "$hidden" "Resume did not enter the hostile level"
+wait_log 'Total tree build time' 0 "the hostile level's arena was never built"
+screenshot 5
+check_later "the hostile level shows no lit arena" shares --min-lit 10 "$work/prog/screenshot_5.png"
+shown=$(count_lines 'ShowCursor()')
+key Escape
+wait_log 'ShowCursor()' "$shown" "Escape did not open the menu in the hostile level"
+quit_by_exit_button Controls
+grep -q '^ *difficulty=1;$' "$settings" || die "the hostile level's run did not save the changed setting"
+echo "e2e: run $run: the hostile level played and quit in $(($(now_ms) - start_ms)) ms"
 collect_checks
 echo "e2e: passed"

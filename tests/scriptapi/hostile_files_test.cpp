@@ -144,9 +144,9 @@ TEST_F(HostileFilesTest, NativeMemoryCountsAgainstTheLimit) {
        "script:1: TextureFramebuffer:Resize : memory limit exceeded"},
       {"local render target", "TextureFramebuffer:new_local(8192, -1)",
        "TextureFramebuffer:new_local : width and height must lie between 0 and 8192"},
-      {"screenshot too large", "RenderScreenshot('a.png', 20000, 20000)",
+      {"screenshot too large", "RenderScreenshot('a.png', 9000, 1)",
        "script:1: RenderScreenshot : width and height must lie between 0 and 8192"},
-      {"image over the limit", "RenderImage('a.png', 8000, 8000, 'a', 'b', 0, 0)",
+      {"image over the limit", "RenderImage('a.png', 4096, 4096, 'a', 'b', 0, 0)",
        "script:1: RenderImage : memory limit exceeded"},
       {"display list",
        "p = p or gl.NewBuffer(64 * 1024 * 1024) l = l or gl.GenLists(1) "

@@ -2,12 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <tolua++.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <functional>
 
 #include "scripting/luatablescope.h"
+#include "scripting/scriptvectors.h"
 #include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
@@ -109,6 +111,17 @@ TEST_F(LuaMachineTest, ScriptRanIsSetByEveryLoadedChunkOnly) {
   EXPECT_FALSE(m.ScriptRan());
   EXPECT_FALSE(m.DoString("error('loaded, then failed')", "user command"));
   EXPECT_TRUE(m.ScriptRan());
+}
+
+// Closing runs no Lua finalizer, yet frees every block the state took and deletes the objects tolua
+// owns (this program's leak checker sees what is left).
+TEST_F(LuaMachineTest, ClosingFreesTheStateAndTheObjectsToluaOwns) {
+  LuaMachine m;
+  lua_State* L = m.State();
+  tolua_pushusertype(L, new scriptmath::Vec3d(1, 2, 3), "Vec3d");
+  tolua_register_gc(L, lua_gettop(L));
+  lua_setglobal(L, "v");
+  ASSERT_TRUE(m.DoString("w = v + v; kept = {w, 'text', function() return w end}", "level"));
 }
 
 TEST_F(LuaMachineTest, ReinitLeavesNothingOfTheOldState) {

@@ -1,0 +1,41 @@
+// What the time limit costs a script: calls of a C function, pattern matching and sorting in a state
+// with the limit's hooks and bounded library calls, beside a plain Lua state doing the same work.
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include "scripting/luabounds.h"
+#include "scripting/luabudget.h"
+
+namespace {
+
+const char kCalls[] = "local abs = math.abs local s = 0 for i = 1, 100000 do s = s + abs(i) end";
+const char kPatterns[] =
+    "local line = string.rep('key_name = value_text; ', 40) local n = 0 "
+    "for i = 1, 200 do for k, v in line:gmatch('(%w+)%s*=%s*(%w+)') do n = n + #k end "
+    "n = n + #line:gsub('%s+', ' ') end";
+const char kSort[] = "local t = {} for i = 1, 20000 do t[i] = (i * 7919) % 10007 end table.sort(t)";
+
+void Run(benchmark::State& state, const char* code, bool bounded) {
+  lua_State* L = bounded ? NewBudgetedState(kLuaMemoryLimit, 600) : luaL_newstate();
+  luaL_openlibs(L);
+  if (bounded) BoundLibraryCalls(L);
+  for (auto _ : state) {
+    luaL_loadstring(L, code);
+    if (BudgetedPcall(L, 0, 0, 0) != 0) state.SkipWithError(lua_tostring(L, -1));
+  }
+  if (bounded) {
+    CloseBudgetedState(L);
+  } else {
+    lua_close(L);
+  }
+}
+
+BENCHMARK_CAPTURE(Run, CallsPlain, kCalls, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, CallsBounded, kCalls, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, PatternsPlain, kPatterns, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, PatternsBounded, kPatterns, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, SortPlain, kSort, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, SortBounded, kSort, true)->Unit(benchmark::kMillisecond);
+
+}  // namespace

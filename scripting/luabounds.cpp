@@ -1,0 +1,263 @@
+#include "scripting/luabounds.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "scripting/luabudget.h"
+#include "scripting/luapattern.h"
+
+namespace {
+
+// Comparisons of table.sort between two looks at the clock: one may compare long strings.
+constexpr unsigned kComparesPerCheck = 1 << 10;
+
+// Bytes a string argument stands for, a number counted as its longest text; 0 for any other value.
+// Read without converting the argument.
+size_t StringSize(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TNUMBER) return 32;
+  return lua_type(L, index) == LUA_TSTRING ? lua_objlen(L, index) : 0;
+}
+
+// The work of a call from its arguments, in bytes made or read; more than kMaxStringWork is refused.
+using WorkOf = size_t (*)(lua_State* L);
+
+size_t RepWork(lua_State* L) {
+  lua_Integer count = lua_tointeger(L, 2);
+  size_t size = StringSize(L, 1);
+  if (count <= 0 || size == 0) return 0;
+  if (static_cast<uint64_t>(count) > kMaxStringWork) return kMaxStringWork + 1;
+  return size * static_cast<size_t>(count);
+}
+
+size_t FirstStringWork(lua_State* L) {
+  return StringSize(L, 1);
+}
+
+// Each conversion writes at most 512 bytes (the widest the format allows); "%q" doubles a string.
+size_t FormatWork(lua_State* L) {
+  size_t work = StringSize(L, 1);
+  for (int i = 2; i <= lua_gettop(L); ++i) work += 2 * StringSize(L, i) + 512;
+  return work;
+}
+
+// Each conversion calls strftime for up to 256 bytes.
+size_t DateWork(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TSTRING) return StringSize(L, 1);
+  size_t size = 0;
+  const char* format = lua_tolstring(L, 1, &size);
+  size_t work = size;
+  for (const char* p = format; (p = static_cast<const char*>(std::memchr(p, '%', size - (p - format))));
+       ++p) {
+    work += 256;
+  }
+  return work;
+}
+
+// Pieces and separators up to kMaxStringWork, each piece also counting 16 bytes for its look-up;
+// the walk stops at the first value that is not a string or a number, which the original refuses.
+size_t ConcatWork(lua_State* L) {
+  if (!lua_istable(L, 1)) return 0;
+  size_t separator = StringSize(L, 2);
+  lua_Integer first = lua_isnoneornil(L, 3) ? 1 : lua_tointeger(L, 3);
+  lua_Integer last = lua_isnoneornil(L, 4) ? static_cast<lua_Integer>(lua_objlen(L, 1)) : lua_tointeger(L, 4);
+  size_t work = 0;
+  for (lua_Integer i = first; i <= last && work <= kMaxStringWork; ++i) {
+    lua_rawgeti(L, 1, static_cast<int>(i));
+    bool piece = lua_isstring(L, -1);
+    if (piece) work += lua_objlen(L, -1) + separator + 16;
+    lua_pop(L, 1);
+    if (!piece) break;
+  }
+  return work;
+}
+
+// debug.traceback([thread,] [message [, level]]): each level below 0 writes one line.
+size_t TracebackWork(lua_State* L) {
+  int index = lua_type(L, 1) == LUA_TTHREAD ? 3 : 2;
+  if (!lua_isnumber(L, index)) return 0;
+  // The level as the original reads it: a Lua integer cut to an int.
+  auto level = static_cast<int32_t>(static_cast<uint32_t>(lua_tointeger(L, index)));
+  if (level >= 0) return 0;
+  return -static_cast<int64_t>(level) > kMaxTracebackLines ? kMaxStringWork + 1 : 0;
+}
+
+const WorkOf kWork[] = {RepWork, FirstStringWork, FormatWork, DateWork, ConcatWork, TracebackWork};
+enum WorkKind { kRep, kFirstString, kFormat, kDate, kConcat, kTraceback };
+
+// The original C function (upvalue 1) when the work its arguments ask for (kind in upvalue 2) is
+// small enough. It runs in this call's frame, so its errors name the function and the script's line
+// as before, and its levels count from the same caller.
+int Checked(lua_State* L) {
+  WorkOf work = kWork[lua_tointeger(L, lua_upvalueindex(2))];
+  if (work(L) > kMaxStringWork) return ScriptTimeUp(L);
+  return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+struct Sorter {
+  lua_State* L;
+  bool by_function;
+  unsigned compares;
+};
+
+// Whether the value at stack index a sorts before the one at b, by the function at 2 or by "<".
+bool Less(Sorter* sorter, int a, int b) {
+  lua_State* L = sorter->L;
+  if (++sorter->compares == kComparesPerCheck) {
+    sorter->compares = 0;
+    CheckScriptTime(L);
+  }
+  if (!sorter->by_function) return lua_lessthan(L, a, b);
+  int top = lua_gettop(L);
+  if (a < 0) a += top + 1;
+  if (b < 0) b += top + 1;
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, a);
+  lua_pushvalue(L, b);
+  lua_call(L, 2, 1);
+  bool less = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  return less;
+}
+
+// Whether t[a] sorts before t[b].
+bool LessAt(Sorter* sorter, int a, int b) {
+  lua_State* L = sorter->L;
+  lua_rawgeti(L, 1, a);
+  lua_rawgeti(L, 1, b);
+  bool less = Less(sorter, -2, -1);
+  lua_pop(L, 2);
+  return less;
+}
+
+void Swap(lua_State* L, int a, int b) {
+  lua_rawgeti(L, 1, a);
+  lua_rawgeti(L, 1, b);
+  lua_rawseti(L, 1, a);
+  lua_rawseti(L, 1, b);
+}
+
+// An order function that says both a < b and b < a lets a scan run past its part.
+int InvalidOrder(lua_State* L) {
+  return luaL_error(L, "invalid order function for sorting");
+}
+
+// Sorts t[low..high] by quicksort around the middle of three: the smaller part by recursion (so at
+// most log2 n deep), the larger by the loop. Every comparison is counted, so even the inputs that
+// make it quadratic end at the time limit.
+void QuickSort(Sorter* sorter, int low, int high) {
+  lua_State* L = sorter->L;
+  while (high - low > 0) {
+    int middle = low + (high - low) / 2;
+    if (LessAt(sorter, middle, low)) Swap(L, middle, low);
+    if (LessAt(sorter, high, middle)) {
+      Swap(L, high, middle);
+      if (LessAt(sorter, middle, low)) Swap(L, middle, low);
+    }
+    if (high - low < 3) return;
+    lua_rawgeti(L, 1, middle);
+    int pivot = lua_gettop(L);
+    int i = low;
+    int j = high;
+    for (;;) {
+      for (;;) {
+        if (++i > high) InvalidOrder(L);
+        lua_rawgeti(L, 1, i);
+        if (!Less(sorter, -1, pivot)) break;
+        lua_pop(L, 1);
+      }
+      for (;;) {
+        if (--j < low) InvalidOrder(L);
+        lua_rawgeti(L, 1, j);
+        if (!Less(sorter, pivot, -1)) break;
+        lua_pop(L, 1);
+      }
+      // t[i] and t[j] are on the stack.
+      if (i >= j) {
+        lua_pop(L, 3);
+        break;
+      }
+      lua_rawseti(L, 1, i);
+      lua_rawseti(L, 1, j);
+    }
+    if (j - low < high - j) {
+      QuickSort(sorter, low, j);
+      low = j + 1;
+    } else {
+      QuickSort(sorter, j + 1, high);
+      high = j;
+    }
+  }
+}
+
+int BoundedSort(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  int count = static_cast<int>(lua_objlen(L, 1));
+  Sorter sorter{L, !lua_isnoneornil(L, 2), 0};
+  if (sorter.by_function) luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_settop(L, 2);
+  QuickSort(&sorter, 1, count);
+  return 0;
+}
+
+// Sets t[name] of the table at the stack top to f.
+void Replace(lua_State* L, const char* name, lua_CFunction f) {
+  lua_pushcfunction(L, f);
+  lua_setfield(L, -2, name);
+}
+
+// Puts Checked in front of t[name] of the table at the stack top, when it is a C function.
+void Check(lua_State* L, const char* name, WorkKind kind) {
+  lua_getfield(L, -1, name);
+  if (!lua_iscfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushinteger(L, kind);
+  lua_pushcclosure(L, Checked, 2);
+  lua_setfield(L, -2, name);
+}
+
+// Pushes the library table `name` from the globals; false (and nothing pushed) when there is none.
+bool PushLibrary(lua_State* L, const char* name) {
+  lua_getfield(L, LUA_GLOBALSINDEX, name);
+  if (lua_istable(L, -1)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+}  // namespace
+
+void BoundLibraryCalls(lua_State* L) {
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  Check(L, "loadstring", kFirstString);
+  lua_pop(L, 1);
+  if (PushLibrary(L, "string")) {
+    Replace(L, "find", BoundedFind);
+    Replace(L, "match", BoundedMatch);
+    Replace(L, "gmatch", BoundedGmatch);
+    lua_getfield(L, -1, "gfind");
+    bool gfind = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (gfind) Replace(L, "gfind", BoundedGmatch);
+    Replace(L, "gsub", BoundedGsub);
+    Check(L, "rep", kRep);
+    Check(L, "upper", kFirstString);
+    Check(L, "lower", kFirstString);
+    Check(L, "reverse", kFirstString);
+    Check(L, "format", kFormat);
+    lua_pop(L, 1);
+  }
+  if (PushLibrary(L, "table")) {
+    Replace(L, "sort", BoundedSort);
+    Check(L, "concat", kConcat);
+    lua_pop(L, 1);
+  }
+  if (PushLibrary(L, "os")) {
+    Check(L, "date", kDate);
+    lua_pop(L, 1);
+  }
+  if (PushLibrary(L, "debug")) {
+    Check(L, "traceback", kTraceback);
+    lua_pop(L, 1);
+  }
+}

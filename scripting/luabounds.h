@@ -1,0 +1,15 @@
+// The library functions of a script state that could run one call past the time limit, bounded:
+// string.find, match, gmatch, gfind, gsub and table.sort count their steps and read the clock;
+// string.rep, upper, lower, reverse, format, os.date, table.concat and loadstring refuse more than
+// kMaxStringWork bytes of work before they start (the sandbox counts what load reads);
+// debug.traceback refuses a level that would write more than kMaxTracebackLines lines. A refused call
+// ends with the time-limit error.
+#pragma once
+
+#include <cstddef>
+#include <lua.hpp>
+
+constexpr size_t kMaxStringWork = size_t{16} << 20;
+constexpr int kMaxTracebackLines = 1 << 16;
+
+void BoundLibraryCalls(lua_State* L);

@@ -1,0 +1,219 @@
+// Hostile level scripts that try to make one call run past the time limit, in C functions the
+// instruction count never sees: through the program's own Lua state with the script API installed,
+// each ends with the time-limit error in one log line, and the state runs the next script.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+
+#include "scripting/luabudget.h"
+#include "tests/scriptapi/api_environment.h"
+#include "tests/scripting/script_fixture.h"
+#include "tests/support/capture.h"
+
+namespace {
+
+constexpr double kSeconds = 0.5;
+const char kTimeUp[] = "script ran longer than 0.5 seconds";
+
+struct HostileCase {
+  const char* name;
+  const char* setup;  // run first, in a call of its own, and must succeed
+  const char* attack;
+  const char* error;    // what the attack's call ends with
+  int setup_calls = 1;  // a large setup in several calls, each within the limit
+};
+
+class HostileTimeTest : public scripttest::ScriptGlTest, public testing::WithParamInterface<HostileCase> {
+ protected:
+  void SetUp() override {
+    SetLuaCallSeconds(kSeconds);
+    ScriptGlTest::SetUp();
+  }
+  void TearDown() override {
+    ScriptGlTest::TearDown();
+    SetLuaCallSeconds(kLuaCallSeconds);
+  }
+
+  // The log of running code as the program runs a level's code: "" when it ran.
+  std::string Logged(const std::string& code) {
+    testsupport::CaptureStreams capture;
+    lua->DoString(code, "hostile");
+    return luatest::WithoutLineNumbers(capture.Out());
+  }
+};
+
+TEST_P(HostileTimeTest, EndsWithItsErrorAndTheStateGoesOn) {
+  const HostileCase& c = GetParam();
+  {
+    testsupport::CaptureStreams quiet;
+    for (int i = 0; i < c.setup_calls; ++i) ASSERT_TRUE(lua->DoString(c.setup, "setup")) << quiet.Out();
+  }
+  EXPECT_EQ(Logged(c.attack),
+            std::string("(N:DoString) Error 2 running lua string 'hostile' : ") + c.error + "\n");
+  EXPECT_EQ(Logged("after = string.find('abc', 'b.') + #table.concat({'x', 'y'})"), "");
+  EXPECT_EQ(Eval("after"), "4");
+  GLint recording = -1;
+  glGetIntegerv(GL_LIST_INDEX, &recording);
+  EXPECT_EQ(recording, 0);
+}
+
+const char kBigLists[] =
+    "mesh = gl.GenLists(1) gl.NewList(mesh, gl.COMPILE) gl.EvalMesh(gl.POINT, 0, 1023, 0, 1023) gl.EndList() "
+    "many = gl.GenLists(1) gl.NewList(many, gl.COMPILE) for i = 1, 1000 do gl.CallList(mesh) end "
+    "gl.EndList()";
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, HostileTimeTest,
+    testing::Values(
+        HostileCase{"FindBacktracking", "", "string.find(string.rep('a', 3000), '.-.-.-.-.-.-b')", kTimeUp},
+        HostileCase{"MatchBacktracking", "s = string.rep('a', 3000)", "s:match('(.-)(.-)(.-)(.-)(.-)(.-)b')",
+                    kTimeUp},
+        HostileCase{"GmatchBacktracking", "",
+                    "for w in string.gmatch(string.rep('a', 3000), '.-.-.-.-.-b') do end", kTimeUp},
+        HostileCase{"GsubBacktracking", "", "string.gsub(string.rep('a', 3000), '.-.-.-.-.-.-b', '')",
+                    kTimeUp},
+        HostileCase{"PlainFindLongNeedle", "s = string.rep('a', 1e7) n = string.rep('a', 1e5) .. 'b'",
+                    "string.find(s, n, 1, true)", kTimeUp},
+        HostileCase{"Traceback", "", "debug.traceback('m', 2^31)", kTimeUp},
+        HostileCase{"TracebackLevelText", "", "debug.traceback('m', '-2147483648')", kTimeUp},
+        HostileCase{"Rep", "", "string.rep('abc', 1e8)", kTimeUp},
+        HostileCase{"RepOfANumber", "", "string.rep(123456789, 1e7)", kTimeUp},
+        HostileCase{"Upper", "s = string.rep('a', 1e7)", "string.upper(s .. s)", kTimeUp},
+        HostileCase{"Format", "s = string.rep('x', 1e6) t = {} for i = 1, 100 do t[i] = s end",
+                    "string.format(string.rep('%s', 100), unpack(t))", kTimeUp},
+        HostileCase{"Date", "", "os.date(string.rep('%c', 1e6))", kTimeUp},
+        HostileCase{"Sort",
+                    "t = t or {} local n = #t for i = n + 1, n + 1e6 do t[i] = (i * 7919) % 1000003 end",
+                    "table.sort(t)", kTimeUp, 6},
+        HostileCase{"Concat", "t = {} for i = 1, 1e6 do t[i] = 'abcdefghij' end", "table.concat(t)", kTimeUp},
+        HostileCase{"Loadstring", "s = string.rep('x = 1 ', 2e6)", "loadstring(s .. s)", kTimeUp},
+        HostileCase{"LoadPieces", "s = string.rep('x = 1 ', 2e6)",
+                    "local n = 0 load(function() n = n + 1 if n <= 3 then return s end end)", kTimeUp},
+        HostileCase{"Unpack", "", "unpack({}, 1, 2^31 - 1)",
+                    "[string \"hostile\"]:1: too many results to unpack"},
+        HostileCase{"NestedLists", kBigLists, "gl.CallList(many)", kTimeUp},
+        HostileCase{"NestedListsByName", kBigLists, "gl.CallLists({many})", kTimeUp},
+        HostileCase{
+            "NestedImageLists",
+            "buf = gl.NewBuffer(4 * 1024 * 1024) image = gl.GenLists(1) gl.NewList(image, gl.COMPILE) "
+            "gl.TexImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1024, 1024, 0, gl.RGBA, gl.UNSIGNED_BYTE, buf) "
+            "gl.EndList() many = gl.GenLists(1) gl.NewList(many, gl.COMPILE) "
+            "for i = 1, 100 do gl.CallList(image) end gl.EndList()",
+            "gl.CallList(many)", kTimeUp},
+        HostileCase{"CallListsRecorded", "l = gl.GenLists(1)", "gl.NewList(l, gl.COMPILE) gl.CallLists({l})",
+                    kTimeUp},
+        HostileCase{"Polyhedra", "", "PolyhedraTransforms(0, 10)", kTimeUp},
+        HostileCase{"RenderScreenshot", "", "RenderScreenshot('big.png', 20000, 20000)", kTimeUp},
+        HostileCase{"SaveImage", "fb = TextureFramebuffer:new(4100, 4100)", "fb:SaveImage('big.png')",
+                    kTimeUp},
+        HostileCase{"CaughtByPcall", "",
+                    "while true do pcall(string.find, string.rep('a', 3000), '.-.-.-.-.-.-b') end", kTimeUp},
+        HostileCase{"LoopOfCCalls", "s = string.rep('a', 1e6)", "while true do s:upper() end", kTimeUp}),
+    luatest::CaseName());
+
+// What stays allowed: the bounded calls keep Lua's results.
+TEST_F(HostileTimeTest, BoundedCallsKeepTheirResults) {
+  struct Case {
+    const char* expressions;
+    const char* results;
+  } cases[] = {
+      {"string.find('hello world', 'o w')", "5 7"},
+      {"string.find('hello', 'l+')", "3 4"},
+      {"string.find('a.b', '.', 1, true)", "2 2"},
+      {"string.find('abc', '', 10)", "4 3"},
+      {"string.find('abc', 'c', -1)", "3 3"},
+      {"string.find('key = value', '(%w+)%s*=%s*(%w+)')", "1 11 key value"},
+      {"string.match('  trim  ', '^%s*(.-)%s*$')", "trim"},
+      {"string.match('x = 12', '()=()')", "3 4"},
+      {"string.match('THE (quick) fox', '%((%a+)%)')", "quick"},
+      {"string.match('f(a(b)c)d', '%b()')", "(a(b)c)"},
+      {"string.match('THE (quick) fox', '%f[%a]%a+', 5)", "quick"},
+      {"string.match('abcabc', '(a)(b)c%1%2')", "a b"},
+      {"string.match('[x]', '[]x[]+')", "[x]"},
+      {"string.match('2024-01-05', '(%d+)-(%d+)-(%d+)$')", "2024 01 05"},
+      {"string.match('hello', '^(h?)ello')", "h"},
+      {"string.match('hello', 'xyz')", "nil"},
+      {"string.gsub('hello world', 'o', '0')", "hell0 w0rld 2"},
+      {"string.gsub('hello world', '(%w+)', '<%1>')", "<hello> <world> 2"},
+      {"string.gsub('abc', '', '-')", "-a-b-c- 4"},
+      {"string.gsub('abc', '%w', '%0%0', 2)", "aabbc 2"},
+      {"string.gsub('$x $y', '%$(%w+)', {x = 1})", "1 $y 2"},
+      {"string.gsub('a b', '%w', function(c) return c:upper() end)", "A B 2"},
+      {"string.gsub('abc', '^a', 'A')", "Abc 1"},
+      {"(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do "
+       "t[#t + 1] = k .. v end return table.concat(t, ' ') end)()",
+       "a1 b2"},
+      {"(function() local n = 0 for w in string.gmatch('one two', '%a*') do n = n + 1 end return n end)()",
+       "4"},
+      {"string.rep('ab', 3)", "ababab"},
+      {"string.format('%5.2f|%s|%q', 3.14159, 'x', 'a\"b')", " 3.14|x|\"a\\\"b\""},
+      {"string.upper('abc'), string.lower('ABC'), string.reverse('abc')", "ABC abc cba"},
+      {"table.concat({1, 2, 3}, ', ', 2)", "2, 3"},
+      {"(function() local t = {5, 2, 8, 1, 9, 3} table.sort(t) return table.concat(t, ' ') end)()",
+       "1 2 3 5 8 9"},
+      {"(function() local t = {'b', 'c', 'a'} table.sort(t, function(a, b) return a > b end) "
+       "return table.concat(t) end)()",
+       "cba"},
+      {"(function() local t = {} for i = 1, 500 do t[i] = (i * 37) % 101 end table.sort(t) "
+       "for i = 2, 500 do if t[i - 1] > t[i] then return 'unsorted at ' .. i end end return #t end)()",
+       "500"},
+      {"(function() local t = {} for i = 1, 300 do t[i] = 7 end table.sort(t) return t[1] + t[300] end)()",
+       "14"},
+      {"(function() local t = {} for i = 1, 300 do t[i] = 301 - i end "
+       "table.sort(t, function(a, b) return a < b end) return t[1] .. ' ' .. t[150] .. ' ' .. t[300] end)()",
+       "1 150 300"},
+      {"select(2, pcall(table.sort, {3, 1, 2, 5, 4, 9, 8, 7}, function(a, b) return true end))",
+       "invalid order function for sorting"},
+      {"select(2, pcall(table.sort, {3, 'x', 1}))", "attempt to compare string with number"},
+      {"debug.traceback('m', 1):match('^m\\nstack traceback:\\n') ~= nil", "true"},
+      {"#PolyhedraTransforms(0, 4)", "3072"},
+      {"loadstring('return 1 + 1')()", "2"},
+      {"(function() local parts = {'return ', '2 * 3'} local i = 0 "
+       "return load(function() i = i + 1 return parts[i] end)() end)()",
+       "6"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expressions), c.results) << c.expressions;
+}
+
+TEST_F(HostileTimeTest, MalformedPatternsGiveLuasErrors) {
+  const scripttest::ErrorCase cases[] = {
+      {"percent_at_end", "string.find('a', 'a%')", "malformed pattern (ends with '%')"},
+      {"open_set", "string.find('a', '[a')", "malformed pattern (missing ']')"},
+      {"frontier", "string.find('a', '%fa')", "missing '[' after '%f' in pattern"},
+      {"balance", "string.find('a', '%b(')", "unbalanced pattern"},
+      {"capture_index", "string.find('a', '%1')", "invalid capture index"},
+      {"close", "string.match('a', 'a)')", "invalid pattern capture"},
+      {"unfinished", "string.match('a', '(a')", "unfinished capture"},
+      {"deep", "string.find(string.rep('a', 300), string.rep('a?', 300))", "pattern too complex"},
+      {"replacement", "string.gsub('a', 'a', {a = {}})", "invalid replacement value (a table)"},
+  };
+  for (const scripttest::ErrorCase& c : cases)
+    EXPECT_EQ(Run(c.code), std::string("script:1: ") + c.message) << c.name;
+}
+
+// A finalizer left on a userdata by any route would run where no hook fires; closing the state runs
+// none, so a level change ends.
+TEST_F(HostileTimeTest, ClosingRunsNoEndlessFinalizer) {
+  // No collection before the close: the unreachable one stays pending, as at a level change.
+  lua_gc(L, LUA_GCSTOP, 0);
+  for (int kept = 0; kept < 2; ++kept) {
+    lua_newuserdata(L, 8);
+    lua_newtable(L);
+    ASSERT_EQ(luaL_loadstring(L, "while true do end"), 0);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    if (kept) {
+      lua_setglobal(L, "kept");
+    } else {
+      lua_pop(L, 1);
+    }
+  }
+  lua->Reinit();
+  L = lua->State();
+  EXPECT_EQ(Logged("after = 1"), "");
+  EXPECT_EQ(Eval("after"), "1");
+}
+
+}  // namespace
