@@ -7,8 +7,8 @@
 #include "scripting/glargs.h"
 #include "scripting/glarrays.h"
 #include "scripting/glcalls.h"
-#include "scripting/glmemory.h"
 #include "scripting/gllistwork.h"
+#include "scripting/glmemory.h"
 #include "scripting/luabudget.h"
 
 namespace {
