@@ -14,11 +14,13 @@ bool IsBinaryChunk(const char* text, size_t size) {
 namespace {
 
 // Loads the text or pushes why not; raises nothing, so the caller's strings are freed on every path.
-int LoadText(lua_State* L, const std::string& path, std::string* text, std::string* why) {
-  if (!utils::ReadRegularFileInside(GetVFS()->Translate("$$data"), path, utils::kScriptFileLimit, text,
-                                    why)) {
-    return LUA_ERRFILE;
-  }
+int LoadText(lua_State* L, const std::string& path, ScriptOrigin origin, std::string* text,
+             std::string* why) {
+  const bool read = origin == ScriptOrigin::ChosenByPlayer
+                        ? utils::ReadRegularFile(path, utils::kScriptFileLimit, text, why)
+                        : utils::ReadRegularFileInside(GetVFS()->Translate("$$data"), path,
+                                                       utils::kScriptFileLimit, text, why);
+  if (!read) return LUA_ERRFILE;
   if (!text->empty() && (*text)[0] == '#') text->erase(0, std::min(text->find('\n'), text->size()));
   if (IsBinaryChunk(text->data(), text->size())) {
     *why = kBinaryRefused;
@@ -29,10 +31,10 @@ int LoadText(lua_State* L, const std::string& path, std::string* text, std::stri
 
 }  // namespace
 
-int LoadLuaSourceFile(lua_State* L, const std::string& path) {
+int LoadLuaSourceFile(lua_State* L, const std::string& path, ScriptOrigin origin) {
   std::string text;
   std::string why;
-  int status = LoadText(L, path, &text, &why);
+  int status = LoadText(L, path, origin, &text, &why);
   if (status != 0 && !why.empty()) lua_pushlstring(L, why.data(), why.size());
   return status;
 }

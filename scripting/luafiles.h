@@ -1,11 +1,13 @@
 // Loading script files: only regular files inside the data folder once links are resolved (scripts
 // are shared between players), up to utils::kScriptFileLimit bytes (a pipe or a device would block or
 // never end), and never a precompiled chunk, which skips the compiler's checks and can read and write
-// any memory.
+// any memory. The one file the player picked in the script dialog may lie anywhere.
 #pragma once
 
 #include <lua.hpp>
 #include <string>
+
+#include "scripting/scriptorigin.h"
 
 // The message of a refused precompiled chunk.
 extern const char kBinaryRefused[];
@@ -15,7 +17,7 @@ bool IsBinaryChunk(const char* text, size_t size);
 
 // Loads the Lua source file at path as luaL_loadfile does (a first line beginning with '#' is skipped,
 // its line ending kept; the chunk is named "@" path) and pushes the function, or pushes the error and
-// returns LUA_ERRFILE ("cannot open <path>: <why>", also for anything but a regular file and for a file
-// outside the data folder, or "cannot read <path>: <why>", also for a file that is too large),
-// LUA_ERRSYNTAX (also for a precompiled file) or LUA_ERRMEM.
-int LoadLuaSourceFile(lua_State* L, const std::string& path);
+// returns LUA_ERRFILE ("cannot open <path>: <why>", also for anything but a regular file and for a
+// shared file outside the data folder, or "cannot read <path>: <why>", also for a file that is too
+// large), LUA_ERRSYNTAX (also for a precompiled file) or LUA_ERRMEM.
+int LoadLuaSourceFile(lua_State* L, const std::string& path, ScriptOrigin origin = ScriptOrigin::Shared);

@@ -98,9 +98,9 @@ void LuaMachine::AbortIfDebug() {
   if (debug.Get() != 0) abort();
 }
 
-bool LuaMachine::DoFile(const std::string& path) {
+bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
   std::string real = GetVFS()->Translate(path);
-  int status = LoadLuaSourceFile(L_, real);
+  int status = LoadLuaSourceFile(L_, real, origin);
   if (status != 0) {
     VLOG("Error " << status << " loading lua file '" << real << "' : " << LuaErrorText(L_));
   } else {

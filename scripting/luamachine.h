@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scripting/luastackstream.h"
+#include "scripting/scriptorigin.h"
 #include "utils/vec.h"
 
 struct lua_State;
@@ -55,7 +56,7 @@ class LuaMachine {
   bool ScriptRan() const { return script_ran_; }
 
   // Runs a Lua file (a virtual path is translated); false after a logged error.
-  bool DoFile(const std::string& path);
+  bool DoFile(const std::string& path, ScriptOrigin origin = ScriptOrigin::Shared);
   // Runs Lua source under a chunk name; false after a logged error.
   bool DoString(const std::string& code, const std::string& name);
 

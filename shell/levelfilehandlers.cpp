@@ -136,6 +136,7 @@ void GUTest::OnChooseScript(gu::GUIEvent&) {
 
   World* world = GetWorld();
   world->script_file = path;
+  world->chosen_script = path;
   world->OnScriptChanged();
   // The running level with the new script: an empty description would also drop the arena.
   gu::StyleManager level;

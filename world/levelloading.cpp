@@ -125,12 +125,15 @@ void World::LoadLevel(gu::StyleManager& style, float budget) {
     arena.AutoTransform();
   }
   script_file = level.script_file;
+  const bool chosen = !chosen_script.empty() && script_file == chosen_script;
+  chosen_script.clear();
   param_abf.Set(level.abf);
   param_brightness.Set(level.brightness);
 
   CoreLua* lua = GetCoreLua();
   if (lua->ScriptRan()) lua->Reinit();
-  lua->DoFile(script_file.empty() ? std::string("$$data/main.lua") : script_file);
+  lua->DoFile(script_file.empty() ? std::string("$$data/main.lua") : script_file,
+              chosen ? ScriptOrigin::ChosenByPlayer : ScriptOrigin::Shared);
   if (script_file.find("ilu.lua") != std::string::npos) SetAchievement("found_easter_egg_1");
   RunMusicVisualizer(*lua);
   objects->Add(player);

@@ -81,6 +81,10 @@ class World {
   int32_t frame_counter = 0;
   bool started = false;
   std::string script_file;
+  // The script the player just picked in the script dialog: the next level load runs it from wherever
+  // it lies when the level names exactly this file, and forgets it. Scripts named by level files, which
+  // players share, run only from inside the data folder.
+  std::string chosen_script;
   // The shape seed pool and the shapes grown from it.
   ShapeMaker shape_maker;
   StrongPtr<Player> player;

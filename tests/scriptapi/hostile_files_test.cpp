@@ -125,6 +125,39 @@ TEST_F(HostileFilesTest, LevelScriptsOutsideTheDataFolderDoNotRun) {
   EXPECT_EQ(Eval("level_ran"), "true");
 }
 
+// The script the player picked runs from anywhere, but only a regular source file within the limit, and
+// what it requires still comes from inside the data folder.
+TEST_F(HostileFilesTest, AScriptThePlayerChoseRunsFromAnywhereAsASourceFile) {
+  const std::string chosen =
+      outside.Write("chosen.lua", "chosen_ran = true\nlocal ok\nok, required = pcall(require, 'leak_mod')\n");
+  testsupport::CaptureStreams quiet;
+  EXPECT_TRUE(lua->DoFile(chosen, ScriptOrigin::ChosenByPlayer));
+  EXPECT_EQ(Eval("chosen_ran, leaked"), "true nil");
+  EXPECT_EQ(Eval("required"), "error loading module 'leak_mod' from file '" + dir.File("leak_mod.lua") +
+                                  "':\n\tcannot open " + dir.File("leak_mod.lua") + ": " + Inside());
+
+  const std::string pipe = outside.File("pipe.lua"), big = outside.File("big.lua");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(truncate(outside.Write("big.lua", "").c_str(), 3LL << 30), 0);
+  const std::string bytecode = outside.Write("bytecode.lua", "\x1bLua\x51");
+  struct Case {
+    std::string file;
+    std::string error;  // the logged line
+  };
+  const std::vector<Case> cases = {
+      {pipe, "Error 6 loading lua file '" + pipe + "' : cannot open " + pipe + ": not a regular file"},
+      {"/dev/zero", "Error 6 loading lua file '/dev/zero' : cannot open /dev/zero: not a regular file"},
+      {big, "Error 6 loading lua file '" + big + "' : cannot read " + big + ": larger than 16777216 bytes"},
+      {bytecode, "Error 3 loading lua file '" + bytecode + "' : binary chunks are refused"},
+  };
+  for (const Case& c : cases) {
+    testsupport::CaptureStreams cap;
+    EXPECT_FALSE(lua->DoFile(c.file, ScriptOrigin::ChosenByPlayer));
+    EXPECT_THAT(cap.Out(), testing::HasSubstr(c.error + "\n"));
+  }
+  EXPECT_EQ(Run("after = 1"), "");
+}
+
 // Native memory counts against the limit: the textures' images at 16 bytes a texel (these take 1 in the
 // driver), render targets and rendered images before they are made, and every call compiled into a
 // display list with its arguments. What a script deletes is given back.

@@ -257,17 +257,15 @@ TEST_F(HandlersTest, SaveImageAsNamesThePictureAndTheLevelBesideIt) {
 
 TEST_F(HandlersTest, ChooseScriptRunsTheScriptAndKeepsTheArena) {
   testsupport::TempDir dir;
+  // The player's own choice runs also from outside the data folder.
   const std::string outside = dir.Write("mine.lua", "chosen = 'outside'\n");
   struct Case {
     std::string chosen;
     std::string stored;
-    std::string refusal;  // logged instead of running a script outside the data folder
   };
   const std::vector<Case> cases = {
-      {DataFolder() + "/levels/01_coral_reef.lua", "$$data/levels/01_coral_reef.lua", ""},
-      {outside, outside,
-       "Error 6 loading lua file '" + outside + "' : cannot open " + outside + ": not inside " +
-           RealDataFolder()},
+      {DataFolder() + "/levels/01_coral_reef.lua", "$$data/levels/01_coral_reef.lua"},
+      {outside, outside},
   };
   World& world = *GetWorld();
   MakeDistinctLevel(world, "");
@@ -277,10 +275,7 @@ TEST_F(HandlersTest, ChooseScriptRunsTheScriptAndKeepsTheArena) {
     gui->OnChooseScript(event);
     const std::string out = capture.Out();
     EXPECT_EQ(world.script_file, c.stored);
-    EXPECT_EQ(out.find("loading lua file") == std::string::npos, c.refusal.empty()) << out;
-    if (!c.refusal.empty()) {
-      EXPECT_NE(out.find(c.refusal + "\n"), std::string::npos) << out;
-    }
+    EXPECT_EQ(out.find("loading lua file"), std::string::npos) << out;
     EXPECT_NE(out.find(":SetAchievement) messed_with_lua\n"), std::string::npos);
     EXPECT_EQ(out.find("WARNING: loading old level file!"), std::string::npos);
     EXPECT_EQ(world.arena.params.coefficients[29], 14.5 / 3.0);
@@ -289,13 +284,49 @@ TEST_F(HandlersTest, ChooseScriptRunsTheScriptAndKeepsTheArena) {
   GetCoreLua()->DoString("function probe() return chosen end", "probe");
   std::string chosen;
   GetCoreLua()->CallGlobal("probe") >> chosen;
-  EXPECT_EQ(chosen, "");
+  EXPECT_EQ(chosen, "outside");
 
   const testsupport::FilePickerCall& call = testsupport::FilePickerCalls().back();
   EXPECT_EQ(call.title, "Choose script");
   EXPECT_FALSE(call.save);
   EXPECT_EQ(call.filters, (std::vector<FileFilter>{{"Lua files (*.lua)", "*.lua"}, {"All files", "*"}}));
   EXPECT_EQ(call.folder, DataFolder() + "/levels");  // the folder of the last accepted choice
+}
+
+// Only the dialog's choice lets a script run from outside the data folder: a level file naming the same
+// file, as a shared level could, is refused, and choosing the file again runs it again.
+TEST_F(HandlersTest, ALevelFileNamingTheChosenScriptDoesNotRunIt) {
+  testsupport::TempDir dir;
+  const std::string script = dir.Write("mine.lua", "runs = (runs or 0) + 1\n");
+  const std::string level =
+      dir.Write("shared.txt", "scene{\n transform=0 0 0 1;\n}\nscript{\n file=" + script + ";\n}\n");
+  const std::string refusal = "Error 6 loading lua file '" + script + "' : cannot open " + script +
+                              ": not inside " + RealDataFolder() + "\n";
+  struct Step {
+    std::string answer;
+    void (GUTest::*handler)(gu::GUIEvent&);
+    bool runs;
+  };
+  const std::vector<Step> steps = {
+      {script, &GUTest::OnChooseScript, true},
+      {level, &GUTest::OnLoadLevel, false},
+      {script, &GUTest::OnChooseScript, true},
+  };
+  World& world = *GetWorld();
+  MakeDistinctLevel(world, "");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.answer);
+    Answer({step.answer});
+    testsupport::CaptureStreams capture;
+    (gui.get()->*step.handler)(event);
+    const std::string out = capture.Out();
+    EXPECT_EQ(world.script_file, script);
+    EXPECT_EQ(out.find(refusal) == std::string::npos, step.runs) << out;
+    GetCoreLua()->DoString("function probe() return runs end", "probe");
+    int runs = 0;
+    GetCoreLua()->CallGlobal("probe") >> runs;
+    EXPECT_EQ(runs, step.runs ? 1 : 0);
+  }
 }
 
 }  // namespace

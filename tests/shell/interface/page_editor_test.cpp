@@ -425,14 +425,23 @@ static void Answer(const std::vector<std::string>& paths) {
 
 using testsupport::PngWidth;
 
+// What the level's script set, if it ran.
+static std::string SavedScript() {
+  testsupport::CaptureStreams quiet;
+  GetCoreLua()->DoString("function probe() return saved_script end", "probe");
+  std::string ran;
+  GetCoreLua()->CallGlobal("probe") >> ran;
+  return ran;
+}
+
 TEST_F(EditorPageTest, TheFileButtonsSaveALevelThatLoadsBackAndAnImageWithItsSettings) {
   testsupport::TempDir dir;
-  // Level scripts run only from inside the data folder.
-  const std::string script = "$$data/mine.lua";
+  const std::string script = dir.Write("mine.lua", "saved_script = 'mine'\n");
   World& world = *GetWorld();
-  Answer({data.Write("mine.lua", "saved_script = 'mine'\n")});
+  Answer({script});
   Click("Choose Script");
   EXPECT_EQ(world.script_file, script);
+  EXPECT_EQ(SavedScript(), "mine");
   {
     testsupport::CaptureStreams quiet;
     Type(Field(13), "-2.5");
@@ -463,13 +472,9 @@ TEST_F(EditorPageTest, TheFileButtonsSaveALevelThatLoadsBackAndAnImageWithItsSet
   EXPECT_EQ(world.arena.params.step_length, saved.step_length);
   EXPECT_EQ(gui->mParamDt.Get(), saved.step_length);
   EXPECT_EQ(world.arena.params.normalized_steps, saved.normalized_steps);
-  std::string ran;
-  {
-    testsupport::CaptureStreams quiet;
-    GetCoreLua()->DoString("function probe() return saved_script end", "probe");
-    GetCoreLua()->CallGlobal("probe") >> ran;
-  }
-  EXPECT_EQ(ran, "mine");
+  // The saved level names the script outside the data folder, as a shared level could: it stays unrun
+  // until the player chooses it again.
+  EXPECT_EQ(SavedScript(), "");
 
   // A small custom size, typed into the fields of the custom choice.
   Click("Custom ");
