@@ -6,8 +6,8 @@
 
 #include "scripting/glargs.h"
 #include "scripting/glcalls.h"
-#include "scripting/glmemory.h"
 #include "scripting/gllistwork.h"
+#include "scripting/glmemory.h"
 #include "scripting/glpixels.h"
 #include "scripting/glscratch.h"
 

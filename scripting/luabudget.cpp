@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "scripting/glarrays.h"
-#include "scripting/glmemory.h"
 #include "scripting/gllistwork.h"
+#include "scripting/glmemory.h"
 
 namespace {
 

@@ -193,6 +193,22 @@ TEST_F(HostileTimeTest, MalformedPatternsGiveLuasErrors) {
     EXPECT_EQ(Run(c.code), std::string("script:1: ") + c.message) << c.name;
 }
 
+// The lists a state made are deleted when it closes, and their prices with them: a later state that
+// calls the same name (no list now) is not refused for the old list's replay.
+TEST_F(HostileTimeTest, ClosingForgetsTheListsItDeleted) {
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(lua->DoString(kBigLists, "setup")) << quiet.Out();
+  }
+  const std::string many = Eval("many");
+  EXPECT_EQ(Logged("gl.CallList(" + many + ")"),
+            std::string("(N:DoString) Error 2 running lua string 'hostile' : ") + kTimeUp + "\n");
+  lua->Reinit();
+  L = lua->State();
+  EXPECT_EQ(Logged("gl.CallList(" + many + ") after = gl.IsList(" + many + ")"), "");
+  EXPECT_EQ(Eval("after"), "false");
+}
+
 // A finalizer left on a userdata by any route would run where no hook fires; closing the state runs
 // none, so a level change ends.
 TEST_F(HostileTimeTest, ClosingRunsNoEndlessFinalizer) {
