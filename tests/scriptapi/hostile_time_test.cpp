@@ -9,6 +9,7 @@
 
 #include "scripting/luabudget.h"
 #include "tests/scriptapi/api_environment.h"
+#include "tests/scriptapi/hostile_host.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
 
@@ -37,11 +38,7 @@ class HostileTimeTest : public scripttest::ScriptGlTest, public testing::WithPar
   }
 
   // The log of running code as the program runs a level's code: "" when it ran.
-  std::string Logged(const std::string& code) {
-    testsupport::CaptureStreams capture;
-    lua->DoString(code, "hostile");
-    return luatest::WithoutLineNumbers(capture.Out());
-  }
+  std::string Logged(const std::string& code) { return hostile::HostLog(*lua, code, "hostile"); }
 };
 
 TEST_P(HostileTimeTest, EndsWithItsErrorAndTheStateGoesOn) {
@@ -50,13 +47,8 @@ TEST_P(HostileTimeTest, EndsWithItsErrorAndTheStateGoesOn) {
     testsupport::CaptureStreams quiet;
     for (int i = 0; i < c.setup_calls; ++i) ASSERT_TRUE(lua->DoString(c.setup, "setup")) << quiet.Out();
   }
-  EXPECT_EQ(Logged(c.attack),
-            std::string("(N:DoString) Error 2 running lua string 'hostile' : ") + c.error + "\n");
-  EXPECT_EQ(Logged("after = string.find('abc', 'b.') + #table.concat({'x', 'y'})"), "");
-  EXPECT_EQ(Eval("after"), "4");
-  GLint recording = -1;
-  glGetIntegerv(GL_LIST_INDEX, &recording);
-  EXPECT_EQ(recording, 0);
+  EXPECT_EQ(Logged(c.attack), hostile::ErrorLine("hostile", c.error));
+  hostile::ExpectHostGoesOn(*lua);
 }
 
 const char kBigLists[] =
@@ -201,8 +193,7 @@ TEST_F(HostileTimeTest, ClosingForgetsTheListsItDeleted) {
     ASSERT_TRUE(lua->DoString(kBigLists, "setup")) << quiet.Out();
   }
   const std::string many = Eval("many");
-  EXPECT_EQ(Logged("gl.CallList(" + many + ")"),
-            std::string("(N:DoString) Error 2 running lua string 'hostile' : ") + kTimeUp + "\n");
+  EXPECT_EQ(Logged("gl.CallList(" + many + ")"), hostile::ErrorLine("hostile", kTimeUp));
   lua->Reinit();
   L = lua->State();
   EXPECT_EQ(Logged("gl.CallList(" + many + ") after = gl.IsList(" + many + ")"), "");
