@@ -158,6 +158,25 @@ TEST_F(HostileFilesTest, NativeMemoryCountsAgainstTheLimit) {
             "");
 }
 
+// The copies OpenGL keeps of the gl array calls count too: with textures counted up to about 1 MiB
+// below the limit, an array of a million numbers is refused, and accepted once the textures are gone.
+TEST_F(HostileFilesTest, KeptArraysCountAgainstTheLimit) {
+  ASSERT_EQ(
+      Run("b = gl.NewBuffer(4096 * 4096) v = {} for i = 1, 1e6 do v[i] = i end "
+          "t = gl.GenTextures(4) "
+          "local room = 2^30 - collectgarbage('count') * 1024 - 4 * 64 - 3 * 2^28 - 2^20 "
+          "for i = 1, 4 do gl.BindTexture('TEXTURE_2D', t[i]) "
+          "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 4096, i < 4 and 4096 or math.floor(room / 2^16), 0, "
+          "'ALPHA', 'UNSIGNED_BYTE', b) end"),
+      "");
+  for (const char* array : {"VertexPointer", "ColorPointer", "TexCoordPointer"}) {
+    EXPECT_EQ(Run(std::string("gl.") + array + "(v, 4)"),
+              Refused(std::string("script:1: memory limit exceeded in call to function 'gl.") + array + "'"));
+  }
+  EXPECT_EQ(Run("gl.DeleteTextures(t) gl.VertexPointer(v, 4) gl.VertexPointer(nil) v = nil b = nil"), "");
+  hostile::ExpectHostGoesOn(*lua);
+}
+
 // Settings a script keeps are bounded in number, depth and size; whatever it was refused, the settings
 // still save whole and read back.
 class HostileSettingsTest : public scripttest::ScriptGlTest {
