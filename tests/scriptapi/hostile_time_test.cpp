@@ -1,7 +1,6 @@
 // Hostile level scripts that try to make one call run past the time limit, in C functions the
 // instruction count never sees: through the program's own Lua state with the script API installed,
 // each ends with the time-limit error in one log line, and the state runs the next script.
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
