@@ -36,11 +36,6 @@ std::string ShaderFile(lua_State* L, int index) {
   return file;
 }
 
-// The image size at indices 2 and 3, refused as the time limit refuses work when too large.
-void CheckImageSize(lua_State* L) {
-  if (lua_tonumber(L, 2) * lua_tonumber(L, 3) > static_cast<double>(kMaxScriptImagePixels)) ScriptTimeUp(L);
-}
-
 }  // namespace
 
 int GetShader(lua_State* L) {
@@ -56,7 +51,7 @@ int GetShader(lua_State* L) {
 // comes first: its refusal is a Lua error, which no C++ object may be alive across.
 template <class Render>
 int RenderCounted(lua_State* L, const char* fn, const Render& render) {
-  const size_t bytes = ChargeScriptImage(L, lua_tonumber(L, 2), lua_tonumber(L, 3), kRenderPixelBytes, fn);
+  const size_t bytes = ChargeWrittenImage(L, lua_tonumber(L, 2), lua_tonumber(L, 3), kRenderPixelBytes, fn);
   try {
     render(static_cast<int>(lua_tonumber(L, 2)), static_cast<int>(lua_tonumber(L, 3)));
   } catch (...) {
@@ -69,7 +64,6 @@ int RenderCounted(lua_State* L, const char* fn, const Render& render) {
 
 int RenderScreenshot(lua_State* L) {
   if (lua_gettop(L) != 3) return luaL_error(L, "wrong number of arguments to RenderScreenshot");
-  CheckImageSize(L);
   return RenderCounted(L, "RenderScreenshot", [L](int width, int height) {
     const std::string file = ImageFile(L, "RenderScreenshot");
     if (Drawer3D* view = GetGameView()) view->RenderScreenshot(file, width, height);
@@ -78,7 +72,6 @@ int RenderScreenshot(lua_State* L) {
 
 int RenderImage(lua_State* L) {
   if (lua_gettop(L) != 7) return luaL_error(L, "wrong number of arguments to RenderImage");
-  CheckImageSize(L);
   return RenderCounted(L, "RenderImage", [L](int width, int height) {
     const std::string file = ImageFile(L, "RenderImage");
     const char* text1 = lua_tostring(L, 4);

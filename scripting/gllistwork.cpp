@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "scripting/glmemory.h"
 #include "scripting/luabudget.h"
 
 namespace {
@@ -73,8 +72,8 @@ void GlListEnded(lua_State* L) {
   r.work = ListWork();
 }
 
-bool GlListRecording() {
-  return Current().active;
+GLuint GlListRecorded() {
+  return Current().active ? Current().list : 0;
 }
 
 bool GlListExecuting() {
@@ -119,6 +118,5 @@ void GlListsDeleted(GLuint first, GLsizei range) {
 void GlEndOpenList(lua_State* L) {
   if (!Current().active) return;
   glEndList();
-  GlNoteEndList(L);
   GlListEnded(L);
 }

@@ -17,8 +17,9 @@ constexpr int64_t kPixelsPerUnit = 16;
 // After glNewList and glEndList: the recording the script started or ended.
 void GlListStarted(lua_State* L, GLuint list, GLenum mode);
 void GlListEnded(lua_State* L);
-// Whether a list is being recorded, and whether its calls also run (GL_COMPILE_AND_EXECUTE).
-bool GlListRecording();
+// The list the script is recording, 0 when none (OpenGL takes no list 0), and whether the calls run
+// while recorded (GL_COMPILE_AND_EXECUTE) or no list is recorded.
+GLuint GlListRecorded();
 bool GlListExecuting();
 // Work of one recorded call beyond the call itself; nothing while no list is recorded.
 void GlListAddWork(int64_t units);

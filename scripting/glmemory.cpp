@@ -10,6 +10,7 @@
 
 #include "scripting/glargs.h"
 #include "scripting/glarrays.h"
+#include "scripting/gllistwork.h"
 #include "scripting/luabudget.h"
 
 namespace {
@@ -21,7 +22,6 @@ struct Ledger {
   std::map<GLuint, size_t> lists;                              // bytes each compiled list counted
   std::set<GLuint> own_lists;                                  // lists the script made
   std::vector<std::pair<GLuint, GLsizei>> generated;           // GenLists ranges
-  GLuint compiling = 0;
 };
 
 // By memory account: the threads of one state share one.
@@ -139,21 +139,11 @@ void GlForgetTextures(lua_State* L, const GLuint* names, size_t count) {
 }
 
 void GlNoteNewList(lua_State* L, GLuint list, bool existed) {
-  GLint compiling = 0;
-  glGetIntegerv(GL_LIST_INDEX, &compiling);
-  if (list == 0 || static_cast<GLuint>(compiling) != list) return;
   Ledger& ledger = LedgerOf(L);
   if (!existed) Own(L, ledger.own_lists, list, "NewList");
   size_t& counted = ledger.lists[list];
   RefundScriptMemory(ScriptMemoryAccount(L), counted);
   counted = 0;
-  ledger.compiling = list;
-}
-
-void GlNoteEndList(lua_State* L) {
-  GLint compiling = 0;
-  glGetIntegerv(GL_LIST_INDEX, &compiling);
-  LedgerOf(L).compiling = static_cast<GLuint>(compiling);
 }
 
 void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range) {
@@ -180,11 +170,10 @@ int GlCountedCall(lua_State* L) {
   const lua_CFunction call = lua_tocfunction(L, lua_upvalueindex(1));
   bool failed = false;
   try {
-    auto found = ledgers.find(ScriptMemoryAccount(L));
-    if (found != ledgers.end() && found->second.compiling) {
+    if (const GLuint list = GlListRecorded()) {
       const size_t bytes = kGlListCallBytes + ArgumentBytes(L);
       GlCharge(L, bytes, lua_tostring(L, lua_upvalueindex(2)));
-      found->second.lists[found->second.compiling] += bytes;
+      LedgerOf(L).lists[list] += bytes;
     }
     return call(L);
   } catch (const std::bad_alloc&) {
@@ -196,17 +185,17 @@ int GlCountedCall(lua_State* L) {
 void FreeScriptGlObjects(lua_State* L) {
   void* account = ScriptMemoryAccount(L);
   GlUncountKeptArrays(account);
+  GlEndOpenList(L);
   auto found = ledgers.find(account);
   if (found == ledgers.end()) return;
   Ledger& ledger = found->second;
-  if (ledger.compiling) {
-    GLint compiling = 0;
-    glGetIntegerv(GL_LIST_INDEX, &compiling);
-    if (static_cast<GLuint>(compiling) == ledger.compiling) glEndList();
-  }
   const std::vector<GLuint> textures(ledger.textures.begin(), ledger.textures.end());
   if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
-  for (GLuint list : ledger.own_lists) glDeleteLists(list, 1);
-  for (const auto& range : ledger.generated) glDeleteLists(range.first, range.second);
+  std::vector<std::pair<GLuint, GLsizei>> lists = ledger.generated;
+  for (GLuint list : ledger.own_lists) lists.emplace_back(list, 1);
+  for (const auto& range : lists) {
+    glDeleteLists(range.first, range.second);
+    GlListsDeleted(range.first, range.second);
+  }
   ledgers.erase(found);
 }

@@ -30,16 +30,17 @@ void GlNoteGenTextures(lua_State* L, const GLuint* names, size_t count);
 // Before DeleteTextures: gives back what the textures' images counted.
 void GlForgetTextures(lua_State* L, const GLuint* names, size_t count);
 
-// Display lists. NewList is noted after OpenGL took it, with whether the list existed before; what a
-// list counted is given back when it is compiled again or deleted.
+// Display lists. NewList is noted once OpenGL records the list (gllistwork.h knows which list that
+// is), with whether the list existed before; what a list counted is given back when it is compiled
+// again or deleted.
 void GlNoteNewList(lua_State* L, GLuint list, bool existed);
-void GlNoteEndList(lua_State* L);
 void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range);
 void GlForgetLists(lua_State* L, GLuint first, GLsizei range);
 
 // Every gl call goes through this closure (upvalue 1 the call, upvalue 2 its name): while a list is
-// compiled, the call counts kGlListCallBytes and the bytes of its arguments.
+// recorded, the call counts kGlListCallBytes and the bytes of its arguments.
 int GlCountedCall(lua_State* L);
 
-// Called when the state closes: ends a list it left open and deletes the textures and lists it made.
+// Called when the state closes: ends a list it left open and deletes the textures and lists it made
+// (gllistwork.h forgets their prices).
 void FreeScriptGlObjects(lua_State* L);

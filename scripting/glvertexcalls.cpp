@@ -79,7 +79,7 @@ int GlCallList(lua_State* L) {
 
 // A list recording a CallLists could not be priced: the base its names add to may change in a replay.
 int GlCallLists(lua_State* L) {
-  if (GlListRecording()) return ScriptTimeUp(L);
+  if (GlListRecorded()) return ScriptTimeUp(L);
   GlArray lists = GlReadArray(L, 1, GlElement::kUint, GlStorage::kTemporary, "CallLists");
   GLint base = 0;
   glGetIntegerv(GL_LIST_BASE, &base);
@@ -164,13 +164,8 @@ int GlEnd(lua_State*) {
 }
 
 int GlEndList(lua_State* L) {
-  GLint index = 0;
-  glGetIntegerv(GL_LIST_INDEX, &index);
   glEndList();
-  if (index != 0) {
-    GlNoteEndList(L);
-    GlListEnded(L);
-  }
+  GlListEnded(L);
   return 0;
 }
 
@@ -319,9 +314,10 @@ int GlNewList(lua_State* L) {
   glNewList(list, mode);
   GLint after = 0;
   glGetIntegerv(GL_LIST_INDEX, &after);
+  // Recorded first: a refused name still leaves the list for the end of the call to close.
   if (before == 0 && after != 0) {
-    GlNoteNewList(L, list, existed);
     GlListStarted(L, list, mode);
+    GlNoteNewList(L, list, existed);
   }
   return 0;
 }

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <lua.hpp>
-#include <stdexcept>
 
 constexpr double kLuaCallSeconds = 5;
 constexpr size_t kLuaMemoryLimit = size_t{1} << 30;
@@ -43,11 +42,6 @@ void CheckScriptTime(lua_State* L);
 // Ends the running call with the time-limit error now: for work refused before it starts because
 // no call could finish it within the limit.
 int ScriptTimeUp(lua_State* L);
-// Thrown by code below a guarded package call for work it refuses as ScriptTimeUp would.
-class ScriptCallTooLong : public std::runtime_error {
- public:
-  ScriptCallTooLong() : std::runtime_error("script call refused: it would run past the time limit") {}
-};
 // Functions called in the state while a budgeted call ran, counted since the state was made.
 uint64_t ScriptCallCount(lua_State* L);
 

@@ -75,10 +75,14 @@ size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel
   return bytes;
 }
 
+size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn) {
+  if (width * height > kMaxScriptImagePixels) ScriptTimeUp(L);
+  return ChargeScriptImage(L, width, height, pixel_bytes, fn);
+}
+
 namespace scriptframebuffers {
 
 void SaveImage(TextureFramebuffer* self, const char* file) {
-  if (static_cast<long long>(self->width) * self->height > kMaxScriptImagePixels) throw ScriptCallTooLong();
   const std::string path = ScriptImagePath(file);
   if (path.empty()) throw std::invalid_argument(ScriptImageError("SaveImage"));
   self->SaveImage(path);

@@ -18,10 +18,17 @@ constexpr size_t kFramebufferPixelBytes = kGlTexelBytes + 4;
 constexpr size_t kSavedPixelBytes = 3;
 constexpr size_t kRenderPixelBytes = 64;
 
+// Pixels of one image a script renders or saves: the PNG writer encodes it inside one call that the
+// script's time limit cannot end.
+constexpr double kMaxScriptImagePixels = 1 << 24;
+
 // Counts width x height pixels of pixel_bytes against the script's memory limit for the call fn; raises
 // "<fn> : width and height must lie between 0 and 8192" or "<fn> : memory limit exceeded" instead.
 // Gives the bytes counted, given back by RefundScriptMemory.
 size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn);
+// The same for an image the PNG writer will write, first ending the call with the time-limit error
+// when it has more than kMaxScriptImagePixels.
+size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn);
 
 namespace scriptframebuffers {
 

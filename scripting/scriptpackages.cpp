@@ -24,18 +24,14 @@ namespace {
 int GuardedCounting(lua_State* L, size_t counted) {
   lua_CFunction f = lua_tocfunction(L, lua_upvalueindex(1));
   char message[lua_guard_detail::kMessageSize];
-  bool too_long = false;
   try {
     return f(L);
-  } catch (const ScriptCallTooLong&) {
-    too_long = true;
   } catch (const std::exception& e) {
     lua_guard_detail::CopyMessage(message, e.what());
   } catch (...) {
     lua_guard_detail::CopyMessage(message, "unknown C++ exception");
   }
   RefundScriptMemory(ScriptMemoryAccount(L), counted);
-  if (too_long) return ScriptTimeUp(L);
   return luaL_error(L, "%s", message);
 }
 
@@ -90,7 +86,7 @@ int GuardedSaveImage(lua_State* L) {
   TextureFramebuffer* target = Framebuffer(L);
   if (!target) return Guarded(L);
   const size_t bytes =
-      ChargeScriptImage(L, target->width, target->height, kSavedPixelBytes, "TextureFramebuffer:SaveImage");
+      ChargeWrittenImage(L, target->width, target->height, kSavedPixelBytes, "TextureFramebuffer:SaveImage");
   int results = GuardedCounting(L, bytes);
   RefundScriptMemory(ScriptMemoryAccount(L), bytes);
   return results;

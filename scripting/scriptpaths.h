@@ -20,9 +20,6 @@ std::string ScriptImagePath(const std::string& file);
 // FOLDER" for a file elsewhere) or "cannot read PATH: larger than LIMIT bytes". Levels are shared
 // between players: what they name must not reach the player's other files, nor block a read.
 std::string ScriptReadRefusal(const std::string& file, size_t limit);
-// Pixels of one image a script renders or saves: the PNG writer encodes it inside one call that
-// the script's time limit cannot end.
-constexpr long long kMaxScriptImagePixels = 1LL << 24;
 
 // The error a script gets for a file ScriptImagePath refuses, fn naming the call.
 std::string ScriptImageError(const std::string& fn);

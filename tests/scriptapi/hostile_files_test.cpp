@@ -14,8 +14,8 @@
 
 #include "glhelper/config/option.h"
 #include "glhelper/config/stylemanager.h"
-#include "scripting/luabudget.h"
 #include "tests/scriptapi/api_environment.h"
+#include "tests/scriptapi/hostile_host.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
@@ -35,21 +35,14 @@ struct FileAttack {
   std::string error;  // the whole message
 };
 
-// Scripts run as the program runs them: under the time limit, the end of the call closing what the
-// script left open.
-std::string RunAsTheHost(lua_State* L, const std::string& code) {
-  const int top = lua_gettop(L);
-  std::string error;
-  if (luaL_loadbuffer(L, code.data(), code.size(), "=script") != 0 || BudgetedPcall(L, 0, 0, 0) != 0) {
-    error = lua_tostring(L, -1);
-  }
-  lua_settop(L, top);
-  return error;
+// The log line of code that ended with the error.
+std::string Refused(const std::string& error) {
+  return hostile::ErrorLine("=script", error);
 }
 
 class HostileFilesTest : public scripttest::ScriptGlTest {
  protected:
-  std::string Run(const std::string& code) { return RunAsTheHost(L, code); }
+  std::string Run(const std::string& code) { return hostile::HostErrors(*lua, code, "=script"); }
 
   void SetUp() override {
     ScriptGlTest::SetUp();
@@ -69,10 +62,10 @@ class HostileFilesTest : public scripttest::ScriptGlTest {
   void RunCases(const std::vector<FileAttack>& cases) {
     for (const FileAttack& c : cases) {
       SCOPED_TRACE(c.name);
-      for (int i = 0; i < 2; ++i) EXPECT_EQ(Run(c.code), c.error);
-      EXPECT_EQ(Run("after = (after or 0) + 1"), "");
+      for (int i = 0; i < 2; ++i) EXPECT_EQ(Run(c.code), Refused(c.error));
+      hostile::ExpectHostGoesOn(*lua);
     }
-    EXPECT_EQ(Eval("after, leaked"), std::to_string(cases.size()) + " nil");
+    EXPECT_EQ(Eval("leaked"), "nil");
   }
 
   std::string Inside() const { return "not inside " + RealPath(dir.Path()); }
@@ -198,11 +191,30 @@ TEST_F(HostileFilesTest, NativeMemoryCountsAgainstTheLimit) {
             "");
 }
 
+// The copies OpenGL keeps of the gl array calls count too: with textures counted up to about 1 MiB
+// below the limit, an array of a million numbers is refused, and accepted once the textures are gone.
+TEST_F(HostileFilesTest, KeptArraysCountAgainstTheLimit) {
+  ASSERT_EQ(
+      Run("b = gl.NewBuffer(4096 * 4096) v = {} for i = 1, 1e6 do v[i] = i end "
+          "t = gl.GenTextures(4) "
+          "local room = 2^30 - collectgarbage('count') * 1024 - 4 * 64 - 3 * 2^28 - 2^20 "
+          "for i = 1, 4 do gl.BindTexture('TEXTURE_2D', t[i]) "
+          "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 4096, i < 4 and 4096 or math.floor(room / 2^16), 0, "
+          "'ALPHA', 'UNSIGNED_BYTE', b) end"),
+      "");
+  for (const char* array : {"VertexPointer", "ColorPointer", "TexCoordPointer"}) {
+    EXPECT_EQ(Run(std::string("gl.") + array + "(v, 4)"),
+              Refused(std::string("script:1: memory limit exceeded in call to function 'gl.") + array + "'"));
+  }
+  EXPECT_EQ(Run("gl.DeleteTextures(t) gl.VertexPointer(v, 4) gl.VertexPointer(nil) v = nil b = nil"), "");
+  hostile::ExpectHostGoesOn(*lua);
+}
+
 // Settings a script keeps are bounded in number, depth and size; whatever it was refused, the settings
 // still save whole and read back.
 class HostileSettingsTest : public scripttest::ScriptGlTest {
  protected:
-  std::string Run(const std::string& code) { return RunAsTheHost(L, code); }
+  std::string Run(const std::string& code) { return hostile::HostErrors(*lua, code, "=script"); }
 };
 
 TEST_F(HostileSettingsTest, SettingsFloodsAreRefusedAndTheRestSaves) {
@@ -218,8 +230,9 @@ TEST_F(HostileSettingsTest, SettingsFloodsAreRefusedAndTheRestSaves) {
   };
   for (const FileAttack& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Run(c.code), c.error);
+    EXPECT_EQ(Run(c.code), Refused(c.error));
     EXPECT_EQ(Run("SetOption('game/arena', '2')"), "");
+    hostile::ExpectHostGoesOn(*lua);
   }
   // A shorter value gives room back.
   EXPECT_EQ(Run("SetOption('flood/n1', 'x') SetOption('flood/n1', string.rep('y', 60000))"), "");

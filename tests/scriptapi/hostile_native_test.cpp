@@ -14,6 +14,7 @@
 #include "scripting/glconstants.h"
 #include "scripting/scripthooks.h"
 #include "tests/scriptapi/api_environment.h"
+#include "tests/scriptapi/hostile_host.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
 
@@ -25,37 +26,15 @@ struct NativeAttack {
   const char* message;  // its Lua error
 };
 
-// The lines of the log that report a failed DoString, without their line numbers.
-std::string DoStringErrors(const std::string& log) {
-  std::istringstream in(luatest::WithoutLineNumbers(log));
-  std::string line;
-  std::string errors;
-  while (std::getline(in, line)) {
-    if (line.rfind("(N:DoString) ", 0) == 0) errors += line + "\n";
-  }
-  return errors;
-}
-
 class HostileNativeTest : public scripttest::ScriptGlTest,
                           public ::testing::WithParamInterface<NativeAttack> {};
 
 TEST_P(HostileNativeTest, EndsWithItsLuaErrorAndTheHostGoesOn) {
   const NativeAttack& c = GetParam();
-  {
-    testsupport::CaptureStreams cap;
-    EXPECT_FALSE(lua->DoString(c.code, "=level"));
-    EXPECT_EQ(DoStringErrors(cap.Out()),
-              std::string("(N:DoString) Error 2 running lua string '=level' : ") + c.message + "\n");
-  }
-  // Whatever the script left behind is collected, and the host still runs scripts, objects and hooks.
-  EXPECT_TRUE(
-      lua->DoString("collectgarbage() collectgarbage()\n"
-                    "local fb = TextureFramebuffer:new(4, 4) fb:Resize(8, 8) fb:delete()\n"
-                    "function on_game_frame(dt) frames = (frames or 0) + 1 end",
-                    "next"));
-  CallOnGameFrame(*lua, 0.1);
-  EXPECT_EQ(Eval("frames"), "1");
-  EXPECT_EQ(lua_gettop(L), 2);
+  EXPECT_EQ(hostile::HostErrors(*lua, c.code, "=level"), hostile::ErrorLine("=level", c.message));
+  // Whatever the script left behind is collected first.
+  EXPECT_EQ(hostile::HostErrors(*lua, "collectgarbage() collectgarbage()", "collect"), "");
+  hostile::ExpectHostGoesOn(*lua);
 }
 
 INSTANTIATE_TEST_SUITE_P(

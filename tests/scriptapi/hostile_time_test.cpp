@@ -1,7 +1,6 @@
 // Hostile level scripts that try to make one call run past the time limit, in C functions the
 // instruction count never sees: through the program's own Lua state with the script API installed,
 // each ends with the time-limit error in one log line, and the state runs the next script.
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -9,6 +8,7 @@
 
 #include "scripting/luabudget.h"
 #include "tests/scriptapi/api_environment.h"
+#include "tests/scriptapi/hostile_host.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
 
@@ -37,11 +37,7 @@ class HostileTimeTest : public scripttest::ScriptGlTest, public testing::WithPar
   }
 
   // The log of running code as the program runs a level's code: "" when it ran.
-  std::string Logged(const std::string& code) {
-    testsupport::CaptureStreams capture;
-    lua->DoString(code, "hostile");
-    return luatest::WithoutLineNumbers(capture.Out());
-  }
+  std::string Logged(const std::string& code) { return hostile::HostLog(*lua, code, "hostile"); }
 };
 
 TEST_P(HostileTimeTest, EndsWithItsErrorAndTheStateGoesOn) {
@@ -50,13 +46,8 @@ TEST_P(HostileTimeTest, EndsWithItsErrorAndTheStateGoesOn) {
     testsupport::CaptureStreams quiet;
     for (int i = 0; i < c.setup_calls; ++i) ASSERT_TRUE(lua->DoString(c.setup, "setup")) << quiet.Out();
   }
-  EXPECT_EQ(Logged(c.attack),
-            std::string("(N:DoString) Error 2 running lua string 'hostile' : ") + c.error + "\n");
-  EXPECT_EQ(Logged("after = string.find('abc', 'b.') + #table.concat({'x', 'y'})"), "");
-  EXPECT_EQ(Eval("after"), "4");
-  GLint recording = -1;
-  glGetIntegerv(GL_LIST_INDEX, &recording);
-  EXPECT_EQ(recording, 0);
+  EXPECT_EQ(Logged(c.attack), hostile::ErrorLine("hostile", c.error));
+  hostile::ExpectHostGoesOn(*lua);
 }
 
 const char kBigLists[] =
@@ -191,6 +182,21 @@ TEST_F(HostileTimeTest, MalformedPatternsGiveLuasErrors) {
   };
   for (const scripttest::ErrorCase& c : cases)
     EXPECT_EQ(Run(c.code), std::string("script:1: ") + c.message) << c.name;
+}
+
+// The lists a state made are deleted when it closes, and their prices with them: a later state that
+// calls the same name (no list now) is not refused for the old list's replay.
+TEST_F(HostileTimeTest, ClosingForgetsTheListsItDeleted) {
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(lua->DoString(kBigLists, "setup")) << quiet.Out();
+  }
+  const std::string many = Eval("many");
+  EXPECT_EQ(Logged("gl.CallList(" + many + ")"), hostile::ErrorLine("hostile", kTimeUp));
+  lua->Reinit();
+  L = lua->State();
+  EXPECT_EQ(Logged("gl.CallList(" + many + ") after = gl.IsList(" + many + ")"), "");
+  EXPECT_EQ(Eval("after"), "false");
 }
 
 // A finalizer left on a userdata by any route would run where no hook fires; closing the state runs

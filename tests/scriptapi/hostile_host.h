@@ -1,0 +1,57 @@
+// Hostile level scripts run as the program runs a level's code (LuaMachine::DoString: under the time
+// limit, the end of the outermost call closing what the script left open), read from the log the host
+// writes; and the check that the host goes on after each of them.
+#pragma once
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+
+#include "scripting/luamachine.h"
+#include "scripting/scripthooks.h"
+#include "tests/scripting/lua_fixture.h"
+#include "tests/scripting/script_fixture.h"
+#include "tests/support/capture.h"
+
+namespace hostile {
+
+// Runs the code under the chunk name; the log it wrote without line numbers, "" when it ran.
+inline std::string HostLog(LuaMachine& lua, const std::string& code, const std::string& chunk) {
+  testsupport::CaptureStreams capture;
+  lua.DoString(code, chunk);
+  return luatest::WithoutLineNumbers(capture.Out());
+}
+
+// The end of HostLog that reports the code's failure, its last line (a message may hold line breaks):
+// what runs before it (render targets, file names) may log too.
+inline std::string HostErrors(LuaMachine& lua, const std::string& code, const std::string& chunk) {
+  const std::string log = "\n" + HostLog(lua, code, chunk);
+  const size_t at = log.rfind("\n(N:DoString) ");
+  return at == std::string::npos ? "" : log.substr(at + 1);
+}
+
+// The one line the host logs for code of the chunk that ended with the Lua error message.
+inline std::string ErrorLine(const std::string& chunk, const std::string& message) {
+  return "(N:DoString) Error 2 running lua string '" + chunk + "' : " + message + "\n";
+}
+
+// The host still runs scripts, the bound classes, the bounded library calls and the hooks; no display
+// list is left recording, and the state's stack is as it was built (slot 2 its globals).
+inline void ExpectHostGoesOn(LuaMachine& lua) {
+  EXPECT_EQ(HostErrors(lua,
+                       "local fb = TextureFramebuffer:new(4, 4) fb:Resize(8, 8) fb:delete()\n"
+                       "after = string.find('abc', 'b.') + #table.concat({'x', 'y'})\n"
+                       "hooked = 0 function on_game_frame(dt) hooked = hooked + 1 end",
+                       "next"),
+            "");
+  CallOnGameFrame(lua, 0.1);
+  EXPECT_EQ(scripttest::Eval(lua.State(), "after, hooked"), "4 1");
+  GLint recording = -1;
+  glGetIntegerv(GL_LIST_INDEX, &recording);
+  EXPECT_EQ(recording, 0);
+  EXPECT_EQ(lua_gettop(lua.State()), 2);
+}
+
+}  // namespace hostile
