@@ -7,6 +7,7 @@
 #include "audio/audio.h"
 #include "audio/soundbuffers.h"
 #include "scriptapi/scriptapi.h"
+#include "scripting/luabudget.h"
 #include "scripting/luamachine.h"
 #include "scripting/scriptpaths.h"
 #include "utils/mt19937.h"
@@ -20,6 +21,8 @@ namespace scriptapi {
 namespace {
 
 constexpr int kA440Entry = 241;
+// Counted for a sound cache entry of a name that leads nowhere, besides the name.
+constexpr size_t kSoundEntryBytes = 256;
 constexpr int kStepsPerOctave = 48;
 
 // What NewSound reads of its table before anything is built.
@@ -126,6 +129,15 @@ int NewSound(lua_State* L) {
   if (!r.file || !*r.file) return luaL_error(L, "NewSound: sound file must be specified");
   const std::string why = ScriptReadRefusal(r.file, utils::kSoundFileLimit);
   if (!why.empty()) throw std::invalid_argument("NewSound : " + why);
+  // The sound cache keeps every name it was asked for until the program ends: a file is asked for
+  // under one name, and each new name that leads nowhere counts against the script's memory.
+  std::string name = ScriptDataName(r.file);
+  if (name.empty()) {
+    name = r.file;
+    if (!GetBuffersStore()->sounds.count(name) && !ChargeScriptMemory(L, kSoundEntryBytes + name.size()))
+      throw std::invalid_argument("NewSound : memory limit exceeded");
+  }
+  r.file = name.c_str();
   AddSound(r);
   return 0;
 }

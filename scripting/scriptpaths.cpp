@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "glhelper/config/vfs.h"
 #include "utils/regularfile.h"
@@ -55,6 +56,19 @@ std::string ScriptReadRefusal(const std::string& file, size_t limit) {
   if (stat(path.c_str(), &st) == 0)
     utils::CheckRegularFileInside(GetVFS()->Translate("$$data"), path, limit, &why);
   return why;
+}
+
+std::string ScriptDataName(const std::string& file) {
+  char* data = realpath(GetVFS()->Translate("$$data").c_str(), nullptr);
+  char* real = realpath(GetVFS()->Translate(file).c_str(), nullptr);
+  std::string name;
+  if (data && real) {
+    const std::string folder = std::string(data) + "/";
+    if (StartsWith(real, folder)) name = "$$data/" + std::string(real).substr(folder.size());
+  }
+  free(real);
+  free(data);
+  return name;
 }
 
 std::string ScriptImageError(const std::string& fn) {

@@ -21,5 +21,10 @@ std::string ScriptImagePath(const std::string& file);
 // between players: what they name must not reach the player's other files, nor block a read.
 std::string ScriptReadRefusal(const std::string& file, size_t limit);
 
+// One name for each file a script may read: "$$data/" and the path below the data folder's real path
+// for a file found there (every link resolved), else empty. Caches keyed by it hold one entry per file
+// however a script spells its path.
+std::string ScriptDataName(const std::string& file);
+
 // The error a script gets for a file ScriptImagePath refuses, fn naming the call.
 std::string ScriptImageError(const std::string& fn);

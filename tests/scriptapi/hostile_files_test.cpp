@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/soundbuffers.h"
 #include "glhelper/config/option.h"
 #include "glhelper/config/stylemanager.h"
 #include "tests/scriptapi/api_environment.h"
@@ -19,6 +20,8 @@
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
+#include "world/world.h"
+#include "world/worldholder.h"
 
 namespace {
 
@@ -116,6 +119,21 @@ TEST_F(HostileFilesTest, LevelScriptsOutsideTheDataFolderDoNotRun) {
   dir.Write("level.lua", "level_ran = true\n");
   EXPECT_TRUE(lua->DoFile("$$data/level.lua"));
   EXPECT_EQ(Eval("level_ran"), "true");
+}
+
+// The sound cache keeps a file under one name however a script spells its path, so no spelling decodes
+// the file once more.
+TEST_F(HostileFilesTest, ASoundFileIsCachedOnceHoweverItsPathIsSpelled) {
+  dir.Write("sounds/tone.wav", "not a wave");
+  const size_t before = GetBuffersStore()->sounds.size();
+  testsupport::CaptureStreams quiet;
+  EXPECT_EQ(Run("NewSound{file = '$$data/sounds/tone.wav'} NewSound{file = '$$data/./sounds/tone.wav'} "
+                "NewSound{file = '$$data//sounds/../sounds/tone.wav'}"),
+            "");
+  EXPECT_EQ(GetBuffersStore()->sounds.size(), before + 1);
+  EXPECT_EQ(GetBuffersStore()->sounds.count("$$data/sounds/tone.wav"), 1u);
+  EXPECT_EQ(GetWorld()->objects->objects.size(), 3u);
+  GetWorld()->objects->Clear();
 }
 
 // The script the player picked runs from anywhere, but only a regular source file within the limit, and
