@@ -113,14 +113,14 @@ TEST_F(FrameShares, TheFlightGateFailsABlankPicture) {
   const std::string start = Picture("start", {0, 0, 0, 0, 0, 60, 120, 200});
   const std::string flight = Picture("flight", {0, 0, 0, 0, 90, 30, 0, 160});
   EXPECT_EQ(Shares(gate + start + " " + flight).status, 0);
-  const std::string flat = "flat picture, 0.0 % varied, below 1 %";
+  const std::string flat = "flat picture, 0.0 % varied, below 0.5 %";
   struct Case {
     std::string name;
     int level;
     std::vector<std::string> problems;
   };
   const std::vector<Case> cases = {
-      {"black", 0, {"dark arena, 0.0 % lit, below 1 %", flat}},
+      {"black", 0, {"dark arena, 0.0 % lit, below 0.3 %", flat}},
       {"grey", 128, {flat}},
       {"white", 255, {"white-out, 100.0 % saturated, above 5 %", flat}},
   };
