@@ -14,12 +14,12 @@ bool UserStats::RequestCurrentStats() {
   return s.Running("RequestCurrentStats");
 }
 
-// Achievements reach the file when the program stores its stats.
+// A new achievement reaches the file when the program stores its stats.
 bool UserStats::SetAchievement(const char* name) {
   Service& s = TheService();
   s.Record("SetAchievement", {name ? name : ""});
   if (!s.Running("SetAchievement") || !name) return false;
-  s.store.SetAchievement(name);
+  if (s.store.SetAchievement(name)) s.store_unsaved = true;
   return true;
 }
 
@@ -27,7 +27,7 @@ bool UserStats::StoreStats() {
   Service& s = TheService();
   s.Record("StoreStats", {});
   if (!s.Running("StoreStats")) return false;
-  s.store.Save();
+  s.SaveChanges();
   return true;
 }
 
@@ -57,7 +57,7 @@ SteamAPICall_t UserStats::UploadLeaderboardScore(SteamLeaderboard_t leaderboard,
       s.store.SetScore(leaderboard, kLocalUser, score, method == kUploadKeepBest, u)) {
     r.success = 1;
     r.score_changed = u.changed;
-    s.scores_unsaved = s.scores_unsaved || u.changed;
+    s.store_unsaved = s.store_unsaved || u.changed;
     r.global_rank_new = u.rank_new;
     r.global_rank_previous = u.rank_previous;
   }

@@ -50,7 +50,13 @@ void Service::Stop() {
   pending_.clear();
   downloads_.clear();
   running = false;
-  scores_unsaved = false;
+  store_unsaved = false;
+  store.Save();
+}
+
+void Service::SaveChanges() {
+  if (!store_unsaved) return;
+  store_unsaved = false;
   store.Save();
 }
 
@@ -72,10 +78,7 @@ const std::vector<LeaderboardEntry_t>* Service::Entries(SteamLeaderboardEntries_
 }
 
 void Service::Pump() {
-  if (scores_unsaved) {
-    scores_unsaved = false;
-    store.Save();
-  }
+  SaveChanges();
   std::vector<Pending> due;
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (it->wait > 0) {

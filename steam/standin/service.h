@@ -40,11 +40,13 @@ class Service {
 
   // Logs a call that came while the service is not running; true when it is running.
   bool Running(const char* function) const;
+  void SaveChanges();
   void Record(const char* function, std::vector<std::string> arguments);
 
   bool running = false;
-  // Set by an upload that changed a score; the next pump writes the store.
-  bool scores_unsaved = false;
+  // Set by a new achievement or an upload that changed a score; the next store of the stats or pump
+  // writes the store (SaveChanges), so a report that changes nothing writes no file.
+  bool store_unsaved = false;
   Faults faults;
   Store store;
   std::map<SteamAPICall_t, CCallbackBase*> bindings;

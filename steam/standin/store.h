@@ -52,7 +52,8 @@ class Store {
                                           SteamUserId user) const;
   // Null when the user is not known.
   const char* PersonaName(SteamUserId user) const;
-  void SetAchievement(const std::string& name) { achievements_.insert(name); }
+  // True when the achievement was not set before.
+  bool SetAchievement(const std::string& name) { return achievements_.insert(name).second; }
   const std::set<std::string>& Achievements() const { return achievements_; }
 
  private:

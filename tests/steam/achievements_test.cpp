@@ -38,10 +38,11 @@ TEST_F(AchievementsTest, EveryReportIsLoggedSentAndStoredAgain) {
   for (const char* name : {"died", "died", "killed friendly"}) SetAchievement(name);
   EXPECT_EQ(Sent(), (Names{"died", "died", "killed friendly"}));
   EXPECT_EQ(Calls("StoreStats").size(), 3u);
-  // The stand-in writes its store at each store request; the style writer it uses logs its making.
+  // The stand-in writes its store at a store request after a new achievement; the style writer it uses
+  // logs its making.
   EXPECT_THAT(cap.Out(),
               ::testing::MatchesRegex("\\([0-9]+:SetAchievement\\) died\nStyleManager::StyleManager\n"
-                                      "\\([0-9]+:SetAchievement\\) died\nStyleManager::StyleManager\n"
+                                      "\\([0-9]+:SetAchievement\\) died\n"
                                       "\\([0-9]+:SetAchievement\\) killed friendly\n"
                                       "StyleManager::StyleManager\n"));
 }

@@ -274,8 +274,9 @@ TEST_F(StandinTest, ASecondServiceServesWhatWasStored) {
   EXPECT_EQ(standin::TheService().store.Achievements(), (std::set<std::string>{"died", "killed friendly"}));
 }
 
-// While the service runs, the file is written when the program stores its stats and at the pump after
-// an upload that changed a score (a burst of uploads written once); an unchanged score writes nothing.
+// While the service runs, the file is written when the program stores its stats after a new achievement
+// and at the pump after an upload that changed a score (a burst of uploads written once); an unchanged
+// score or an achievement set before writes nothing.
 TEST_F(StandinTest, StoredStatsAndChangedScoresReachTheFileAtOnce) {
   const std::string died = "achievements{\n  achievement_1=died;\n}\n";
   SteamUserStats()->SetAchievement("died");
@@ -298,6 +299,10 @@ TEST_F(StandinTest, StoredStatsAndChangedScoresReachTheFileAtOnce) {
   c.Upload(board, 8);
   SteamAPI_RunCallbacks();
   EXPECT_EQ(access(StorePath().c_str(), F_OK), -1) << "no better score, nothing written";
+  // The game reports an achievement and stores the stats at every scoring event.
+  SteamUserStats()->SetAchievement("died");
+  EXPECT_TRUE(SteamUserStats()->StoreStats());
+  EXPECT_EQ(access(StorePath().c_str(), F_OK), -1) << "an achievement set before, nothing written";
 }
 
 TEST_F(StandinTest, ABrokenStoreIsSetAsideNeverOverwritten) {
