@@ -39,7 +39,8 @@ artifacts=$2
 check() { python3 "$root/tools/e2e_check.py" "$@"; }
 shares() { python3 "$root/tools/frame_shares.py" "$@"; }
 # The flight gate on the start view and the flight's picture (its test feeds it blank pictures). The
-# minimums are low: a flight that turns the craft away from the arena shows about 2 % lit pixels.
+# minimums only reject a blank picture: a flight that turns the craft away from the arena shows the HUD
+# and a few distant points, 0.9 % lit in one run, and how far it turns depends on the frame rate.
 flight_gate=(--min-lit 0.3 --max-saturated 5 --min-varied 0.5 --min-changed 2)
 
 die() {

@@ -21,8 +21,9 @@ std::string TooLarge(size_t limit) {
 bool ReadAndClose(int fd, size_t limit, std::string* text, std::string* why) {
   text->clear();
   struct stat st;
-  bool fits = fstat(fd, &st) != 0 || static_cast<unsigned long long>(st.st_size) <= limit;
-  if (fits && st.st_size > 0) text->reserve(static_cast<size_t>(st.st_size));
+  const bool measured = fstat(fd, &st) == 0;
+  bool fits = !measured || static_cast<unsigned long long>(st.st_size) <= limit;
+  if (measured && fits && st.st_size > 0) text->reserve(static_cast<size_t>(st.st_size));
   char block[4096];
   ssize_t n = 0;
   while (fits && ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))) {
