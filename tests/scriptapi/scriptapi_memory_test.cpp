@@ -41,6 +41,13 @@ TEST_F(ScriptMemoryTest, ACallRefusedAtTheLimitKeepsNothing) {
     size_t left;
     const char* message;
   } cases[] = {
+      // Room for the charge of an 8 x 8 render, or for the text made of a number, not for both.
+      {"RenderImage text", "RenderImage('image_with_a_long_name.png', 8, 8, 1, 2, 0, 0)", 8 * 8 * 64,
+       "script:1: RenderImage : memory limit exceeded"},
+      {"RenderScreenshot name", "RenderScreenshot(123456789012345678, 8, 8)", 8 * 8 * 64,
+       "script:1: RenderScreenshot : memory limit exceeded"},
+      {"GetShader fragment", "GetShader('shaders/a_vertex_shader_with_a_long_name.vert', 5)", 0,
+       "not enough memory"},
       // Room for the frames, not for their tables.
       {"PolyhedraTransforms", "PolyhedraTransforms(0, 7)", size_t{8} << 20, "not enough memory"},
   };
