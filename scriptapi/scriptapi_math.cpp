@@ -1,7 +1,9 @@
 // Script API: vectors, quaternions and poses as Lua tables, and the corner frames of regular solids.
 // A vector is {x, y, z}, a quaternion {w, x, y, z}, a matrix 16 numbers column by column.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <lua.hpp>
 #include <vector>
 
@@ -85,6 +87,13 @@ std::vector<std::array<float, 4>> SolidFrames(int kind, int subdivisions) {
   return out;
 }
 
+// Corner frames of the solid before any subdivision: one per half-edge.
+size_t SolidCorners(int kind) {
+  HalfEdgeMesh mesh;
+  mesh.MakeSolid(kind);
+  return mesh.half_edges.size();
+}
+
 // The log lines carry this function's name.
 void CrossProd_(const double a[3], const double b[3]) {
   for (const double* v : {a, b}) {
@@ -115,14 +124,22 @@ int PolyhedraTransforms(lua_State* L) {
   const int kind = static_cast<int>(lua_tointeger(L, 1));
   const int subdivisions = argc == 2 ? static_cast<int>(lua_tointeger(L, 2)) : 0;
   // Each subdivision quadruples the corners, and the time and memory of building them.
-  size_t corners = SolidFrames(kind, 0).size();
+  size_t corners = SolidCorners(kind);
   for (int n = 0; n < subdivisions && corners <= kMaxSolidCorners; ++n) corners *= 4;
   if (corners > kMaxSolidCorners) return ScriptTimeUp(L);
-  // The mesh throws for a face that is not a triangle; the registration turns that into a Lua error.
-  const std::vector<std::array<float, 4>> frames = SolidFrames(kind, subdivisions);
-  lua_createtable(L, static_cast<int>(frames.size()), 0);
-  for (size_t i = 0; i < frames.size(); ++i) {
-    PushEntries(L, 4, frames[i].data());
+  // The frames are copied into Lua's memory before the tables are built: no vector may be alive
+  // while a Lua call raises. The mesh throws for a face that is not a triangle; the registration
+  // turns that into a Lua error.
+  auto* quaternions =
+      static_cast<std::array<float, 4>*>(lua_newuserdata(L, corners * sizeof(std::array<float, 4>)));
+  {
+    const std::vector<std::array<float, 4>> frames = SolidFrames(kind, subdivisions);
+    corners = std::min(corners, frames.size());
+    std::copy(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(corners), quaternions);
+  }
+  lua_createtable(L, static_cast<int>(corners), 0);
+  for (size_t i = 0; i < corners; ++i) {
+    PushEntries(L, 4, quaternions[i].data());
     lua_rawseti(L, -2, static_cast<int>(i + 1));
   }
   return 1;

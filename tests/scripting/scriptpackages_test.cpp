@@ -249,6 +249,37 @@ TEST_F(PackageTest, ArgumentErrors) {
   ASSERT_EQ(Run("fb:delete()"), "");
 }
 
+// A call tolua refuses gives back the memory counted for it: with the charges kept, these refusals alone
+// would pass the script's memory limit and the last render target would be refused.
+TEST_F(PackageTest, RefusedCallsGiveBackTheirMemory) {
+  const char* kNew = "error in function 'new'.\n     argument #4 is 'string'; 'boolean' expected.\n";
+  struct Case {
+    const char* name;
+    const char* setup;
+    const char* call;
+    int times;
+    const char* message;
+  } cases[] = {
+      {"new", "", "TextureFramebuffer.new, TextureFramebuffer, 4096, 4096, 'x'", 3, kNew},
+      {"new_local", "", "TextureFramebuffer.new_local, TextureFramebuffer, 4096, 4096, 'x'", 3, kNew},
+      {"call", "", "TextureFramebuffer, 4096, 4096, 'x'", 3, kNew},
+      {"Resize", "fb = TextureFramebuffer:new(4, 4)", "fb.Resize, fb, 4096, 4096, 1", 3,
+       "error in function 'Resize'.\n     argument #4 is 'number'; '[no object]' expected.\n"},
+      {"SaveImage", "fb = TextureFramebuffer:new(2048, 2048)", "fb.SaveImage, fb, {}", 100,
+       "error in function 'SaveImage'.\n     argument #2 is 'table'; 'string' expected.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Run(c.setup), "");
+    ASSERT_EQ(Run(std::string("for i = 1, ") + std::to_string(c.times) + " do ok, message = pcall(" + c.call +
+                  ") assert(not ok) end"),
+              "");
+    EXPECT_EQ(Eval("message"), c.message);
+    EXPECT_EQ(Run("after = TextureFramebuffer:new(2048, 2048) after:delete()"), "");
+    ASSERT_EQ(Run("if fb then fb:delete() fb = nil end"), "");
+  }
+}
+
 // A GL failure throws in the texture code; the script sees a Lua error and the program goes on.
 TEST_F(PackageTest, GlFailuresAreLuaErrors) {
   const int saved_format = render_target_format;
