@@ -88,6 +88,19 @@ void Own(lua_State* L, std::set<GLuint>& names, GLuint name, const char* fn) {
   names.insert(name);
 }
 
+size_t ImageBytes(size_t w, size_t h) {
+  const size_t texels = h && w > SIZE_MAX / kGlTexelBytes / h ? SIZE_MAX / kGlTexelBytes : w * h;
+  return texels * kGlTexelBytes;
+}
+
+// What the level of the texture bound to target counts.
+size_t& ImageCount(lua_State* L, GLenum target, GLint level) {
+  const GLenum binding = Binding(target);
+  GLint name = 0;
+  if (binding) glGetIntegerv(binding, &name);
+  return LedgerOf(L).images[std::make_tuple(static_cast<GLuint>(name), target, level)];
+}
+
 }  // namespace
 
 void GlCharge(lua_State* L, size_t bytes, const char* fn) {
@@ -97,21 +110,31 @@ void GlCharge(lua_State* L, size_t bytes, const char* fn) {
 void GlChargeTexImage(lua_State* L, GLenum target, GLint level, GLint width, GLint height, GLint border,
                       const char* fn) {
   if (IsProxy(target)) return;
-  const GLenum binding = Binding(target);
-  GLint name = 0;
-  if (binding) glGetIntegerv(binding, &name);
   const size_t w = Side(width, border);
   const size_t h = target == GL_TEXTURE_1D ? 1 : Side(height, border);
-  const size_t texels = h && w > SIZE_MAX / kGlTexelBytes / h ? SIZE_MAX / kGlTexelBytes : w * h;
-  const size_t bytes = texels * kGlTexelBytes;
-  Ledger& ledger = LedgerOf(L);
-  size_t& counted = ledger.images[std::make_tuple(static_cast<GLuint>(name), target, level)];
+  const size_t bytes = ImageBytes(w, h);
+  size_t& counted = ImageCount(L, target, level);
   if (bytes > counted) {
     GlCharge(L, bytes - counted, fn);
-  } else {
-    RefundScriptMemory(ScriptMemoryAccount(L), counted - bytes);
+    counted = bytes;
   }
-  counted = bytes;
+}
+
+void GlSettleTexImage(lua_State* L, GLenum target, GLint level) {
+  if (IsProxy(target) || GlListRecorded()) return;
+  // OpenGL records no error while one is pending, and takes these targets and levels when the call did.
+  GLint w = 0;
+  GLint h = 0;
+  if (Binding(target) && level >= 0 && level < 32) {
+    glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(target, level, GL_TEXTURE_HEIGHT, &h);
+  }
+  const size_t held = ImageBytes(Side(w, 0), Side(h, 0));
+  size_t& counted = ImageCount(L, target, level);
+  if (held < counted) {
+    RefundScriptMemory(ScriptMemoryAccount(L), counted - held);
+    counted = held;
+  }
 }
 
 void GlNoteBindTexture(lua_State* L, GLuint name) {

@@ -19,11 +19,14 @@ constexpr size_t kGlNameBytes = 64;
 // unless the bytes fit the script's limit; they are counted then.
 void GlCharge(lua_State* L, size_t bytes, const char* fn);
 
-// Before a texture image call: counts the image (width, height and depth with the border, 0 for a
-// dimension the target lacks taken as 1) at the level of the texture bound to target, giving back what
-// the image there counted before. Proxy targets take nothing.
+// Before a texture image call: counts the image (width and height with the border, a 1D target taken
+// as one row) at the level of the texture bound to target when it is larger than what the level counts
+// already, so the call is refused before OpenGL takes it. Proxy targets take nothing.
 void GlChargeTexImage(lua_State* L, GLenum target, GLint level, GLint width, GLint height, GLint border,
                       const char* fn);
+// After the call: the level counts what OpenGL holds there, the call accepted or not. Leaves OpenGL's
+// error state as the call left it. While a list is recorded the level keeps the larger count.
+void GlSettleTexImage(lua_State* L, GLenum target, GLint level);
 // Before BindTexture: a name that is no texture yet becomes the script's.
 void GlNoteBindTexture(lua_State* L, GLuint name);
 void GlNoteGenTextures(lua_State* L, const GLuint* names, size_t count);

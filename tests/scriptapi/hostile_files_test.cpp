@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -226,6 +227,31 @@ TEST_F(HostileFilesTest, KeptArraysCountAgainstTheLimit) {
   }
   EXPECT_EQ(Run("gl.DeleteTextures(t) gl.VertexPointer(v, 4) gl.VertexPointer(nil) v = nil b = nil"), "");
   hostile::ExpectHostGoesOn(*lua);
+}
+
+// A texture call OpenGL refuses leaves the level counting what OpenGL still holds there: a refused
+// small image (border 2) after a large one gives nothing back, and the error stays for gl.GetError. One
+// it accepts gives back the difference.
+TEST_F(HostileFilesTest, ARefusedTextureCallKeepsTheImageCounted) {
+  const std::string load =
+      "b = b or gl.NewBuffer(4096 * 4096) t = t or gl.GenTextures(12) for i = 1, 12 do "
+      "gl.BindTexture('TEXTURE_2D', t[i]) "
+      "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 4096, 4096, 0, 'ALPHA', 'UNSIGNED_BYTE', b) "
+      "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 1, 1, %d, 'ALPHA', 'UNSIGNED_BYTE', b) end";
+  char code[512];
+  std::snprintf(code, sizeof code, load.c_str(), 0);
+  ASSERT_EQ(Run(code), "");
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+  ASSERT_EQ(Run("gl.DeleteTextures(t) t = nil"), "");
+  std::snprintf(code, sizeof code, load.c_str(), 2);
+  RunCases({{"refused after a large image", code,
+             "script:1: memory limit exceeded in call to function 'gl.TexImage2D'"}});
+  ASSERT_EQ(Run("gl.BindTexture('TEXTURE_2D', t[1]) "
+                "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 1, 1, 2, 'ALPHA', 'UNSIGNED_BYTE', b)"),
+            "");
+  EXPECT_EQ(Eval("gl.GetError()"), "INVALID_VALUE");
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+  EXPECT_EQ(Eval("gl.GetTexLevelParameter('TEXTURE_2D', 0, 'TEXTURE_WIDTH')"), "4096");
 }
 
 // Settings a script keeps are bounded in number, depth and size; whatever it was refused, the settings
