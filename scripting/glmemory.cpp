@@ -82,9 +82,9 @@ size_t ArgumentBytes(lua_State* L) {
   return bytes;
 }
 
-void Own(lua_State* L, std::set<GLuint>& names, GLuint name, const char* fn) {
+void Own(lua_State* L, std::set<GLuint>& names, GLuint name, size_t bytes, const char* fn) {
   if (name == 0 || names.count(name)) return;
-  GlCharge(L, kGlNameBytes, fn);
+  GlCharge(L, bytes, fn);
   names.insert(name);
 }
 
@@ -138,12 +138,12 @@ void GlSettleTexImage(lua_State* L, GLenum target, GLint level) {
 }
 
 void GlNoteBindTexture(lua_State* L, GLuint name) {
-  if (name != 0 && !glIsTexture(name)) Own(L, LedgerOf(L).textures, name, "BindTexture");
+  if (name != 0 && !glIsTexture(name)) Own(L, LedgerOf(L).textures, name, kGlTextureNameBytes, "BindTexture");
 }
 
 void GlNoteGenTextures(lua_State* L, const GLuint* names, size_t count) {
   Ledger& ledger = LedgerOf(L);
-  for (size_t i = 0; i < count; ++i) Own(L, ledger.textures, names[i], "GenTextures");
+  for (size_t i = 0; i < count; ++i) Own(L, ledger.textures, names[i], kGlTextureNameBytes, "GenTextures");
 }
 
 void GlForgetTextures(lua_State* L, const GLuint* names, size_t count) {
@@ -157,13 +157,13 @@ void GlForgetTextures(lua_State* L, const GLuint* names, size_t count) {
       ++last;
     }
     ledger.images.erase(first, last);
-    if (ledger.textures.erase(names[i])) RefundScriptMemory(account, kGlNameBytes);
+    if (ledger.textures.erase(names[i])) RefundScriptMemory(account, kGlTextureNameBytes);
   }
 }
 
 void GlNoteNewList(lua_State* L, GLuint list, bool existed) {
   Ledger& ledger = LedgerOf(L);
-  if (!existed) Own(L, ledger.own_lists, list, "NewList");
+  if (!existed) Own(L, ledger.own_lists, list, kGlListNameBytes, "NewList");
   size_t& counted = ledger.lists[list];
   RefundScriptMemory(ScriptMemoryAccount(L), counted);
   counted = 0;
@@ -171,7 +171,7 @@ void GlNoteNewList(lua_State* L, GLuint list, bool existed) {
 
 void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range) {
   if (first == 0 || range <= 0) return;
-  GlCharge(L, kGlNameBytes, "GenLists");
+  GlCharge(L, kGlListNameBytes, "GenLists");
   LedgerOf(L).generated.emplace_back(first, range);
 }
 
@@ -184,7 +184,7 @@ void GlForgetLists(lua_State* L, GLuint first, GLsizei range) {
     it = ledger.lists.erase(it);
   }
   for (auto it = ledger.own_lists.lower_bound(first); it != ledger.own_lists.end() && *it < end;) {
-    RefundScriptMemory(account, kGlNameBytes);
+    RefundScriptMemory(account, kGlListNameBytes);
     it = ledger.own_lists.erase(it);
   }
 }

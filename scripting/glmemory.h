@@ -10,10 +10,12 @@
 
 // Counted for each texel of a texture image, whatever its format: what the largest formats take.
 constexpr size_t kGlTexelBytes = 16;
-// Counted for each call compiled into a display list, besides the tables, buffers and strings given,
-// and for each texture or list name kept for deleting at the close.
+// Counted for each call compiled into a display list, besides the tables, buffers and strings given.
 constexpr size_t kGlListCallBytes = 64;
-constexpr size_t kGlNameBytes = 64;
+// Counted for each texture name and each display-list name (a GenLists range once) the script makes:
+// what the driver keeps for one.
+constexpr size_t kGlTextureNameBytes = 2048;
+constexpr size_t kGlListNameBytes = 160;
 
 // Raises "memory limit exceeded in call to function 'gl.<fn>'" after releasing the temporary arrays,
 // unless the bytes fit the script's limit; they are counted then.
