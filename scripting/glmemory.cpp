@@ -1,5 +1,6 @@
 #include "scripting/glmemory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <new>
@@ -171,7 +172,7 @@ void GlNoteNewList(lua_State* L, GLuint list, bool existed) {
 
 void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range) {
   if (first == 0 || range <= 0) return;
-  GlCharge(L, kGlListNameBytes, "GenLists");
+  GlCharge(L, kGlListNameBytes * static_cast<size_t>(range), "GenLists");
   LedgerOf(L).generated.emplace_back(first, range);
 }
 
@@ -187,6 +188,22 @@ void GlForgetLists(lua_State* L, GLuint first, GLsizei range) {
     RefundScriptMemory(account, kGlListNameBytes);
     it = ledger.own_lists.erase(it);
   }
+  // What is left of each generated range outside [first, end).
+  std::vector<std::pair<GLuint, GLsizei>> kept;
+  for (const auto& generated : ledger.generated) {
+    const GLuint from = generated.first;
+    const GLuint to = from + static_cast<GLuint>(generated.second);
+    const GLuint cut_from = std::max(from, first);
+    const GLuint cut_to = std::min(to, end);
+    if (cut_from >= cut_to) {
+      kept.push_back(generated);
+      continue;
+    }
+    RefundScriptMemory(account, kGlListNameBytes * (cut_to - cut_from));
+    if (from < cut_from) kept.emplace_back(from, static_cast<GLsizei>(cut_from - from));
+    if (cut_to < to) kept.emplace_back(cut_to, static_cast<GLsizei>(to - cut_to));
+  }
+  ledger.generated = std::move(kept);
 }
 
 int GlCountedCall(lua_State* L) {

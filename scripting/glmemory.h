@@ -12,8 +12,8 @@
 constexpr size_t kGlTexelBytes = 16;
 // Counted for each call compiled into a display list, besides the tables, buffers and strings given.
 constexpr size_t kGlListCallBytes = 64;
-// Counted for each texture name and each display-list name (a GenLists range once) the script makes:
-// what the driver keeps for one.
+// Counted for each texture name and each display-list name the script makes (a GenLists range counts
+// each of its names): what the driver keeps for one.
 constexpr size_t kGlTextureNameBytes = 2048;
 constexpr size_t kGlListNameBytes = 160;
 
@@ -40,6 +40,8 @@ void GlForgetTextures(lua_State* L, const GLuint* names, size_t count);
 // again or deleted.
 void GlNoteNewList(lua_State* L, GLuint list, bool existed);
 void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range);
+// Before DeleteLists: gives back what the lists counted and forgets the names of GenLists ranges
+// inside [first, first + range), so the close does not delete them again.
 void GlForgetLists(lua_State* L, GLuint first, GLsizei range);
 
 // Every gl call goes through this closure (upvalue 1 the call, upvalue 2 its name): while a list is

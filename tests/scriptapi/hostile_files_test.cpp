@@ -256,7 +256,7 @@ TEST_F(HostileFilesTest, ARefusedTextureCallKeepsTheImageCounted) {
   EXPECT_EQ(Eval("gl.GetTexLevelParameter('TEXTURE_2D', 0, 'TEXTURE_WIDTH')"), "4096");
 }
 
-// Each texture name and render target counts what the driver keeps for it: with
+// Each texture name, display-list name and render target counts what the driver keeps for it: with
 // 16 MiB left, a flood of each ends with its memory error after at most 16 MiB of them, and what the
 // script deletes is given back for the next flood.
 TEST_F(HostileFilesTest, FloodsOfNativeObjectsStopAtTheLimit) {
@@ -286,6 +286,8 @@ TEST_F(HostileFilesTest, FloodsOfNativeObjectsStopAtTheLimit) {
       {"bound texture names", "made[k] = 1e6 + k gl.BindTexture('TEXTURE_2D', made[k])",
        "gl.DeleteTextures({made[i]})", "script:1: memory limit exceeded in call to function 'gl.BindTexture'",
        kGlTextureNameBytes, 1},
+      {"display-list names", "made[k] = gl.GenLists(1000)", "gl.DeleteLists(made[i], 1000)",
+       "script:1: memory limit exceeded in call to function 'gl.GenLists'", kGlListNameBytes, 1000},
       {"render targets", "made[k] = TextureFramebuffer:new(0, 0)", "made[i]:delete()",
        "TextureFramebuffer:new : memory limit exceeded", kScriptImageBytes, 1},
   };
@@ -308,6 +310,27 @@ TEST_F(HostileFilesTest, FloodsOfNativeObjectsStopAtTheLimit) {
     }
   }
   hostile::ExpectHostGoesOn(*lua);
+}
+
+// Display lists the script deleted, or the part of a range it deleted, are not deleted again when its
+// state closes: the game's own list made since under one of those names survives the close.
+TEST_F(HostileFilesTest, ListsAScriptDeletedAreNotDeletedAgainAtTheClose) {
+  ASSERT_EQ(Run("whole = gl.GenLists(3) gl.DeleteLists(whole, 3) part = gl.GenLists(10) "
+                "gl.DeleteLists(part + 3, 4)"),
+            "");
+  const auto whole = static_cast<GLuint>(std::stoul(Eval("whole")));
+  const auto part = static_cast<GLuint>(std::stoul(Eval("part")));
+  for (GLuint list : {whole + 1, part + 4}) {
+    glNewList(list, GL_COMPILE);
+    glEndList();
+  }
+  lua.reset();
+  EXPECT_TRUE(glIsList(whole + 1));
+  EXPECT_TRUE(glIsList(part + 4));
+  EXPECT_FALSE(glIsList(part + 2));
+  EXPECT_FALSE(glIsList(part + 7));
+  glDeleteLists(whole + 1, 1);
+  glDeleteLists(part + 4, 1);
 }
 
 // Settings a script keeps are bounded in number, depth and size; whatever it was refused, the settings
