@@ -1,5 +1,6 @@
 #include "scripting/glmemory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <new>
@@ -82,10 +83,23 @@ size_t ArgumentBytes(lua_State* L) {
   return bytes;
 }
 
-void Own(lua_State* L, std::set<GLuint>& names, GLuint name, const char* fn) {
+void Own(lua_State* L, std::set<GLuint>& names, GLuint name, size_t bytes, const char* fn) {
   if (name == 0 || names.count(name)) return;
-  GlCharge(L, kGlNameBytes, fn);
+  GlCharge(L, bytes, fn);
   names.insert(name);
+}
+
+size_t ImageBytes(size_t w, size_t h) {
+  const size_t texels = h && w > SIZE_MAX / kGlTexelBytes / h ? SIZE_MAX / kGlTexelBytes : w * h;
+  return texels * kGlTexelBytes;
+}
+
+// What the level of the texture bound to target counts.
+size_t& ImageCount(lua_State* L, GLenum target, GLint level) {
+  const GLenum binding = Binding(target);
+  GLint name = 0;
+  if (binding) glGetIntegerv(binding, &name);
+  return LedgerOf(L).images[std::make_tuple(static_cast<GLuint>(name), target, level)];
 }
 
 }  // namespace
@@ -97,30 +111,40 @@ void GlCharge(lua_State* L, size_t bytes, const char* fn) {
 void GlChargeTexImage(lua_State* L, GLenum target, GLint level, GLint width, GLint height, GLint border,
                       const char* fn) {
   if (IsProxy(target)) return;
-  const GLenum binding = Binding(target);
-  GLint name = 0;
-  if (binding) glGetIntegerv(binding, &name);
   const size_t w = Side(width, border);
   const size_t h = target == GL_TEXTURE_1D ? 1 : Side(height, border);
-  const size_t texels = h && w > SIZE_MAX / kGlTexelBytes / h ? SIZE_MAX / kGlTexelBytes : w * h;
-  const size_t bytes = texels * kGlTexelBytes;
-  Ledger& ledger = LedgerOf(L);
-  size_t& counted = ledger.images[std::make_tuple(static_cast<GLuint>(name), target, level)];
+  const size_t bytes = ImageBytes(w, h);
+  size_t& counted = ImageCount(L, target, level);
   if (bytes > counted) {
     GlCharge(L, bytes - counted, fn);
-  } else {
-    RefundScriptMemory(ScriptMemoryAccount(L), counted - bytes);
+    counted = bytes;
   }
-  counted = bytes;
+}
+
+void GlSettleTexImage(lua_State* L, GLenum target, GLint level) {
+  if (IsProxy(target) || GlListRecorded()) return;
+  // OpenGL records no error while one is pending, and takes these targets and levels when the call did.
+  GLint w = 0;
+  GLint h = 0;
+  if (Binding(target) && level >= 0 && level < 32) {
+    glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(target, level, GL_TEXTURE_HEIGHT, &h);
+  }
+  const size_t held = ImageBytes(Side(w, 0), Side(h, 0));
+  size_t& counted = ImageCount(L, target, level);
+  if (held < counted) {
+    RefundScriptMemory(ScriptMemoryAccount(L), counted - held);
+    counted = held;
+  }
 }
 
 void GlNoteBindTexture(lua_State* L, GLuint name) {
-  if (name != 0 && !glIsTexture(name)) Own(L, LedgerOf(L).textures, name, "BindTexture");
+  if (name != 0 && !glIsTexture(name)) Own(L, LedgerOf(L).textures, name, kGlTextureNameBytes, "BindTexture");
 }
 
 void GlNoteGenTextures(lua_State* L, const GLuint* names, size_t count) {
   Ledger& ledger = LedgerOf(L);
-  for (size_t i = 0; i < count; ++i) Own(L, ledger.textures, names[i], "GenTextures");
+  for (size_t i = 0; i < count; ++i) Own(L, ledger.textures, names[i], kGlTextureNameBytes, "GenTextures");
 }
 
 void GlForgetTextures(lua_State* L, const GLuint* names, size_t count) {
@@ -134,13 +158,13 @@ void GlForgetTextures(lua_State* L, const GLuint* names, size_t count) {
       ++last;
     }
     ledger.images.erase(first, last);
-    if (ledger.textures.erase(names[i])) RefundScriptMemory(account, kGlNameBytes);
+    if (ledger.textures.erase(names[i])) RefundScriptMemory(account, kGlTextureNameBytes);
   }
 }
 
 void GlNoteNewList(lua_State* L, GLuint list, bool existed) {
   Ledger& ledger = LedgerOf(L);
-  if (!existed) Own(L, ledger.own_lists, list, "NewList");
+  if (!existed) Own(L, ledger.own_lists, list, kGlListNameBytes, "NewList");
   size_t& counted = ledger.lists[list];
   RefundScriptMemory(ScriptMemoryAccount(L), counted);
   counted = 0;
@@ -148,7 +172,7 @@ void GlNoteNewList(lua_State* L, GLuint list, bool existed) {
 
 void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range) {
   if (first == 0 || range <= 0) return;
-  GlCharge(L, kGlNameBytes, "GenLists");
+  GlCharge(L, kGlListNameBytes * static_cast<size_t>(range), "GenLists");
   LedgerOf(L).generated.emplace_back(first, range);
 }
 
@@ -161,9 +185,25 @@ void GlForgetLists(lua_State* L, GLuint first, GLsizei range) {
     it = ledger.lists.erase(it);
   }
   for (auto it = ledger.own_lists.lower_bound(first); it != ledger.own_lists.end() && *it < end;) {
-    RefundScriptMemory(account, kGlNameBytes);
+    RefundScriptMemory(account, kGlListNameBytes);
     it = ledger.own_lists.erase(it);
   }
+  // What is left of each generated range outside [first, end).
+  std::vector<std::pair<GLuint, GLsizei>> kept;
+  for (const auto& generated : ledger.generated) {
+    const GLuint from = generated.first;
+    const GLuint to = from + static_cast<GLuint>(generated.second);
+    const GLuint cut_from = std::max(from, first);
+    const GLuint cut_to = std::min(to, end);
+    if (cut_from >= cut_to) {
+      kept.push_back(generated);
+      continue;
+    }
+    RefundScriptMemory(account, kGlListNameBytes * (cut_to - cut_from));
+    if (from < cut_from) kept.emplace_back(from, static_cast<GLsizei>(cut_from - from));
+    if (cut_to < to) kept.emplace_back(cut_to, static_cast<GLsizei>(to - cut_to));
+  }
+  ledger.generated = std::move(kept);
 }
 
 int GlCountedCall(lua_State* L) {

@@ -10,20 +10,25 @@
 
 // Counted for each texel of a texture image, whatever its format: what the largest formats take.
 constexpr size_t kGlTexelBytes = 16;
-// Counted for each call compiled into a display list, besides the tables, buffers and strings given,
-// and for each texture or list name kept for deleting at the close.
+// Counted for each call compiled into a display list, besides the tables, buffers and strings given.
 constexpr size_t kGlListCallBytes = 64;
-constexpr size_t kGlNameBytes = 64;
+// Counted for each texture name and each display-list name the script makes (a GenLists range counts
+// each of its names): what the driver keeps for one.
+constexpr size_t kGlTextureNameBytes = 2048;
+constexpr size_t kGlListNameBytes = 160;
 
 // Raises "memory limit exceeded in call to function 'gl.<fn>'" after releasing the temporary arrays,
 // unless the bytes fit the script's limit; they are counted then.
 void GlCharge(lua_State* L, size_t bytes, const char* fn);
 
-// Before a texture image call: counts the image (width, height and depth with the border, 0 for a
-// dimension the target lacks taken as 1) at the level of the texture bound to target, giving back what
-// the image there counted before. Proxy targets take nothing.
+// Before a texture image call: counts the image (width and height with the border, a 1D target taken
+// as one row) at the level of the texture bound to target when it is larger than what the level counts
+// already, so the call is refused before OpenGL takes it. Proxy targets take nothing.
 void GlChargeTexImage(lua_State* L, GLenum target, GLint level, GLint width, GLint height, GLint border,
                       const char* fn);
+// After the call: the level counts what OpenGL holds there, the call accepted or not. Leaves OpenGL's
+// error state as the call left it. While a list is recorded the level keeps the larger count.
+void GlSettleTexImage(lua_State* L, GLenum target, GLint level);
 // Before BindTexture: a name that is no texture yet becomes the script's.
 void GlNoteBindTexture(lua_State* L, GLuint name);
 void GlNoteGenTextures(lua_State* L, const GLuint* names, size_t count);
@@ -35,6 +40,8 @@ void GlForgetTextures(lua_State* L, const GLuint* names, size_t count);
 // again or deleted.
 void GlNoteNewList(lua_State* L, GLuint list, bool existed);
 void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range);
+// Before DeleteLists: gives back what the lists counted and forgets the names of GenLists ranges
+// inside [first, first + range), so the close does not delete them again.
 void GlForgetLists(lua_State* L, GLuint first, GLsizei range);
 
 // Every gl call goes through this closure (upvalue 1 the call, upvalue 2 its name): while a list is

@@ -72,12 +72,14 @@ int GlCopyTexImage(lua_State* L) {
     GlChargeTexImage(L, GL_TEXTURE_1D, level, width, 1, 0, "CopyTexImage");
     GlListAddPixels(width, 1);
     glCopyTexImage1D(GL_TEXTURE_1D, level, internal, x, y, width, 0);
+    GlSettleTexImage(L, GL_TEXTURE_1D, level);
   } else {
     GLsizei height = GlInt(L, 6, "CopyTexImage");
     GLint border = lua_isnoneornil(L, 7) ? 0 : GlInt(L, 7, "CopyTexImage");
     GlChargeTexImage(L, GL_TEXTURE_2D, level, width, height, border, "CopyTexImage");
     GlListAddPixels(width, height);
     glCopyTexImage2D(GL_TEXTURE_2D, level, internal, x, y, width, height, border);
+    GlSettleTexImage(L, GL_TEXTURE_2D, level);
   }
   return 0;
 }
@@ -215,6 +217,7 @@ int GlTexImage(lua_State* L) {
                  image.pixels.data);
   }
   EndPackedPixels(&packed);
+  GlSettleTexImage(L, image.height ? GL_TEXTURE_2D : GL_TEXTURE_1D, level);
   GlFreeArray(image.pixels, GlStorage::kTemporary);
   return 0;
 }
@@ -231,6 +234,7 @@ int GlTexImage1D(lua_State* L) {
   GlChargeTexImage(L, target, level, width, 1, border, "TexImage1D");
   GlListAddPixels(width, 1);
   glTexImage1D(target, level, internal, width, border, format, type, pixels);
+  GlSettleTexImage(L, target, level);
   return 0;
 }
 
@@ -247,6 +251,7 @@ int GlTexImage2D(lua_State* L) {
   GlChargeTexImage(L, target, level, width, height, border, "TexImage2D");
   GlListAddPixels(width, height);
   glTexImage2D(target, level, internal, width, height, border, format, type, pixels);
+  GlSettleTexImage(L, target, level);
   return 0;
 }
 

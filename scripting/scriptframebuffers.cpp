@@ -70,7 +70,8 @@ size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel
   if (!(width >= 0 && width <= kMaxScriptImageSide && height >= 0 && height <= kMaxScriptImageSide)) {
     return luaL_error(L, "%s : width and height must lie between 0 and %d", fn, kMaxScriptImageSide);
   }
-  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * pixel_bytes;
+  const size_t bytes =
+      kScriptImageBytes + static_cast<size_t>(width) * static_cast<size_t>(height) * pixel_bytes;
   if (!ChargeScriptMemory(L, bytes)) return luaL_error(L, "%s : memory limit exceeded", fn);
   return bytes;
 }

@@ -17,13 +17,16 @@ constexpr int kMaxScriptImageSide = 8192;
 constexpr size_t kFramebufferPixelBytes = kGlTexelBytes + 4;
 constexpr size_t kSavedPixelBytes = 3;
 constexpr size_t kRenderPixelBytes = 64;
+// Counted besides the pixels for each render target or image: what its GL objects take when empty.
+constexpr size_t kScriptImageBytes = 16 * 1024;
 
 // Pixels of one image a script renders or saves: the PNG writer encodes it inside one call that the
 // script's time limit cannot end.
 constexpr double kMaxScriptImagePixels = 1 << 24;
 
-// Counts width x height pixels of pixel_bytes against the script's memory limit for the call fn; raises
-// "<fn> : width and height must lie between 0 and 8192" or "<fn> : memory limit exceeded" instead.
+// Counts kScriptImageBytes and width x height pixels of pixel_bytes against the script's memory limit
+// for the call fn; raises "<fn> : width and height must lie between 0 and 8192" or "<fn> : memory limit
+// exceeded" instead.
 // Gives the bytes counted, given back by RefundScriptMemory.
 size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn);
 // The same for an image the PNG writer will write, first ending the call with the time-limit error

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "audio/soundbuffers.h"
 #include "glhelper/config/option.h"
 #include "glhelper/config/stylemanager.h"
+#include "scripting/glmemory.h"
+#include "scripting/scriptframebuffers.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scriptapi/hostile_host.h"
 #include "tests/scripting/script_fixture.h"
@@ -215,7 +218,7 @@ TEST_F(HostileFilesTest, KeptArraysCountAgainstTheLimit) {
   ASSERT_EQ(
       Run("b = gl.NewBuffer(4096 * 4096) v = {} for i = 1, 1e6 do v[i] = i end "
           "t = gl.GenTextures(4) "
-          "local room = 2^30 - collectgarbage('count') * 1024 - 4 * 64 - 3 * 2^28 - 2^20 "
+          "local room = 2^30 - collectgarbage('count') * 1024 - 4 * 2048 - 3 * 2^28 - 2^20 "
           "for i = 1, 4 do gl.BindTexture('TEXTURE_2D', t[i]) "
           "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 4096, i < 4 and 4096 or math.floor(room / 2^16), 0, "
           "'ALPHA', 'UNSIGNED_BYTE', b) end"),
@@ -226,6 +229,108 @@ TEST_F(HostileFilesTest, KeptArraysCountAgainstTheLimit) {
   }
   EXPECT_EQ(Run("gl.DeleteTextures(t) gl.VertexPointer(v, 4) gl.VertexPointer(nil) v = nil b = nil"), "");
   hostile::ExpectHostGoesOn(*lua);
+}
+
+// A texture call OpenGL refuses leaves the level counting what OpenGL still holds there: a refused
+// small image (border 2) after a large one gives nothing back, and the error stays for gl.GetError. One
+// it accepts gives back the difference.
+TEST_F(HostileFilesTest, ARefusedTextureCallKeepsTheImageCounted) {
+  const std::string load =
+      "b = b or gl.NewBuffer(4096 * 4096) t = t or gl.GenTextures(12) for i = 1, 12 do "
+      "gl.BindTexture('TEXTURE_2D', t[i]) "
+      "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 4096, 4096, 0, 'ALPHA', 'UNSIGNED_BYTE', b) "
+      "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 1, 1, %d, 'ALPHA', 'UNSIGNED_BYTE', b) end";
+  char code[512];
+  std::snprintf(code, sizeof code, load.c_str(), 0);
+  ASSERT_EQ(Run(code), "");
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+  ASSERT_EQ(Run("gl.DeleteTextures(t) t = nil"), "");
+  std::snprintf(code, sizeof code, load.c_str(), 2);
+  RunCases({{"refused after a large image", code,
+             "script:1: memory limit exceeded in call to function 'gl.TexImage2D'"}});
+  ASSERT_EQ(Run("gl.BindTexture('TEXTURE_2D', t[1]) "
+                "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 1, 1, 2, 'ALPHA', 'UNSIGNED_BYTE', b)"),
+            "");
+  EXPECT_EQ(Eval("gl.GetError()"), "INVALID_VALUE");
+  EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
+  EXPECT_EQ(Eval("gl.GetTexLevelParameter('TEXTURE_2D', 0, 'TEXTURE_WIDTH')"), "4096");
+}
+
+// Each texture name, display-list name and render target counts what the driver keeps for it: with
+// 16 MiB left, a flood of each ends with its memory error after at most 16 MiB of them, and what the
+// script deletes is given back for the next flood.
+TEST_F(HostileFilesTest, FloodsOfNativeObjectsStopAtTheLimit) {
+  const size_t room = size_t{16} << 20;
+  ASSERT_EQ(
+      Run("b = gl.NewBuffer(4096 * 4096) fill = gl.GenTextures(4) "
+          "local left = 2^30 - (collectgarbage('count') * 1024 - 2^24) - 4 * 2048 - 3 * 2^28 - " +
+          std::to_string(room) +
+          " for i = 1, 4 do gl.BindTexture('TEXTURE_2D', fill[i]) "
+          "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 4096, i < 4 and 4096 or math.floor(left / 2^16), 0, "
+          "'ALPHA', 'UNSIGNED_BYTE', b) end"),
+      "");
+  ASSERT_EQ(Run("b = nil collectgarbage()"), "");
+  // Each flood keeps what it made in `made` (sized beforehand: the script allocates nothing more), `n`
+  // the objects.
+  struct Flood {
+    std::string name;
+    std::string make;  // one step
+    std::string free;  // of made[i]
+    std::string error;
+    size_t bytes;  // counted for each object
+    int per_step;
+  };
+  const std::vector<Flood> floods = {
+      {"texture names", "made[k] = gl.GenTextures(64)", "gl.DeleteTextures(made[i])",
+       "script:1: memory limit exceeded in call to function 'gl.GenTextures'", kGlTextureNameBytes, 64},
+      {"bound texture names", "made[k] = 1e6 + k gl.BindTexture('TEXTURE_2D', made[k])",
+       "gl.DeleteTextures({made[i]})", "script:1: memory limit exceeded in call to function 'gl.BindTexture'",
+       kGlTextureNameBytes, 1},
+      {"display-list names", "made[k] = gl.GenLists(1000)", "gl.DeleteLists(made[i], 1000)",
+       "script:1: memory limit exceeded in call to function 'gl.GenLists'", kGlListNameBytes, 1000},
+      {"render targets", "made[k] = TextureFramebuffer:new(0, 0)", "made[i]:delete()",
+       "TextureFramebuffer:new : memory limit exceeded", kScriptImageBytes, 1},
+  };
+  for (const Flood& flood : floods) {
+    SCOPED_TRACE(flood.name);
+    const std::string most = std::to_string(room / flood.bytes / flood.per_step + 8);
+    for (int i = 0; i < 2; ++i) {
+      // Freed inside the same chunk: the state at its limit could not load another.
+      EXPECT_EQ(
+          Run("made = {} for k = 1, " + most +
+              " do made[k] = false end k = 0 "
+              "local _, e = pcall(function() while k < " +
+              most + " do k = k + 1 " + flood.make + " end end) n = k - 1 for i = 1, n do " + flood.free +
+              " end made = nil collectgarbage() "
+              "error(e, 0)"),
+          Refused(flood.error));
+      const double made = std::stod(Eval("n")) * flood.per_step;
+      EXPECT_LE(made, static_cast<double>(room + (1 << 17)) / flood.bytes);
+      EXPECT_GE(made, static_cast<double>(room) / 2 / flood.bytes);
+    }
+  }
+  hostile::ExpectHostGoesOn(*lua);
+}
+
+// Display lists the script deleted, or the part of a range it deleted, are not deleted again when its
+// state closes: the game's own list made since under one of those names survives the close.
+TEST_F(HostileFilesTest, ListsAScriptDeletedAreNotDeletedAgainAtTheClose) {
+  ASSERT_EQ(Run("whole = gl.GenLists(3) gl.DeleteLists(whole, 3) part = gl.GenLists(10) "
+                "gl.DeleteLists(part + 3, 4)"),
+            "");
+  const auto whole = static_cast<GLuint>(std::stoul(Eval("whole")));
+  const auto part = static_cast<GLuint>(std::stoul(Eval("part")));
+  for (GLuint list : {whole + 1, part + 4}) {
+    glNewList(list, GL_COMPILE);
+    glEndList();
+  }
+  lua.reset();
+  EXPECT_TRUE(glIsList(whole + 1));
+  EXPECT_TRUE(glIsList(part + 4));
+  EXPECT_FALSE(glIsList(part + 2));
+  EXPECT_FALSE(glIsList(part + 7));
+  glDeleteLists(whole + 1, 1);
+  glDeleteLists(part + 4, 1);
 }
 
 // Settings a script keeps are bounded in number, depth and size; whatever it was refused, the settings
