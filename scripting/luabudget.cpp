@@ -198,6 +198,12 @@ lua_State* NewBudgetedState(size_t memory_limit, double seconds) {
   return L;
 }
 
+void StopBudgetedState(lua_State* L) {
+  lua_gc(L, LUA_GCSTOP, 0);
+  Budget* budget = BudgetOf(L);
+  if (budget) budget->limit = SIZE_MAX;
+}
+
 void CloseBudgetedState(lua_State* L) {
   Budget* budget = BudgetOf(L);
   FreeScriptGlObjects(L);
@@ -205,8 +211,7 @@ void CloseBudgetedState(lua_State* L) {
     lua_close(L);
     return;
   }
-  // A collection step could run a Lua finalizer, where no hook fires.
-  lua_gc(L, LUA_GCSTOP, 0);
+  StopBudgetedState(L);
   RunNativeCollectors(L);
   for (Block* block = budget->blocks.next; block != &budget->blocks;) {
     Block* next = block->next;

@@ -222,4 +222,28 @@ TEST_F(HostileTimeTest, ClosingRunsNoEndlessFinalizer) {
   EXPECT_EQ(Eval("after"), "1");
 }
 
+// A state closed with its memory full (even small blocks refused) while it holds render targets and
+// objects tolua owns still closes, and the next one runs.
+TEST_F(HostileTimeTest, ClosingAFullStateEnds) {
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(
+        lua->DoString("fb = TextureFramebuffer:new(4, 4) kept = TextureFramebuffer:new_local(4, 4)", "setup"))
+        << quiet.Out();
+  }
+  // Most of the limit taken at once; the rest filled as a script does.
+  for (size_t bytes = kLuaMemoryLimit; bytes >= size_t{1} << 20; bytes >>= 1) {
+    while (ChargeScriptMemory(L, bytes)) {
+    }
+  }
+  ASSERT_EQ(Logged("hog = {} local n = 2^24 collectgarbage('stop') while n >= 64 do "
+                   "if not pcall(function() hog[#hog + 1] = gl.NewBuffer(n) end) then n = n / 2 end end"),
+            "");
+  ASSERT_EQ(Logged("x = 'a new string'"),
+            "(N:DoString) Error 4 loading lua string 'hostile' : not enough memory\n");
+  lua->Reinit();
+  L = lua->State();
+  hostile::ExpectHostGoesOn(*lua);
+}
+
 }  // namespace
