@@ -19,7 +19,11 @@ int64_t Now() {
 }
 
 // Lua instructions between two looks at the clock.
-constexpr int kHookInstructions = 10000;
+constexpr int kHookInstructions = 1000;
+
+// Blocks from this size on are refused once a call's time is up: the memory error then ends the call
+// as the time limit does.
+constexpr size_t kTimedBlockBytes = size_t{1} << 20;
 
 double call_seconds = kLuaCallSeconds;
 
@@ -39,6 +43,10 @@ struct Budget {
   uint64_t calls = 0;
   Block blocks{&blocks, &blocks};  // the ring of blocks taken
 };
+
+bool OutOfTime(const Budget* budget) {
+  return budget->expired || Now() >= budget->deadline;
+}
 
 void Link(Budget* budget, Block* block) {
   block->prev = &budget->blocks;
@@ -64,6 +72,11 @@ void* Allocate(void* ud, void* data, size_t old_size, size_t new_size) {
     return nullptr;
   }
   if (new_size > old_size && new_size - old_size > budget->limit - budget->used) return nullptr;
+  // A call that copies large blocks in C may run long between two looks of the hook.
+  if (new_size >= kTimedBlockBytes && new_size > old_size && budget->depth > 0 && OutOfTime(budget)) {
+    budget->expired = true;
+    return nullptr;
+  }
   if (block) Unlink(block);
   auto* grown = static_cast<Block*>(std::realloc(block, sizeof(Block) + new_size));
   if (!grown) {
@@ -82,20 +95,20 @@ Budget* BudgetOf(lua_State* L) {
 }
 
 // The same text wherever the error is raised again, with no position.
-int Timeout(lua_State* L, double seconds) {
+void PushTimeout(lua_State* L, double seconds) {
   char message[64];
   std::snprintf(message, sizeof message, "script ran longer than %g seconds", seconds);
   lua_pushstring(L, message);
+}
+
+int Timeout(lua_State* L, double seconds) {
+  PushTimeout(L, seconds);
   return lua_error(L);
 }
 
 int Expire(lua_State* L, Budget* budget) {
   budget->expired = true;
   return Timeout(L, budget->seconds);
-}
-
-bool OutOfTime(const Budget* budget) {
-  return budget->expired || Now() >= budget->deadline;
 }
 
 // Every call of a function and every kHookInstructions instructions.
@@ -229,6 +242,12 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc) {
     budget->expired = false;
   }
   int status = lua_pcall(L, nargs, nresults, errfunc);
+  // A large block refused once time was up ends the call as the time limit does.
+  if (status != 0 && budget->expired) {
+    lua_pop(L, 1);
+    PushTimeout(L, budget->seconds);
+    status = LUA_ERRRUN;
+  }
   if (--budget->depth == 0) {
     budget->expired = false;
     // A Begin the script left open is the program's own End to close.

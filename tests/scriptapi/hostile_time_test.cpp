@@ -55,6 +55,9 @@ const char kBigLists[] =
     "many = gl.GenLists(1) gl.NewList(many, gl.COMPILE) for i = 1, 1000 do gl.CallList(mesh) end "
     "gl.EndList()";
 
+// A 64 MiB string: C work on it (a comparison, a copy) is long between two looks of the hooks.
+const char kLongString[] = "s = string.rep('a', 2^24) s = s .. s s = s .. s";
+
 INSTANTIATE_TEST_SUITE_P(
     Calls, HostileTimeTest,
     testing::Values(
@@ -101,7 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kTimeUp},
         HostileCase{"CaughtByPcall", "",
                     "while true do pcall(string.find, string.rep('a', 3000), '.-.-.-.-.-.-b') end", kTimeUp},
-        HostileCase{"LoopOfCCalls", "s = string.rep('a', 1e6)", "while true do s:upper() end", kTimeUp}),
+        HostileCase{"LoopOfCCalls", "s = string.rep('a', 1e6)", "while true do s:upper() end", kTimeUp},
+        HostileCase{"SortLongStrings", kLongString,
+                    "local t = {} for i = 1, 2048 do t[i] = s end table.sort(t)", kTimeUp},
+        HostileCase{"CompareLongStrings", kLongString, "while true do if s < s then end end", kTimeUp},
+        HostileCase{"CopyLongStrings", kLongString, "while true do local x = s .. 'b' end", kTimeUp},
+        HostileCase{"CopyLongStringsCaught", kLongString,
+                    "while true do pcall(function() local x = s .. 'b' end) end", kTimeUp}),
     luatest::CaseName());
 
 // What stays allowed: the bounded calls keep Lua's results.
