@@ -21,6 +21,9 @@ int64_t Now() {
 // Lua instructions between two looks at the clock.
 constexpr int kHookInstructions = 1000;
 
+// What the program may allocate past the limit between calls.
+constexpr size_t kHostBytes = size_t{1} << 20;
+
 // Blocks from this size on are refused once a call's time is up: the memory error then ends the call
 // as the time limit does.
 constexpr size_t kTimedBlockBytes = size_t{1} << 20;
@@ -71,7 +74,13 @@ void* Allocate(void* ud, void* data, size_t old_size, size_t new_size) {
     }
     return nullptr;
   }
-  if (new_size > old_size && new_size - old_size > budget->limit - budget->used) return nullptr;
+  // Between calls only the program allocates (the function and arguments of its next call): a little
+  // past the limit, so that a script that filled its memory cannot make those pushes fail outside any
+  // protected call.
+  const size_t limit =
+      budget->depth > 0 || budget->limit > SIZE_MAX - kHostBytes ? budget->limit : budget->limit + kHostBytes;
+  if (new_size > old_size && (budget->used > limit || new_size - old_size > limit - budget->used))
+    return nullptr;
   // A call that copies large blocks in C may run long between two looks of the hook.
   if (new_size >= kTimedBlockBytes && new_size > old_size && budget->depth > 0 && OutOfTime(budget)) {
     budget->expired = true;

@@ -248,8 +248,16 @@ TEST_F(HostileTimeTest, ClosingAFullStateEnds) {
   ASSERT_EQ(Logged("hog = {} local n = 2^24 collectgarbage('stop') while n >= 64 do "
                    "if not pcall(function() hog[#hog + 1] = gl.NewBuffer(n) end) then n = n / 2 end end"),
             "");
-  ASSERT_EQ(Logged("x = 'a new string'"),
-            "(N:DoString) Error 4 loading lua string 'hostile' : not enough memory\n");
+  ASSERT_EQ(Logged("x = {1, 2, 3, 4, 5, 6, 7, 8}"),
+            "(N:DoString) Error 4 running lua string 'hostile' : not enough memory\n");
+  // The program's own calls into it push their arguments unprotected; the call itself fails.
+  const math3::Vec3<double> place(1, 2, 3);
+  {
+    testsupport::CaptureStreams capture;
+    lua->CallGlobal("a_hook_of_a_new_name", {LuaArg(place), LuaArg("a new text")});
+    EXPECT_EQ(luatest::WithoutLineNumbers(capture.Out()),
+              "(N:CallGlobal) Error 4 running lua function 'a_hook_of_a_new_name' : not enough memory\n");
+  }
   lua->Reinit();
   L = lua->State();
   hostile::ExpectHostGoesOn(*lua);
