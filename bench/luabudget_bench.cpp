@@ -1,5 +1,6 @@
-// What the time limit costs a script: calls of a C function, pattern matching and sorting in a state
-// with the limit's hooks and bounded library calls, beside a plain Lua state doing the same work.
+// What the time limit costs a script: a loop of Lua instructions, calls of a C function, pattern matching and
+// sorting in a state with the limit's hooks and bounded library calls, beside a plain Lua state doing the
+// same work.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -9,6 +10,7 @@
 
 namespace {
 
+const char kLoop[] = "local s = 0 for i = 1, 1000000 do s = s + i % 7 end";
 const char kCalls[] = "local abs = math.abs local s = 0 for i = 1, 100000 do s = s + abs(i) end";
 const char kPatterns[] =
     "local line = string.rep('key_name = value_text; ', 40) local n = 0 "
@@ -31,6 +33,8 @@ void Run(benchmark::State& state, const char* code, bool bounded) {
   }
 }
 
+BENCHMARK_CAPTURE(Run, LoopPlain, kLoop, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, LoopBounded, kLoop, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, CallsPlain, kCalls, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, CallsBounded, kCalls, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, PatternsPlain, kPatterns, false)->Unit(benchmark::kMillisecond);

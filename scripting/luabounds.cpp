@@ -8,8 +8,10 @@
 
 namespace {
 
-// Comparisons of table.sort between two looks at the clock: one may compare long strings.
-constexpr unsigned kComparesPerCheck = 1 << 10;
+// Comparisons of table.sort between two looks at the clock; a comparison of two strings counts one
+// more for each kBytesPerCompare bytes of the shorter.
+constexpr size_t kComparesPerCheck = 1 << 10;
+constexpr size_t kBytesPerCompare = 4096;
 
 // Bytes a string argument stands for, a number counted as its longest text; 0 for any other value.
 // Read without converting the argument.
@@ -96,13 +98,23 @@ int Checked(lua_State* L) {
 struct Sorter {
   lua_State* L;
   bool by_function;
-  unsigned compares;
+  size_t compares;
 };
+
+// The bytes "<" may read to compare the values at a and b: the shorter string's, 0 unless both are
+// strings.
+size_t CompareSize(lua_State* L, int a, int b) {
+  if (lua_type(L, a) != LUA_TSTRING || lua_type(L, b) != LUA_TSTRING) return 0;
+  size_t size_a = lua_objlen(L, a);
+  size_t size_b = lua_objlen(L, b);
+  return size_a < size_b ? size_a : size_b;
+}
 
 // Whether the value at stack index a sorts before the one at b, by the function at 2 or by "<".
 bool Less(Sorter* sorter, int a, int b) {
   lua_State* L = sorter->L;
-  if (++sorter->compares == kComparesPerCheck) {
+  sorter->compares += 1 + CompareSize(L, a, b) / kBytesPerCompare;
+  if (sorter->compares >= kComparesPerCheck) {
     sorter->compares = 0;
     CheckScriptTime(L);
   }

@@ -19,7 +19,14 @@ int64_t Now() {
 }
 
 // Lua instructions between two looks at the clock.
-constexpr int kHookInstructions = 10000;
+constexpr int kHookInstructions = 1000;
+
+// What the program may allocate past the limit between calls.
+constexpr size_t kHostBytes = size_t{1} << 20;
+
+// Blocks from this size on are refused once a call's time is up: the memory error then ends the call
+// as the time limit does.
+constexpr size_t kTimedBlockBytes = size_t{1} << 20;
 
 double call_seconds = kLuaCallSeconds;
 
@@ -39,6 +46,10 @@ struct Budget {
   uint64_t calls = 0;
   Block blocks{&blocks, &blocks};  // the ring of blocks taken
 };
+
+bool OutOfTime(const Budget* budget) {
+  return budget->expired || Now() >= budget->deadline;
+}
 
 void Link(Budget* budget, Block* block) {
   block->prev = &budget->blocks;
@@ -63,7 +74,18 @@ void* Allocate(void* ud, void* data, size_t old_size, size_t new_size) {
     }
     return nullptr;
   }
-  if (new_size > old_size && new_size - old_size > budget->limit - budget->used) return nullptr;
+  // Between calls only the program allocates (the function and arguments of its next call): a little
+  // past the limit, so that a script that filled its memory cannot make those pushes fail outside any
+  // protected call.
+  const size_t limit =
+      budget->depth > 0 || budget->limit > SIZE_MAX - kHostBytes ? budget->limit : budget->limit + kHostBytes;
+  if (new_size > old_size && (budget->used > limit || new_size - old_size > limit - budget->used))
+    return nullptr;
+  // A call that copies large blocks in C may run long between two looks of the hook.
+  if (new_size >= kTimedBlockBytes && new_size > old_size && budget->depth > 0 && OutOfTime(budget)) {
+    budget->expired = true;
+    return nullptr;
+  }
   if (block) Unlink(block);
   auto* grown = static_cast<Block*>(std::realloc(block, sizeof(Block) + new_size));
   if (!grown) {
@@ -82,20 +104,20 @@ Budget* BudgetOf(lua_State* L) {
 }
 
 // The same text wherever the error is raised again, with no position.
-int Timeout(lua_State* L, double seconds) {
+void PushTimeout(lua_State* L, double seconds) {
   char message[64];
   std::snprintf(message, sizeof message, "script ran longer than %g seconds", seconds);
   lua_pushstring(L, message);
+}
+
+int Timeout(lua_State* L, double seconds) {
+  PushTimeout(L, seconds);
   return lua_error(L);
 }
 
 int Expire(lua_State* L, Budget* budget) {
   budget->expired = true;
   return Timeout(L, budget->seconds);
-}
-
-bool OutOfTime(const Budget* budget) {
-  return budget->expired || Now() >= budget->deadline;
 }
 
 // Every call of a function and every kHookInstructions instructions.
@@ -198,6 +220,12 @@ lua_State* NewBudgetedState(size_t memory_limit, double seconds) {
   return L;
 }
 
+void StopBudgetedState(lua_State* L) {
+  lua_gc(L, LUA_GCSTOP, 0);
+  Budget* budget = BudgetOf(L);
+  if (budget) budget->limit = SIZE_MAX;
+}
+
 void CloseBudgetedState(lua_State* L) {
   Budget* budget = BudgetOf(L);
   FreeScriptGlObjects(L);
@@ -205,8 +233,7 @@ void CloseBudgetedState(lua_State* L) {
     lua_close(L);
     return;
   }
-  // A collection step could run a Lua finalizer, where no hook fires.
-  lua_gc(L, LUA_GCSTOP, 0);
+  StopBudgetedState(L);
   RunNativeCollectors(L);
   for (Block* block = budget->blocks.next; block != &budget->blocks;) {
     Block* next = block->next;
@@ -224,6 +251,12 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc) {
     budget->expired = false;
   }
   int status = lua_pcall(L, nargs, nresults, errfunc);
+  // A large block refused once time was up ends the call as the time limit does.
+  if (status != 0 && budget->expired) {
+    lua_pop(L, 1);
+    PushTimeout(L, budget->seconds);
+    status = LUA_ERRRUN;
+  }
   if (--budget->depth == 0) {
     budget->expired = false;
     // A Begin the script left open is the program's own End to close.

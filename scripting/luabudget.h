@@ -16,6 +16,10 @@ constexpr size_t kLuaMemoryLimit = size_t{1} << 30;
 // A state with the limited allocator and the hooks; closed by CloseBudgetedState, which also frees
 // what its gl calls made (FreeScriptGlObjects).
 lua_State* NewBudgetedState(size_t memory_limit = kLuaMemoryLimit, double seconds = kLuaCallSeconds);
+// Readies a state for closing: no collection step from here on (it could run a Lua finalizer, where
+// no hook fires) and no memory limit (what closing does in the state allocates, and must not fail).
+// CloseBudgetedState does it first; a caller that uses the state before that calls it earlier.
+void StopBudgetedState(lua_State* L);
 // Frees the state without running its Lua finalizers, which no time limit could end: the C
 // collectors of the objects tolua owns run, then every block the state took is freed.
 void CloseBudgetedState(lua_State* L);

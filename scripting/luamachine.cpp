@@ -47,8 +47,7 @@ LuaMachine::~LuaMachine() {
 
 void LuaMachine::Close() {
   if (owns_state_ && L_) {
-    // No collection step from here on: it could run a Lua finalizer, which no hook can end.
-    lua_gc(L_, LUA_GCSTOP, 0);
+    StopBudgetedState(L_);
     FreeScriptFramebuffers(L_);
     CloseBudgetedState(L_);
   }

@@ -55,6 +55,9 @@ const char kBigLists[] =
     "many = gl.GenLists(1) gl.NewList(many, gl.COMPILE) for i = 1, 1000 do gl.CallList(mesh) end "
     "gl.EndList()";
 
+// A 64 MiB string: C work on it (a comparison, a copy) is long between two looks of the hooks.
+const char kLongString[] = "s = string.rep('a', 2^24) s = s .. s s = s .. s";
+
 INSTANTIATE_TEST_SUITE_P(
     Calls, HostileTimeTest,
     testing::Values(
@@ -101,7 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kTimeUp},
         HostileCase{"CaughtByPcall", "",
                     "while true do pcall(string.find, string.rep('a', 3000), '.-.-.-.-.-.-b') end", kTimeUp},
-        HostileCase{"LoopOfCCalls", "s = string.rep('a', 1e6)", "while true do s:upper() end", kTimeUp}),
+        HostileCase{"LoopOfCCalls", "s = string.rep('a', 1e6)", "while true do s:upper() end", kTimeUp},
+        HostileCase{"SortLongStrings", kLongString,
+                    "local t = {} for i = 1, 2048 do t[i] = s end table.sort(t)", kTimeUp},
+        HostileCase{"CompareLongStrings", kLongString, "while true do if s < s then end end", kTimeUp},
+        HostileCase{"CopyLongStrings", kLongString, "while true do local x = s .. 'b' end", kTimeUp},
+        HostileCase{"CopyLongStringsCaught", kLongString,
+                    "while true do pcall(function() local x = s .. 'b' end) end", kTimeUp}),
     luatest::CaseName());
 
 // What stays allowed: the bounded calls keep Lua's results.
@@ -220,6 +229,38 @@ TEST_F(HostileTimeTest, ClosingRunsNoEndlessFinalizer) {
   L = lua->State();
   EXPECT_EQ(Logged("after = 1"), "");
   EXPECT_EQ(Eval("after"), "1");
+}
+
+// A state closed with its memory full (even small blocks refused) while it holds render targets and
+// objects tolua owns still closes, and the next one runs.
+TEST_F(HostileTimeTest, ClosingAFullStateEnds) {
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(
+        lua->DoString("fb = TextureFramebuffer:new(4, 4) kept = TextureFramebuffer:new_local(4, 4)", "setup"))
+        << quiet.Out();
+  }
+  // Most of the limit taken at once; the rest filled as a script does.
+  for (size_t bytes = kLuaMemoryLimit; bytes >= size_t{1} << 20; bytes >>= 1) {
+    while (ChargeScriptMemory(L, bytes)) {
+    }
+  }
+  ASSERT_EQ(Logged("hog = {} local n = 2^24 collectgarbage('stop') while n >= 64 do "
+                   "if not pcall(function() hog[#hog + 1] = gl.NewBuffer(n) end) then n = n / 2 end end"),
+            "");
+  ASSERT_EQ(Logged("x = {1, 2, 3, 4, 5, 6, 7, 8}"),
+            "(N:DoString) Error 4 running lua string 'hostile' : not enough memory\n");
+  // The program's own calls into it push their arguments unprotected; the call itself fails.
+  const math3::Vec3<double> place(1, 2, 3);
+  {
+    testsupport::CaptureStreams capture;
+    lua->CallGlobal("a_hook_of_a_new_name", {LuaArg(place), LuaArg("a new text")});
+    EXPECT_EQ(luatest::WithoutLineNumbers(capture.Out()),
+              "(N:CallGlobal) Error 4 running lua function 'a_hook_of_a_new_name' : not enough memory\n");
+  }
+  lua->Reinit();
+  L = lua->State();
+  hostile::ExpectHostGoesOn(*lua);
 }
 
 }  // namespace
