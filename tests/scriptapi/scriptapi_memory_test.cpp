@@ -55,7 +55,8 @@ TEST_F(ScriptMemoryTest, ACallRefusedAtTheLimitKeepsNothing) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(luaL_loadbuffer(L, c.call, std::strlen(c.call), "=script"), 0);
     const size_t filled = Fill(c.left);
-    EXPECT_NE(lua_pcall(L, 0, 0, 0), 0);
+    // Run as the program runs a script's call: between calls the program itself may go past the limit.
+    EXPECT_NE(BudgetedPcall(L, 0, 0, 0), 0);
     EXPECT_STREQ(lua_tostring(L, -1), c.message);
     lua_pop(L, 1);
     lua_gc(L, LUA_GCCOLLECT, 0);
