@@ -227,7 +227,8 @@ void Drawer3D::UpdateFieldOfView() {
   if (wanted > 0 && wanted < kPi) {
     field_of_view = wanted;
   } else if (!bad_fov_logged) {
-    VLOG("override_field_of_view gave " << wanted << ", keeping the field of view " << field_of_view);
+    VLOG_AS("PrepareDraw3D",
+            "override_field_of_view gave " << wanted << ", keeping the field of view " << field_of_view);
     bad_fov_logged = true;
   }
   if (!noting_hooks_) return;
