@@ -36,23 +36,26 @@ static int Shell(const std::string& command) {
   return std::system(command.c_str());
 }
 
-// The codes of the whole "on_key N" lines the program printed from the byte given on.
+// The codes of the whole "on_key N" lines the program printed from the byte given on. A key the server
+// repeats (a busy machine may hold it long) counts once: no two keys pressed in a row give one code.
 static std::vector<int> KeyCodes(const std::string& out, size_t from) {
   std::vector<int> codes;
   for (size_t at = out.find("on_key ", from); at != std::string::npos; at = out.find("on_key ", at + 1)) {
     const size_t end = out.find('\n', at);
     if (end == std::string::npos) break;
-    codes.push_back(std::atoi(out.c_str() + at + 7));
+    const int code = std::atoi(out.c_str() + at + 7);
+    if (codes.empty() || codes.back() != code) codes.push_back(code);
   }
   return codes;
 }
 
-// Presses keys and returns the codes the script saw for them, once it has seen as many as asked.
+// Presses keys and returns the codes the script saw for them, once it has seen as many as asked; fewer
+// after a minute (a frame of the arena takes seconds on a busy machine under the sanitizers).
 static std::vector<int> Press(const ChildProcess& run, const std::string& keys, size_t count) {
   const size_t from = run.Out().size();
   EXPECT_EQ(Shell("xdotool key " + keys), 0) << keys;
   std::vector<int> codes;
-  for (int i = 0; i < 300 && codes.size() < count; ++i) {
+  for (int i = 0; i < 1200 && codes.size() < count; ++i) {
     usleep(50000);
     codes = KeyCodes(run.Out(), from);
   }
@@ -102,7 +105,11 @@ TEST(KeyboardLayoutRunTest, LetterKeysReachTheScriptAsTheLayoutPrintsThem) {
     // leaves. The program takes the new map in a little later: the key right of L shows when it has.
     ASSERT_EQ(Shell("setxkbmap " + std::string(l.layout)), 0) << l.layout;
     bool in_use = false;
-    for (int i = 0; i < 20 && !in_use; ++i) in_use = Press(run, "47", 1) == std::vector<int>{l.semicolon};
+    for (int i = 0; i < 20 && !in_use; ++i) {
+      const std::vector<int> codes = Press(run, "47", 1);
+      ASSERT_FALSE(codes.empty()) << l.layout << ": the key right of L did not arrive";
+      in_use = codes == std::vector<int>{l.semicolon};
+    }
     ASSERT_TRUE(in_use) << l.layout << "\n" << run.Out();
     std::string keys;
     std::vector<int> codes;

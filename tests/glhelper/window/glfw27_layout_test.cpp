@@ -2,10 +2,14 @@
 // and US layouts (setxkbmap), physical keys pressed by their keycodes (xdotool through XTEST), the codes
 // the layer sends and holds.
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,13 +45,19 @@ static std::string QueryLayout() {
 
 class Layouts : public ::testing::Test {
  protected:
+  // One server for the suite: starting one takes long on a busy machine.
+  static void SetUpTestSuite() { display = std::make_unique<testsupport::PrivateDisplay>(); }
+  static void TearDownTestSuite() { display.reset(); }
+
   void SetUp() override {
-    ASSERT_FALSE(display.Name().empty());
+    ASSERT_TRUE(display && !display->Name().empty());
     // Connected first: Xvfb goes back to its own keyboard map when its last client leaves.
     ASSERT_TRUE(glfw27::Init());
     ASSERT_TRUE(glfw27::OpenWindow(64, 64, 16, false));
     glfw27::SetWindowTitle("layout test");
     glfw27::SetKeyCallback(RecordKey);
+    // A key held long on a busy machine would repeat.
+    XAutoRepeatOff(glfwGetX11Display());
     original = QueryLayout();
     ASSERT_FALSE(original.empty());
     ASSERT_EQ(std::system("xdotool search --sync --name '^layout test$' windowfocus --sync"), 0);
@@ -57,6 +67,7 @@ class Layouts : public ::testing::Test {
       EXPECT_EQ(std::system(("setxkbmap " + original).c_str()), 0);
       EXPECT_EQ(QueryLayout(), original);
     }
+    if (glfw27::Initialised()) XAutoRepeatOn(glfwGetX11Display());
     glfw27::Terminate();
     gKeys.clear();
   }
@@ -65,7 +76,7 @@ class Layouts : public ::testing::Test {
   // ";" in the US layout, "m" in the French, "ö" in the German one.
   void Use(const std::string& layout, const char* semicolon) {
     ASSERT_EQ(std::system(("setxkbmap " + layout).c_str()), 0);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1200; ++i) {
       glfw27::WaitEventsTimeout(0.05);
       const char* name = glfwGetKeyName(GLFW_KEY_SEMICOLON, 0);
       if (name && std::string(name) == semicolon) return;
@@ -73,15 +84,17 @@ class Layouts : public ::testing::Test {
     FAIL() << layout << " did not take effect";
   }
 
-  // Sends xdotool key arguments and returns the key events the layer sent for them.
-  std::vector<std::string> Press(const std::string& keys, size_t events) {
+  // Sends xdotool arguments and returns the key events the layer sent for them once the last one named
+  // has come, or after a minute.
+  std::vector<std::string> Press(const std::string& keys, const std::string& last) {
     gKeys.clear();
     EXPECT_EQ(std::system(("xdotool " + keys).c_str()), 0) << keys;
-    for (int i = 0; i < 200 && gKeys.size() < events; ++i) glfw27::WaitEventsTimeout(0.05);
+    for (int i = 0; i < 1200 && std::find(gKeys.begin(), gKeys.end(), last) == gKeys.end(); ++i)
+      glfw27::WaitEventsTimeout(0.05);
     return gKeys;
   }
 
-  testsupport::PrivateDisplay display;
+  static inline std::unique_ptr<testsupport::PrivateDisplay> display;
   std::string original;
 };
 
@@ -145,7 +158,7 @@ TEST_F(Layouts, EachKeySendsTheLetterItCarriesAndOtherKeysTheirCodes) {
     Use(l.layout, l.semicolon);
     for (const KeyCase& k : l.keys) {
       const std::string code = std::to_string(k.code);
-      EXPECT_EQ(Press(std::string("key ") + k.key, 2),
+      EXPECT_EQ(Press(std::string("key ") + k.key, code + " up"),
                 (std::vector<std::string>{code + " down", code + " up"}))
           << l.layout << " key " << k.key;
     }
@@ -155,25 +168,26 @@ TEST_F(Layouts, EachKeySendsTheLetterItCarriesAndOtherKeysTheirCodes) {
 TEST_F(Layouts, ShiftAndCapsLockKeepTheLetter) {
   Use("fr", "m");
   // xdotool lets go of Shift first.
-  EXPECT_EQ(Press("key shift+24", 4), (std::vector<std::string>{"287 down", "65 down", "287 up", "65 up"}));
-  EXPECT_EQ(Press("key Caps_Lock 24 25", 6),
+  EXPECT_EQ(Press("key shift+24", "65 up"),
+            (std::vector<std::string>{"287 down", "65 down", "287 up", "65 up"}));
+  EXPECT_EQ(Press("key Caps_Lock 24 25", "90 up"),
             (std::vector<std::string>{"320 down", "320 up", "65 down", "65 up", "90 down", "90 up"}));
-  EXPECT_EQ(Press("key Caps_Lock", 2), (std::vector<std::string>{"320 down", "320 up"}));
+  EXPECT_EQ(Press("key Caps_Lock", "320 up"), (std::vector<std::string>{"320 down", "320 up"}));
 }
 
 // A key held while the layout changes is let go under the code it was pressed with; the next press
 // follows the new layout.
 TEST_F(Layouts, AHeldKeyIsReleasedAsItWasPressed) {
   Use("fr", "m");
-  EXPECT_EQ(Press("keydown 52", 1), std::vector<std::string>{"87 down"});
+  EXPECT_EQ(Press("keydown 52", "87 down"), std::vector<std::string>{"87 down"});
   EXPECT_TRUE(glfw27::GetKey('W'));
   Use("de", "\xc3\xb6");
-  EXPECT_EQ(Press("keyup 52", 1), std::vector<std::string>{"87 up"});
+  EXPECT_EQ(Press("keyup 52", "87 up"), std::vector<std::string>{"87 up"});
   EXPECT_FALSE(glfw27::GetKey('W'));
   EXPECT_FALSE(glfw27::GetKey('Y'));
-  EXPECT_EQ(Press("keydown 52", 1), std::vector<std::string>{"89 down"});
+  EXPECT_EQ(Press("keydown 52", "89 down"), std::vector<std::string>{"89 down"});
   EXPECT_TRUE(glfw27::GetKey('Y'));
-  EXPECT_EQ(Press("keyup 52", 1), std::vector<std::string>{"89 up"});
+  EXPECT_EQ(Press("keyup 52", "89 up"), std::vector<std::string>{"89 up"});
   EXPECT_FALSE(glfw27::GetKey('Y'));
 }
 
