@@ -1,10 +1,11 @@
 // The window layer under real keyboard layouts: an X server of the test's own switched to French, German
 // and US layouts (setxkbmap), physical keys pressed by their keycodes (xdotool through XTEST), the codes
 // the layer sends and holds.
+#include <gtest/gtest.h>
+// After GoogleTest, whose names Xlib's macros would replace.
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
