@@ -382,5 +382,29 @@ xdotool key shift+Escape
 await_end "after Shift+Escape"
 grep -q '^ *difficulty=1;$' "$settings" || die "the hostile level's run did not save the changed setting"
 echo "e2e: run $run: the hostile level played and quit in $(($(now_ms) - start_ms)) ms"
+
+# Run 5: the same level's script made a chain of 2 MiB (x = true or true ... or true), which Lua's parser
+# would take minutes over (its work grows with the square of the chain's length). The parse ends with
+# the time limit's error, logged as the script's load error; the game draws the level and quits with
+# status 0 on Shift+Escape.
+python3 -c "import sys; sys.stdout.write('x = true' + ' or true' * 262144)" \
+  >"$work/prog/data/levels/00_hostile.lua"
+start_game
+wait_log "Error 2 loading lua file '.*00_hostile.lua' : script ran longer than 5 seconds" 0 \
+  "the long chain's parse was not refused with the time limit's error"
+hidden=$(count_lines 'HideCursor()')
+click Controls "Resume game"
+wait_log 'HideCursor()' "$hidden" "Resume did not enter the level of the long chain"
+wait_log 'Total tree build time' 0 "the arena of the level of the long chain was never built"
+# The screenshots so far are numbered from 0: the next one takes their count.
+shot=$(find "$work/prog" -maxdepth 1 -name 'screenshot_*.png' | wc -l)
+screenshot "$shot"
+check_later "the level of the long chain shows no lit arena" shares --min-lit 10 "$work/prog/screenshot_$shot.png"
+shown=$(count_lines 'ShowCursor()')
+key Escape
+wait_log 'ShowCursor()' "$shown" "Escape did not open the menu in the level of the long chain"
+xdotool key shift+Escape
+await_end "after Shift+Escape"
+echo "e2e: run $run: the level of the long chain played and quit in $(($(now_ms) - start_ms)) ms"
 collect_checks
 echo "e2e: passed"
