@@ -248,8 +248,9 @@ TEST_F(HostileTimeTest, ClosingAFullStateEnds) {
   ASSERT_EQ(Logged("hog = {} local n = 2^24 collectgarbage('stop') while n >= 64 do "
                    "if not pcall(function() hog[#hog + 1] = gl.NewBuffer(n) end) then n = n / 2 end end"),
             "");
+  // The parse is the script's work too: it runs under the limit.
   ASSERT_EQ(Logged("x = {1, 2, 3, 4, 5, 6, 7, 8}"),
-            "(N:DoString) Error 4 running lua string 'hostile' : not enough memory\n");
+            "(N:DoString) Error 4 loading lua string 'hostile' : not enough memory\n");
   // The program's own calls into it push their arguments unprotected; the call itself fails.
   const math3::Vec3<double> place(1, 2, 3);
   {

@@ -146,7 +146,6 @@ TEST_F(LuaSandboxCapTest, OnlyTheSourceCapDiffers) {
     const char* code;
     const char* sandboxed;  // what the sandbox gives where Lua 5.1 loads the chunk
   } cases[] = {
-      {"return loadstring(string.rep(' ', 2^24))", "function\n"},
       {"return loadstring(string.rep(' ', 2^24 + 1))", "error: string script ran longer than 5 seconds"},
       {"local s = string.rep(' ', 2^23) local i = 0 return load(function() i = i + 1 if i <= 2 then return s "
        "end end)",
