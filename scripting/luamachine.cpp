@@ -12,8 +12,8 @@
 #include "scripting/luastackhelpers.h"
 #include "scripting/scriptframebuffers.h"
 #include "scripting/scriptlibs.h"
+#include "scripting/scriptlog.h"
 #include "settings/settings.h"
-#include "utils/log.h"
 
 void LuaArg::Push(lua_State* L) const {
   switch (kind_) {
@@ -54,6 +54,12 @@ void LuaMachine::Close() {
   L_ = nullptr;
 }
 
+bool LuaMachine::Running() const {
+  // A thread's level 0 is the function it runs; a coroutine's caller runs coroutine.resume.
+  lua_Debug frame;
+  return L_ && lua_getstack(L_, 0, &frame) == 1;
+}
+
 void LuaMachine::Reinit() {
   Close();
   Build();
@@ -66,6 +72,7 @@ void LuaMachine::Build() {
   reported_.clear();
   L_ = NewBudgetedState(kLuaMemoryLimit, LuaCallSeconds());
   luaL_openlibs(L_);
+  lua_register(L_, "print", ScriptPrint);
   BoundLibraryCalls(L_);
   LuaCSearchers searchers = FindCSearchers(L_);
   OpenGlTable(L_);
@@ -101,12 +108,12 @@ bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
   std::string real = GetVFS()->Translate(path);
   int status = LoadLuaSourceFile(L_, real, origin);
   if (status != 0) {
-    VLOG("Error " << status << " loading lua file '" << real << "' : " << LuaErrorText(L_));
+    LogScriptError(__FUNCTION__, status, "loading", "lua file '" + real + "'", L_);
   } else {
     script_ran_ = true;
     status = BudgetedPcall(L_, 0, 0, 0);
     if (status == 0) return true;
-    VLOG("Error " << status << " running lua file '" << real << "' : " << LuaErrorText(L_));
+    LogScriptError(__FUNCTION__, status, "running", "lua file '" + real + "'", L_);
   }
   AbortIfDebug();
   lua_pop(L_, 1);
@@ -116,12 +123,12 @@ bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
 bool LuaMachine::DoString(const std::string& code, const std::string& name) {
   int status = luaL_loadbuffer(L_, code.data(), code.size(), name.c_str());
   if (status != 0) {
-    VLOG("Error " << status << " loading lua string '" << name << "' : " << LuaErrorText(L_));
+    LogScriptError(__FUNCTION__, status, "loading", "lua string '" + name + "'", L_);
   } else {
     script_ran_ = true;
     status = BudgetedPcall(L_, 0, 0, 0);
     if (status == 0) return true;
-    VLOG("Error " << status << " running lua string '" << name << "' : " << LuaErrorText(L_));
+    LogScriptError(__FUNCTION__, status, "running", "lua string '" + name + "'", L_);
   }
   AbortIfDebug();
   lua_pop(L_, 1);
@@ -146,7 +153,7 @@ LuaStackStream LuaMachine::CallGlobal(const std::string& name, std::initializer_
   int status = CallByName(LUA_GLOBALSINDEX, name, args);
   if (status != 0) {
     if (!ReportedInBrokenGlobals(name))
-      VLOG("Error " << status << " running lua function '" << name << "' : " << LuaErrorText(L_));
+      LogScriptError(__FUNCTION__, status, "running", "lua function '" + name + "'", L_);
     lua_pop(L_, 1);
     AbortIfDebug();
   }
@@ -157,7 +164,7 @@ LuaStackStream LuaMachine::Call(const std::string& name, std::initializer_list<L
   int base = lua_gettop(L_);
   int status = CallByName(-1, name, args);
   if (status != 0) {
-    VLOG("Error " << status << " running lua function '" << name << "' : " << LuaErrorText(L_));
+    LogScriptError(__FUNCTION__, status, "running", "lua function '" + name + "'", L_);
     lua_pop(L_, 1);
     AbortIfDebug();
   }
