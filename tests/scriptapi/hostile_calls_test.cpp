@@ -123,14 +123,7 @@ TEST_F(HostileCallsTest, BoundedCallsGiveTheStockLibrarysResults) {
 // OpenGL makes anything: the next names made follow the last ones made before.
 TEST_F(HostileCallsTest, RefusedGlCallsLeaveNothingMade) {
   const size_t room = size_t{64} << 20;
-  ASSERT_EQ(
-      Run("b = gl.NewBuffer(4096 * 4096) fill = gl.GenTextures(4) "
-          "local left = 2^30 - (collectgarbage('count') * 1024 - 2^24) - 4 * 2048 - 3 * 2^28 - " +
-          std::to_string(room) +
-          " for i = 1, 4 do gl.BindTexture('TEXTURE_2D', fill[i]) "
-          "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 4096, i < 4 and 4096 or math.floor(left / 2^16), 0, "
-          "'ALPHA', 'UNSIGNED_BYTE', b) end"),
-      "");
+  ASSERT_EQ(Run(hostile::FillLeaving(room)), "");
   ASSERT_EQ(Run("texture = gl.GenTextures(1)[1] reserve = gl.GenLists(100) collectgarbage('stop') "
                 "last = {} for _, count in ipairs({10000}) do while true do "
                 "  local ok, first = pcall(gl.GenLists, count) if not ok then break end "

@@ -165,10 +165,13 @@ TEST_F(HandlersTest, ASavedLevelReadsBackAndLoadsTheSameArena) {
     EXPECT_EQ(gui->mCoefficients[i].Get(), (i - 14.5) / 3.0) << i;
   }
   EXPECT_EQ(gui->mParamDt.Get(), 0.1 / 3);
-  GetCoreLua()->DoString("function probe() return type(sound_on_chaser_death) end", "probe");
-  std::string loaded_from;
-  GetCoreLua()->CallGlobal("probe") >> loaded_from;
-  EXPECT_EQ(loaded_from, "function");
+  // Only the saved level's script makes its chaser-death sound say it played (data/init.lua's plays
+  // nothing and returns nothing).
+  GetCoreLua()->DoString("function probe() return tostring(sound_on_chaser_death(0, 0, 0, 0, 0, 0)) end",
+                         "probe");
+  std::string played;
+  GetCoreLua()->CallGlobal("probe") >> played;
+  EXPECT_EQ(played, "true");
 }
 
 TEST_F(HandlersTest, LoadLevelKeepsTheLevelWhenTheFileCannotBeRead) {
