@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "glhelper/config/stylemanager.h"
+#include "scriptapi/scriptapi.h"
 #include "scripting/corelua.h"
+#include "scripting/scriptlibs.h"
 #include "shell/filepicker.h"
 #include "tests/shell/handlers_fixture.h"
 #include "tests/support/fs_faults.h"
@@ -137,6 +139,11 @@ TEST_F(HandlersTest, TheLevelAndImageDialogsOpenWhereTheirFilesBelong) {
 }
 
 TEST_F(HandlersTest, ASavedLevelReadsBackAndLoadsTheSameArena) {
+  // The level's script calls the script API, which the program installs before any state is built.
+  struct ScriptApi {
+    ScriptApi() { InstallScriptApi(); }
+    ~ScriptApi() { SetScriptApi(nullptr); }
+  } api;
   testsupport::TempDir dir;
   // Level scripts run only from inside the data folder.
   const std::string script = DataFolder() + "/levels/02_ember_field.lua";
