@@ -3,12 +3,14 @@
 #include <GL/glew.h>
 
 #include <lua.hpp>
+#include <sstream>
+#include <string>
 
 #include "bots/objectpattern.h"
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/textdraw.h"
-#include "utils/log.h"
+#include "scripting/scriptlog.h"
 #include "world/objectview.h"
 #include "world/player.h"
 
@@ -22,7 +24,9 @@ using Vec3f = math3::Vec3<float>;
 // member as it was, so a script's mistake never blanks the text.
 void ReadTextValue(lua_State* L, int index, std::string& field, const char* name) {
   if (!lua_isstring(L, index)) {
-    VLOG("TextBillboard " << name << ": a " << luaL_typename(L, index) << " is no text, left unchanged");
+    WriteScriptLine(__FUNCTION__, "TextBillboard",
+                    std::string("TextBillboard ") + name + ": a " + luaL_typename(L, index) +
+                        " is no text, left unchanged");
     return;
   }
   field = lua_tostring(L, index);
@@ -64,13 +68,16 @@ ProgramObject* GetAaLetterShader() {
 }
 
 bool TextBillboard::SetDataMembers(LuaMachine* table) {
-  VLOG("");
+  // A script sets these fields as often as it likes: its log lines are rated (scriptlog.h).
+  WriteScriptLine(__FUNCTION__, "TextBillboard", "");
   const bool result = GameObject::SetDataMembers(table);
   BeginText(font, font_size, 0);
   const math3::Vec2<double> size = TextSize(text);
   EndText();
   text_render_size = {static_cast<float>(size.x * scale), static_cast<float>(size.y * scale)};
-  VLOG("text render size is " << text_render_size.x << " " << text_render_size.y);
+  std::ostringstream line;
+  line << "text render size is " << text_render_size.x << " " << text_render_size.y;
+  WriteScriptLine(__FUNCTION__, "TextBillboard", line.str());
   return result;
 }
 

@@ -5,12 +5,13 @@
 #include <cmath>
 #include <cstddef>
 #include <lua.hpp>
+#include <sstream>
 #include <vector>
 
 #include "arena/halfedgemesh.h"
 #include "scriptapi/scriptapi.h"
 #include "scripting/luabudget.h"
-#include "utils/log.h"
+#include "scripting/scriptlog.h"
 #include "utils/quaternion.h"
 
 namespace scriptapi {
@@ -94,11 +95,13 @@ size_t SolidCorners(int kind) {
   return mesh.half_edges.size();
 }
 
-// The log lines carry this function's name.
+// The log lines carry this function's name; they are what a script makes the program log.
 void CrossProd_(const double a[3], const double b[3]) {
   for (const double* v : {a, b}) {
-    VLOG("vector:");
-    VLOG("[" << v[0] << ",\t" << v[1] << ",\t" << v[2] << "]");
+    std::ostringstream text;
+    text << "[" << v[0] << ",\t" << v[1] << ",\t" << v[2] << "]";
+    WriteScriptLine(__FUNCTION__, "CrossProdTest", "vector:");
+    WriteScriptLine(__FUNCTION__, "CrossProdTest", text.str());
   }
 }
 

@@ -16,6 +16,7 @@
 #include "glhelper/config/translation.h"
 #include "glhelper/config/vfs.h"
 #include "scriptapi/scriptapi.h"
+#include "scripting/scriptlog.h"
 #include "settings/settings.h"
 
 namespace scriptapi {
@@ -60,22 +61,7 @@ int PushValueAtPath(lua_State* L, gu::StyleManager& store) {
 }  // namespace
 
 int LogMessage(lua_State* L) {
-  int n = lua_gettop(L);
-  lua_getglobal(L, "tostring");
-  for (int i = 1; i <= n; ++i) {
-    lua_pushvalue(L, -1);
-    lua_pushvalue(L, i);
-    lua_call(L, 1, 1);
-    size_t size = 0;
-    const char* text = lua_tolstring(L, -1, &size);
-    if (!text) return luaL_error(L, "'tostring' must return a string to 'print'");
-    if (i > 1) std::fputc('\t', stdout);
-    std::fwrite(text, 1, size, stdout);
-    lua_pop(L, 1);
-  }
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-  return 0;
+  return PrintScriptLine(L, "LogMessage");
 }
 
 int GetOption(lua_State* L) {
@@ -155,10 +141,11 @@ int DisableHUD(lua_State* L) {
 }
 
 int TestShitFn0(lua_State* L) {
-  std::printf("%ld%ld%ld%ld\n", static_cast<long>(lua_tointeger(L, 1)),
-              static_cast<long>(lua_tointeger(L, 2)), static_cast<long>(lua_tointeger(L, 3)),
-              static_cast<long>(lua_tointeger(L, 4)));
-  std::fflush(stdout);
+  char line[96];
+  std::snprintf(line, sizeof line, "%ld%ld%ld%ld", static_cast<long>(lua_tointeger(L, 1)),
+                static_cast<long>(lua_tointeger(L, 2)), static_cast<long>(lua_tointeger(L, 3)),
+                static_cast<long>(lua_tointeger(L, 4)));
+  WriteScriptLine(nullptr, "test_shit_fn0", line);
   return 0;
 }
 

@@ -24,6 +24,17 @@ constexpr int kA440Entry = 241;
 // Counted for a sound cache entry of a name that leads nowhere, besides the name.
 constexpr size_t kSoundEntryBytes = 256;
 constexpr int kStepsPerOctave = 48;
+// The world's objects past which a script adds none: each costs memory and time in every frame (a
+// sound about 900 bytes and half a microsecond a frame), and a level makes a few hundred.
+constexpr size_t kMaxScriptWorldObjects = 16384;
+
+// Throws the refusal naming fn when the world is full for scripts.
+void CheckWorldRoom(const char* fn) {
+  if (GetWorld()->objects->Count() >= kMaxScriptWorldObjects) {
+    throw std::invalid_argument(std::string(fn) + " : the world holds at most " +
+                                std::to_string(kMaxScriptWorldObjects) + " objects a script adds to");
+  }
+}
 
 // What NewSound reads of its table before anything is built.
 struct SoundRequest {
@@ -129,6 +140,7 @@ int NewSound(lua_State* L) {
   if (!r.file || !*r.file) return luaL_error(L, "NewSound: sound file must be specified");
   const std::string why = ScriptReadRefusal(r.file, utils::kSoundFileLimit);
   if (!why.empty()) throw std::invalid_argument("NewSound : " + why);
+  CheckWorldRoom("NewSound");
   // The sound cache keeps every name it was asked for until the program ends: a file is asked for
   // under one name, and each new name that leads nowhere counts against the script's memory.
   std::string name = ScriptDataName(r.file);
@@ -144,6 +156,7 @@ int NewSound(lua_State* L) {
 
 int NewGameObject(lua_State* L) {
   if (lua_gettop(L) != 1) return luaL_error(L, "wrong number of arguments to NewGameObject");
+  CheckWorldRoom("NewGameObject");
   int id;
   {
     LuaMachine table(L);

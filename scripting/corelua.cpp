@@ -2,7 +2,20 @@
 
 #include "glhelper/config/globalsmanager.h"
 
-CoreLua* GetCoreLua() {
+namespace {
+
+GlobalObjectHolder<CoreLua>& Holder() {
   static GlobalObjectHolder<CoreLua> holder;
-  return holder.Get();
+  return holder;
+}
+
+}  // namespace
+
+CoreLua* GetCoreLua() {
+  return Holder().Get();
+}
+
+bool CoreLuaRunning() {
+  const GlobalObjectHolder<CoreLua>& holder = Holder();
+  return holder.constructing || (holder.access && holder.access->Running());
 }

@@ -12,3 +12,5 @@ class CoreLua : public LuaMachine {
 // Builds the state on first access; throws GlobalRecursiveError during that build and
 // GlobalDestroyedError after shut-down.
 CoreLua* GetCoreLua();
+// True while the program's state is being built or runs a call (LuaMachine::Running); builds nothing.
+bool CoreLuaRunning();

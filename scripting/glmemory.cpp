@@ -142,9 +142,16 @@ void GlNoteBindTexture(lua_State* L, GLuint name) {
   if (name != 0 && !glIsTexture(name)) Own(L, LedgerOf(L).textures, name, kGlTextureNameBytes, "BindTexture");
 }
 
+void GlChargeGenTextures(lua_State* L, size_t count) {
+  GlCharge(L, kGlTextureNameBytes * count, "GenTextures");
+}
+
 void GlNoteGenTextures(lua_State* L, const GLuint* names, size_t count) {
   Ledger& ledger = LedgerOf(L);
-  for (size_t i = 0; i < count; ++i) Own(L, ledger.textures, names[i], kGlTextureNameBytes, "GenTextures");
+  for (size_t i = 0; i < count; ++i) {
+    if (!ledger.textures.insert(names[i]).second)
+      RefundScriptMemory(ScriptMemoryAccount(L), kGlTextureNameBytes);
+  }
 }
 
 void GlForgetTextures(lua_State* L, const GLuint* names, size_t count) {
@@ -162,17 +169,35 @@ void GlForgetTextures(lua_State* L, const GLuint* names, size_t count) {
   }
 }
 
-void GlNoteNewList(lua_State* L, GLuint list, bool existed) {
+bool GlChargeNewList(lua_State* L, GLuint list) {
+  if (list == 0 || glIsList(list) || LedgerOf(L).own_lists.count(list)) return false;
+  GlCharge(L, kGlListNameBytes, "NewList");
+  return true;
+}
+
+void GlNoteNewList(lua_State* L, GLuint list, bool charged, bool started) {
   Ledger& ledger = LedgerOf(L);
-  if (!existed) Own(L, ledger.own_lists, list, kGlListNameBytes, "NewList");
+  void* account = ScriptMemoryAccount(L);
+  if (!started) {
+    if (charged) RefundScriptMemory(account, kGlListNameBytes);
+    return;
+  }
+  if (charged) ledger.own_lists.insert(list);
   size_t& counted = ledger.lists[list];
-  RefundScriptMemory(ScriptMemoryAccount(L), counted);
+  RefundScriptMemory(account, counted);
   counted = 0;
 }
 
+void GlChargeGenLists(lua_State* L, GLsizei range) {
+  if (range > 0) GlCharge(L, kGlListNameBytes * static_cast<size_t>(range), "GenLists");
+}
+
 void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range) {
-  if (first == 0 || range <= 0) return;
-  GlCharge(L, kGlListNameBytes * static_cast<size_t>(range), "GenLists");
+  if (range <= 0) return;
+  if (first == 0) {
+    RefundScriptMemory(ScriptMemoryAccount(L), kGlListNameBytes * static_cast<size_t>(range));
+    return;
+  }
   LedgerOf(L).generated.emplace_back(first, range);
 }
 

@@ -31,14 +31,22 @@ void GlChargeTexImage(lua_State* L, GLenum target, GLint level, GLint width, GLi
 void GlSettleTexImage(lua_State* L, GLenum target, GLint level);
 // Before BindTexture: a name that is no texture yet becomes the script's.
 void GlNoteBindTexture(lua_State* L, GLuint name);
+// Names are counted before OpenGL makes them (a refused charge leaves nothing made) and noted after.
+void GlChargeGenTextures(lua_State* L, size_t count);
 void GlNoteGenTextures(lua_State* L, const GLuint* names, size_t count);
 // Before DeleteTextures: gives back what the textures' images counted.
 void GlForgetTextures(lua_State* L, const GLuint* names, size_t count);
 
-// Display lists. NewList is noted once OpenGL records the list (gllistwork.h knows which list that
-// is), with whether the list existed before; what a list counted is given back when it is compiled
-// again or deleted.
-void GlNoteNewList(lua_State* L, GLuint list, bool existed);
+// Display lists, their names counted before OpenGL makes them, so that a refused charge leaves no list
+// behind. Before NewList: counts a name that is no list yet and not the script's, true then. After it,
+// with whether OpenGL records the list (gllistwork.h knows which list that is): a list recorded becomes
+// the script's when charged, and what it counted before is given back (it is compiled again); a name
+// charged for a list OpenGL refused is given back.
+bool GlChargeNewList(lua_State* L, GLuint list);
+void GlNoteNewList(lua_State* L, GLuint list, bool charged, bool started);
+// Before GenLists: counts the range. After it: notes the range made, or gives the count back when
+// OpenGL made none (first 0).
+void GlChargeGenLists(lua_State* L, GLsizei range);
 void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range);
 // Before DeleteLists: gives back what the lists counted and forgets the names of GenLists ranges
 // inside [first, first + range), so the close does not delete them again.

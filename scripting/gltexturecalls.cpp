@@ -109,6 +109,7 @@ int GlDeleteTextures(lua_State* L) {
 
 int GlGenTextures(lua_State* L) {
   GLint count = GlNameCount(L, 1, "GenTextures");
+  GlChargeGenTextures(L, static_cast<size_t>(count));
   auto* names = static_cast<GLuint*>(lua_newuserdata(L, (count ? count : 1) * sizeof(GLuint)));
   glGenTextures(count, names);
   GlNoteGenTextures(L, names, static_cast<size_t>(count));

@@ -216,6 +216,7 @@ int GlEvalPoint(lua_State* L) {
 
 int GlGenLists(lua_State* L) {
   GLsizei range = GlNameCount(L, 1, "GenLists");
+  GlChargeGenLists(L, range);
   GLuint first = glGenLists(range);
   GlNoteGenLists(L, first, range);
   lua_pushnumber(L, first);
@@ -307,18 +308,16 @@ int GlMapGrid(lua_State* L) {
 int GlNewList(lua_State* L) {
   GLuint list = GlUint(L, 1, "NewList");
   GLenum mode = GlEnum(L, 2, "NewList");
+  const bool charged = GlChargeNewList(L, list);
   // OpenGL refuses a list 0, a wrong mode and a second NewList before EndList.
-  const bool existed = glIsList(list);
   GLint before = 0;
   glGetIntegerv(GL_LIST_INDEX, &before);
   glNewList(list, mode);
   GLint after = 0;
   glGetIntegerv(GL_LIST_INDEX, &after);
-  // Recorded first: a refused name still leaves the list for the end of the call to close.
-  if (before == 0 && after != 0) {
-    GlListStarted(L, list, mode);
-    GlNoteNewList(L, list, existed);
-  }
+  const bool started = before == 0 && after != 0;
+  if (started) GlListStarted(L, list, mode);
+  GlNoteNewList(L, list, charged, started);
   return 0;
 }
 

@@ -23,12 +23,17 @@ size_t StringSize(lua_State* L, int index) {
 // The work of a call from its arguments, in bytes made or read; more than kMaxStringWork is refused.
 using WorkOf = size_t (*)(lua_State* L);
 
+// An integer argument as Lua's C library reads it (luaL_checkint): a Lua integer cut to an int.
+int IntArgument(lua_State* L, int index) {
+  return static_cast<int32_t>(static_cast<uint32_t>(lua_tointeger(L, index)));
+}
+
+// Each repetition is a step, of an empty string too.
 size_t RepWork(lua_State* L) {
-  lua_Integer count = lua_tointeger(L, 2);
-  size_t size = StringSize(L, 1);
-  if (count <= 0 || size == 0) return 0;
-  if (static_cast<uint64_t>(count) > kMaxStringWork) return kMaxStringWork + 1;
-  return size * static_cast<size_t>(count);
+  const int count = IntArgument(L, 2);
+  if (count <= 0 || !lua_isstring(L, 1)) return 0;
+  const size_t size = StringSize(L, 1);
+  return (size > 0 ? size : 1) * static_cast<size_t>(count);
 }
 
 size_t FirstStringWork(lua_State* L) {
@@ -60,10 +65,10 @@ size_t DateWork(lua_State* L) {
 size_t ConcatWork(lua_State* L) {
   if (!lua_istable(L, 1)) return 0;
   size_t separator = StringSize(L, 2);
-  lua_Integer first = lua_isnoneornil(L, 3) ? 1 : lua_tointeger(L, 3);
-  lua_Integer last = lua_isnoneornil(L, 4) ? static_cast<lua_Integer>(lua_objlen(L, 1)) : lua_tointeger(L, 4);
+  const int first = lua_isnoneornil(L, 3) ? 1 : IntArgument(L, 3);
+  const int last = lua_isnoneornil(L, 4) ? static_cast<int>(lua_objlen(L, 1)) : IntArgument(L, 4);
   size_t work = 0;
-  for (lua_Integer i = first; i <= last && work <= kMaxStringWork; ++i) {
+  for (int64_t i = first; i <= last && work <= kMaxStringWork; ++i) {
     lua_rawgeti(L, 1, static_cast<int>(i));
     bool piece = lua_isstring(L, -1);
     if (piece) work += lua_objlen(L, -1) + separator + 16;
@@ -77,8 +82,7 @@ size_t ConcatWork(lua_State* L) {
 size_t TracebackWork(lua_State* L) {
   int index = lua_type(L, 1) == LUA_TTHREAD ? 3 : 2;
   if (!lua_isnumber(L, index)) return 0;
-  // The level as the original reads it: a Lua integer cut to an int.
-  auto level = static_cast<int32_t>(static_cast<uint32_t>(lua_tointeger(L, index)));
+  const int level = IntArgument(L, index);
   if (level >= 0) return 0;
   return -static_cast<int64_t>(level) > kMaxTracebackLines ? kMaxStringWork + 1 : 0;
 }
@@ -211,6 +215,49 @@ int BoundedSort(lua_State* L) {
   return 0;
 }
 
+// Moves of table.insert and table.remove between two looks at the clock.
+constexpr unsigned kMovesPerCheck = 1 << 10;
+
+// t[to] = t[from] for the table at 1, counted: reads the clock every kMovesPerCheck moves.
+void Move(lua_State* L, int from, int to, unsigned* moves) {
+  if (++*moves % kMovesPerCheck == 0) CheckScriptTime(L);
+  lua_rawgeti(L, 1, from);
+  lua_rawseti(L, 1, to);
+}
+
+// Lua 5.1's table.insert with its moves counted: how many there are follows the position given and
+// the border #t, which a table of a few keys (t[1], t[2], t[4], ..., t[2^30]) makes as large as 2^30,
+// not the elements the table holds.
+int BoundedInsert(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  int end = static_cast<int>(lua_objlen(L, 1)) + 1;  // the first empty element
+  int pos = end;
+  if (lua_gettop(L) == 3) {
+    pos = luaL_checkint(L, 2);
+    if (pos > end) end = pos;
+    unsigned moves = 0;
+    for (int i = end; i > pos; --i) Move(L, i - 1, i, &moves);
+  } else if (lua_gettop(L) != 2) {
+    return luaL_error(L, "wrong number of arguments to 'insert'");
+  }
+  lua_rawseti(L, 1, pos);
+  return 0;
+}
+
+// Lua 5.1's table.remove with its moves counted, as BoundedInsert.
+int BoundedRemove(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const int end = static_cast<int>(lua_objlen(L, 1));
+  int pos = luaL_optint(L, 2, end);
+  if (pos < 1 || pos > end) return 0;
+  lua_rawgeti(L, 1, pos);
+  unsigned moves = 0;
+  for (; pos < end; ++pos) Move(L, pos + 1, pos, &moves);
+  lua_pushnil(L);
+  lua_rawseti(L, 1, end);
+  return 1;
+}
+
 // Sets t[name] of the table at the stack top to f.
 void Replace(lua_State* L, const char* name, lua_CFunction f) {
   lua_pushcfunction(L, f);
@@ -258,6 +305,8 @@ void BoundLibraryCalls(lua_State* L) {
   }
   if (PushLibrary(L, "table")) {
     Replace(L, "sort", BoundedSort);
+    Replace(L, "insert", BoundedInsert);
+    Replace(L, "remove", BoundedRemove);
     Check(L, "concat", kConcat);
     lua_pop(L, 1);
   }

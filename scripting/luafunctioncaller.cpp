@@ -4,7 +4,7 @@
 
 #include "scripting/luabudget.h"
 #include "scripting/luacall.h"
-#include "utils/log.h"
+#include "scripting/scriptlog.h"
 
 LuaFunctionCaller::LuaFunctionCaller(lua_State* L, const std::string& name)
     : L_(L), saved_top_(lua_gettop(L)), name_(name) {
@@ -20,7 +20,6 @@ LuaFunctionCaller& LuaFunctionCaller::operator<<(double value) {
 
 LuaFunctionCaller::~LuaFunctionCaller() {
   int status = BudgetedPcall(L_, kCallByNameSlots + argument_count_, 0, 0);
-  if (status != 0)
-    VLOG("Error " << status << " running lua function '" << name_ << "' : " << LuaErrorText(L_));
+  if (status != 0) LogScriptError(__FUNCTION__, status, "running", "lua function '" + name_ + "'", L_);
   lua_settop(L_, saved_top_);
 }

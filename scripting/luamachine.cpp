@@ -13,8 +13,8 @@
 #include "scripting/luastackhelpers.h"
 #include "scripting/scriptframebuffers.h"
 #include "scripting/scriptlibs.h"
+#include "scripting/scriptlog.h"
 #include "settings/settings.h"
-#include "utils/log.h"
 
 namespace {
 
@@ -80,6 +80,12 @@ void LuaMachine::Close() {
   L_ = nullptr;
 }
 
+bool LuaMachine::Running() const {
+  // A thread's level 0 is the function it runs; a coroutine's caller runs coroutine.resume.
+  lua_Debug frame;
+  return L_ && lua_getstack(L_, 0, &frame) == 1;
+}
+
 void LuaMachine::Reinit() {
   Close();
   Build();
@@ -92,6 +98,7 @@ void LuaMachine::Build() {
   reported_.clear();
   L_ = NewBudgetedState(kLuaMemoryLimit, LuaCallSeconds());
   luaL_openlibs(L_);
+  lua_register(L_, "print", ScriptPrint);
   BoundLibraryCalls(L_);
   LuaCSearchers searchers = FindCSearchers(L_);
   OpenGlTable(L_);
@@ -128,12 +135,12 @@ bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
   FileLoad load{&real, origin};
   int status = BudgetedLoad(L_, LoadSourceFile, &load);
   if (status != 0) {
-    VLOG("Error " << status << " loading lua file '" << real << "' : " << LuaErrorText(L_));
+    LogScriptError(__FUNCTION__, status, "loading", "lua file '" + real + "'", L_);
   } else {
     script_ran_ = true;
     status = BudgetedPcall(L_, 0, 0, 0);
     if (status == 0) return true;
-    VLOG("Error " << status << " running lua file '" << real << "' : " << LuaErrorText(L_));
+    LogScriptError(__FUNCTION__, status, "running", "lua file '" + real + "'", L_);
   }
   AbortIfDebug();
   lua_pop(L_, 1);
@@ -144,12 +151,12 @@ bool LuaMachine::DoString(const std::string& code, const std::string& name) {
   TextLoad load{&code, &name};
   int status = BudgetedLoad(L_, LoadSourceText, &load);
   if (status != 0) {
-    VLOG("Error " << status << " loading lua string '" << name << "' : " << LuaErrorText(L_));
+    LogScriptError(__FUNCTION__, status, "loading", "lua string '" + name + "'", L_);
   } else {
     script_ran_ = true;
     status = BudgetedPcall(L_, 0, 0, 0);
     if (status == 0) return true;
-    VLOG("Error " << status << " running lua string '" << name << "' : " << LuaErrorText(L_));
+    LogScriptError(__FUNCTION__, status, "running", "lua string '" + name + "'", L_);
   }
   AbortIfDebug();
   lua_pop(L_, 1);
@@ -174,7 +181,7 @@ LuaStackStream LuaMachine::CallGlobal(const std::string& name, std::initializer_
   int status = CallByName(LUA_GLOBALSINDEX, name, args);
   if (status != 0) {
     if (!ReportedInBrokenGlobals(name))
-      VLOG("Error " << status << " running lua function '" << name << "' : " << LuaErrorText(L_));
+      LogScriptError(__FUNCTION__, status, "running", "lua function '" + name + "'", L_);
     lua_pop(L_, 1);
     AbortIfDebug();
   }
@@ -185,7 +192,7 @@ LuaStackStream LuaMachine::Call(const std::string& name, std::initializer_list<L
   int base = lua_gettop(L_);
   int status = CallByName(-1, name, args);
   if (status != 0) {
-    VLOG("Error " << status << " running lua function '" << name << "' : " << LuaErrorText(L_));
+    LogScriptError(__FUNCTION__, status, "running", "lua function '" + name + "'", L_);
     lua_pop(L_, 1);
     AbortIfDebug();
   }

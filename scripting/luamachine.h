@@ -54,6 +54,9 @@ class LuaMachine {
   bool OwnsState() const { return owns_state_; }
   // Set once a script file or string has loaded in this state.
   bool ScriptRan() const { return script_ran_; }
+  // True while a call runs in the state (a script, a hook, or a C function one of them called, in any
+  // of its threads): the state must not be rebuilt or closed then.
+  bool Running() const;
 
   // Runs a Lua file (a virtual path is translated); false after a logged error. The file is parsed in a
   // call of its own under the time limit, before the call that runs it.

@@ -3,7 +3,7 @@
 #include <lua.hpp>
 
 #include "scripting/luamachine.h"
-#include "utils/log.h"
+#include "scripting/scriptlog.h"
 #include "world/gameobject.h"
 
 namespace {
@@ -35,7 +35,8 @@ bool GameObjectFactoryAbstract::SetDataMembers(GameObject* object, LuaMachine* t
   lua_pushnil(L);
   while (lua_next(L, t) != 0) {
     if (!KeyName(L, name)) {
-      VLOG("data to object: key of type " << luaL_typename(L, -2) << " skipped");
+      WriteScriptLine(__FUNCTION__, "data to object",
+                      std::string("data to object: key of type ") + luaL_typename(L, -2) + " skipped");
       result = false;
     } else {
       auto it = members.find(name);
@@ -73,7 +74,8 @@ bool GameObjectFactoryAbstract::GetDataMembers(GameObject* object, LuaMachine* t
     if (KeyName(L, name)) {
       names.push_back(name);
     } else {
-      VLOG("data to lua: key of type " << luaL_typename(L, -2) << " skipped");
+      WriteScriptLine(__FUNCTION__, "data to lua",
+                      std::string("data to lua: key of type ") + luaL_typename(L, -2) + " skipped");
       result = false;
     }
     lua_pop(L, 1);
@@ -81,7 +83,8 @@ bool GameObjectFactoryAbstract::GetDataMembers(GameObject* object, LuaMachine* t
   for (const std::string& n : names) {
     auto it = members.find(n);
     if (it == members.end()) {
-      VLOG("data to lua: data member " << n << " does not exist in the object " << kind_name);
+      WriteScriptLine(__FUNCTION__, "data to lua",
+                      "data to lua: data member " + n + " does not exist in the object " + kind_name);
       result = false;
       continue;
     }

@@ -1,6 +1,7 @@
 #include "world/worldholder.h"
 
 #include "network/server_gamestate.h"
+#include "scripting/corelua.h"
 #include "settings/settings.h"
 #include "utils/log.h"
 #include "world/gameobjectfactory.h"
@@ -21,7 +22,9 @@ bool WorldHolder::LevelChanged() const {
 }
 
 bool WorldHolder::ApplyLevelChange() {
-  if (entering_ || !LevelChanged()) return false;
+  // Entering rebuilds the program's Lua state: a script's call that draws the view (RenderScreenshot)
+  // would return into a state closed under it. The change waits for the outermost call to return.
+  if (entering_ || !LevelChanged() || CoreLuaRunning()) return false;
   // A level script that renders the view would otherwise enter its level again, without end.
   struct Entering {
     bool& flag;

@@ -28,7 +28,8 @@ class WorldHolder {
   // game/arena or game/music_visualizer differs from what was entered last.
   bool LevelChanged() const;
   // Enters the level game/arena names (wrapped into the list and written back) when LevelChanged. A
-  // call made while a level is being entered (its script drawing the view) enters nothing.
+  // call made while a level is being entered (its script drawing the view) or while a call runs in the
+  // program's Lua state (CoreLuaRunning) enters nothing: the change waits.
   bool ApplyLevelChange();
   void ForceReenterLevel();
   // One fixed step at the game time step_clock (microseconds).

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "arena/halfedgemesh.h"
+#include "scripting/scriptlog.h"
 #include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/log.h"
@@ -155,7 +156,7 @@ math3::Vec3<float> World::RandomPosition() {
 int World::NewGameObject(LuaMachine* lua) {
   PGameObject object = GlobGameObjectFactory()->NewFromLua(lua);
   if (!object) {
-    VLOG("GlobGameObjectFactory().NewFromLua failed");
+    WriteScriptLine(__FUNCTION__, "NewGameObject", "GlobGameObjectFactory().NewFromLua failed");
     return 0;
   }
   return objects->Add(object);

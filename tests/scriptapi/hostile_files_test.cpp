@@ -285,14 +285,7 @@ TEST_F(HostileFilesTest, ARefusedTextureCallKeepsTheImageCounted) {
 // script deletes is given back for the next flood.
 TEST_F(HostileFilesTest, FloodsOfNativeObjectsStopAtTheLimit) {
   const size_t room = size_t{16} << 20;
-  ASSERT_EQ(
-      Run("b = gl.NewBuffer(4096 * 4096) fill = gl.GenTextures(4) "
-          "local left = 2^30 - (collectgarbage('count') * 1024 - 2^24) - 4 * 2048 - 3 * 2^28 - " +
-          std::to_string(room) +
-          " for i = 1, 4 do gl.BindTexture('TEXTURE_2D', fill[i]) "
-          "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 4096, i < 4 and 4096 or math.floor(left / 2^16), 0, "
-          "'ALPHA', 'UNSIGNED_BYTE', b) end"),
-      "");
+  ASSERT_EQ(Run(hostile::FillLeaving(room)), "");
   ASSERT_EQ(Run("b = nil collectgarbage()"), "");
   // Each flood keeps what it made in `made` (sized beforehand: the script allocates nothing more), `n`
   // the objects.

@@ -37,6 +37,18 @@ inline std::string ErrorLine(const std::string& chunk, const std::string& messag
   return "(N:DoString) Error 2 running lua string '" + chunk + "' : " + message + "\n";
 }
 
+// Code that fills the memory of a host state with texture images, leaving about room bytes: four of
+// them (counted 16 bytes a texel: three of 256 MiB, the last sized to what is left) in `fill`, read
+// from the buffer `b`.
+inline std::string FillLeaving(size_t room) {
+  return "b = gl.NewBuffer(4096 * 4096) fill = gl.GenTextures(4) "
+         "local left = 2^30 - (collectgarbage('count') * 1024 - 2^24) - 4 * 2048 - 3 * 2^28 - " +
+         std::to_string(room) +
+         " for i = 1, 4 do gl.BindTexture('TEXTURE_2D', fill[i]) "
+         "gl.TexImage2D('TEXTURE_2D', 0, 'ALPHA8', 4096, i < 4 and 4096 or math.floor(left / 2^16), 0, "
+         "'ALPHA', 'UNSIGNED_BYTE', b) end";
+}
+
 // The host still runs scripts, the bound classes, the bounded library calls and the hooks; no display
 // list is left recording, and the state's stack is as it was built (slot 2 its globals).
 inline void ExpectHostGoesOn(LuaMachine& lua) {

@@ -96,6 +96,31 @@ TEST_F(ScriptWorldTest, NewSoundAddsASoundObject) {
   EXPECT_EQ(plain->sound_pitch, 1.0f);
 }
 
+// A script fills the world up to 16384 objects and no further, by sounds or by objects of any class
+// (a sound object by its class name too); once objects go, it adds again.
+TEST_F(ScriptWorldTest, ScriptsAddObjectsToAWorldOf16384AtMost) {
+  testsupport::CaptureStreams cap;
+  const ErrorCase cases[] = {
+      {"sounds", "for i = 1, 20000 do NewSound({file = '$$data/none.wav', lifetime = 1e9}) end",
+       "NewSound : the world holds at most 16384 objects a script adds to"},
+      {"objects", "for i = 1, 20000 do NewGameObject({type = 'BonusPod'}) end",
+       "NewGameObject : the world holds at most 16384 objects a script adds to"},
+      {"sound objects by class",
+       "for i = 1, 20000 do NewGameObject({type = 'SoundObject', lifetime = 1e9}) end",
+       "NewGameObject : the world holds at most 16384 objects a script adds to"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.code), std::string("script:1: ") + c.message);
+    EXPECT_EQ(GetWorld()->objects->Count(), 16384u);
+    EXPECT_EQ(Run(c.code), std::string("script:1: ") + c.message);
+    EXPECT_EQ(GetWorld()->objects->Count(), 16384u);
+    GetWorld()->objects->objects.erase(GetWorld()->objects->objects.begin());
+    EXPECT_EQ(Run("NewSound({file = '$$data/none.wav'})"), "");
+    GetWorld()->objects->Clear();
+  }
+}
+
 TEST_F(ScriptWorldTest, SyncedRandomFollowsTheReseededGenerator) {
   FirstRandomGenerator().seed(800);
   MT19937 copy(800);

@@ -7,8 +7,10 @@
 #include "glhelper/config/vfs.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
+#include "scripting/corelua.h"
 #include "settings/settings.h"
 #include "tests/scriptapi/api_environment.h"
+#include "tests/support/capture.h"
 #include "tests/world/worldholder_fixture.h"
 #include "utils/paths.h"
 
@@ -36,6 +38,32 @@ TEST_F(WorldHolderTest, AScriptDrawingTheViewWhileItsLevelIsEnteredEntersItOnce)
   EXPECT_EQ(Count(Calls(), "shot.lua"), 1u);
   EXPECT_TRUE(FileExists(dir.File("script_images/shot.png")));
   EXPECT_EQ(Count(Step(), "entering level"), 0u);
+}
+
+// A script's call that changes the level and renders the view (a hook, or init.lua's first
+// on_pre_draw while the start's change is pending) draws the level it runs in: the change waits for the
+// call to return, so the state the call runs in is not rebuilt under it. The next step enters the level.
+TEST_F(WorldHolderTest, ALevelChangeWaitsForTheScriptCallThatRendersTheView) {
+  const std::string userdata = GetVFS()->Translate("$$userdata");
+  GetVFS()->SetFolder("userdata", dir.Path());
+  Drawer3D view;
+  SetGameView(&view);
+  game_arena.Set(1);
+  Step();
+  for (const char* arena : {"2", "1"}) {
+    SCOPED_TRACE(arena);
+    testsupport::CaptureStreams capture;
+    ASSERT_TRUE(GetCoreLua()->DoString(std::string("SetOption('game/arena', '") + arena +
+                                           "') RenderScreenshot('changed.png', 8, 8) after = 'rendered'",
+                                       "hook"));
+    EXPECT_EQ(Count(capture.Out(), "entering level"), 0u) << capture.Out();
+    EXPECT_EQ(luatest::Eval(GetCoreLua()->State(), "after"), "rendered");
+    EXPECT_EQ(Count(Step(), "entering level"), 1u);
+    EXPECT_EQ(luatest::Eval(GetCoreLua()->State(), "after"), "nil");
+  }
+  SetGameView(nullptr);
+  GetVFS()->SetFolder("userdata", userdata);
+  EXPECT_TRUE(FileExists(dir.File("script_images/changed.png")));
 }
 
 }  // namespace

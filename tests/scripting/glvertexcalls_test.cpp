@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "scripting/luabudget.h"
 #include "tests/scripting/gl_fixture.h"
 
 namespace {
@@ -105,6 +106,25 @@ TEST_F(GlDrawing, DrawPixelsAndBitmapReachTheWindow) {
   EXPECT_EQ(Pixel(1, 0), "255 0 255");
   EXPECT_EQ(Pixel(2, 0), "0 0 0");
   EXPECT_EQ(Pixel(39, 33), "0 255 0");
+}
+
+// In a state whose memory is full, a NewList of a name that is no list yet is refused before OpenGL
+// starts recording: no list is left recording (nor made at the end of the call).
+TEST_F(GlDrawing, ANewListRefusedForMemoryRecordsNothing) {
+  lua_close(L);
+  L = NewBudgetedState(4 << 20, 600);
+  luaL_openlibs(L);
+  OpenGlTable(L);
+  lua_settop(L, 0);
+  EXPECT_EQ(Run("collectgarbage('stop') while pcall(gl.GenLists, 1) do end "
+                "refused = not pcall(gl.NewList, 4000000, 'COMPILE')"),
+            "");
+  GLint recording = -1;
+  glGetIntegerv(GL_LIST_INDEX, &recording);
+  EXPECT_EQ(recording, 0);
+  EXPECT_EQ(Eval("refused"), "true");
+  CloseBudgetedState(L);
+  L = nullptr;
 }
 
 }  // namespace

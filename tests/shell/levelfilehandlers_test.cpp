@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "glhelper/config/stylemanager.h"
+#include "scriptapi/scriptapi.h"
 #include "scripting/corelua.h"
+#include "scripting/scriptlibs.h"
 #include "shell/filepicker.h"
 #include "tests/shell/handlers_fixture.h"
 #include "tests/support/fs_faults.h"
@@ -137,6 +139,11 @@ TEST_F(HandlersTest, TheLevelAndImageDialogsOpenWhereTheirFilesBelong) {
 }
 
 TEST_F(HandlersTest, ASavedLevelReadsBackAndLoadsTheSameArena) {
+  // The level's script calls the script API, which the program installs before any state is built.
+  struct ScriptApi {
+    ScriptApi() { InstallScriptApi(); }
+    ~ScriptApi() { SetScriptApi(nullptr); }
+  } api;
   testsupport::TempDir dir;
   // Level scripts run only from inside the data folder.
   const std::string script = DataFolder() + "/levels/02_ember_field.lua";
@@ -165,10 +172,13 @@ TEST_F(HandlersTest, ASavedLevelReadsBackAndLoadsTheSameArena) {
     EXPECT_EQ(gui->mCoefficients[i].Get(), (i - 14.5) / 3.0) << i;
   }
   EXPECT_EQ(gui->mParamDt.Get(), 0.1 / 3);
-  GetCoreLua()->DoString("function probe() return type(sound_on_chaser_death) end", "probe");
-  std::string loaded_from;
-  GetCoreLua()->CallGlobal("probe") >> loaded_from;
-  EXPECT_EQ(loaded_from, "function");
+  // Only the saved level's script makes its chaser-death sound say it played (data/init.lua's plays
+  // nothing and returns nothing).
+  GetCoreLua()->DoString("function probe() return tostring(sound_on_chaser_death(0, 0, 0, 0, 0, 0)) end",
+                         "probe");
+  std::string played;
+  GetCoreLua()->CallGlobal("probe") >> played;
+  EXPECT_EQ(played, "true");
 }
 
 TEST_F(HandlersTest, LoadLevelKeepsTheLevelWhenTheFileCannotBeRead) {
