@@ -10,9 +10,10 @@ namespace {
 
 // Steps between two looks at the clock.
 constexpr unsigned kStepsPerCheck = 1 << 14;
-// Nested calls of the matcher: each quantifier, capture and optional item of a pattern nests one.
-constexpr int kMaxDepth = 200;
 constexpr int kMaxCaptures = 32;
+// Choice points the matcher holds itself; more go to a userdata of the state, bounded only by the
+// state's memory limit.
+constexpr size_t kInlineChoices = 32;
 constexpr ptrdiff_t kOpenCapture = -1;
 constexpr ptrdiff_t kPositionCapture = -2;
 
@@ -21,17 +22,35 @@ struct Capture {
   ptrdiff_t length;  // or kOpenCapture, kPositionCapture
 };
 
-// One match attempt: the subject, the pattern's end, the captures made so far. Errors leave by a
-// Lua error, so it holds nothing that needs a destructor.
+// What a choice point does when the match after it fails: skip an optional item, take one repeat
+// fewer (greedy) or one more (lazy), or undo a capture opened or closed on the way.
+enum class Retry : unsigned char { kSkip, kFewer, kMore, kUnopen, kUnclose };
+
+// For kSkip the place to go on from (s, p); for kFewer and kMore the item from p to item_end
+// repeated from s, with the repeats to try next in count (kFewer); for kUnclose the capture in count.
+struct Choice {
+  const char* s;
+  const char* p;
+  const char* item_end;
+  ptrdiff_t count;
+  Retry retry;
+};
+
+// One match attempt: the subject, the pattern's end, the captures made so far and the choice points
+// left. Errors leave by a Lua error, so it holds nothing that needs a destructor.
 struct Matcher {
   lua_State* L;
   const char* subject;
   const char* subject_end;
   const char* pattern_end;
-  int depth;
   int captures;
   unsigned steps;
+  int slot;
+  Choice* choices;
+  size_t held;
+  size_t room;
   Capture capture[kMaxCaptures];
+  Choice inline_choices[kInlineChoices];
 };
 
 void Step(Matcher* m, unsigned steps = 1) {
@@ -104,23 +123,26 @@ const char* ItemEnd(Matcher* m, const char* p) {
   return q + 1;
 }
 
-// Whether c is in the set from '[' at p to its ']' at last.
+// Whether c is in the set from '[' at p to its ']' at last. A '%' takes the next character as a
+// class even when that is the closing ']' (after a range ending in "%"), as in Lua 5.1.
 bool InSet(int c, const char* p, const char* last) {
-  bool complement = p[1] == '^';
-  p += complement ? 2 : 1;
-  while (p < last) {
-    if (*p == '%' && p + 1 < last) {
-      if (InClass(c, Byte(p + 1))) return !complement;
-      p += 2;
-    } else if (p + 2 < last && p[1] == '-') {
-      if (Byte(p) <= c && c <= Byte(p + 2)) return !complement;
-      p += 3;
-    } else {
-      if (Byte(p) == c) return !complement;
+  bool in = true;
+  if (p[1] == '^') {
+    in = false;
+    ++p;
+  }
+  while (++p < last) {
+    if (*p == '%') {
       ++p;
+      if (InClass(c, Byte(p))) return in;
+    } else if (p[1] == '-' && p + 2 < last) {
+      p += 2;
+      if (Byte(p - 2) <= c && c <= Byte(p)) return in;
+    } else if (Byte(p) == c) {
+      return in;
     }
   }
-  return complement;
+  return !in;
 }
 
 // Whether the subject character at s matches the item from p to end.
@@ -139,47 +161,20 @@ bool ItemMatches(const Matcher* m, const char* s, const char* p, const char* end
   }
 }
 
-const char* Match(Matcher* m, const char* s, const char* p);
-
-// The match of the rest after as many repeats of the item as fit, then fewer.
-const char* Greedy(Matcher* m, const char* s, const char* p, const char* item_end) {
-  ptrdiff_t count = 0;
-  while (ItemMatches(m, s + count, p, item_end)) {
-    ++count;
-    Step(m);
-  }
-  for (; count >= 0; --count) {
-    if (const char* end = Match(m, s + count, item_end + 1)) return end;
-  }
-  return nullptr;
+// Grows the room for choice points: the new block is a userdata in the call's stack slot, so a Lua
+// error (the time limit, a malformed pattern) leaves nothing to free.
+void Grow(Matcher* m) {
+  size_t room = m->room * 2;
+  void* block = lua_newuserdata(m->L, room * sizeof(Choice));
+  std::memcpy(block, m->choices, m->held * sizeof(Choice));
+  lua_replace(m->L, m->slot);
+  m->choices = static_cast<Choice*>(block);
+  m->room = room;
 }
 
-// The match of the rest after as few repeats of the item as work.
-const char* Lazy(Matcher* m, const char* s, const char* p, const char* item_end) {
-  for (;;) {
-    if (const char* end = Match(m, s, item_end + 1)) return end;
-    if (!ItemMatches(m, s, p, item_end)) return nullptr;
-    ++s;
-  }
-}
-
-const char* OpenCapture(Matcher* m, const char* s, const char* p, ptrdiff_t length) {
-  if (m->captures >= kMaxCaptures) luaL_error(m->L, "too many captures");
-  m->capture[m->captures] = {s, length};
-  ++m->captures;
-  const char* end = Match(m, s, p);
-  if (!end) --m->captures;
-  return end;
-}
-
-const char* CloseCapture(Matcher* m, const char* s, const char* p) {
-  int open = m->captures - 1;
-  while (open >= 0 && m->capture[open].length != kOpenCapture) --open;
-  if (open < 0) luaL_error(m->L, "invalid pattern capture");
-  m->capture[open].length = s - m->capture[open].start;
-  const char* end = Match(m, s, p);
-  if (!end) m->capture[open].length = kOpenCapture;
-  return end;
+void Push(Matcher* m, Retry retry, const char* s, const char* p, const char* item_end, ptrdiff_t count) {
+  if (m->held == m->room) Grow(m);
+  m->choices[m->held++] = {s, p, item_end, count, retry};
 }
 
 // %bxy at p: a run from x to its matching y.
@@ -207,94 +202,161 @@ const Capture& Captured(Matcher* m, int digit) {
   return m->capture[n];
 }
 
-const char* Match(Matcher* m, const char* s, const char* p) {
+// Matches the pattern from p at s, leaving a choice point at each place where another way is left;
+// the end of the match, or null at the first item that fails.
+const char* Advance(Matcher* m, const char* s, const char* p) {
   Step(m);
-  if (++m->depth > kMaxDepth) luaL_error(m->L, "pattern too complex");
-  const char* end = nullptr;
   for (;;) {
-    if (p >= m->pattern_end) {
-      end = s;
-      break;
-    }
-    if (*p == '(') {
-      end = p + 1 < m->pattern_end && p[1] == ')' ? OpenCapture(m, s, p + 2, kPositionCapture)
-                                                  : OpenCapture(m, s, p + 1, kOpenCapture);
-      break;
-    }
-    if (*p == ')') {
-      end = CloseCapture(m, s, p + 1);
-      break;
-    }
-    if (*p == '$' && p + 1 == m->pattern_end) {
-      end = s == m->subject_end ? s : nullptr;
-      break;
-    }
-    if (*p == '%' && p + 1 < m->pattern_end) {
-      char kind = p[1];
-      if (kind == 'b') {
-        s = Balanced(m, s, p);
-        if (!s) break;
-        p += 4;
+    if (p >= m->pattern_end) return s;
+    switch (*p) {
+      case '(': {
+        if (m->captures >= kMaxCaptures) luaL_error(m->L, "too many captures");
+        bool position = p[1] == ')';
+        m->capture[m->captures++] = {s, position ? kPositionCapture : kOpenCapture};
+        Push(m, Retry::kUnopen, s, p, p, 0);
+        p += position ? 2 : 1;
         continue;
       }
-      if (kind == 'f') {
-        p += 2;
-        if (p >= m->pattern_end || *p != '[') luaL_error(m->L, "missing '[' after '%%f' in pattern");
-        const char* set_end = ItemEnd(m, p);
-        int before = s == m->subject ? 0 : Byte(s - 1);
-        int at = s < m->subject_end ? Byte(s) : 0;
-        if (InSet(before, p, set_end - 1) || !InSet(at, p, set_end - 1)) break;
-        p = set_end;
+      case ')': {
+        int open = m->captures - 1;
+        while (open >= 0 && m->capture[open].length != kOpenCapture) --open;
+        if (open < 0) luaL_error(m->L, "invalid pattern capture");
+        m->capture[open].length = s - m->capture[open].start;
+        Push(m, Retry::kUnclose, s, p, p, open);
+        ++p;
         continue;
       }
-      if (std::isdigit(static_cast<unsigned char>(kind))) {
-        const Capture& c = Captured(m, kind);
-        // A position capture matches no text.
-        if (c.length < 0) break;
-        Step(m, static_cast<unsigned>(c.length));
-        if (m->subject_end - s < c.length || std::memcmp(c.start, s, static_cast<size_t>(c.length)) != 0)
-          break;
-        s += c.length;
-        p += 2;
-        continue;
-      }
+      case '$':
+        if (p + 1 == m->pattern_end) return s == m->subject_end ? s : nullptr;
+        break;
+      case '%':
+        if (p[1] == 'b') {
+          s = Balanced(m, s, p);
+          if (!s) return nullptr;
+          p += 4;
+          continue;
+        }
+        if (p[1] == 'f') {
+          p += 2;
+          if (*p != '[') luaL_error(m->L, "missing '[' after '%%f' in pattern");
+          const char* set_end = ItemEnd(m, p);
+          int before = s == m->subject ? 0 : Byte(s - 1);
+          if (InSet(before, p, set_end - 1) || !InSet(Byte(s), p, set_end - 1)) return nullptr;
+          p = set_end;
+          continue;
+        }
+        if (std::isdigit(Byte(p + 1))) {
+          const Capture& c = Captured(m, p[1]);
+          // A position capture matches no text.
+          if (c.length < 0) return nullptr;
+          Step(m, static_cast<unsigned>(c.length));
+          if (m->subject_end - s < c.length || std::memcmp(c.start, s, static_cast<size_t>(c.length)) != 0)
+            return nullptr;
+          s += c.length;
+          p += 2;
+          continue;
+        }
+        break;
+      default:
+        break;
     }
     const char* item_end = ItemEnd(m, p);
-    char quantifier = item_end < m->pattern_end ? *item_end : '\0';
-    if (quantifier == '?') {
-      if (ItemMatches(m, s, p, item_end) && (end = Match(m, s + 1, item_end + 1))) break;
-      p = item_end + 1;
-      continue;
+    bool matches = ItemMatches(m, s, p, item_end);
+    switch (*item_end) {
+      case '?':
+        if (matches) Push(m, Retry::kSkip, s++, item_end + 1, item_end, 0);
+        p = item_end + 1;
+        continue;
+      case '+':
+        if (!matches) return nullptr;
+        ++s;
+        [[fallthrough]];
+      case '*': {
+        ptrdiff_t count = 0;
+        while (ItemMatches(m, s + count, p, item_end)) {
+          ++count;
+          Step(m);
+        }
+        if (count > 0) Push(m, Retry::kFewer, s, p, item_end, count - 1);
+        s += count;
+        p = item_end + 1;
+        continue;
+      }
+      case '-':
+        Push(m, Retry::kMore, s, p, item_end, 0);
+        p = item_end + 1;
+        continue;
+      default:
+        if (!matches) return nullptr;
+        ++s;
+        p = item_end;
     }
-    if (quantifier == '*') {
-      end = Greedy(m, s, p, item_end);
-      break;
-    }
-    if (quantifier == '+') {
-      end = ItemMatches(m, s, p, item_end) ? Greedy(m, s + 1, p, item_end) : nullptr;
-      break;
-    }
-    if (quantifier == '-') {
-      end = Lazy(m, s, p, item_end);
-      break;
-    }
-    if (!ItemMatches(m, s, p, item_end)) break;
-    ++s;
-    p = item_end;
   }
-  --m->depth;
-  return end;
 }
 
+// Undoes the captures made since the last choice point left another way, and takes that way: false
+// when none is left.
+bool Backtrack(Matcher* m, const char** s, const char** p) {
+  for (; m->held > 0; --m->held) {
+    Choice& c = m->choices[m->held - 1];
+    switch (c.retry) {
+      case Retry::kUnopen:
+        --m->captures;
+        break;
+      case Retry::kUnclose:
+        m->capture[c.count].length = kOpenCapture;
+        break;
+      case Retry::kSkip:
+        *s = c.s;
+        *p = c.p;
+        --m->held;
+        return true;
+      case Retry::kFewer:
+        *s = c.s + c.count;
+        *p = c.item_end + 1;
+        if (c.count-- == 0) --m->held;
+        return true;
+      case Retry::kMore:
+        if (!ItemMatches(m, c.s, c.p, c.item_end)) break;
+        *s = ++c.s;
+        *p = c.item_end + 1;
+        return true;
+    }
+  }
+  return false;
+}
+
+// The end of the first match of the pattern from p at s, trying the ways in the order of Lua's own
+// recursive matcher (so the same match, the same captures and the same errors); null when none.
+const char* Match(Matcher* m, const char* s, const char* p) {
+  m->captures = 0;
+  m->held = 0;
+  for (;;) {
+    if (const char* end = Advance(m, s, p)) return end;
+    if (!Backtrack(m, &s, &p)) return nullptr;
+  }
+}
+
+// Readies a match of the subject by the pattern up to its first zero byte (as in Lua 5.1), with its
+// choice points beyond the first few in a userdata at stack index slot.
 void Start(Matcher* m, lua_State* L, const char* subject, size_t subject_size, const char* pattern,
-           size_t pattern_size) {
+           int slot) {
   m->L = L;
   m->subject = subject;
   m->subject_end = subject + subject_size;
-  m->pattern_end = pattern + pattern_size;
-  m->depth = 0;
+  m->pattern_end = pattern + std::strlen(pattern);
   m->captures = 0;
   m->steps = 0;
+  m->slot = slot;
+  m->choices = m->inline_choices;
+  m->held = 0;
+  m->room = kInlineChoices;
+}
+
+// Pushes the slot Start wants for the choice points; returns its index.
+int PushChoiceSlot(lua_State* L) {
+  lua_pushnil(L);
+  return lua_gettop(L);
 }
 
 // Pushes capture i, or the whole match from s to e when the pattern has no captures.
@@ -348,7 +410,7 @@ int FindOrMatch(lua_State* L, bool find) {
   const char* pattern = luaL_checklstring(L, 2, &pattern_size);
   size_t from = Offset(luaL_optinteger(L, 3, 1), size);
   Matcher m;
-  Start(&m, L, subject, size, pattern, pattern_size);
+  Start(&m, L, subject, size, pattern, PushChoiceSlot(L));
   if (find && (lua_toboolean(L, 4) || !std::strpbrk(pattern, "^$*+?.([%-"))) {
     if (const char* at = FindPlain(&m, subject + from, pattern, pattern_size)) {
       lua_pushinteger(L, at - subject + 1);
@@ -361,8 +423,6 @@ int FindOrMatch(lua_State* L, bool find) {
   bool anchored = pattern_size > 0 && *pattern == '^';
   const char* s = subject + from;
   do {
-    m.captures = 0;
-    m.depth = 0;
     if (const char* end = Match(&m, s, pattern + (anchored ? 1 : 0))) {
       if (!find) return PushCaptures(&m, s, end);
       lua_pushinteger(L, s - subject + 1);
@@ -377,14 +437,11 @@ int FindOrMatch(lua_State* L, bool find) {
 // The iterator of gmatch: subject, pattern and the next offset in upvalues 1 to 3.
 int GmatchNext(lua_State* L) {
   size_t size = 0;
-  size_t pattern_size = 0;
   const char* subject = lua_tolstring(L, lua_upvalueindex(1), &size);
-  const char* pattern = lua_tolstring(L, lua_upvalueindex(2), &pattern_size);
+  const char* pattern = lua_tostring(L, lua_upvalueindex(2));
   Matcher m;
-  Start(&m, L, subject, size, pattern, pattern_size);
+  Start(&m, L, subject, size, pattern, PushChoiceSlot(L));
   for (const char* s = subject + lua_tointeger(L, lua_upvalueindex(3)); s <= m.subject_end; ++s) {
-    m.captures = 0;
-    m.depth = 0;
     if (const char* end = Match(&m, s, pattern)) {
       // An empty match moves on one character.
       lua_pushinteger(L, end - subject + (end == s ? 1 : 0));
@@ -403,10 +460,11 @@ void AddReplacement(Matcher* m, luaL_Buffer* out, const char* s, const char* e) 
     const char* text = lua_tolstring(L, 3, &size);
     Step(m, static_cast<unsigned>(size));
     for (size_t i = 0; i < size; ++i) {
-      if (text[i] != '%' || i + 1 == size) {
+      if (text[i] != '%') {
         luaL_addchar(out, text[i]);
         continue;
       }
+      // A '%' at the end takes the zero byte that ends every Lua string, as in Lua 5.1.
       char c = text[++i];
       if (!std::isdigit(static_cast<unsigned char>(c))) {
         luaL_addchar(out, c);
@@ -457,29 +515,25 @@ int BoundedGmatch(lua_State* L) {
 
 int BoundedGsub(lua_State* L) {
   size_t size = 0;
-  size_t pattern_size = 0;
   const char* subject = luaL_checklstring(L, 1, &size);
-  const char* pattern = luaL_checklstring(L, 2, &pattern_size);
+  const char* pattern = luaL_checkstring(L, 2);
   int replacement = lua_type(L, 3);
+  // The count is read before the replacement is checked, and cut to an int, as in Lua 5.1.
+  auto most =
+      static_cast<int32_t>(static_cast<uint32_t>(luaL_optinteger(L, 4, static_cast<lua_Integer>(size) + 1)));
   luaL_argcheck(L,
                 replacement == LUA_TNUMBER || replacement == LUA_TSTRING || replacement == LUA_TFUNCTION ||
                     replacement == LUA_TTABLE,
                 3, "string/function/table expected");
-  lua_Integer most = luaL_optinteger(L, 4, static_cast<lua_Integer>(size) + 1);
-  bool anchored = pattern_size > 0 && *pattern == '^';
-  if (anchored) {
-    ++pattern;
-    --pattern_size;
-  }
+  bool anchored = *pattern == '^';
+  if (anchored) ++pattern;
   Matcher m;
-  Start(&m, L, subject, size, pattern, pattern_size);
+  Start(&m, L, subject, size, pattern, PushChoiceSlot(L));
   luaL_Buffer out;
   luaL_buffinit(L, &out);
-  lua_Integer count = 0;
+  int32_t count = 0;
   const char* s = subject;
   while (count < most) {
-    m.captures = 0;
-    m.depth = 0;
     const char* end = Match(&m, s, pattern);
     if (end) {
       ++count;
