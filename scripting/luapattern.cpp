@@ -1,7 +1,10 @@
 #include "scripting/luapattern.h"
 
-#include <cctype>
+// For the class tables of the C library (__ctype_b_loc).
+#include <ctype.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "scripting/luabudget.h"
@@ -9,7 +12,7 @@
 namespace {
 
 // Steps between two looks at the clock.
-constexpr unsigned kStepsPerCheck = 1 << 14;
+constexpr size_t kStepsPerCheck = 1 << 14;
 constexpr int kMaxCaptures = 32;
 // Choice points the matcher holds itself; more go to a userdata of the state, bounded only by the
 // state's memory limit.
@@ -44,7 +47,7 @@ struct Matcher {
   const char* subject_end;
   const char* pattern_end;
   int captures;
-  unsigned steps;
+  size_t steps;
   int slot;
   Choice* choices;
   size_t held;
@@ -53,7 +56,7 @@ struct Matcher {
   Choice inline_choices[kInlineChoices];
 };
 
-void Step(Matcher* m, unsigned steps = 1) {
+void Step(Matcher* m, size_t steps = 1) {
   m->steps += steps;
   if (m->steps >= kStepsPerCheck) {
     m->steps = 0;
@@ -65,37 +68,44 @@ unsigned char Byte(const char* p) {
   return static_cast<unsigned char>(*p);
 }
 
+// Whether c has the class bits in the C library's tables of the current locale: what isalpha and the
+// others read, without a call per character (the matcher asks once for each byte it tries).
+bool Is(int c, int bits) {
+  return ((*__ctype_b_loc())[c] & bits) != 0;
+}
+
 // Whether c is in the class named by letter (a, c, d, l, p, s, u, w, x, z; upper case for the
 // complement); any other letter stands for itself.
 bool InClass(int c, int letter) {
   bool in = false;
-  switch (std::tolower(letter)) {
+  // Setting bit 5 makes an ASCII capital its small letter and keeps every other class letter apart.
+  switch (letter | 0x20) {
     case 'a':
-      in = std::isalpha(c);
+      in = Is(c, _ISalpha);
       break;
     case 'c':
-      in = std::iscntrl(c);
+      in = Is(c, _IScntrl);
       break;
     case 'd':
-      in = std::isdigit(c);
+      in = Is(c, _ISdigit);
       break;
     case 'l':
-      in = std::islower(c);
+      in = Is(c, _ISlower);
       break;
     case 'p':
-      in = std::ispunct(c);
+      in = Is(c, _ISpunct);
       break;
     case 's':
-      in = std::isspace(c);
+      in = Is(c, _ISspace);
       break;
     case 'u':
-      in = std::isupper(c);
+      in = Is(c, _ISupper);
       break;
     case 'w':
-      in = std::isalnum(c);
+      in = Is(c, _ISalnum);
       break;
     case 'x':
-      in = std::isxdigit(c);
+      in = Is(c, _ISxdigit);
       break;
     case 'z':
       in = c == 0;
@@ -103,16 +113,15 @@ bool InClass(int c, int letter) {
     default:
       return letter == c;
   }
-  return std::isupper(letter) ? !in : in;
+  return (letter & 0x20) != 0 ? in : !in;
 }
 
-// The end of the single-character item at p: "%x", a "[...]" set or one character.
-const char* ItemEnd(Matcher* m, const char* p) {
+// The end of the item at p that is a "%x" or a "[...]" set.
+const char* ClassOrSetEnd(Matcher* m, const char* p) {
   if (*p == '%') {
     if (p + 1 >= m->pattern_end) luaL_error(m->L, "malformed pattern (ends with '%%')");
     return p + 2;
   }
-  if (*p != '[') return p + 1;
   const char* q = p + 1;
   if (q < m->pattern_end && *q == '^') ++q;
   // The first character of a set is a member even when it is ']'.
@@ -121,6 +130,12 @@ const char* ItemEnd(Matcher* m, const char* p) {
     if (*q++ == '%' && q < m->pattern_end) ++q;
   } while (q >= m->pattern_end || *q != ']');
   return q + 1;
+}
+
+// The end of the single-character item at p: "%x", a "[...]" set or one character (found here
+// without a call: the matcher asks at every step).
+inline const char* ItemEnd(Matcher* m, const char* p) {
+  return *p == '%' || *p == '[' ? ClassOrSetEnd(m, p) : p + 1;
 }
 
 // Whether c is in the set from '[' at p to its ']' at last. A '%' takes the next character as a
@@ -145,19 +160,22 @@ bool InSet(int c, const char* p, const char* last) {
   return !in;
 }
 
+// Whether c matches the item "%x" or "[...]" from p to end.
+bool InClassOrSet(int c, const char* p, const char* end) {
+  return *p == '%' ? InClass(c, Byte(p + 1)) : InSet(c, p, end - 1);
+}
+
 // Whether the subject character at s matches the item from p to end.
-bool ItemMatches(const Matcher* m, const char* s, const char* p, const char* end) {
+inline bool ItemMatches(const Matcher* m, const char* s, const char* p, const char* end) {
   if (s >= m->subject_end) return false;
-  int c = Byte(s);
   switch (*p) {
     case '.':
       return true;
     case '%':
-      return InClass(c, Byte(p + 1));
     case '[':
-      return InSet(c, p, end - 1);
+      return InClassOrSet(Byte(s), p, end);
     default:
-      return Byte(p) == c;
+      return *p == *s;
   }
 }
 
@@ -245,11 +263,11 @@ const char* Advance(Matcher* m, const char* s, const char* p) {
           p = set_end;
           continue;
         }
-        if (std::isdigit(Byte(p + 1))) {
+        if (Is(Byte(p + 1), _ISdigit)) {
           const Capture& c = Captured(m, p[1]);
           // A position capture matches no text.
           if (c.length < 0) return nullptr;
-          Step(m, static_cast<unsigned>(c.length));
+          Step(m, static_cast<size_t>(c.length));
           if (m->subject_end - s < c.length || std::memcmp(c.start, s, static_cast<size_t>(c.length)) != 0)
             return nullptr;
           s += c.length;
@@ -273,10 +291,8 @@ const char* Advance(Matcher* m, const char* s, const char* p) {
         [[fallthrough]];
       case '*': {
         ptrdiff_t count = 0;
-        while (ItemMatches(m, s + count, p, item_end)) {
-          ++count;
-          Step(m);
-        }
+        while (ItemMatches(m, s + count, p, item_end)) ++count;
+        Step(m, static_cast<size_t>(count));
         if (count > 0) Push(m, Retry::kFewer, s, p, item_end, count - 1);
         s += count;
         p = item_end + 1;
@@ -299,28 +315,29 @@ const char* Advance(Matcher* m, const char* s, const char* p) {
 bool Backtrack(Matcher* m, const char** s, const char** p) {
   for (; m->held > 0; --m->held) {
     Choice& c = m->choices[m->held - 1];
-    switch (c.retry) {
-      case Retry::kUnopen:
-        --m->captures;
-        break;
-      case Retry::kUnclose:
-        m->capture[c.count].length = kOpenCapture;
-        break;
-      case Retry::kSkip:
-        *s = c.s;
-        *p = c.p;
-        --m->held;
-        return true;
-      case Retry::kFewer:
-        *s = c.s + c.count;
-        *p = c.item_end + 1;
-        if (c.count-- == 0) --m->held;
-        return true;
-      case Retry::kMore:
-        if (!ItemMatches(m, c.s, c.p, c.item_end)) break;
-        *s = ++c.s;
-        *p = c.item_end + 1;
-        return true;
+    // The ways in the order a lazy or greedy repeat most often leaves them.
+    if (c.retry == Retry::kMore) {
+      if (!ItemMatches(m, c.s, c.p, c.item_end)) continue;
+      *s = ++c.s;
+      *p = c.item_end + 1;
+      return true;
+    }
+    if (c.retry == Retry::kFewer) {
+      *s = c.s + c.count;
+      *p = c.item_end + 1;
+      if (c.count-- == 0) --m->held;
+      return true;
+    }
+    if (c.retry == Retry::kSkip) {
+      *s = c.s;
+      *p = c.p;
+      --m->held;
+      return true;
+    }
+    if (c.retry == Retry::kUnopen) {
+      --m->captures;
+    } else {
+      m->capture[c.count].length = kOpenCapture;
     }
   }
   return false;
@@ -390,14 +407,19 @@ size_t Offset(lua_Integer position, size_t size) {
   return static_cast<size_t>(position) - 1 < size ? static_cast<size_t>(position) - 1 : size;
 }
 
-// The first place of needle in the subject from its offset, comparing byte runs with counted steps.
-const char* FindPlain(Matcher* m, const char* from, const char* needle, size_t size) {
+// The first place of needle in the subject from `from` to `end`, comparing byte runs with counted
+// steps.
+const char* FindPlain(lua_State* L, const char* from, const char* end, const char* needle, size_t size) {
   if (size == 0) return from;
-  for (const char* s = from; static_cast<size_t>(m->subject_end - s) >= size; ++s) {
-    const void* first = std::memchr(s, *needle, static_cast<size_t>(m->subject_end - s) - size + 1);
-    if (!first) return nullptr;
-    s = static_cast<const char*>(first);
-    Step(m, static_cast<unsigned>(size));
+  size_t steps = 0;
+  for (const char* s = from; static_cast<size_t>(end - s) >= size; ++s) {
+    s = static_cast<const char*>(std::memchr(s, *needle, static_cast<size_t>(end - s) - size + 1));
+    if (!s) return nullptr;
+    steps += size;
+    if (steps >= kStepsPerCheck) {
+      steps = 0;
+      CheckScriptTime(L);
+    }
     if (std::memcmp(s, needle, size) == 0) return s;
   }
   return nullptr;
@@ -409,10 +431,8 @@ int FindOrMatch(lua_State* L, bool find) {
   const char* subject = luaL_checklstring(L, 1, &size);
   const char* pattern = luaL_checklstring(L, 2, &pattern_size);
   size_t from = Offset(luaL_optinteger(L, 3, 1), size);
-  Matcher m;
-  Start(&m, L, subject, size, pattern, PushChoiceSlot(L));
   if (find && (lua_toboolean(L, 4) || !std::strpbrk(pattern, "^$*+?.([%-"))) {
-    if (const char* at = FindPlain(&m, subject + from, pattern, pattern_size)) {
+    if (const char* at = FindPlain(L, subject + from, subject + size, pattern, pattern_size)) {
       lua_pushinteger(L, at - subject + 1);
       lua_pushinteger(L, static_cast<lua_Integer>(at - subject + pattern_size));
       return 2;
@@ -420,6 +440,8 @@ int FindOrMatch(lua_State* L, bool find) {
     lua_pushnil(L);
     return 1;
   }
+  Matcher m;
+  Start(&m, L, subject, size, pattern, PushChoiceSlot(L));
   bool anchored = pattern_size > 0 && *pattern == '^';
   const char* s = subject + from;
   do {
@@ -458,7 +480,7 @@ void AddReplacement(Matcher* m, luaL_Buffer* out, const char* s, const char* e) 
   if (lua_type(L, 3) == LUA_TNUMBER || lua_type(L, 3) == LUA_TSTRING) {
     size_t size = 0;
     const char* text = lua_tolstring(L, 3, &size);
-    Step(m, static_cast<unsigned>(size));
+    Step(m, static_cast<size_t>(size));
     for (size_t i = 0; i < size; ++i) {
       if (text[i] != '%') {
         luaL_addchar(out, text[i]);
@@ -466,7 +488,7 @@ void AddReplacement(Matcher* m, luaL_Buffer* out, const char* s, const char* e) 
       }
       // A '%' at the end takes the zero byte that ends every Lua string, as in Lua 5.1.
       char c = text[++i];
-      if (!std::isdigit(static_cast<unsigned char>(c))) {
+      if (!Is(static_cast<unsigned char>(c), _ISdigit)) {
         luaL_addchar(out, c);
       } else if (c == '0') {
         luaL_addlstring(out, s, static_cast<size_t>(e - s));
@@ -548,7 +570,7 @@ int BoundedGsub(lua_State* L) {
     }
     if (anchored) break;
   }
-  Step(&m, static_cast<unsigned>((m.subject_end - s) / 64));
+  Step(&m, static_cast<size_t>((m.subject_end - s) / 64));
   luaL_addlstring(&out, s, static_cast<size_t>(m.subject_end - s));
   luaL_pushresult(&out);
   lua_pushinteger(L, count);
