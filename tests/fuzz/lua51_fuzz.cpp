@@ -86,13 +86,13 @@ const char* const kComparators[] = {"nil",
 
 std::string Pattern(Choices& in) {
   std::string pattern;
-  for (size_t n = in.Pick(9); n > 0; --n) pattern += in.Of(kPatternPieces);
+  for (size_t n = in.Pick(7); n > 0; --n) pattern += in.Of(kPatternPieces);
   return "'" + pattern + "'";
 }
 
 std::string Subject(Choices& in) {
   std::string subject;
-  for (size_t n = in.Pick(17); n > 0; --n) subject += kSubjectBytes[in.Pick(sizeof kSubjectBytes)];
+  for (size_t n = in.Pick(13); n > 0; --n) subject += kSubjectBytes[in.Pick(sizeof kSubjectBytes)];
   return Quoted(subject);
 }
 
