@@ -244,8 +244,9 @@ TEST_F(HostileTimeTest, ClosingAFullStateEnds) {
     while (ChargeScriptMemory(L, bytes)) {
     }
   }
-  ASSERT_EQ(Logged("hog = {} local n = 2^24 collectgarbage('stop') while n >= 64 do "
-                   "if not pcall(function() hog[#hog + 1] = gl.NewBuffer(n) end) then n = n / 2 end end"),
+  // The function is made before the memory runs out: only what it takes inside pcall may fail.
+  ASSERT_EQ(Logged("hog = {} local n = 2^24 local function take() hog[#hog + 1] = gl.NewBuffer(n) end "
+                   "collectgarbage('stop') while n >= 64 do if not pcall(take) then n = n / 2 end end"),
             "");
   ASSERT_EQ(Logged("x = {1, 2, 3, 4, 5, 6, 7, 8}"),
             "(N:DoString) Error 4 running lua string 'hostile' : not enough memory\n");
