@@ -20,6 +20,10 @@ constexpr size_t kInlineChoices = 32;
 constexpr ptrdiff_t kOpenCapture = -1;
 constexpr ptrdiff_t kPositionCapture = -2;
 
+// The C library's table of class bits for the current locale (glibc's __ctype_b_loc), read once a call:
+// the matcher asks it for every byte it tries, which a call of isalpha would cost.
+using CType = const unsigned short*;
+
 struct Capture {
   const char* start;
   ptrdiff_t length;  // or kOpenCapture, kPositionCapture
@@ -46,6 +50,7 @@ struct Matcher {
   const char* subject;
   const char* subject_end;
   const char* pattern_end;
+  CType ctype;
   int captures;
   size_t steps;
   int slot;
@@ -68,50 +73,44 @@ unsigned char Byte(const char* p) {
   return static_cast<unsigned char>(*p);
 }
 
-// Whether c has the class bits in the C library's tables of the current locale: what isalpha and the
-// others read, without a call per character (the matcher asks once for each byte it tries).
-bool Is(int c, int bits) {
-  return ((*__ctype_b_loc())[c] & bits) != 0;
-}
-
-// Whether c is in the class named by letter (a, c, d, l, p, s, u, w, x, z; upper case for the
-// complement); any other letter stands for itself.
-bool InClass(int c, int letter) {
-  bool in = false;
+// The class bits of the C library's tables (what isalpha and the others read) that the class letter
+// names, the small or the capital letter; 0 for 'z' and any other letter.
+int ClassBits(int letter) {
   // Setting bit 5 makes an ASCII capital its small letter and keeps every other class letter apart.
   switch (letter | 0x20) {
     case 'a':
-      in = Is(c, _ISalpha);
-      break;
+      return _ISalpha;
     case 'c':
-      in = Is(c, _IScntrl);
-      break;
+      return _IScntrl;
     case 'd':
-      in = Is(c, _ISdigit);
-      break;
+      return _ISdigit;
     case 'l':
-      in = Is(c, _ISlower);
-      break;
+      return _ISlower;
     case 'p':
-      in = Is(c, _ISpunct);
-      break;
+      return _ISpunct;
     case 's':
-      in = Is(c, _ISspace);
-      break;
+      return _ISspace;
     case 'u':
-      in = Is(c, _ISupper);
-      break;
+      return _ISupper;
     case 'w':
-      in = Is(c, _ISalnum);
-      break;
+      return _ISalnum;
     case 'x':
-      in = Is(c, _ISxdigit);
-      break;
-    case 'z':
-      in = c == 0;
-      break;
+      return _ISxdigit;
     default:
-      return letter == c;
+      return 0;
+  }
+}
+
+// Whether c is in the class named by letter (a, c, d, l, p, s, u, w, x, z; a capital for the
+// complement), read in the current locale's table; any other letter stands for itself.
+bool InClass(CType ctype, int c, int letter) {
+  bool in = false;
+  if (int bits = ClassBits(letter)) {
+    in = (ctype[c] & bits) != 0;
+  } else if ((letter | 0x20) == 'z') {
+    in = c == 0;
+  } else {
+    return letter == c;
   }
   return (letter & 0x20) != 0 ? in : !in;
 }
@@ -140,7 +139,7 @@ inline const char* ItemEnd(Matcher* m, const char* p) {
 
 // Whether c is in the set from '[' at p to its ']' at last. A '%' takes the next character as a
 // class even when that is the closing ']' (after a range ending in "%"), as in Lua 5.1.
-bool InSet(int c, const char* p, const char* last) {
+bool InSet(CType ctype, int c, const char* p, const char* last) {
   bool in = true;
   if (p[1] == '^') {
     in = false;
@@ -149,7 +148,7 @@ bool InSet(int c, const char* p, const char* last) {
   while (++p < last) {
     if (*p == '%') {
       ++p;
-      if (InClass(c, Byte(p))) return in;
+      if (InClass(ctype, c, Byte(p))) return in;
     } else if (p[1] == '-' && p + 2 < last) {
       p += 2;
       if (Byte(p - 2) <= c && c <= Byte(p)) return in;
@@ -161,8 +160,8 @@ bool InSet(int c, const char* p, const char* last) {
 }
 
 // Whether c matches the item "%x" or "[...]" from p to end.
-bool InClassOrSet(int c, const char* p, const char* end) {
-  return *p == '%' ? InClass(c, Byte(p + 1)) : InSet(c, p, end - 1);
+bool InClassOrSet(CType ctype, int c, const char* p, const char* end) {
+  return *p == '%' ? InClass(ctype, c, Byte(p + 1)) : InSet(ctype, c, p, end - 1);
 }
 
 // Whether the subject character at s matches the item from p to end.
@@ -173,10 +172,25 @@ inline bool ItemMatches(const Matcher* m, const char* s, const char* p, const ch
       return true;
     case '%':
     case '[':
-      return InClassOrSet(Byte(s), p, end);
+      return InClassOrSet(m->ctype, Byte(s), p, end);
     default:
       return *p == *s;
   }
+}
+
+// How many times in a row the item from p to item_end matches from s: a class by its table bits and
+// "." at once, without asking for each byte what the item is.
+ptrdiff_t Repeats(const Matcher* m, const char* s, const char* p, const char* item_end) {
+  ptrdiff_t most = m->subject_end - s;
+  if (*p == '.') return most;
+  ptrdiff_t count = 0;
+  if (int bits = *p == '%' ? ClassBits(Byte(p + 1)) : 0) {
+    bool in = (p[1] & 0x20) != 0;
+    while (count < most && ((m->ctype[Byte(s + count)] & bits) != 0) == in) ++count;
+    return count;
+  }
+  while (ItemMatches(m, s + count, p, item_end)) ++count;
+  return count;
 }
 
 // Grows the room for choice points: the new block is a userdata in the call's stack slot, so a Lua
@@ -259,11 +273,12 @@ const char* Advance(Matcher* m, const char* s, const char* p) {
           if (*p != '[') luaL_error(m->L, "missing '[' after '%%f' in pattern");
           const char* set_end = ItemEnd(m, p);
           int before = s == m->subject ? 0 : Byte(s - 1);
-          if (InSet(before, p, set_end - 1) || !InSet(Byte(s), p, set_end - 1)) return nullptr;
+          if (InSet(m->ctype, before, p, set_end - 1) || !InSet(m->ctype, Byte(s), p, set_end - 1))
+            return nullptr;
           p = set_end;
           continue;
         }
-        if (Is(Byte(p + 1), _ISdigit)) {
+        if (m->ctype[Byte(p + 1)] & _ISdigit) {
           const Capture& c = Captured(m, p[1]);
           // A position capture matches no text.
           if (c.length < 0) return nullptr;
@@ -290,8 +305,7 @@ const char* Advance(Matcher* m, const char* s, const char* p) {
         ++s;
         [[fallthrough]];
       case '*': {
-        ptrdiff_t count = 0;
-        while (ItemMatches(m, s + count, p, item_end)) ++count;
+        ptrdiff_t count = Repeats(m, s, p, item_end);
         Step(m, static_cast<size_t>(count));
         if (count > 0) Push(m, Retry::kFewer, s, p, item_end, count - 1);
         s += count;
@@ -362,6 +376,7 @@ void Start(Matcher* m, lua_State* L, const char* subject, size_t subject_size, c
   m->subject = subject;
   m->subject_end = subject + subject_size;
   m->pattern_end = pattern + std::strlen(pattern);
+  m->ctype = *__ctype_b_loc();
   m->captures = 0;
   m->steps = 0;
   m->slot = slot;
@@ -488,7 +503,7 @@ void AddReplacement(Matcher* m, luaL_Buffer* out, const char* s, const char* e) 
       }
       // A '%' at the end takes the zero byte that ends every Lua string, as in Lua 5.1.
       char c = text[++i];
-      if (!Is(static_cast<unsigned char>(c), _ISdigit)) {
+      if (!(m->ctype[static_cast<unsigned char>(c)] & _ISdigit)) {
         luaL_addchar(out, c);
       } else if (c == '0') {
         luaL_addlstring(out, s, static_cast<size_t>(e - s));
