@@ -1,5 +1,5 @@
-// One server pass with 0 and 1,000 idle clients, beside a bare poll of the same descriptors with the
-// same 2 ms timeout: what the server adds to the poll it waits in.
+// One server pass with no client and with as many idle clients as the server holds, beside a bare poll
+// of the same descriptors with the same 2 ms timeout: what the server adds to the poll it waits in.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -77,7 +77,7 @@ void BM_ServerPass(benchmark::State& state) {
   }
   for (auto _ : state) idle.server().PollMultiplex();
 }
-BENCHMARK(BM_ServerPass)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerPass)->Arg(0)->Arg(Server::kMaxClients)->Unit(benchmark::kMicrosecond);
 
 void BM_BarePoll(benchmark::State& state) {
   IdleClients idle(static_cast<int>(state.range(0)));
@@ -88,6 +88,6 @@ void BM_BarePoll(benchmark::State& state) {
   std::vector<pollfd> fds = idle.PollSet();
   for (auto _ : state) benchmark::DoNotOptimize(poll(fds.data(), fds.size(), 2));
 }
-BENCHMARK(BM_BarePoll)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarePoll)->Arg(0)->Arg(Server::kMaxClients)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

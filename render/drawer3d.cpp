@@ -137,6 +137,7 @@ void Drawer3D::DrawFrame(gu::DrawParams& params, double dt) {
     // Logged as the frame entry's line.
     VLOG_AS("Draw", "Drawer3D::Draw caught GLexception");
     gl_failed = true;
+    noting_hooks_ = false;
     kept_frame_.Clear();
   }
   glPopAttrib();
@@ -150,8 +151,9 @@ void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
   const bool keep = resting_ && context && params.pos.x == 0 && params.pos.y == 0 &&
                     width == context->width && height == context->height &&
                     !GlobWorldHolder()->LevelChanged();
-  // Kept, the same pixels come back and draw_HUD is called again as in the frame they were drawn in; the
-  // frame's own writes (the menu's pass switch) are part of the picture kept.
+  // Kept, the same pixels come back and the frame's hooks (override_field_of_view, draw_HUD) are called
+  // again over them as in the frame they were drawn in; the frame's own writes (the menu's pass switch)
+  // are part of the picture kept.
   kept_frame_.ShowOrDraw(
       keep,
       [&] {
@@ -164,12 +166,14 @@ void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
         return FrameTarget{GetCurrentFramebuffer(), width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
       },
       [&] {
-        hud_calls_.clear();
-        hud_drew_ = false;
+        frame_hooks_.clear();
+        hooks_drew_ = false;
+        noting_hooks_ = true;
         DrawLayout(params);
-        return !hud_drew_;
+        noting_hooks_ = false;
+        return !hooks_drew_;
       },
-      [this] { return CallHUDHooksAgain(); });
+      [this] { return CallFrameHooksAgain(); });
   // on_screen_frame draws over the kept picture as over a drawn one: the copy is taken before it.
   LuaMachine* lua = GetCoreLua();
   SetGamePaused(*lua, paused);
@@ -179,18 +183,42 @@ void Drawer3D::DrawOrShowKept(gu::DrawParams& params, double dt) {
 bool Drawer3D::CallHUDHook(int width, int height, bool post_pass) {
   const uint64_t gl_calls = ScriptGlCalls();
   const bool handled = CallDrawHUD(*GetCoreLua(), width, height, post_pass);
-  if (ScriptGlCalls() != gl_calls) hud_drew_ = true;
-  hud_calls_.push_back({width, height, post_pass, handled});
+  if (!noting_hooks_) return handled;
+  if (ScriptGlCalls() != gl_calls) hooks_drew_ = true;
+  frame_hooks_.push_back({false, 0, width, height, post_pass, handled});
   return handled;
 }
 
-bool Drawer3D::CallHUDHooksAgain() {
+bool Drawer3D::CallFrameHooksAgain() {
   LuaMachine* lua = GetCoreLua();
   SetGamePaused(*lua, paused);
   const uint64_t gl_calls = ScriptGlCalls();
   bool same = true;
-  for (const HUDHookCall& call : hud_calls_)
-    same = CallDrawHUD(*lua, call.width, call.height, call.post_pass) == call.handled && same;
+  for (const FrameHookCall& call : frame_hooks_) {
+    if (call.field_of_view) {
+      UpdateFieldOfView();
+      same = field_of_view == call.fov && same;
+      continue;
+    }
+    if (!call.post_pass) {
+      glColor4f(1, 1, 0, 1);
+      same = CallDrawHUD(*lua, call.width, call.height, false) == call.handled && same;
+      continue;
+    }
+    // Over the finished picture: what the hook draws for the scene shows unprocessed, this once.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    SetSceneHUDState();
+    same = CallDrawHUD(*lua, call.width, call.height, true) == call.handled && same;
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+  }
   return same && ScriptGlCalls() == gl_calls;
 }
 

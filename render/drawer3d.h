@@ -179,18 +179,26 @@ class Drawer3D : public gu::OverlayNode, public ObjectView {
   RestKey CurrentRestKey(int width, int height);
   // Draws the frame, or while the game rests shows the frame kept from before; then the frame hooks.
   void DrawOrShowKept(gu::DrawParams& params, double dt);
-  // One draw_HUD call of a frame and the hook's answer.
-  struct HUDHookCall {
+  // A hook call of the frame drawn last, made again over its kept picture: override_field_of_view
+  // (through UpdateFieldOfView) with the field of view it left, or draw_HUD with its numbers and answer.
+  struct FrameHookCall {
+    bool field_of_view;
+    double fov;
     int width;
     int height;
     bool post_pass;
     bool handled;
   };
-  // draw_HUD, noted for calling again over this frame's kept picture; true when the hook drew the HUD
-  // itself.
+  // Eases field_of_view towards its target, then lets override_field_of_view replace it; noted while a
+  // frame is drawn.
+  void UpdateFieldOfView();
+  // draw_HUD, noted while a frame is drawn; true when the hook drew the HUD itself.
   bool CallHUDHook(int width, int height, bool post_pass);
-  // Calls draw_HUD as the frame drawn last did; false when the hook drew or answered otherwise this time.
-  bool CallHUDHooksAgain();
+  // The state the HUD drawn into the scene is drawn in: pixels from the top left, added.
+  void SetSceneHUDState();
+  // Makes the hook calls of the frame drawn last again, over its kept picture; false when a hook drew or
+  // its answer (the field of view, draw_HUD's) changed, so the picture no longer shows this frame.
+  bool CallFrameHooksAgain();
   // Moves the pictures that move by themselves while the game rests on by a frame, within the budget;
   // returns how long the loop may wait for input after this frame.
   double AdvanceRestAnimation();
@@ -208,10 +216,11 @@ class Drawer3D : public gu::OverlayNode, public ObjectView {
   RestBudget rest_budget_{kRestCpuShare};
   FrameCopy kept_scene_{gu::scene_value_revision};
   FrameCopy kept_frame_{gu::value_revision};
-  // The draw_HUD calls of the frame drawn last, and whether one of them drew (made a gl call): a picture
-  // that shows a hook's drawing is not kept.
-  std::vector<HUDHookCall> hud_calls_;
-  bool hud_drew_ = false;
+  // The hook calls of the frame drawn last (noted while noting_hooks_), and whether one of them drew
+  // (made a gl call): a picture that shows a hook's drawing is not kept.
+  std::vector<FrameHookCall> frame_hooks_;
+  bool noting_hooks_ = false;
+  bool hooks_drew_ = false;
   // This frame leaves a pending level change for the next frame: it shows the interface over an empty
   // screen, without the scene, the HUD or their post-processing.
   bool enter_level_later_ = false;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glmath.h"
@@ -20,6 +21,7 @@
 #include "scripting/corelua.h"
 #include "scripting/scriptglobals.h"
 #include "scripting/scripthooks.h"
+#include "scripting/scriptlibs.h"
 #include "settings/settings.h"
 #include "utils/log.h"
 #include "utils/pi.h"
@@ -162,18 +164,7 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
   // The HUD drawn here lands in scene_fb, so it goes through the post-processing. A frame that leaves the
   // level for the next has nothing of the game to show: the interface alone goes on screen.
   if (!taking_screenshot && !enter_level_later_) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, viewport_width, viewport_height, 0, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_BLEND);
-    glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_ALPHA_TEST);
-    glBlendFunc(GL_ONE, GL_ONE);
+    SetSceneHUDState();
     SetGamePaused(*GetCoreLua(), paused);
     if (hud_hide_level.Get() <= 1 && !(stereo_type == kStereoPanoramic && eye != 0) &&
         !CallHUDHook(viewport_width, viewport_height, true)) {
@@ -203,6 +194,48 @@ void Drawer3D::DrawPostworked(gu::DrawParams& params, int eye, int pattern, int 
     CompositeScene(*scene_fb, glow_tail, width, height, pattern, stereo_type, dying, player.get());
 }
 
+void Drawer3D::SetSceneHUDState() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, viewport_width, viewport_height, 0, -10, 10);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_BLEND);
+  glEnable(GL_BLEND);
+  glEnable(GL_LINE_SMOOTH);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_ALPHA_TEST);
+  glBlendFunc(GL_ONE, GL_ONE);
+}
+
+void Drawer3D::UpdateFieldOfView() {
+  const double horizontal = visual_horizontal_FOV.Get();
+  double target = horizontal * kPi / 180;
+  if (GlobController()->GetZoom()) target /= 3;
+  if (display_stereo_type.Get() == kStereoPanoramic) {
+    field_of_view = kPi / 2;
+  } else {
+    const ContextWrapper* context = GetContextWrapper();
+    const double frame = context ? context->frame_dt : 0.0;
+    field_of_view = EaseFieldOfView(field_of_view, target, frame * 0.03490658503988659 * horizontal);
+  }
+  double wanted = field_of_view;
+  const uint64_t gl_calls = ScriptGlCalls();
+  CallOverrideFieldOfView(*GetCoreLua(), target, wanted);
+  // Only a usable angle reaches glFrustum; the previous one stays otherwise.
+  if (wanted > 0 && wanted < kPi) {
+    field_of_view = wanted;
+  } else if (!bad_fov_logged) {
+    VLOG_AS("PrepareDraw3D",
+            "override_field_of_view gave " << wanted << ", keeping the field of view " << field_of_view);
+    bad_fov_logged = true;
+  }
+  if (!noting_hooks_) return;
+  if (ScriptGlCalls() != gl_calls) hooks_drew_ = true;
+  frame_hooks_.push_back({true, field_of_view, 0, 0, false, false});
+}
+
 void Drawer3D::PrepareDraw3D(int width, int height, float eye_offset, float frustum_shift,
                              const math3::Quaternion<double>& rotation) {
   math3::Pose<double> pose{kSceneIdentity, {0, 0, 0}};
@@ -215,26 +248,7 @@ void Drawer3D::PrepareDraw3D(int width, int height, float eye_offset, float frus
     pose = view.visual;
   }
 
-  const double horizontal = visual_horizontal_FOV.Get();
-  double target = horizontal * kPi / 180;
-  if (GlobController()->GetZoom()) target /= 3;
-  if (display_stereo_type.Get() == kStereoPanoramic) {
-    field_of_view = kPi / 2;
-  } else {
-    const ContextWrapper* context = GetContextWrapper();
-    const double frame = context ? context->frame_dt : 0.0;
-    field_of_view = EaseFieldOfView(field_of_view, target, frame * 0.03490658503988659 * horizontal);
-  }
-  double wanted = field_of_view;
-  CallOverrideFieldOfView(*GetCoreLua(), target, wanted);
-  // Only a usable angle reaches glFrustum; the previous one stays otherwise.
-  if (wanted > 0 && wanted < kPi) {
-    field_of_view = wanted;
-  } else if (!bad_fov_logged) {
-    VLOG("override_field_of_view gave " << wanted << ", keeping the field of view " << field_of_view);
-    bad_fov_logged = true;
-  }
-
+  UpdateFieldOfView();
   DisableColorClamping();
 
   if (width != viewport_width || height != viewport_height) {

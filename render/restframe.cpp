@@ -39,9 +39,8 @@ void FrameCopy::ShowOrDraw(bool keep, const std::function<RestKey()>& key,
   }
   const RestKey before = WithValues(key(), *revision_);
   if (Holds(before)) {
-    const bool still = !again || again();
     Restore(target().fbo);
-    if (!still) Clear();
+    if (again && !again()) Clear();
     return;
   }
   const bool keepable = draw();

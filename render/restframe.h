@@ -45,8 +45,9 @@ class FrameCopy {
  public:
   // The picture is drawn from the shared values whose writes revision counts.
   explicit FrameCopy(const uint64_t& revision) : revision_(&revision) {}
-  // With keep, puts back the pixels kept under key() and the revision when it holds them, after again ran
-  // (what the frame does again over its kept picture; a false answer lets the copy go after this frame).
+  // With keep, puts back the pixels kept under key() and the revision when it holds them, then runs again
+  // (what the frame does again over its kept picture, drawn over it; a false answer lets the copy go
+  // after this frame).
   // Else draws, and with keep then keeps what the drawing left in target under key() with the revision
   // after the drawing (its own writes are part of the picture), unless the drawing answered false (its
   // picture would not show again) or changed the rest of key() (the growing arena): no later frame could

@@ -10,6 +10,7 @@
 #include "scripting/luabudget.h"
 #include "scripting/scriptframebuffers.h"
 #include "scripting/scriptpaths.h"
+#include "utils/log.h"
 #include "utils/regularfile.h"
 
 namespace scriptapi {
@@ -18,25 +19,28 @@ namespace {
 
 // The path to write the image file named by the script (size bytes; null for a value that is no
 // name); throws the refusal naming fn when scripts may not write there (the calls are registered
-// guarded).
-std::string ImageFile(const char* file, size_t size, const char* fn) {
+// guarded). With empty_saves_nothing an empty name stays empty: the render saves nothing.
+std::string ImageFile(const char* file, size_t size, const char* fn, bool empty_saves_nothing) {
+  if (empty_saves_nothing && file && size == 0) return std::string();
   std::string path = file ? ScriptImagePath(std::string(file, size)) : std::string();
   if (path.empty()) throw std::invalid_argument(ScriptImageError(fn));
   return path;
 }
 
-// The shader file named by the script; throws the refusal when scripts may not read it.
-std::string ShaderFile(const char* name) {
-  const std::string file = name ? name : "";
-  const std::string why = ScriptReadRefusal(file, utils::kShaderFileLimit);
-  if (!why.empty()) throw std::invalid_argument("GetShader : " + why);
-  return file;
+// Whether scripts may read the shader file they name; the reason is logged when they may not.
+bool ShaderFileAllowed(const char* name) {
+  const std::string why = ScriptReadRefusal(name ? name : "", utils::kShaderFileLimit);
+  if (why.empty()) return true;
+  VLOG_AS("GetShader", "GetShader : " << why);
+  return false;
 }
 
 lua_Integer ShaderProgramId(const char* vertex, const char* fragment) {
-  const std::string vertex_file = ShaderFile(vertex);
-  const std::string fragment_file = ShaderFile(fragment);
-  ProgramObject* program = GetShaderProgram(vertex_file, fragment_file, "");
+  const bool vertex_allowed = ShaderFileAllowed(vertex);
+  const bool fragment_allowed = ShaderFileAllowed(fragment);
+  // A refused file goes as a file that cannot be read: no program, the number 0.
+  if (!vertex_allowed || !fragment_allowed) return 0;
+  ProgramObject* program = GetShaderProgram(vertex ? vertex : "", fragment ? fragment : "", "");
   return program ? static_cast<lua_Integer>(program->id) : 0;
 }
 
@@ -55,14 +59,14 @@ int GetShader(lua_State* L) {
 // Renders with the memory of the image counted against the script's limit while it is made. The image
 // file's name is read and the count taken before any C++ object is made: either may raise a Lua error.
 template <class Render>
-int RenderCounted(lua_State* L, const char* fn, const Render& render) {
+int RenderCounted(lua_State* L, const char* fn, bool empty_saves_nothing, const Render& render) {
   size_t size = 0;
   const char* file = lua_tolstring(L, 1, &size);
   const double width = lua_tonumber(L, 2);
   const double height = lua_tonumber(L, 3);
   const size_t bytes = ChargeWrittenImage(L, width, height, kRenderPixelBytes, fn);
   try {
-    render(ImageFile(file, size, fn), static_cast<int>(width), static_cast<int>(height));
+    render(ImageFile(file, size, fn, empty_saves_nothing), static_cast<int>(width), static_cast<int>(height));
   } catch (...) {
     RefundScriptMemory(ScriptMemoryAccount(L), bytes);
     throw;
@@ -73,7 +77,7 @@ int RenderCounted(lua_State* L, const char* fn, const Render& render) {
 
 int RenderScreenshot(lua_State* L) {
   if (lua_gettop(L) != 3) return luaL_error(L, "wrong number of arguments to RenderScreenshot");
-  return RenderCounted(L, "RenderScreenshot", [](const std::string& file, int width, int height) {
+  return RenderCounted(L, "RenderScreenshot", false, [](const std::string& file, int width, int height) {
     if (Drawer3D* view = GetGameView()) view->RenderScreenshot(file, width, height);
   });
 }
@@ -84,7 +88,7 @@ int RenderImage(lua_State* L) {
   const char* text2 = lua_tostring(L, 5);
   const double x = lua_tonumber(L, 6);
   const double y = lua_tonumber(L, 7);
-  return RenderCounted(L, "RenderImage", [=](const std::string& file, int width, int height) {
+  return RenderCounted(L, "RenderImage", true, [=](const std::string& file, int width, int height) {
     if (Drawer3D* view = GetGameView()) {
       view->RenderImage(file, width, height, text1 ? text1 : "", text2 ? text2 : "", x, y);
     }

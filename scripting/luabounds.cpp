@@ -263,9 +263,6 @@ bool PushLibrary(lua_State* L, const char* name) {
 }  // namespace
 
 void BoundLibraryCalls(lua_State* L) {
-  lua_pushvalue(L, LUA_GLOBALSINDEX);
-  Check(L, "loadstring", kFirstString);
-  lua_pop(L, 1);
   if (PushLibrary(L, "string")) {
     Replace(L, "find", BoundedFind);
     Replace(L, "match", BoundedMatch);

@@ -1,7 +1,7 @@
 // The library functions of a script state that could run one call past the time limit, bounded:
 // string.find, match, gmatch, gfind, gsub and table.sort count their steps and read the clock;
-// string.rep, upper, lower, reverse, format, os.date, table.concat and loadstring refuse more than
-// kMaxStringWork bytes of work before they start (the sandbox counts what load reads);
+// string.rep, upper, lower, reverse, format, os.date and table.concat refuse more than kMaxStringWork
+// bytes of work before they start (the sandbox's load and loadstring refuse more source than that);
 // debug.traceback refuses a level that would write more than kMaxTracebackLines lines. A refused call
 // ends with the time-limit error.
 #pragma once

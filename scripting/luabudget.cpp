@@ -287,7 +287,6 @@ void GuardProtectedCalls(lua_State* L) {
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   Wrap(L, "pcall");
   Wrap(L, "xpcall");
-  Wrap(L, "load");  // its reader runs protected
   lua_getfield(L, -1, "coroutine");
   Wrap(L, "resume");
   lua_pop(L, 2);

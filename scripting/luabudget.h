@@ -37,8 +37,8 @@ bool ChargeScriptMemory(lua_State* L, size_t bytes);
 // Gives back what a charge counted, once the program freed it.
 void RefundScriptMemory(void* account, size_t bytes);
 
-// Wraps pcall, xpcall, load and coroutine.resume so that they pass the time-limit error on: a script
-// cannot catch it and run on.
+// Wraps pcall, xpcall and coroutine.resume so that they pass the time-limit error on: a script cannot
+// catch it and run on (the sandbox's load passes it on itself).
 void GuardProtectedCalls(lua_State* L);
 
 // Raises the time-limit error when the running call has used up its time.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "glhelper/config/vfs.h"
+#include "scripting/luaparse.h"
 #include "utils/regularfile.h"
 
 const char kBinaryRefused[] = "binary chunks are refused";
@@ -26,7 +27,7 @@ int LoadText(lua_State* L, const std::string& path, ScriptOrigin origin, std::st
     *why = kBinaryRefused;
     return LUA_ERRSYNTAX;
   }
-  return luaL_loadbuffer(L, text->data(), text->size(), ("@" + path).c_str());
+  return LoadScriptBuffer(L, text->data(), text->size(), ("@" + path).c_str());
 }
 
 }  // namespace

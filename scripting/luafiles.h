@@ -1,7 +1,8 @@
 // Loading script files: only regular files inside the data folder once links are resolved (scripts
 // are shared between players), up to utils::kScriptFileLimit bytes (a pipe or a device would block or
 // never end), and never a precompiled chunk, which skips the compiler's checks and can read and write
-// any memory. The one file the player picked in the script dialog may lie anywhere.
+// any memory. The user's own files (the one picked in the script dialog, the self-test's) may lie
+// anywhere.
 #pragma once
 
 #include <lua.hpp>
@@ -19,5 +20,6 @@ bool IsBinaryChunk(const char* text, size_t size);
 // its line ending kept; the chunk is named "@" path) and pushes the function, or pushes the error and
 // returns LUA_ERRFILE ("cannot open <path>: <why>", also for anything but a regular file and for a
 // shared file outside the data folder, or "cannot read <path>: <why>", also for a file that is too
-// large), LUA_ERRSYNTAX (also for a precompiled file) or LUA_ERRMEM.
+// large), LUA_ERRSYNTAX (also for a precompiled file), LUA_ERRMEM, or LUA_ERRRUN with the time-limit
+// error when the running call's time ran out during the parse (LoadScriptBuffer).
 int LoadLuaSourceFile(lua_State* L, const std::string& path, ScriptOrigin origin = ScriptOrigin::Shared);

@@ -8,12 +8,38 @@
 #include "scripting/luabudget.h"
 #include "scripting/luacall.h"
 #include "scripting/luafiles.h"
+#include "scripting/luaparse.h"
 #include "scripting/luasandbox.h"
 #include "scripting/luastackhelpers.h"
 #include "scripting/scriptframebuffers.h"
 #include "scripting/scriptlibs.h"
 #include "settings/settings.h"
 #include "utils/log.h"
+
+namespace {
+
+// The loads of DoFile and DoString, run by BudgetedLoad: a script is parsed under the time limit.
+struct FileLoad {
+  const std::string* path;
+  ScriptOrigin origin;
+};
+
+int LoadSourceFile(lua_State* L, void* job) {
+  auto* load = static_cast<FileLoad*>(job);
+  return LoadLuaSourceFile(L, *load->path, load->origin);
+}
+
+struct TextLoad {
+  const std::string* code;
+  const std::string* name;
+};
+
+int LoadSourceText(lua_State* L, void* job) {
+  auto* load = static_cast<TextLoad*>(job);
+  return LoadScriptBuffer(L, load->code->data(), load->code->size(), load->name->c_str());
+}
+
+}  // namespace
 
 void LuaArg::Push(lua_State* L) const {
   switch (kind_) {
@@ -99,7 +125,8 @@ void LuaMachine::AbortIfDebug() {
 
 bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
   std::string real = GetVFS()->Translate(path);
-  int status = LoadLuaSourceFile(L_, real, origin);
+  FileLoad load{&real, origin};
+  int status = BudgetedLoad(L_, LoadSourceFile, &load);
   if (status != 0) {
     VLOG("Error " << status << " loading lua file '" << real << "' : " << LuaErrorText(L_));
   } else {
@@ -114,7 +141,8 @@ bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
 }
 
 bool LuaMachine::DoString(const std::string& code, const std::string& name) {
-  int status = luaL_loadbuffer(L_, code.data(), code.size(), name.c_str());
+  TextLoad load{&code, &name};
+  int status = BudgetedLoad(L_, LoadSourceText, &load);
   if (status != 0) {
     VLOG("Error " << status << " loading lua string '" << name << "' : " << LuaErrorText(L_));
   } else {

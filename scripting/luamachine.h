@@ -55,9 +55,10 @@ class LuaMachine {
   // Set once a script file or string has loaded in this state.
   bool ScriptRan() const { return script_ran_; }
 
-  // Runs a Lua file (a virtual path is translated); false after a logged error.
+  // Runs a Lua file (a virtual path is translated); false after a logged error. The file is parsed in a
+  // call of its own under the time limit, before the call that runs it.
   bool DoFile(const std::string& path, ScriptOrigin origin = ScriptOrigin::Shared);
-  // Runs Lua source under a chunk name; false after a logged error.
+  // Runs Lua source under a chunk name, parsed as DoFile parses; false after a logged error.
   bool DoString(const std::string& code, const std::string& name);
 
   // Calls the global function `name`; the stream reads its results, none after a logged error. Once a

@@ -10,6 +10,7 @@
 #include "scripting/luabounds.h"
 #include "scripting/luabudget.h"
 #include "scripting/luafiles.h"
+#include "scripting/luaparse.h"
 
 namespace {
 
@@ -55,62 +56,77 @@ void RemoveFromList(lua_State* L, const LuaCSearchers& searchers) {
   }
 }
 
-// loadstring with the original as upvalue 1.
+// loadstring as Lua 5.1 has it, refusing a precompiled chunk and more than kMaxStringWork bytes, its
+// source read by the parser in pieces under the time limit. Called from the script itself, its errors
+// name it and the script's line, and its parse nests as deep as the original's.
 int GuardedLoadString(lua_State* L) {
   size_t size = 0;
-  const char* text = lua_tolstring(L, 1, &size);
-  if (text && IsBinaryChunk(text, size)) {
+  const char* text = luaL_checklstring(L, 1, &size);
+  const char* name = luaL_optstring(L, 2, text);
+  if (IsBinaryChunk(text, size)) {
     lua_pushnil(L);
     lua_pushstring(L, kBinaryRefused);
     return 2;
   }
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  if (size > kMaxStringWork) return ScriptTimeUp(L);
+  return LoadResults(L, LoadScriptBuffer(L, text, size, name));
 }
 
-// The reader handed to the original load: calls the script's reader (upvalue 1) and refuses a
-// chunk whose first piece is binary, or whose pieces (upvalue 2 counts their bytes) pass
-// kMaxStringWork: its parse runs inside one call that the time limit cannot end.
-int GuardedPiece(lua_State* L) {
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_call(L, 0, 1);
-  size_t size = 0;
-  const char* piece = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &size) : nullptr;
-  if (size > 0) {
-    auto before = static_cast<size_t>(lua_tonumber(L, lua_upvalueindex(2)));
-    if (before == 0 && IsBinaryChunk(piece, size)) return luaL_error(L, kBinaryRefused);
-    if (size > kMaxStringWork - before) return ScriptTimeUp(L);
-    lua_pushnumber(L, static_cast<lua_Number>(before + size));
-    lua_replace(L, lua_upvalueindex(2));
+// What the parser has of the pieces load's reader returned.
+struct ReaderPieces {
+  ParseSource rest;  // of the last piece, kept in stack slot 3
+  size_t read;       // bytes of all the pieces so far
+};
+
+// The reader of load: calls the script's reader (argument 1) as Lua 5.1 does, and hands each piece to
+// the parser in parts under the time limit. A first piece that is binary is refused, and pieces of more
+// than kMaxStringWork bytes in all (a number counts as the text it becomes) end the call with the
+// time-limit error.
+const char* ReadScriptPiece(lua_State* L, void* data, size_t* size) {
+  auto* pieces = static_cast<ReaderPieces*>(data);
+  if (pieces->rest.size == 0) {
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+      lua_pop(L, 1);
+      *size = 0;
+      return nullptr;
+    }
+    if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+    lua_replace(L, 3);
+    size_t piece = 0;
+    pieces->rest.text = lua_tolstring(L, 3, &piece);
+    pieces->rest.size = piece;
+    if (pieces->read == 0 && IsBinaryChunk(pieces->rest.text, piece)) {
+      lua_pushstring(L, kBinaryRefused);
+      lua_error(L);
+    }
+    if (piece > kMaxStringWork - pieces->read) ScriptTimeUp(L);
+    pieces->read += piece;
   }
-  return 1;
+  return ReadParsePiece(L, &pieces->rest, size);
 }
 
-// load with the original as upvalue 1.
+// load as Lua 5.1 has it, through ReadScriptPiece.
 int GuardedLoad(lua_State* L) {
+  const char* name = luaL_optstring(L, 2, "=(load)");
   luaL_checktype(L, 1, LUA_TFUNCTION);
-  lua_pushvalue(L, 1);
-  lua_pushnumber(L, 0);
-  lua_pushcclosure(L, GuardedPiece, 2);
-  lua_replace(L, 1);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  lua_settop(L, 3);
+  ReaderPieces pieces{{nullptr, 0}, 0};
+  return LoadResults(L, lua_load(L, ReadScriptPiece, &pieces, name));
 }
 
-// Replaces the global function name with a C closure over the original.
-void WrapGlobal(lua_State* L, const char* name, lua_CFunction guard) {
-  lua_pushstring(L, name);
+// Replaces the global function name, when there is one (raw: init.lua may have given the globals a
+// metatable).
+void ReplaceGlobal(lua_State* L, const char* name, lua_CFunction with) {
   lua_pushstring(L, name);
   lua_rawget(L, LUA_GLOBALSINDEX);
-  if (lua_isnil(L, -1)) {
-    lua_pop(L, 2);
-    return;
-  }
-  lua_pushcclosure(L, guard, 1);
+  bool present = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (!present) return;
+  lua_pushstring(L, name);
+  lua_pushcfunction(L, with);
   lua_rawset(L, LUA_GLOBALSINDEX);
 }
 
@@ -156,6 +172,8 @@ bool FindLuaModule(lua_State* L, const char* name, bool* failed) {
 int LuaFileSearcher(lua_State* L) {
   bool failed = false;
   if (FindLuaModule(L, luaL_checkstring(L, 1), &failed) || !failed) return 1;
+  // A parse the time limit stopped ends the call with the limit's own error.
+  CheckScriptTime(L);
   return lua_error(L);
 }
 }  // namespace
@@ -211,8 +229,8 @@ void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers, const std::s
   }
   lua_pop(L, 2);
 
-  WrapGlobal(L, "loadstring", GuardedLoadString);
-  WrapGlobal(L, "load", GuardedLoad);
+  ReplaceGlobal(L, "loadstring", GuardedLoadString);
+  ReplaceGlobal(L, "load", GuardedLoad);
 
   // require answers from the registry's list of loaded modules, which still holds io.
   RawField(L, LUA_REGISTRYINDEX, "_LOADED");

@@ -1,5 +1,6 @@
 #include "scripting/scriptframebuffers.h"
 
+#include <cmath>
 #include <lua.hpp>
 #include <stdexcept>
 #include <string>
@@ -77,7 +78,13 @@ size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel
 }
 
 size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn) {
-  if (width * height > kMaxScriptImagePixels) ScriptTimeUp(L);
+  // The sides as the image is made: whole pixels; a side out of range gets ChargeScriptImage's error.
+  const double w = std::trunc(width);
+  const double h = std::trunc(height);
+  if (w <= kMaxScriptImageSide && h <= kMaxScriptImageSide && w * h > kMaxScriptImagePixels) {
+    return luaL_error(L, "%s : an image holds at most %d pixels, not %d x %d", fn,
+                      static_cast<int>(kMaxScriptImagePixels), static_cast<int>(w), static_cast<int>(h));
+  }
   return ChargeScriptImage(L, width, height, pixel_bytes, fn);
 }
 

@@ -29,8 +29,8 @@ constexpr double kMaxScriptImagePixels = 1 << 24;
 // exceeded" instead.
 // Gives the bytes counted, given back by RefundScriptMemory.
 size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn);
-// The same for an image the PNG writer will write, first ending the call with the time-limit error
-// when it has more than kMaxScriptImagePixels.
+// The same for an image the PNG writer will write, first refusing one of more than
+// kMaxScriptImagePixels with "<fn> : an image holds at most 16777216 pixels, not W x H".
 size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn);
 
 namespace scriptframebuffers {

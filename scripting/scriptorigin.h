@@ -1,5 +1,5 @@
 // Where a script file may lie: scripts are shared between players and stay inside the data folder; the
-// one file the player picked in the script dialog may lie anywhere.
+// user's own files (the one picked in the script dialog, the self-test's "test.lua") may lie anywhere.
 #pragma once
 
 enum class ScriptOrigin { Shared, ChosenByPlayer };

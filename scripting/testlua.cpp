@@ -5,6 +5,7 @@
 
 #include "scripting/luamachine.h"
 #include "scripting/luatablescope.h"
+#include "scripting/scriptorigin.h"
 #include "utils/log.h"
 
 namespace {
@@ -27,7 +28,8 @@ int expr2() {
 void TestLua() {
   expr1() = expr2();
   LuaMachine lua;
-  lua.DoFile("test.lua");
+  // The user's own file in the working folder, not a level's: it may lie anywhere.
+  lua.DoFile("test.lua", ScriptOrigin::ChosenByPlayer);
   // The globals table is the stack top of a built state.
   {
     LuaTableScope foo(lua, "foo", true);

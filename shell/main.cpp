@@ -19,8 +19,6 @@
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/glfw27.h"
 #include "glhelper/window/oshelpers.h"
-#include "render/drawer3d.h"
-#include "render/gameview.h"
 #include "scriptapi/scriptapi.h"
 #include "scripting/corelua.h"
 #include "scripting/scriptpaths.h"
@@ -112,16 +110,6 @@ void InitOpenGL() {
   }
   VLOG_AS("main", "opengl extensions initialized");
   GetContextWrapper()->show_fps = false;
-}
-
-void StartReplay() {
-  if (!record.Get().empty()) {
-    GlobReplayRecorder()->RecordTo(record.Get().c_str());
-  } else if (!play.Get().empty()) {
-    GlobReplayRecorder()->PlayFrom(play.Get().c_str());
-    ui_pager.Set(0);
-    if (Drawer3D* view = GetGameView()) view->paused = false;
-  }
 }
 
 void ShutDown(std::unique_ptr<GUTest> gui) {

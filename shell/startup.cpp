@@ -13,9 +13,13 @@
 #include "arena/shapemaker.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/oshelpers.h"
+#include "render/drawer3d.h"
+#include "render/gameview.h"
+#include "settings/settings.h"
 #include "shell/optionsfile.h"
 #include "utils/log.h"
 #include "utils/safefile.h"
+#include "world/replayrecorder.h"
 #include "world/world.h"
 #include "world/worldholder.h"
 
@@ -94,6 +98,19 @@ void LoadSeeds() {
     return;
   }
   ReadSeedFile(path, GetWorld()->shape_maker);
+}
+
+void StartReplay() {
+  ReplayRecorder* recorder = GlobReplayRecorder();
+  if (!record.Get().empty()) {
+    recorder->RecordTo(record.Get().c_str());
+  } else if (!play.Get().empty()) {
+    recorder->PlayFrom(play.Get().c_str());
+    // A file that did not open as a replay leaves the game as a plain start does, on its menu.
+    if (recorder->GetMode() != ReplayRecorder::kPlaying) return;
+    ui_pager.Set(0);
+    if (Drawer3D* view = GetGameView()) view->paused = false;
+  }
 }
 
 void onexit(bool save) {

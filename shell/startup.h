@@ -38,6 +38,10 @@ bool MakeSeeds();
 // Start-up: fills the world's seed pool from "$$data/sd.dat"; "seeds not found" on the error stream
 // when it does not open, and the world is left to be made later.
 void LoadSeeds();
+// The command-line setting record starts a recording; else play starts a playback and, once the file
+// opened as a replay, shows the game view unpaused. A playback that did not start (the reason logged)
+// leaves the game paused on its menu.
+void StartReplay();
 // Stops the arena build, saves the settings when asked and removes the display-mode lock file.
 void onexit(bool save);
 // Replaces the process with a fresh run with the same arguments: argv[0] when it names a path, else

@@ -346,6 +346,25 @@ else
   quit_by_exit_button Controls
 fi
 
+# From the menu: enters the level (what names it in the messages), screenshots its arena, which must be
+# lit, opens the menu again and quits with Shift+Escape, which must end the game with status 0.
+play_and_quit() {
+  local what=$1 hidden shown shot
+  hidden=$(count_lines 'HideCursor()')
+  click Controls "Resume game"
+  wait_log 'HideCursor()' "$hidden" "Resume did not enter $what"
+  wait_log 'Total tree build time' 0 "the arena of $what was never built"
+  # The screenshots so far are numbered from 0: the next one takes their count.
+  shot=$(find "$work/prog" -maxdepth 1 -name 'screenshot_*.png' | wc -l)
+  screenshot "$shot"
+  check_later "$what shows no lit arena" shares --min-lit 10 "$work/prog/screenshot_$shot.png"
+  shown=$(count_lines 'ShowCursor()')
+  key Escape
+  wait_log 'ShowCursor()' "$shown" "Escape did not open the menu in $what"
+  xdotool key shift+Escape
+  await_end "after Shift+Escape"
+}
+
 # Run 4: a stranger's level that leaves a finalizer that never returns, where a script can still make
 # one, for the close, and starts a display list whose replay no call could bound: this run's data folder
 # gains it as the first level. The call is refused with the time limit's error, the list it left open
@@ -369,18 +388,20 @@ sed -i 's/^\( *\)arena=[0-9]*;$/\1arena=0;/' "$settings"
 start_game
 wait_log "00_hostile.lua' : script ran longer than 5 seconds" 0 "the hostile level's call was not refused with the time limit's error"
 click Game Easy
-hidden=$(count_lines 'HideCursor()')
-click Controls "Resume game"
-wait_log 'HideCursor()' "$hidden" "Resume did not enter the hostile level"
-wait_log 'Total tree build time' 0 "the hostile level's arena was never built"
-screenshot 5
-check_later "the hostile level shows no lit arena" shares --min-lit 10 "$work/prog/screenshot_5.png"
-shown=$(count_lines 'ShowCursor()')
-key Escape
-wait_log 'ShowCursor()' "$shown" "Escape did not open the menu in the hostile level"
-xdotool key shift+Escape
-await_end "after Shift+Escape"
+play_and_quit "the hostile level"
 grep -q '^ *difficulty=1;$' "$settings" || die "the hostile level's run did not save the changed setting"
 echo "e2e: run $run: the hostile level played and quit in $(($(now_ms) - start_ms)) ms"
+
+# Run 5: the same level's script made a chain of 2 MiB (x = true or true ... or true), which Lua's parser
+# would take minutes over (its work grows with the square of the chain's length). The parse ends with
+# the time limit's error, logged as the script's load error; the game draws the level and quits with
+# status 0 on Shift+Escape.
+python3 -c "import sys; sys.stdout.write('x = true' + ' or true' * 262144)" \
+  >"$work/prog/data/levels/00_hostile.lua"
+start_game
+wait_log "Error 2 loading lua file '.*00_hostile.lua' : script ran longer than 5 seconds" 0 \
+  "the long chain's parse was not refused with the time limit's error"
+play_and_quit "the level of the long chain"
+echo "e2e: run $run: the level of the long chain played and quit in $(($(now_ms) - start_ms)) ms"
 collect_checks
 echo "e2e: passed"

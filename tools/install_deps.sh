@@ -13,7 +13,7 @@ packages=(
   libpng-dev libfreetype-dev fonts-dejavu-core
   libgtk2.0-dev libx11-dev libxpm-dev libxrandr-dev
   libmpg123-dev
-  xvfb xauth libgl1-mesa-dri mesa-utils xclip xdotool vorbis-tools sox libsox-fmt-all
+  xvfb xauth libgl1-mesa-dri mesa-utils xclip xdotool x11-xkb-utils xkb-data vorbis-tools sox libsox-fmt-all
   python3
 )
 

@@ -1,5 +1,7 @@
 #include "utils/unicode.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
@@ -220,4 +222,15 @@ bool IsLegalUtf8Sequence(const std::uint8_t* start, const std::uint8_t* end) {
   if (start >= end) return false;
   const int length = SequenceLength(start[0]);
   return end - start >= length && IsWellFormed(start, length);
+}
+
+std::uint32_t OnlyCharacter(const char* text) {
+  if (!text) return 0;
+  const auto* source = reinterpret_cast<const std::uint8_t*>(text);
+  const std::uint8_t* end = source + std::strlen(text);
+  std::uint32_t character = 0;
+  std::uint32_t* target = &character;
+  // Room for one character: a second one stops the conversion with OutputFull.
+  if (source == end || ConvertUtf8ToUtf32(source, end, target, target + 1, Strict) != ConvertOk) return 0;
+  return character;
 }

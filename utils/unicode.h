@@ -32,3 +32,7 @@ ConversionResult ConvertUtf8ToUtf16(const std::uint8_t*& source, const std::uint
 // False when the sequence announced by the lead byte at start runs past end; otherwise whether it
 // is well-formed (no over-long form, no surrogate, nothing above U+10FFFF).
 bool IsLegalUtf8Sequence(const std::uint8_t* start, const std::uint8_t* end);
+
+// The one character of a UTF-8 text of one character; 0 when the text is null, empty, not well-formed
+// or longer.
+std::uint32_t OnlyCharacter(const char* text);

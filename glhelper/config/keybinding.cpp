@@ -4,6 +4,7 @@
 #include <map>
 
 #include "glhelper/window/baseglutils.h"
+#include "utils/unicode.h"
 
 namespace gu {
 namespace {
@@ -72,6 +73,9 @@ const char* const kKeyNames[] = {"Undefined",
                                  "Keypad_Dot",
                                  "Keypad_Equals",
                                  "Keypad_Enter"};
+// Letters of Latin-1 layouts ('Ä' 196) and the signs beside them come as their Latin-1 codes; their
+// names are the character in UTF-8.
+constexpr int kFirstLatin1 = 0xA1;
 constexpr int kFirstNamed = 256;
 constexpr int kLastNamed = kFirstNamed + static_cast<int>(sizeof(kKeyNames) / sizeof(kKeyNames[0])) - 1;
 static_assert(kLastNamed == 318, "one name per code from 256 to 318");
@@ -100,6 +104,14 @@ const std::map<std::string, int>& NameTable() {
 std::string KeyBinding::CodeName(int code) {
   if (code == 0) return "None";
   if (code == 32) return "Space";
+  if (code >= kFirstLatin1 && code < kFirstNamed) {
+    const uint32_t character = static_cast<uint32_t>(code);
+    const uint32_t* source = &character;
+    uint8_t utf8[2];
+    uint8_t* target = utf8;
+    ConvertUtf32ToUtf8(source, source + 1, target, utf8 + 2, Strict);
+    return std::string(utf8, target);
+  }
   if (code < kFirstNamed) return std::string(1, static_cast<char>(code));
   if (code <= kLastNamed) return kKeyNames[code - kFirstNamed];
   return "Undefined";
@@ -107,6 +119,8 @@ std::string KeyBinding::CodeName(int code) {
 
 int KeyBinding::FromName(const std::string& name) {
   if (name.size() == 1) return static_cast<signed char>(name[0]);
+  const uint32_t character = OnlyCharacter(name.c_str());
+  if (character >= kFirstLatin1 && character < kFirstNamed) return static_cast<int>(character);
   const auto& table = NameTable();
   auto it = table.find(LowerAscii(name));
   return it == table.end() ? 0 : it->second;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <limits>
 #include <locale>
 #include <sstream>
 
+#include "glhelper/config/data.h"
 #include "glhelper/gl/textdraw.h"
 #include "glhelper/gu/gu_lookvalue.h"
 #include "glhelper/gu/gu_manager.h"
@@ -276,7 +278,13 @@ void TextNode::ChangeNumber(double d, int m) {
   }
   std::ostringstream out;
   out.imbue(std::locale::classic());
-  out << v;
+  if (dynamic_cast<const DataUncached<int>*>(text.data.get())) {
+    // An integer value holds no fraction and reads no exponent form: the field shows the whole number
+    // the value then holds, so a Shift step (a tenth) leaves it as it is. Adding 0 turns -0 into 0.
+    out << std::fixed << std::setprecision(0) << std::round(v) + 0.0;
+  } else {
+    out << v;
+  }
   text.Set(out.str());
   LogChange();
 }

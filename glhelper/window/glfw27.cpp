@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "utils/log.h"
+#include "utils/unicode.h"
 
 namespace glfw27 {
 namespace {
@@ -98,6 +100,27 @@ bool IsPrintableKey(int key) {
          (key >= GLFW_KEY_A && key <= GLFW_KEY_RIGHT_BRACKET) || key == GLFW_KEY_GRAVE_ACCENT;
 }
 
+// Space and the digit row keep their codes in every layout (AZERTY's digit row carries &, é, " ... on its
+// first level); the other printable keys follow the layout's letters.
+bool FollowsLayout(int key) {
+  return IsPrintableKey(key) && key != GLFW_KEY_SPACE && !(key >= GLFW_KEY_0 && key <= GLFW_KEY_9);
+}
+
+// The upper-case code 2.7 gave a key that carries a letter (XConvertCase within Latin-1); 0 for other
+// characters. ÿ has its capital outside Latin-1, and 2.7 sent nothing for it.
+int LetterCode(uint32_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<int>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return static_cast<int>(c);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<int>(c - 0x20);
+  if (c >= 0xC0 && c <= 0xDF && c != 0xD7) return static_cast<int>(c);
+  return 0;
+}
+
+// Characters 2.7 sent as their own code: printable ASCII and Latin-1.
+bool HasCode(uint32_t c) {
+  return (c > ' ' && c < 0x7F) || (c > 0xA0 && c < 0xFF);
+}
+
 constexpr int kUnknownRefreshRate = 60;
 
 struct State {
@@ -105,8 +128,10 @@ struct State {
   bool hidden = false;
   GLFWwindow* window = nullptr;
   bool iconified = false;
-  // Indexed by GLFW 3 key; 2.7 codes map back through the key table when polled.
-  bool keys[GLFW_KEY_LAST + 1] = {};
+  // The code each GLFW 3 key was pressed with, 0 while it is up; and how many keys hold each code down
+  // (in one layout two keys may give one code).
+  int held[GLFW_KEY_LAST + 1] = {};
+  unsigned char down[kKeyLast + 1] = {};
   bool buttons[GLFW_MOUSE_BUTTON_LAST + 1] = {};
   // The window size as the window layer last reported it: reading it costs no server round trip.
   int width = 0;
@@ -141,6 +166,16 @@ int KeyFromGlfw3(int key) {
     if (k.glfw3 == key) return k.glfw27;
   }
   return -1;
+}
+
+int KeyFromLayout(int key, const char* name) {
+  const int code = KeyFromGlfw3(key);
+  if (!FollowsLayout(key)) return code;
+  const uint32_t c = OnlyCharacter(name);
+  if (int letter = LetterCode(c)) return letter;
+  // The letter of this place lies elsewhere in the layout: keeping it here would give one letter to two keys.
+  if (code >= 'A' && code <= 'Z' && HasCode(c)) return static_cast<int>(c);
+  return code;
 }
 
 int KeyToGlfw3(int key) {
@@ -285,8 +320,7 @@ void DisableMouseCursor() {
 }
 
 bool GetKey(int key) {
-  int k = KeyToGlfw3(key);
-  return k >= 0 && gState.keys[k];
+  return key >= 0 && key <= kKeyLast && gState.down[key] > 0;
 }
 
 bool GetMouseButton(int button) {
@@ -358,13 +392,27 @@ void SetRefreshCallback(RefreshFun fun) {
   gState.refresh = fun;
 }
 
-void OnKey(GLFWwindow*, int key, int, int action, int) {
+void OnKey(GLFWwindow*, int key, int scancode, int action, int) {
   if (key < 0 || key > GLFW_KEY_LAST) return;
+  int& held = gState.held[key];
+  int code = held;
+  // The layout is asked at each new press: it may have changed since the last one. Asking reads the
+  // keyboard map Xlib keeps, with no round trip to the server.
+  if (!code) {
+    const char* name = gState.initialised && FollowsLayout(key) ? glfwGetKeyName(key, scancode) : nullptr;
+    code = KeyFromLayout(key, name);
+  }
+  if (code < 0) return;
   // A repeat is one more press, as 2.7 sent it with key repeat on.
-  bool down = action != GLFW_RELEASE;
-  gState.keys[key] = down;
-  int code = KeyFromGlfw3(key);
-  if (code >= 0 && gState.key) gState.key(code, down ? kPress : kRelease);
+  const bool down = action != GLFW_RELEASE;
+  if (down && !held) {
+    held = code;
+    ++gState.down[code];
+  } else if (!down && held) {
+    held = 0;
+    --gState.down[code];
+  }
+  if (gState.key) gState.key(code, down ? kPress : kRelease);
 }
 
 void OnChar(GLFWwindow*, unsigned int codepoint) {

@@ -5,8 +5,9 @@ struct GLFWwindow;
 
 namespace glfw27 {
 
-// GLFW 2.7 input codes. Printable keys are their upper-case character (the code GLFW 3 gives the key in
-// the US layout); special keys count up from 256 in this order.
+// GLFW 2.7 input codes. Printable keys are their upper-case character (a letter as the player's layout
+// has it, other keys the code GLFW 3 gives them in the US layout); special keys count up from 256 in this
+// order.
 enum Key : int {
   kKeySpecial = 256,
   kKeyEsc,
@@ -84,9 +85,16 @@ enum Key : int {
 constexpr int kPress = 1;
 constexpr int kRelease = 0;
 
-// The 2.7 code of a GLFW 3 key, -1 for keys 2.7 did not know (they send no key event).
+// The 2.7 code of a GLFW 3 key in the US layout, -1 for keys 2.7 did not know (they send no key event).
 int KeyFromGlfw3(int key);
-// The GLFW 3 key of a 2.7 code, -1 (GLFW_KEY_UNKNOWN) when no key produces it.
+// The 2.7 code of a GLFW 3 key in the player's layout, given the layout's name of the key (glfwGetKeyName:
+// the character on its first level, whatever Shift and Caps Lock do; null when it has none). A key that
+// carries a letter gives it upper-case as 2.7 did: 'A' to 'Z', a Latin-1 letter as its Latin-1 code ('Ä'
+// 196, 'ß' 223). A key in a letter's US place that carries no letter gives the character it carries,
+// when 2.7 had a code for it (',' on AZERTY's M key). Every other key, Space and the digit row keep
+// their US codes.
+int KeyFromLayout(int key, const char* name);
+// The GLFW 3 key of a 2.7 code in the US layout, -1 (GLFW_KEY_UNKNOWN) when no key produces it there.
 int KeyToGlfw3(int key);
 
 // Initialises GLFW; a failure is written to the error stream with GLFW's reason.
@@ -126,7 +134,8 @@ void EnableMouseCursor();
 // Hides and captures the pointer; its position then runs on without bounds.
 void DisableMouseCursor();
 
-// Live input state, kept from the callbacks as 2.7 kept it.
+// Live input state, kept from the callbacks as 2.7 kept it. A key held is down under the code it was
+// pressed with, also when the layout changes before it is released.
 bool GetKey(int key);
 bool GetMouseButton(int button);
 void GetMousePos(int* x, int* y);

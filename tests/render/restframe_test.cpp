@@ -123,9 +123,10 @@ TEST_F(FrameCopyTest, KeepsAPictureOnlyUnderTheKeyItWasDrawnFrom) {
   }
 }
 
-// A drawing that answers false (a hook drew into it) is not kept. Over a kept picture again runs first
-// and each time: a false answer still shows the kept pixels, then lets them go, and the next frame draws.
-TEST_F(FrameCopyTest, WhatTheFrameDoesAgainDecidesWhetherTheCopyStays) {
+// A drawing that answers false (a hook drew into it) is not kept. Over a kept picture again runs after
+// the pixels are back, each time, and what it draws shows over them: a false answer lets them go after
+// that frame, and the next frame draws.
+TEST_F(FrameCopyTest, WhatTheFrameDoesAgainDrawsOverTheKeptPixelsAndDecidesWhetherTheyStay) {
   const auto window = [] { return FrameTarget{0, kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE}; };
   const auto key = [] {
     RestKey k;
@@ -138,36 +139,51 @@ TEST_F(FrameCopyTest, WhatTheFrameDoesAgainDecidesWhetherTheCopyStays) {
   int agains = 0;
   bool keepable = false;
   bool still = true;
+  bool again_draws = false;
   const auto draw = [&] {
     ++draws;
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     return keepable;
   };
+  // Red over the left half when it draws.
   const auto again = [&] {
     ++agains;
-    glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (again_draws) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, 0, kWidth / 2, kHeight);
+      glClearColor(1, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    }
     return still;
   };
-  copy.ShowOrDraw(true, key, window, draw, again);
-  copy.ShowOrDraw(true, key, window, draw, again);
+  // The frame over a window the main loop cleared.
+  const auto frame = [&] {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    copy.ShowOrDraw(true, key, window, draw, again);
+  };
+  frame();
+  frame();
   EXPECT_EQ(draws, 2) << "not kept";
   EXPECT_EQ(agains, 0);
 
   keepable = true;
-  copy.ShowOrDraw(true, key, window, draw, again);
+  frame();
   const std::vector<uint8_t> drawn = ReadPixels(0, 0, kWidth, kHeight);
-  copy.ShowOrDraw(true, key, window, draw, again);
+  frame();
   EXPECT_EQ(draws, 3);
   EXPECT_EQ(agains, 1);
-  EXPECT_EQ(ReadPixels(0, 0, kWidth, kHeight), drawn) << "again's drawing is covered";
+  EXPECT_EQ(ReadPixels(0, 0, kWidth, kHeight), drawn) << "the kept pixels, again drew nothing";
   still = false;
-  copy.ShowOrDraw(true, key, window, draw, again);
+  again_draws = true;
+  frame();
   EXPECT_EQ(draws, 3);
   EXPECT_EQ(agains, 2);
-  EXPECT_EQ(ReadPixels(0, 0, kWidth, kHeight), drawn) << "shown once more";
-  copy.ShowOrDraw(true, key, window, draw, again);
+  EXPECT_EQ(ReadPixels(0, 0, 1, 1), (std::vector<uint8_t>{255, 0, 0, 255})) << "again's drawing on top";
+  EXPECT_EQ(ReadPixels(kWidth - 1, 0, 1, 1), (std::vector<uint8_t>{0, 255, 0, 255})) << "shown once more";
+  frame();
   EXPECT_EQ(draws, 4) << "let go";
   EXPECT_EQ(agains, 2);
   glClearColor(0, 0, 0, 0);

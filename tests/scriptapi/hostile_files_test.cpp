@@ -83,16 +83,6 @@ TEST_F(HostileFilesTest, FilesOutsideTheDataFolderOrNotRegularAreRefused) {
   const std::string d = dir.Path();
   const std::string module = "error loading module '";
   RunCases({
-      {"shader pipe", "GetShader('$$data/pipe.glsl', '$$data/v.glsl')",
-       "script:1: GetShader : cannot open " + d + "/pipe.glsl: not a regular file"},
-      {"shader device", "GetShader('/dev/zero', '/dev/zero')",
-       "script:1: GetShader : cannot open /dev/zero: not a regular file"},
-      {"shader elsewhere", "GetShader('$$data/v.glsl', '/etc/passwd')",
-       "script:1: GetShader : cannot open /etc/passwd: " + Inside()},
-      {"shader link out", "GetShader('$$data/leak.glsl', '$$data/v.glsl')",
-       "script:1: GetShader : cannot open " + d + "/leak.glsl: " + Inside()},
-      {"shader too large", "GetShader('$$data/v.glsl', '$$data/big.glsl')",
-       "script:1: GetShader : cannot read " + d + "/big.glsl: larger than 1048576 bytes"},
       {"sound device", "NewSound{file = '/dev/zero'}",
        "script:1: NewSound : cannot open /dev/zero: not a regular file"},
       {"sound elsewhere", "NewSound{file = '/etc/passwd'}",
@@ -107,6 +97,40 @@ TEST_F(HostileFilesTest, FilesOutsideTheDataFolderOrNotRegularAreRefused) {
        module + "big_mod' from file '" + d + "/big_mod.lua':\n\tcannot read " + d +
            "/big_mod.lua: larger than 16777216 bytes"},
   });
+}
+
+// A shader file scripts may not read goes as one that cannot be read: the reason logged, the number 0
+// returned, and the script goes on.
+TEST_F(HostileFilesTest, RefusedShaderFilesGiveTheNumberOfAMissingOne) {
+  const std::string d = dir.Path();
+  const std::vector<FileAttack> cases = {
+      // error: what the call logs.
+      {"missing", "p = GetShader('$$data/v.glsl', '$$data/none.glsl')",
+       "Shader '$$data/none.glsl' could not be read\n"},
+      {"pipe", "p = GetShader('$$data/pipe.glsl', '$$data/v.glsl')",
+       "(N:GetShader) GetShader : cannot open " + d + "/pipe.glsl: not a regular file\n"},
+      {"device", "p = GetShader('/dev/zero', '/dev/zero')",
+       "(N:GetShader) GetShader : cannot open /dev/zero: not a regular file\n"
+       "(N:GetShader) GetShader : cannot open /dev/zero: not a regular file\n"},
+      {"elsewhere", "p = GetShader('$$data/v.glsl', '/etc/passwd')",
+       "(N:GetShader) GetShader : cannot open /etc/passwd: " + Inside() + "\n"},
+      {"link out", "p = GetShader('$$data/leak.glsl', '$$data/v.glsl')",
+       "(N:GetShader) GetShader : cannot open " + d + "/leak.glsl: " + Inside() + "\n"},
+      {"too large", "p = GetShader('$$data/v.glsl', '$$data/big.glsl')",
+       "(N:GetShader) GetShader : cannot read " + d + "/big.glsl: larger than 1048576 bytes\n"},
+  };
+  for (const FileAttack& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The lines about the shader files, without the folders' notes.
+    std::istringstream log(hostile::HostLog(*lua, "p = nil " + c.code + " after = true", "=script"));
+    std::string lines;
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("VFS translate") == std::string::npos) lines += line + "\n";
+    }
+    EXPECT_EQ(lines, c.error);
+    EXPECT_EQ(Eval("p, after"), "0 true");
+  }
+  hostile::ExpectHostGoesOn(*lua);
 }
 
 // A level file may name its script: only one inside the data folder runs.

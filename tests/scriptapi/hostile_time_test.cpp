@@ -99,9 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"CallListsRecorded", "l = gl.GenLists(1)", "gl.NewList(l, gl.COMPILE) gl.CallLists({l})",
                     kTimeUp},
         HostileCase{"Polyhedra", "", "PolyhedraTransforms(0, 10)", kTimeUp},
-        HostileCase{"RenderScreenshot", "", "RenderScreenshot('big.png', 20000, 20000)", kTimeUp},
-        HostileCase{"SaveImage", "fb = TextureFramebuffer:new(4100, 4100)", "fb:SaveImage('big.png')",
-                    kTimeUp},
         HostileCase{"CaughtByPcall", "",
                     "while true do pcall(string.find, string.rep('a', 3000), '.-.-.-.-.-.-b') end", kTimeUp},
         HostileCase{"LoopOfCCalls", "s = string.rep('a', 1e6)", "while true do s:upper() end", kTimeUp},
@@ -239,17 +236,19 @@ TEST_F(HostileTimeTest, ClosingAFullStateEnds) {
         lua->DoString("fb = TextureFramebuffer:new(4, 4) kept = TextureFramebuffer:new_local(4, 4)", "setup"))
         << quiet.Out();
   }
-  // Most of the limit taken at once; the rest filled as a script does.
+  // Most of the limit taken at once; the rest filled as a script does, with nothing allocated outside
+  // the protected calls (a closure made for each would fail there once the heap is full).
   for (size_t bytes = kLuaMemoryLimit; bytes >= size_t{1} << 20; bytes >>= 1) {
     while (ChargeScriptMemory(L, bytes)) {
     }
   }
-  // The function is made before the memory runs out: only what it takes inside pcall may fail.
-  ASSERT_EQ(Logged("hog = {} local n = 2^24 local function take() hog[#hog + 1] = gl.NewBuffer(n) end "
-                   "collectgarbage('stop') while n >= 64 do if not pcall(take) then n = n / 2 end end"),
+  ASSERT_EQ(Logged("hog = {} local n = 2^24 collectgarbage('stop') "
+                   "local function fill() hog[#hog + 1] = gl.NewBuffer(n) end "
+                   "while n >= 64 do if not pcall(fill) then n = n / 2 end end"),
             "");
+  // The parse is the script's work too: it runs under the limit.
   ASSERT_EQ(Logged("x = {1, 2, 3, 4, 5, 6, 7, 8}"),
-            "(N:DoString) Error 4 running lua string 'hostile' : not enough memory\n");
+            "(N:DoString) Error 4 loading lua string 'hostile' : not enough memory\n");
   // The program's own calls into it push their arguments unprotected; the call itself fails.
   const math3::Vec3<double> place(1, 2, 3);
   {

@@ -13,6 +13,7 @@
 #include "render/gameview.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/script_fixture.h"
+#include "tests/support/capture.h"
 #include "utils/paths.h"
 
 namespace {
@@ -44,6 +45,15 @@ TEST_F(ScriptRenderTest, ArgumentErrors) {
       {"screenshot_settings_folder", "RenderScreenshot('$$userdata/level/shot.png', 64, 64)", shot},
       {"image_absolute", "RenderImage('/tmp/a.png', 64, 64, 'a', 'b', 1, 2)", image},
       {"image_parent", "RenderImage('../a.png', 64, 64, 'a', 'b', 1, 2)", image},
+      {"screenshot_empty", "RenderScreenshot('', 64, 64)", shot},
+      {"screenshot_pixels", "RenderScreenshot('a.png', 4097, 4096.5)",
+       "RenderScreenshot : an image holds at most 16777216 pixels, not 4097 x 4096"},
+      {"image_pixels", "RenderImage('', 8192, 2049, 'a', 'b', 1, 2)",
+       "RenderImage : an image holds at most 16777216 pixels, not 8192 x 2049"},
+      {"screenshot_side", "RenderScreenshot('a.png', 20000, 20000)",
+       "RenderScreenshot : width and height must lie between 0 and 8192"},
+      {"saved_pixels", "local fb = TextureFramebuffer:new(4097, 4096) fb:SaveImage('a.png')",
+       "TextureFramebuffer:SaveImage : an image holds at most 16777216 pixels, not 4097 x 4096"},
   };
   Drawer3D view;
   for (Drawer3D* game_view : {static_cast<Drawer3D*>(nullptr), &view}) {
@@ -70,6 +80,18 @@ TEST_F(ScriptRenderTest, AllowedFilesWithAndWithoutAGameView) {
   EXPECT_TRUE(FileExists(dir.File("userdata/script_images/image.png")));
   EXPECT_FALSE(FileExists(dir.File("screenshots/image.png")));
   EXPECT_FALSE(FileExists(dir.File("userdata/config.101.txt")));
+}
+
+// An empty name renders the scene and saves nothing, quietly: no error, no refusal logged.
+TEST_F(ScriptRenderTest, AnEmptyImageNameSavesNothing) {
+  Drawer3D view;
+  SetGameView(&view);
+  testsupport::CaptureStreams cap;
+  EXPECT_EQ(Run("RenderImage('', 96, 64, 'a', 'b', 0, 0)"), "");
+  EXPECT_EQ(cap.Out().find("RenderImage"), std::string::npos) << cap.Out();
+  ASSERT_TRUE(view.scene_fb);
+  EXPECT_EQ(view.scene_fb->width, 96) << "rendered";
+  EXPECT_FALSE(FileExists(dir.File("userdata/script_images")));
 }
 
 // A link in place of the folder or of the file is not written through, nor replaced.

@@ -402,15 +402,17 @@ TEST_F(RestingMenuTest, ARestingMenuKeepsTheSceneForChoicesItDoesNotShow) {
   game_death_type.ResetToDefault();
 }
 
-// While the game rests the frame hooks run in every frame: draw_HUD with the frame's numbers in the scene
-// pass and on top of it, game_paused, then on_screen_frame. Hooks that draw nothing leave the kept picture
-// in use. A mark that changes from frame to frame shows changed in each frame: drawn by on_screen_frame
-// over the kept picture, or by draw_HUD in frames drawn whole; a draw_HUD that starts drawing over a kept
-// picture lets it go, and its mark shows from the next frame on.
+// While the game rests the frame hooks run in every frame: override_field_of_view as often as in a drawn
+// frame, draw_HUD with the frame's numbers in the scene pass and on top of it, game_paused, then
+// on_screen_frame. Hooks that draw nothing and answer as before leave the kept picture in use. A mark
+// that changes from frame to frame shows changed in each frame: drawn by on_screen_frame over the kept
+// picture, or by draw_HUD in frames drawn whole; a draw_HUD that starts drawing over a kept picture shows
+// its mark in that frame and lets the picture go. A field of view that changes lets it go too.
 TEST_F(RestingMenuTest, TheFrameHooksRunInEveryFrameAndTheirMarksMove) {
   // The mark: the lower left quarter of the window, red in even frames and blue in odd ones.
   const std::string mark =
-      "hud_calls = 0 hud_args = ''\n"
+      "hud_calls = 0 hud_args = '' fovs = 0\n"
+      "function override_field_of_view(t) fovs = fovs + 1 end\n"
       "function mark(n)\n"
       "  gl.PushAttrib(gl.ALL_ATTRIB_BITS) gl.UseProgram(0) gl.Disable('TEXTURE_2D') gl.Disable('BLEND')\n"
       "  gl.Disable('DEPTH_TEST') gl.Disable('SCISSOR_TEST')\n"
@@ -445,7 +447,11 @@ TEST_F(RestingMenuTest, TheFrameHooksRunInEveryFrameAndTheirMarksMove) {
       {"draw_HUD starts drawing in the second frame",
        "function draw_HUD(w, h, post) note_hud(w, h, post)\n"
        "  if not post and hud_calls > 2 then mark(hud_calls / 2) end end",
-       3, "--br"},
+       3, "-rbr"},
+      {"override_field_of_view narrows the view in each frame",
+       "function draw_HUD(w, h, post) note_hud(w, h, post) end\n"
+       "function override_field_of_view(t) fovs = fovs + 1 return t * (1 - fovs * 0.001) end",
+       2, "----"},
   };
   const auto colour = [] {
     uint8_t p[4] = {};
@@ -468,6 +474,7 @@ TEST_F(RestingMenuTest, TheFrameHooksRunInEveryFrameAndTheirMarksMove) {
       marks += colour();
       EXPECT_EQ(Frames(), k) << "on_screen_frame in every frame";
       EXPECT_EQ(Number("hud_calls"), 2 * k) << "draw_HUD in every frame, in both passes";
+      EXPECT_EQ(Number("fovs"), 2 * k) << "override_field_of_view in every frame, twice as in flight";
       if (k == 1) first_args = Eval("hud_args");
     }
     EXPECT_EQ(first_args, std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":true:true " +

@@ -95,6 +95,27 @@ TEST(StartSwitchesTests, RunTheSelfTestsAndPrintTheNetworkSettingsBeforeTheVersi
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
 
+// The self-test runs the user's test.lua of the working folder, which lies outside the data folder (not
+// even registered yet when the self-tests run). It reads foofunc's two results the last one first.
+TEST(StartSwitchesTests, TheSelfTestRunsTestLuaOfTheWorkingFolder) {
+  testsupport::TempDir cwd;
+  cwd.Write("test.lua", "function foofunc() return 'A', 'B' end\n");
+  ChildProcess run(GameProgram(), {GameProgram(), "--print_version_id", "--tests"}, GameEnvironment(""),
+                   cwd.Path());
+  ASSERT_EQ(run.Wait(kTimeout), 0) << run.Err();
+  std::vector<std::string> results;
+  std::istringstream out(run.Out());
+  for (std::string line; std::getline(out, line);) {
+    const size_t at = line.find(":TestLua) result: ");
+    if (at == std::string::npos) continue;
+    // The prefix's line number is the logging line's own: "(" digits.
+    EXPECT_EQ(line.find_first_not_of("0123456789", 1), at) << line;
+    results.push_back(line[0] + std::string("N") + line.substr(at));
+  }
+  EXPECT_EQ(results, std::vector<std::string>(2, "(N:TestLua) result: 'B', 'A'")) << run.Out();
+  EXPECT_EQ(run.Out().find("Error 6 loading lua file 'test.lua'"), std::string::npos) << run.Out();
+}
+
 TEST(StartSwitchesTests, VersionIdAsTheThirdArgumentDoesNothing) {
   shelltest::ProgramFolder folder;
   testsupport::TempDir home;

@@ -36,14 +36,18 @@ class MainLoopTest : public ::testing::Test {
     shelltest::WriteDisplaySettings(home, false);
   }
 
-  // Starts the program, waits for its main loop, sends Shift+Escape to its window and waits for the end.
-  void RunAndQuit(const std::vector<std::string>& extra_args) {
+  // Starts the program, waits for its main loop (and for the text given, when one is), sends Shift+Escape
+  // to its window and waits for the end.
+  void RunAndQuit(const std::vector<std::string>& extra_args, const std::string& wait_for = "") {
     std::vector<std::string> argv = {folder.Program()};
     argv.insert(argv.end(), extra_args.begin(), extra_args.end());
     ChildProcess run(folder.Program(), argv,
                      shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
     ASSERT_TRUE(run.WaitForOutput("user interface created, entering event loop", 60))
         << run.Out() << run.Err();
+    if (!wait_for.empty()) {
+      ASSERT_TRUE(run.WaitForOutput(wait_for, 60)) << run.Out() << run.Err();
+    }
     EXPECT_EQ(Read(settings + ".lock"), "a");
     const std::string pid = std::to_string(run.Pid());
     ASSERT_EQ(Shell("id=$(xdotool search --sync --pid " + pid +
@@ -94,6 +98,28 @@ TEST_F(MainLoopTest, ALockFileLeftBehindBringsTheRollbackModeBack) {
   RunAndQuit({"--nosound"});
   EXPECT_NE(out.find(":LogOptions) Settings: fs=0 "), std::string::npos);
   EXPECT_NE(Read(settings).find("current{\n    custom_res_x="), std::string::npos);
+}
+
+// "--play" with a file that is no replay it can play: the reason is logged and the game opens as a plain
+// start does, paused on its menu. The interface pass logs its drawn aligns only while the menu shows,
+// and the cursor is hidden only while the game runs in the game view.
+TEST_F(MainLoopTest, APlaybackThatCannotStartLeavesTheGameOnItsMenu) {
+  ASSERT_EQ(mkdir(home.File("folder").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(home.File("fifo").c_str(), 0644), 0);
+  home.Write("notes.txt", "no replay here\n");
+  struct Case {
+    const char* file;
+    const char* log;
+  };
+  for (const Case& c :
+       {Case{"no_such_file", ":PlayFrom) cannot open no_such_file: No such file or directory\n"},
+        Case{"folder", ":PlayFrom) cannot open folder: Is a directory\n"},
+        Case{"fifo", ":PlayFrom) cannot open fifo: not a regular file\n"},
+        Case{"notes.txt", ":PlayFrom) invalid file signature\n"}}) {
+    RunAndQuit({"--nosound", std::string("--play=") + c.file}, "align_draw_calls=");
+    EXPECT_NE(out.find(c.log), std::string::npos) << c.file << "\n" << out;
+    EXPECT_EQ(out.find("HideCursor()"), std::string::npos) << c.file << "\n" << out;
+  }
 }
 
 // With audio started and the window open, an empty level folder ends the process at once: nothing

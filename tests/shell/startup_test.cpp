@@ -1,5 +1,5 @@
 // The start-up steps that stand on their own: program folder, virtual folders, window size, the
-// geometry-shader rule, the seed file and the restart.
+// geometry-shader rule, the seed file, the replay start and the restart.
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,12 @@
 #include <vector>
 
 #include "glhelper/config/vfs.h"
+#include "render/drawer3d.h"
+#include "render/gameview.h"
+#include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
+#include "world/replayrecorder.h"
 
 namespace startup_test {
 
@@ -111,6 +115,49 @@ TEST(StartupTest, GeometryShaderRule) {
                         Case{"4.5 (Compatibility Profile) Mesa", 133, 1, 1}, Case{"4.1", 127, 0, 0}}) {
     EXPECT_EQ(GeometryShaderSetting(c.version, c.file_version, c.loaded), c.want) << c.version;
   }
+}
+
+// "--play=FILE": a file that opens as a replay shows the game view unpaused; any other leaves the game
+// as a plain start does, paused on its menu, with the reason logged.
+TEST(StartupTest, APlaybackThatDoesNotStartLeavesTheGameOnItsMenu) {
+  testsupport::TempDir dir;
+  const std::string replay = dir.File("flight.rpl");
+  GlobReplayRecorder()->RecordTo(replay.c_str());
+  GlobReplayRecorder()->Close();
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
+  const std::string text = dir.Write("notes.txt", "no replay here\n");
+  struct Case {
+    std::string file;
+    bool plays;
+    std::string log;
+  };
+  const std::string missing = dir.File("no_such_file");
+  for (const Case& c :
+       {Case{missing, false, ":PlayFrom) cannot open " + missing + ": No such file or directory\n"},
+        Case{dir.File("folder"), false,
+             ":PlayFrom) cannot open " + dir.File("folder") + ": Is a directory\n"},
+        Case{dir.File("fifo"), false,
+             ":PlayFrom) cannot open " + dir.File("fifo") + ": not a regular file\n"},
+        Case{text, false, ":PlayFrom) invalid file signature\n"}, Case{replay, true, ""}}) {
+    Drawer3D view;
+    SetGameView(&view);
+    view.paused = true;
+    ui_pager.Set(1);
+    play.Set(c.file);
+    testsupport::CaptureStreams capture;
+    StartReplay();
+    EXPECT_EQ(GlobReplayRecorder()->GetMode(), c.plays ? ReplayRecorder::kPlaying : ReplayRecorder::kIdle);
+    GlobReplayRecorder()->Close();
+    EXPECT_EQ(view.paused, !c.plays) << c.file;
+    EXPECT_EQ(ui_pager.Get(), c.plays ? 0 : 1) << c.file;
+    if (!c.log.empty()) {
+      EXPECT_NE(capture.Out().find(c.log), std::string::npos) << capture.Out();
+    }
+    SetGameView(nullptr);
+  }
+  play.Set("");
+  ui_pager.Set(1);
 }
 
 // Runs RestartProgram in a child and returns what the exec helper printed (its argc and arguments),

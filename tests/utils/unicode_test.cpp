@@ -247,3 +247,15 @@ TEST(Unicode, LegalUtf8SequenceBoundaries) {
 }
 
 }  // namespace unicode_test
+
+TEST(Unicode, OnlyCharacterOfAText) {
+  struct Case {
+    const char* text;
+    std::uint32_t character;
+  };
+  const Case cases[] = {
+      {nullptr, 0}, {"", 0},          {"a", 'a'},  {"\xc3\xa4", 0xE4}, {"\xe2\x82\xac", 0x20AC},
+      {"ab", 0},    {"\xc3\xa4x", 0}, {"\xc3", 0}, {"\xc0\xaf", 0},    {"\xf0\x9f\x98\x80", 0x1F600},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OnlyCharacter(c.text), c.character) << (c.text ? c.text : "null");
+}

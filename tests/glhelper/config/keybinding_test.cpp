@@ -15,6 +15,7 @@ TEST(KeyBinding, EveryNamedCodeRoundTrips) {
     EXPECT_EQ(KeyBinding::FromName(name), code) << name;
   }
   for (int code = 33; code < 127; ++code) EXPECT_EQ(KeyBinding::FromName(KeyBinding::CodeName(code)), code);
+  for (int code = 161; code < 256; ++code) EXPECT_EQ(KeyBinding::FromName(KeyBinding::CodeName(code)), code);
 }
 
 struct CodeCase {
@@ -23,28 +24,24 @@ struct CodeCase {
 };
 
 TEST(KeyBinding, CodeNames) {
-  const CodeCase cases[] = {{287, "Left_Shift"},
-                            {65, "A"},
-                            {32, "Space"},
-                            {0, "None"},
-                            {256, "Undefined"},
-                            {320, "Undefined"},
-                            {257, "Esc"},
-                            {258, "F1"},
-                            {282, "F25"},
-                            {283, "Up"},
-                            {293, "Tab"},
-                            {294, "Enter"},
-                            {302, "Keypad_0"},
-                            {318, "Keypad_Enter"},
-                            {-3, std::string(1, static_cast<char>(-3))}};
+  const CodeCase cases[] = {{287, "Left_Shift"}, {65, "A"},
+                            {32, "Space"},       {0, "None"},
+                            {256, "Undefined"},  {320, "Undefined"},
+                            {257, "Esc"},        {258, "F1"},
+                            {282, "F25"},        {283, "Up"},
+                            {293, "Tab"},        {294, "Enter"},
+                            {302, "Keypad_0"},   {318, "Keypad_Enter"},
+                            {196, "\xc3\x84"},   {223, "\xc3\x9f"},
+                            {167, "\xc2\xa7"},   {-3, std::string(1, static_cast<char>(-3))}};
   for (const auto& c : cases) EXPECT_EQ(KeyBinding::CodeName(c.code), c.name) << c.code;
 }
 
 TEST(KeyBinding, NameParsing) {
-  const CodeCase cases[] = {{32, "space"},      {32, "SPACE"}, {32, "sPaCe"},         {32, " "},
-                            {0, "None"},        {0, ""},       {318, "keypad_enter"}, {287, "LEFT_SHIFT"},
-                            {256, "Undefined"}, {97, "a"},     {0, "NoSuchKey"},      {-61, "\xc3"}};
+  const CodeCase cases[] = {{32, "space"},      {32, "SPACE"},     {32, "sPaCe"},         {32, " "},
+                            {0, "None"},        {0, ""},           {318, "keypad_enter"}, {287, "LEFT_SHIFT"},
+                            {256, "Undefined"}, {97, "a"},         {0, "NoSuchKey"},      {-61, "\xc3"},
+                            {196, "\xc3\x84"},  {228, "\xc3\xa4"}, {0, "\xc2\xa0"},       {0, "\xe2\x82\xac"},
+                            {0, "\xc3\x84x"}};
   for (const auto& c : cases) EXPECT_EQ(KeyBinding::FromName(c.name), c.code) << c.name;
 }
 

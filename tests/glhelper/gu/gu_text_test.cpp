@@ -352,6 +352,39 @@ TEST_F(TextNodeTest, WheelChangesTheNumberByTheModifiersStep) {
   }
 }
 
+// A field of an integer value (a setting such as the HUD's item count) shows the whole number the value
+// holds after every step: a Shift step is a tenth and rounds back, and large numbers keep their digits.
+TEST_F(TextNodeTest, WheelOnAnIntegerValueShowsTheNumberItHolds) {
+  struct Case {
+    int value;
+    std::vector<int> keys;
+    int steps;
+    int result;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {101, {GLFW_KEY_LEFT_SHIFT}, 1, 101, "101"}, {101, {GLFW_KEY_RIGHT_SHIFT}, -1, 101, "101"},
+      {101, {GLFW_KEY_LEFT_SHIFT}, 6, 102, "102"}, {0, {GLFW_KEY_LEFT_SHIFT}, -1, 0, "0"},
+      {-3, {GLFW_KEY_LEFT_SHIFT}, -5, -4, "-4"},   {101, {}, 1, 102, "102"},
+      {101, {GLFW_KEY_LEFT_ALT}, -1, 91, "91"},    {5, {GLFW_KEY_LEFT_CONTROL}, 1, 5, "5"},
+      {1234567, {}, 1, 1234568, "1234568"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " " + std::to_string(c.steps));
+    NewManager("_text{editable=1;numeric=1;numeric_scroll_delta_abs=1;}");
+    auto held = Shared<int>(c.value, "_text/text");
+    node = StrongPtr<gu::TextNode>(new gu::TextNode(*mgr, ""));
+    gu::TextNode& t = *node;
+    ASSERT_EQ(t.text.Get(), std::to_string(c.value));
+    Held keys(c.keys);
+    EXPECT_TRUE(Send(Mouse(0, c.steps), Mouse(0, 0)));
+    EXPECT_EQ(held->value, c.result);
+    EXPECT_EQ(t.text.Get(), c.shown);
+    ASSERT_EQ(t.undo_log.size(), 1u);
+    EXPECT_EQ(t.undo_log[0].text, c.shown);
+  }
+}
+
 TEST_F(TextNodeTest, WheelLeavesTextsThatAreNotNumericOrNotEditable) {
   for (const char* style : {"_text{editable=1;}", "_text{numeric=1;}"}) {
     SCOPED_TRACE(style);

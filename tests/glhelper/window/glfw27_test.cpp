@@ -101,6 +101,81 @@ TEST(KeyTable, UnknownOnEitherSide) {
   for (int code : {-1, 0, 5, 33, 97, 256, 326}) EXPECT_EQ(glfw27::KeyToGlfw3(code), GLFW_KEY_UNKNOWN) << code;
 }
 
+struct LayoutCase {
+  int glfw3;
+  const char* name;  // what glfwGetKeyName gives for the key in the layout
+  int glfw27;
+};
+
+// Keys as French (AZERTY), German (QWERTZ), Dvorak and Russian layouts name them, and names no layout
+// gives. 2.7 numbers written out.
+const std::vector<LayoutCase> kLayoutKeys = {
+    // Letters as the layout places them, upper-case whatever case the name has.
+    {GLFW_KEY_Q, "a", 65},
+    {GLFW_KEY_W, "z", 90},
+    {GLFW_KEY_A, "q", 81},
+    {GLFW_KEY_Z, "w", 87},
+    {GLFW_KEY_Y, "z", 90},
+    {GLFW_KEY_E, "E", 69},
+    {GLFW_KEY_SEMICOLON, "m", 77},
+    {GLFW_KEY_COMMA, "w", 87},
+    // Latin-1 letters as their upper-case Latin-1 code; ß and capitals stay.
+    {GLFW_KEY_APOSTROPHE, "\xc3\xa4", 196},
+    {GLFW_KEY_SEMICOLON, "\xc3\xb6", 214},
+    {GLFW_KEY_LEFT_BRACKET, "\xc3\xbc", 220},
+    {GLFW_KEY_APOSTROPHE, "\xc3\xb9", 217},
+    {GLFW_KEY_MINUS, "\xc3\x9f", 223},
+    {GLFW_KEY_SEMICOLON, "\xc3\x91", 209},
+    {GLFW_KEY_SEMICOLON, "\xc3\xa6", 198},
+    // A letter's US place without a letter: the character it carries, when 2.7 had a code for it.
+    {GLFW_KEY_M, ",", 44},
+    {GLFW_KEY_Q, "'", 39},
+    {GLFW_KEY_X, "\xc2\xa7", 167},
+    {GLFW_KEY_X, "\xc3\xb7", 247},
+    {GLFW_KEY_X, "\xc3\xbf", 88},
+    {GLFW_KEY_X, "\xe2\x82\xac", 88},
+    {GLFW_KEY_X, nullptr, 88},
+    // Cyrillic letters had no 2.7 code: the US places stay.
+    {GLFW_KEY_Q, "\xd0\xb9", 81},
+    {GLFW_KEY_SEMICOLON, "\xd0\xb6", 59},
+    // Other characters keep the US code: punctuation, dead keys, the digit row and Space.
+    {GLFW_KEY_COMMA, ";", 44},
+    {GLFW_KEY_SLASH, "!", 47},
+    {GLFW_KEY_SLASH, "-", 47},
+    {GLFW_KEY_LEFT_BRACKET, "^", 91},
+    {GLFW_KEY_EQUAL, "\xc2\xb4", 61},
+    {GLFW_KEY_GRAVE_ACCENT, "\xc2\xb2", 96},
+    {GLFW_KEY_1, "&", 49},
+    {GLFW_KEY_2, "\xc3\xa9", 50},
+    {GLFW_KEY_0, "\xc3\xa0", 48},
+    {GLFW_KEY_SPACE, " ", 32},
+    {GLFW_KEY_SPACE, "a", 32},
+    // Names that are not one character change nothing.
+    {GLFW_KEY_A, "", 65},
+    {GLFW_KEY_A, "qq", 65},
+    {GLFW_KEY_A, "\xc3", 65},
+    {GLFW_KEY_APOSTROPHE, nullptr, 39},
+    // Keys that do not follow the layout: the keypad, special keys, keys 2.7 did not know.
+    {GLFW_KEY_KP_1, "1", 303},
+    {GLFW_KEY_KP_1, "a", 303},
+    {GLFW_KEY_ESCAPE, "a", 257},
+    {GLFW_KEY_WORLD_1, "<", -1},
+    {GLFW_KEY_WORLD_2, "a", -1},
+    {GLFW_KEY_UNKNOWN, "a", -1},
+};
+
+TEST(KeyTable, LettersFollowTheLayoutAndOtherKeysKeepTheirCodes) {
+  for (const LayoutCase& k : kLayoutKeys)
+    EXPECT_EQ(glfw27::KeyFromLayout(k.glfw3, k.name), k.glfw27)
+        << "GLFW 3 key " << k.glfw3 << " named " << (k.name ? k.name : "null");
+  // With the US names every key gives its US code.
+  for (const KeyCase& k : kKnownKeys) {
+    const char c = static_cast<char>(k.glfw3 >= 'A' && k.glfw3 <= 'Z' ? k.glfw3 - 'A' + 'a' : k.glfw3);
+    const std::string name(1, c);
+    EXPECT_EQ(glfw27::KeyFromLayout(k.glfw3, k.glfw3 < 128 ? name.c_str() : nullptr), k.glfw27) << k.glfw3;
+  }
+}
+
 // The layer's callbacks, recorded as text.
 std::vector<std::string> gCalls;
 

@@ -14,6 +14,8 @@
 #include "audio/playlistbutton.h"
 #include "audio/playlistnode.h"
 #include "glhelper/config/translation.h"
+#include "glhelper/gu/gu_align.h"
+#include "glhelper/gu/gu_grid.h"
 #include "glhelper/gu/gu_slider.h"
 #include "shell/optionsfile.h"
 #include "tests/shell/interface/sound_page_fixture.h"
@@ -194,6 +196,50 @@ TEST_F(SoundPageTest, TheQueueMarksTheTrackPlaying) {
   EXPECT_EQ(marks(), (std::vector<int>{0, 2, 0}));
   queue->NextTrack();
   EXPECT_EQ(marks(), (std::vector<int>{0, 0, 2}));
+}
+
+// A track that fails to load shows "Error loading " and its path on its row. However long the path,
+// the queue stays as wide as its view: every title and every delete button stays in view, and the title
+// column keeps its width.
+TEST_F(SoundPageTest, ALoadErrorKeepsTheQueueInItsView) {
+  // The middle one is missing; the others play through the test.
+  const Files songs = {music.File("a.ogg"), music.File("a_folder_of_music_with_a_long_name/b.ogg"),
+                       music.File("c.ogg")};
+  for (const std::string& song : {songs[0], songs[2]}) {
+    const std::string command = "sox -n -r 22050 -c 1 '" + song + "' synth 30 sine 440 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  music_playlist.Set(songs[0] + ";" + songs[1] + ";" + songs[2] + ";");
+  Build();
+  gu::PlaylistNode* queue = GetPlaylistNode();
+  gui->mSelectedPage.Set(kSoundPage);
+  gu::AlignNode* view = nullptr;
+  for (gu::UINode* node = queue->GetParent(); node && !view; node = node->GetParent()) {
+    auto* align = dynamic_cast<gu::AlignNode*>(node);
+    if (align && align->can_clip_x) view = align;
+  }
+  ASSERT_NE(view, nullptr);
+  // The queue's width and its title column's width, once drawn.
+  auto widths = [&] {
+    uitest::RunFrames(1);
+    double width = 0;
+    for (const gu::GridNode::Track& column : queue->columns) width += column.measured;
+    EXPECT_LE(width, view->available.x);
+    EXPECT_LE(view->overflow.x, 0);
+    return std::make_pair(width, queue->columns.at(2).measured);
+  };
+  const std::pair<double, double> before = widths();
+  {
+    testsupport::CaptureStreams quiet;
+    queue->NextTrack();
+    queue->ShowLoadError();
+  }
+  const std::vector<gu::PlaylistLineStart*> rows = widget_walk::NodesOf<gu::PlaylistLineStart>(queue);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1]->text.Get(), "Error loading " + songs[1]);
+  EXPECT_EQ(widths(), before);
+  EXPECT_EQ(widget_walk::NodesOf<gu::PlaylistButton>(queue).size(), 6u)
+      << "three marks, three delete buttons";
 }
 
 TEST_F(SoundPageTest, QueueButtonsReachTheirHandlers) {
