@@ -114,93 +114,114 @@ size_t CompareSize(lua_State* L, int a, int b) {
   return size_a < size_b ? size_a : size_b;
 }
 
-// Whether the value at stack index a sorts before the one at b, by the function at 2 or by "<".
-bool Less(Sorter* sorter, int a, int b) {
+// The cost of a comparison with the value at index a: it reads no more than that value's bytes.
+size_t CostWith(lua_State* L, int a) {
+  return 1 + (lua_type(L, a) == LUA_TSTRING ? lua_objlen(L, a) / kBytesPerCompare : 0);
+}
+
+// Whether the value at stack index a (negative, from the top) sorts before the one at b, by the
+// function at 2 or by "<"; cost counts toward the next look at the clock.
+bool Less(Sorter* sorter, int a, int b, size_t cost) {
   lua_State* L = sorter->L;
-  sorter->compares += 1 + CompareSize(L, a, b) / kBytesPerCompare;
+  sorter->compares += cost;
   if (sorter->compares >= kComparesPerCheck) {
     sorter->compares = 0;
     CheckScriptTime(L);
   }
   if (!sorter->by_function) return lua_lessthan(L, a, b);
   int top = lua_gettop(L);
-  if (a < 0) a += top + 1;
-  if (b < 0) b += top + 1;
   lua_pushvalue(L, 2);
-  lua_pushvalue(L, a);
-  lua_pushvalue(L, b);
+  lua_pushvalue(L, top + 1 + a);
+  lua_pushvalue(L, top + 1 + b);
   lua_call(L, 2, 1);
   bool less = lua_toboolean(L, -1);
   lua_pop(L, 1);
   return less;
 }
 
-// Whether t[a] sorts before t[b].
-bool LessAt(Sorter* sorter, int a, int b) {
-  lua_State* L = sorter->L;
-  lua_rawgeti(L, 1, a);
-  lua_rawgeti(L, 1, b);
-  bool less = Less(sorter, -2, -1);
-  lua_pop(L, 2);
-  return less;
+bool Less(Sorter* sorter, int a, int b) {
+  return Less(sorter, a, b, 1 + CompareSize(sorter->L, a, b) / kBytesPerCompare);
 }
 
-void Swap(lua_State* L, int a, int b) {
-  lua_rawgeti(L, 1, a);
-  lua_rawgeti(L, 1, b);
+// Pops the two values at the stack top into t[a] (the upper one) and t[b].
+void Store(lua_State* L, int a, int b) {
   lua_rawseti(L, 1, a);
   lua_rawseti(L, 1, b);
 }
 
-// An order function that says both a < b and b < a lets a scan run past its part.
 int InvalidOrder(lua_State* L) {
   return luaL_error(L, "invalid order function for sorting");
 }
 
-// Sorts t[low..high] by quicksort around the middle of three: the smaller part by recursion (so at
-// most log2 n deep), the larger by the loop. Every comparison is counted, so even the inputs that
-// make it quadratic end at the time limit.
+// Sorts t[low..high] as Lua 5.1's table.sort does, with the same comparisons in the same order (an
+// order function that is not strict, such as "<=", does what it does there) and the same reads and
+// writes of t, also past the part when the order function lets a scan run on. The ends and the middle
+// are put in order, the middle value becomes the pivot at high - 1 and the rest is split around it;
+// the smaller part is sorted first by recursion (so at most log2 n deep), the larger by the loop.
+// Every comparison is counted, so even the inputs that make it quadratic end at the time limit.
 void QuickSort(Sorter* sorter, int low, int high) {
   lua_State* L = sorter->L;
-  while (high - low > 0) {
-    int middle = low + (high - low) / 2;
-    if (LessAt(sorter, middle, low)) Swap(L, middle, low);
-    if (LessAt(sorter, high, middle)) {
-      Swap(L, high, middle);
-      if (LessAt(sorter, middle, low)) Swap(L, middle, low);
+  while (low < high) {
+    lua_rawgeti(L, 1, low);
+    lua_rawgeti(L, 1, high);
+    if (Less(sorter, -1, -2)) {
+      Store(L, low, high);
+    } else {
+      lua_pop(L, 2);
     }
-    if (high - low < 3) return;
+    if (high - low == 1) return;
+    int middle = (low + high) / 2;
     lua_rawgeti(L, 1, middle);
-    int pivot = lua_gettop(L);
+    lua_rawgeti(L, 1, low);
+    if (Less(sorter, -2, -1)) {
+      Store(L, middle, low);
+    } else {
+      lua_pop(L, 1);
+      lua_rawgeti(L, 1, high);
+      if (Less(sorter, -1, -2)) {
+        Store(L, middle, high);
+      } else {
+        lua_pop(L, 2);
+      }
+    }
+    if (high - low == 2) return;
+    // The pivot stays on the stack below what the scans read.
+    lua_rawgeti(L, 1, middle);
+    lua_pushvalue(L, -1);
+    lua_rawgeti(L, 1, high - 1);
+    Store(L, middle, high - 1);
+    size_t cost = CostWith(L, -1);
     int i = low;
-    int j = high;
+    int j = high - 1;
     for (;;) {
       for (;;) {
-        if (++i > high) InvalidOrder(L);
-        lua_rawgeti(L, 1, i);
-        if (!Less(sorter, -1, pivot)) break;
+        lua_rawgeti(L, 1, ++i);
+        if (!Less(sorter, -1, -2, cost)) break;
+        if (i > high) InvalidOrder(L);
         lua_pop(L, 1);
       }
       for (;;) {
-        if (--j < low) InvalidOrder(L);
-        lua_rawgeti(L, 1, j);
-        if (!Less(sorter, pivot, -1)) break;
+        lua_rawgeti(L, 1, --j);
+        if (!Less(sorter, -3, -1, cost)) break;
+        if (j < low) InvalidOrder(L);
         lua_pop(L, 1);
       }
-      // t[i] and t[j] are on the stack.
-      if (i >= j) {
+      // The pivot, t[i] and t[j] are on the stack.
+      if (j < i) {
         lua_pop(L, 3);
         break;
       }
-      lua_rawseti(L, 1, i);
-      lua_rawseti(L, 1, j);
+      Store(L, i, j);
     }
-    if (j - low < high - j) {
-      QuickSort(sorter, low, j);
-      low = j + 1;
+    lua_rawgeti(L, 1, high - 1);
+    lua_rawgeti(L, 1, i);
+    Store(L, high - 1, i);
+    if (i - low < high - i) {
+      QuickSort(sorter, low, i - 1);
+      low = i + 1;
     } else {
-      QuickSort(sorter, j + 1, high);
-      high = j;
+      QuickSort(sorter, i + 1, high);
+      high = i - 1;
     }
   }
 }
@@ -208,6 +229,8 @@ void QuickSort(Sorter* sorter, int low, int high) {
 int BoundedSort(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   int count = static_cast<int>(lua_objlen(L, 1));
+  // As the original: room for its stack work, asked before the arguments are cut to two.
+  luaL_checkstack(L, 40, "");
   Sorter sorter{L, !lua_isnoneornil(L, 2), 0};
   if (sorter.by_function) luaL_checktype(L, 2, LUA_TFUNCTION);
   lua_settop(L, 2);
@@ -290,11 +313,16 @@ void BoundLibraryCalls(lua_State* L) {
   if (PushLibrary(L, "string")) {
     Replace(L, "find", BoundedFind);
     Replace(L, "match", BoundedMatch);
+    // gfind stays the same function as gmatch where it was.
+    lua_getfield(L, -1, "gmatch");
+    lua_getfield(L, -2, "gfind");
+    bool gfind = !lua_isnil(L, -1) && lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
     Replace(L, "gmatch", BoundedGmatch);
-    lua_getfield(L, -1, "gfind");
-    bool gfind = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (gfind) Replace(L, "gfind", BoundedGmatch);
+    if (gfind) {
+      lua_getfield(L, -1, "gmatch");
+      lua_setfield(L, -2, "gfind");
+    }
     Replace(L, "gsub", BoundedGsub);
     Check(L, "rep", kRep);
     Check(L, "upper", kFirstString);

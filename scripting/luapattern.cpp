@@ -1,7 +1,10 @@
 #include "scripting/luapattern.h"
 
-#include <cctype>
+// For the class tables of the C library (__ctype_b_loc).
+#include <ctype.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "scripting/luabudget.h"
@@ -9,32 +12,56 @@
 namespace {
 
 // Steps between two looks at the clock.
-constexpr unsigned kStepsPerCheck = 1 << 14;
-// Nested calls of the matcher: each quantifier, capture and optional item of a pattern nests one.
-constexpr int kMaxDepth = 200;
+constexpr size_t kStepsPerCheck = 1 << 14;
 constexpr int kMaxCaptures = 32;
+// Choice points the matcher holds itself; more go to a userdata of the state, bounded only by the
+// state's memory limit.
+constexpr size_t kInlineChoices = 32;
 constexpr ptrdiff_t kOpenCapture = -1;
 constexpr ptrdiff_t kPositionCapture = -2;
+
+// The C library's table of class bits for the current locale (glibc's __ctype_b_loc), read once a call:
+// the matcher asks it for every byte it tries, which a call of isalpha would cost.
+using CType = const unsigned short*;
 
 struct Capture {
   const char* start;
   ptrdiff_t length;  // or kOpenCapture, kPositionCapture
 };
 
-// One match attempt: the subject, the pattern's end, the captures made so far. Errors leave by a
-// Lua error, so it holds nothing that needs a destructor.
+// What a choice point does when the match after it fails: skip an optional item, take one repeat
+// fewer (greedy) or one more (lazy), or undo a capture opened or closed on the way.
+enum class Retry : unsigned char { kSkip, kFewer, kMore, kUnopen, kUnclose };
+
+// For kSkip the place to go on from (s, p); for kFewer and kMore the item from p to item_end
+// repeated from s, with the repeats to try next in count (kFewer); for kUnclose the capture in count.
+struct Choice {
+  const char* s;
+  const char* p;
+  const char* item_end;
+  ptrdiff_t count;
+  Retry retry;
+};
+
+// One match attempt: the subject, the pattern's end, the captures made so far and the choice points
+// left. Errors leave by a Lua error, so it holds nothing that needs a destructor.
 struct Matcher {
   lua_State* L;
   const char* subject;
   const char* subject_end;
   const char* pattern_end;
-  int depth;
+  CType ctype;
   int captures;
-  unsigned steps;
+  size_t steps;
+  int slot;
+  Choice* choices;
+  size_t held;
+  size_t room;
   Capture capture[kMaxCaptures];
+  Choice inline_choices[kInlineChoices];
 };
 
-void Step(Matcher* m, unsigned steps = 1) {
+void Step(Matcher* m, size_t steps = 1) {
   m->steps += steps;
   if (m->steps >= kStepsPerCheck) {
     m->steps = 0;
@@ -46,54 +73,54 @@ unsigned char Byte(const char* p) {
   return static_cast<unsigned char>(*p);
 }
 
-// Whether c is in the class named by letter (a, c, d, l, p, s, u, w, x, z; upper case for the
-// complement); any other letter stands for itself.
-bool InClass(int c, int letter) {
-  bool in = false;
-  switch (std::tolower(letter)) {
+// The class bits of the C library's tables (what isalpha and the others read) that the class letter
+// names, the small or the capital letter; 0 for 'z' and any other letter.
+int ClassBits(int letter) {
+  // Setting bit 5 makes an ASCII capital its small letter and keeps every other class letter apart.
+  switch (letter | 0x20) {
     case 'a':
-      in = std::isalpha(c);
-      break;
+      return _ISalpha;
     case 'c':
-      in = std::iscntrl(c);
-      break;
+      return _IScntrl;
     case 'd':
-      in = std::isdigit(c);
-      break;
+      return _ISdigit;
     case 'l':
-      in = std::islower(c);
-      break;
+      return _ISlower;
     case 'p':
-      in = std::ispunct(c);
-      break;
+      return _ISpunct;
     case 's':
-      in = std::isspace(c);
-      break;
+      return _ISspace;
     case 'u':
-      in = std::isupper(c);
-      break;
+      return _ISupper;
     case 'w':
-      in = std::isalnum(c);
-      break;
+      return _ISalnum;
     case 'x':
-      in = std::isxdigit(c);
-      break;
-    case 'z':
-      in = c == 0;
-      break;
+      return _ISxdigit;
     default:
-      return letter == c;
+      return 0;
   }
-  return std::isupper(letter) ? !in : in;
 }
 
-// The end of the single-character item at p: "%x", a "[...]" set or one character.
-const char* ItemEnd(Matcher* m, const char* p) {
+// Whether c is in the class named by letter (a, c, d, l, p, s, u, w, x, z; a capital for the
+// complement), read in the current locale's table; any other letter stands for itself.
+bool InClass(CType ctype, int c, int letter) {
+  bool in = false;
+  if (int bits = ClassBits(letter)) {
+    in = (ctype[c] & bits) != 0;
+  } else if ((letter | 0x20) == 'z') {
+    in = c == 0;
+  } else {
+    return letter == c;
+  }
+  return (letter & 0x20) != 0 ? in : !in;
+}
+
+// The end of the item at p that is a "%x" or a "[...]" set.
+const char* ClassOrSetEnd(Matcher* m, const char* p) {
   if (*p == '%') {
     if (p + 1 >= m->pattern_end) luaL_error(m->L, "malformed pattern (ends with '%%')");
     return p + 2;
   }
-  if (*p != '[') return p + 1;
   const char* q = p + 1;
   if (q < m->pattern_end && *q == '^') ++q;
   // The first character of a set is a member even when it is ']'.
@@ -104,82 +131,82 @@ const char* ItemEnd(Matcher* m, const char* p) {
   return q + 1;
 }
 
-// Whether c is in the set from '[' at p to its ']' at last.
-bool InSet(int c, const char* p, const char* last) {
-  bool complement = p[1] == '^';
-  p += complement ? 2 : 1;
-  while (p < last) {
-    if (*p == '%' && p + 1 < last) {
-      if (InClass(c, Byte(p + 1))) return !complement;
-      p += 2;
-    } else if (p + 2 < last && p[1] == '-') {
-      if (Byte(p) <= c && c <= Byte(p + 2)) return !complement;
-      p += 3;
-    } else {
-      if (Byte(p) == c) return !complement;
+// The end of the single-character item at p: "%x", a "[...]" set or one character (found here
+// without a call: the matcher asks at every step).
+inline const char* ItemEnd(Matcher* m, const char* p) {
+  return *p == '%' || *p == '[' ? ClassOrSetEnd(m, p) : p + 1;
+}
+
+// Whether c is in the set from '[' at p to its ']' at last. A '%' takes the next character as a
+// class even when that is the closing ']' (after a range ending in "%"), as in Lua 5.1.
+bool InSet(CType ctype, int c, const char* p, const char* last) {
+  bool in = true;
+  if (p[1] == '^') {
+    in = false;
+    ++p;
+  }
+  while (++p < last) {
+    if (*p == '%') {
       ++p;
+      if (InClass(ctype, c, Byte(p))) return in;
+    } else if (p[1] == '-' && p + 2 < last) {
+      p += 2;
+      if (Byte(p - 2) <= c && c <= Byte(p)) return in;
+    } else if (Byte(p) == c) {
+      return in;
     }
   }
-  return complement;
+  return !in;
+}
+
+// Whether c matches the item "%x" or "[...]" from p to end.
+bool InClassOrSet(CType ctype, int c, const char* p, const char* end) {
+  return *p == '%' ? InClass(ctype, c, Byte(p + 1)) : InSet(ctype, c, p, end - 1);
 }
 
 // Whether the subject character at s matches the item from p to end.
-bool ItemMatches(const Matcher* m, const char* s, const char* p, const char* end) {
+inline bool ItemMatches(const Matcher* m, const char* s, const char* p, const char* end) {
   if (s >= m->subject_end) return false;
-  int c = Byte(s);
   switch (*p) {
     case '.':
       return true;
     case '%':
-      return InClass(c, Byte(p + 1));
     case '[':
-      return InSet(c, p, end - 1);
+      return InClassOrSet(m->ctype, Byte(s), p, end);
     default:
-      return Byte(p) == c;
+      return *p == *s;
   }
 }
 
-const char* Match(Matcher* m, const char* s, const char* p);
-
-// The match of the rest after as many repeats of the item as fit, then fewer.
-const char* Greedy(Matcher* m, const char* s, const char* p, const char* item_end) {
+// How many times in a row the item from p to item_end matches from s: a class by its table bits and
+// "." at once, without asking for each byte what the item is.
+ptrdiff_t Repeats(const Matcher* m, const char* s, const char* p, const char* item_end) {
+  ptrdiff_t most = m->subject_end - s;
+  if (*p == '.') return most;
   ptrdiff_t count = 0;
-  while (ItemMatches(m, s + count, p, item_end)) {
-    ++count;
-    Step(m);
+  if (int bits = *p == '%' ? ClassBits(Byte(p + 1)) : 0) {
+    bool in = (p[1] & 0x20) != 0;
+    while (count < most && ((m->ctype[Byte(s + count)] & bits) != 0) == in) ++count;
+    return count;
   }
-  for (; count >= 0; --count) {
-    if (const char* end = Match(m, s + count, item_end + 1)) return end;
-  }
-  return nullptr;
+  while (ItemMatches(m, s + count, p, item_end)) ++count;
+  return count;
 }
 
-// The match of the rest after as few repeats of the item as work.
-const char* Lazy(Matcher* m, const char* s, const char* p, const char* item_end) {
-  for (;;) {
-    if (const char* end = Match(m, s, item_end + 1)) return end;
-    if (!ItemMatches(m, s, p, item_end)) return nullptr;
-    ++s;
-  }
+// Grows the room for choice points: the new block is a userdata in the call's stack slot, so a Lua
+// error (the time limit, a malformed pattern) leaves nothing to free.
+void Grow(Matcher* m) {
+  size_t room = m->room * 2;
+  void* block = lua_newuserdata(m->L, room * sizeof(Choice));
+  std::memcpy(block, m->choices, m->held * sizeof(Choice));
+  lua_replace(m->L, m->slot);
+  m->choices = static_cast<Choice*>(block);
+  m->room = room;
 }
 
-const char* OpenCapture(Matcher* m, const char* s, const char* p, ptrdiff_t length) {
-  if (m->captures >= kMaxCaptures) luaL_error(m->L, "too many captures");
-  m->capture[m->captures] = {s, length};
-  ++m->captures;
-  const char* end = Match(m, s, p);
-  if (!end) --m->captures;
-  return end;
-}
-
-const char* CloseCapture(Matcher* m, const char* s, const char* p) {
-  int open = m->captures - 1;
-  while (open >= 0 && m->capture[open].length != kOpenCapture) --open;
-  if (open < 0) luaL_error(m->L, "invalid pattern capture");
-  m->capture[open].length = s - m->capture[open].start;
-  const char* end = Match(m, s, p);
-  if (!end) m->capture[open].length = kOpenCapture;
-  return end;
+void Push(Matcher* m, Retry retry, const char* s, const char* p, const char* item_end, ptrdiff_t count) {
+  if (m->held == m->room) Grow(m);
+  m->choices[m->held++] = {s, p, item_end, count, retry};
 }
 
 // %bxy at p: a run from x to its matching y.
@@ -207,94 +234,161 @@ const Capture& Captured(Matcher* m, int digit) {
   return m->capture[n];
 }
 
-const char* Match(Matcher* m, const char* s, const char* p) {
+// Matches the pattern from p at s, leaving a choice point at each place where another way is left;
+// the end of the match, or null at the first item that fails.
+const char* Advance(Matcher* m, const char* s, const char* p) {
   Step(m);
-  if (++m->depth > kMaxDepth) luaL_error(m->L, "pattern too complex");
-  const char* end = nullptr;
   for (;;) {
-    if (p >= m->pattern_end) {
-      end = s;
-      break;
-    }
-    if (*p == '(') {
-      end = p + 1 < m->pattern_end && p[1] == ')' ? OpenCapture(m, s, p + 2, kPositionCapture)
-                                                  : OpenCapture(m, s, p + 1, kOpenCapture);
-      break;
-    }
-    if (*p == ')') {
-      end = CloseCapture(m, s, p + 1);
-      break;
-    }
-    if (*p == '$' && p + 1 == m->pattern_end) {
-      end = s == m->subject_end ? s : nullptr;
-      break;
-    }
-    if (*p == '%' && p + 1 < m->pattern_end) {
-      char kind = p[1];
-      if (kind == 'b') {
-        s = Balanced(m, s, p);
-        if (!s) break;
-        p += 4;
+    if (p >= m->pattern_end) return s;
+    switch (*p) {
+      case '(': {
+        if (m->captures >= kMaxCaptures) luaL_error(m->L, "too many captures");
+        bool position = p[1] == ')';
+        m->capture[m->captures++] = {s, position ? kPositionCapture : kOpenCapture};
+        Push(m, Retry::kUnopen, s, p, p, 0);
+        p += position ? 2 : 1;
         continue;
       }
-      if (kind == 'f') {
-        p += 2;
-        if (p >= m->pattern_end || *p != '[') luaL_error(m->L, "missing '[' after '%%f' in pattern");
-        const char* set_end = ItemEnd(m, p);
-        int before = s == m->subject ? 0 : Byte(s - 1);
-        int at = s < m->subject_end ? Byte(s) : 0;
-        if (InSet(before, p, set_end - 1) || !InSet(at, p, set_end - 1)) break;
-        p = set_end;
+      case ')': {
+        int open = m->captures - 1;
+        while (open >= 0 && m->capture[open].length != kOpenCapture) --open;
+        if (open < 0) luaL_error(m->L, "invalid pattern capture");
+        m->capture[open].length = s - m->capture[open].start;
+        Push(m, Retry::kUnclose, s, p, p, open);
+        ++p;
         continue;
       }
-      if (std::isdigit(static_cast<unsigned char>(kind))) {
-        const Capture& c = Captured(m, kind);
-        // A position capture matches no text.
-        if (c.length < 0) break;
-        Step(m, static_cast<unsigned>(c.length));
-        if (m->subject_end - s < c.length || std::memcmp(c.start, s, static_cast<size_t>(c.length)) != 0)
-          break;
-        s += c.length;
-        p += 2;
-        continue;
-      }
+      case '$':
+        if (p + 1 == m->pattern_end) return s == m->subject_end ? s : nullptr;
+        break;
+      case '%':
+        if (p[1] == 'b') {
+          s = Balanced(m, s, p);
+          if (!s) return nullptr;
+          p += 4;
+          continue;
+        }
+        if (p[1] == 'f') {
+          p += 2;
+          if (*p != '[') luaL_error(m->L, "missing '[' after '%%f' in pattern");
+          const char* set_end = ItemEnd(m, p);
+          int before = s == m->subject ? 0 : Byte(s - 1);
+          if (InSet(m->ctype, before, p, set_end - 1) || !InSet(m->ctype, Byte(s), p, set_end - 1))
+            return nullptr;
+          p = set_end;
+          continue;
+        }
+        if (m->ctype[Byte(p + 1)] & _ISdigit) {
+          const Capture& c = Captured(m, p[1]);
+          // A position capture matches no text.
+          if (c.length < 0) return nullptr;
+          Step(m, static_cast<size_t>(c.length));
+          if (m->subject_end - s < c.length || std::memcmp(c.start, s, static_cast<size_t>(c.length)) != 0)
+            return nullptr;
+          s += c.length;
+          p += 2;
+          continue;
+        }
+        break;
+      default:
+        break;
     }
     const char* item_end = ItemEnd(m, p);
-    char quantifier = item_end < m->pattern_end ? *item_end : '\0';
-    if (quantifier == '?') {
-      if (ItemMatches(m, s, p, item_end) && (end = Match(m, s + 1, item_end + 1))) break;
-      p = item_end + 1;
-      continue;
+    bool matches = ItemMatches(m, s, p, item_end);
+    switch (*item_end) {
+      case '?':
+        if (matches) Push(m, Retry::kSkip, s++, item_end + 1, item_end, 0);
+        p = item_end + 1;
+        continue;
+      case '+':
+        if (!matches) return nullptr;
+        ++s;
+        [[fallthrough]];
+      case '*': {
+        ptrdiff_t count = Repeats(m, s, p, item_end);
+        Step(m, static_cast<size_t>(count));
+        if (count > 0) Push(m, Retry::kFewer, s, p, item_end, count - 1);
+        s += count;
+        p = item_end + 1;
+        continue;
+      }
+      case '-':
+        Push(m, Retry::kMore, s, p, item_end, 0);
+        p = item_end + 1;
+        continue;
+      default:
+        if (!matches) return nullptr;
+        ++s;
+        p = item_end;
     }
-    if (quantifier == '*') {
-      end = Greedy(m, s, p, item_end);
-      break;
-    }
-    if (quantifier == '+') {
-      end = ItemMatches(m, s, p, item_end) ? Greedy(m, s + 1, p, item_end) : nullptr;
-      break;
-    }
-    if (quantifier == '-') {
-      end = Lazy(m, s, p, item_end);
-      break;
-    }
-    if (!ItemMatches(m, s, p, item_end)) break;
-    ++s;
-    p = item_end;
   }
-  --m->depth;
-  return end;
 }
 
+// Undoes the captures made since the last choice point left another way, and takes that way: false
+// when none is left.
+bool Backtrack(Matcher* m, const char** s, const char** p) {
+  for (; m->held > 0; --m->held) {
+    Choice& c = m->choices[m->held - 1];
+    // The ways in the order a lazy or greedy repeat most often leaves them.
+    if (c.retry == Retry::kMore) {
+      if (!ItemMatches(m, c.s, c.p, c.item_end)) continue;
+      *s = ++c.s;
+      *p = c.item_end + 1;
+      return true;
+    }
+    if (c.retry == Retry::kFewer) {
+      *s = c.s + c.count;
+      *p = c.item_end + 1;
+      if (c.count-- == 0) --m->held;
+      return true;
+    }
+    if (c.retry == Retry::kSkip) {
+      *s = c.s;
+      *p = c.p;
+      --m->held;
+      return true;
+    }
+    if (c.retry == Retry::kUnopen) {
+      --m->captures;
+    } else {
+      m->capture[c.count].length = kOpenCapture;
+    }
+  }
+  return false;
+}
+
+// The end of the first match of the pattern from p at s, trying the ways in the order of Lua's own
+// recursive matcher (so the same match, the same captures and the same errors); null when none.
+const char* Match(Matcher* m, const char* s, const char* p) {
+  m->captures = 0;
+  m->held = 0;
+  for (;;) {
+    if (const char* end = Advance(m, s, p)) return end;
+    if (!Backtrack(m, &s, &p)) return nullptr;
+  }
+}
+
+// Readies a match of the subject by the pattern up to its first zero byte (as in Lua 5.1), with its
+// choice points beyond the first few in a userdata at stack index slot.
 void Start(Matcher* m, lua_State* L, const char* subject, size_t subject_size, const char* pattern,
-           size_t pattern_size) {
+           int slot) {
   m->L = L;
   m->subject = subject;
   m->subject_end = subject + subject_size;
-  m->pattern_end = pattern + pattern_size;
-  m->depth = 0;
+  m->pattern_end = pattern + std::strlen(pattern);
+  m->ctype = *__ctype_b_loc();
   m->captures = 0;
   m->steps = 0;
+  m->slot = slot;
+  m->choices = m->inline_choices;
+  m->held = 0;
+  m->room = kInlineChoices;
+}
+
+// Pushes the slot Start wants for the choice points; returns its index.
+int PushChoiceSlot(lua_State* L) {
+  lua_pushnil(L);
+  return lua_gettop(L);
 }
 
 // Pushes capture i, or the whole match from s to e when the pattern has no captures.
@@ -328,14 +422,19 @@ size_t Offset(lua_Integer position, size_t size) {
   return static_cast<size_t>(position) - 1 < size ? static_cast<size_t>(position) - 1 : size;
 }
 
-// The first place of needle in the subject from its offset, comparing byte runs with counted steps.
-const char* FindPlain(Matcher* m, const char* from, const char* needle, size_t size) {
+// The first place of needle in the subject from `from` to `end`, comparing byte runs with counted
+// steps.
+const char* FindPlain(lua_State* L, const char* from, const char* end, const char* needle, size_t size) {
   if (size == 0) return from;
-  for (const char* s = from; static_cast<size_t>(m->subject_end - s) >= size; ++s) {
-    const void* first = std::memchr(s, *needle, static_cast<size_t>(m->subject_end - s) - size + 1);
-    if (!first) return nullptr;
-    s = static_cast<const char*>(first);
-    Step(m, static_cast<unsigned>(size));
+  size_t steps = 0;
+  for (const char* s = from; static_cast<size_t>(end - s) >= size; ++s) {
+    s = static_cast<const char*>(std::memchr(s, *needle, static_cast<size_t>(end - s) - size + 1));
+    if (!s) return nullptr;
+    steps += size;
+    if (steps >= kStepsPerCheck) {
+      steps = 0;
+      CheckScriptTime(L);
+    }
     if (std::memcmp(s, needle, size) == 0) return s;
   }
   return nullptr;
@@ -347,10 +446,8 @@ int FindOrMatch(lua_State* L, bool find) {
   const char* subject = luaL_checklstring(L, 1, &size);
   const char* pattern = luaL_checklstring(L, 2, &pattern_size);
   size_t from = Offset(luaL_optinteger(L, 3, 1), size);
-  Matcher m;
-  Start(&m, L, subject, size, pattern, pattern_size);
   if (find && (lua_toboolean(L, 4) || !std::strpbrk(pattern, "^$*+?.([%-"))) {
-    if (const char* at = FindPlain(&m, subject + from, pattern, pattern_size)) {
+    if (const char* at = FindPlain(L, subject + from, subject + size, pattern, pattern_size)) {
       lua_pushinteger(L, at - subject + 1);
       lua_pushinteger(L, static_cast<lua_Integer>(at - subject + pattern_size));
       return 2;
@@ -358,11 +455,11 @@ int FindOrMatch(lua_State* L, bool find) {
     lua_pushnil(L);
     return 1;
   }
+  Matcher m;
+  Start(&m, L, subject, size, pattern, PushChoiceSlot(L));
   bool anchored = pattern_size > 0 && *pattern == '^';
   const char* s = subject + from;
   do {
-    m.captures = 0;
-    m.depth = 0;
     if (const char* end = Match(&m, s, pattern + (anchored ? 1 : 0))) {
       if (!find) return PushCaptures(&m, s, end);
       lua_pushinteger(L, s - subject + 1);
@@ -377,14 +474,11 @@ int FindOrMatch(lua_State* L, bool find) {
 // The iterator of gmatch: subject, pattern and the next offset in upvalues 1 to 3.
 int GmatchNext(lua_State* L) {
   size_t size = 0;
-  size_t pattern_size = 0;
   const char* subject = lua_tolstring(L, lua_upvalueindex(1), &size);
-  const char* pattern = lua_tolstring(L, lua_upvalueindex(2), &pattern_size);
+  const char* pattern = lua_tostring(L, lua_upvalueindex(2));
   Matcher m;
-  Start(&m, L, subject, size, pattern, pattern_size);
+  Start(&m, L, subject, size, pattern, PushChoiceSlot(L));
   for (const char* s = subject + lua_tointeger(L, lua_upvalueindex(3)); s <= m.subject_end; ++s) {
-    m.captures = 0;
-    m.depth = 0;
     if (const char* end = Match(&m, s, pattern)) {
       // An empty match moves on one character.
       lua_pushinteger(L, end - subject + (end == s ? 1 : 0));
@@ -401,14 +495,15 @@ void AddReplacement(Matcher* m, luaL_Buffer* out, const char* s, const char* e) 
   if (lua_type(L, 3) == LUA_TNUMBER || lua_type(L, 3) == LUA_TSTRING) {
     size_t size = 0;
     const char* text = lua_tolstring(L, 3, &size);
-    Step(m, static_cast<unsigned>(size));
+    Step(m, static_cast<size_t>(size));
     for (size_t i = 0; i < size; ++i) {
-      if (text[i] != '%' || i + 1 == size) {
+      if (text[i] != '%') {
         luaL_addchar(out, text[i]);
         continue;
       }
+      // A '%' at the end takes the zero byte that ends every Lua string, as in Lua 5.1.
       char c = text[++i];
-      if (!std::isdigit(static_cast<unsigned char>(c))) {
+      if (!(m->ctype[static_cast<unsigned char>(c)] & _ISdigit)) {
         luaL_addchar(out, c);
       } else if (c == '0') {
         luaL_addlstring(out, s, static_cast<size_t>(e - s));
@@ -457,29 +552,25 @@ int BoundedGmatch(lua_State* L) {
 
 int BoundedGsub(lua_State* L) {
   size_t size = 0;
-  size_t pattern_size = 0;
   const char* subject = luaL_checklstring(L, 1, &size);
-  const char* pattern = luaL_checklstring(L, 2, &pattern_size);
+  const char* pattern = luaL_checkstring(L, 2);
   int replacement = lua_type(L, 3);
+  // The count is read before the replacement is checked, and cut to an int, as in Lua 5.1.
+  auto most =
+      static_cast<int32_t>(static_cast<uint32_t>(luaL_optinteger(L, 4, static_cast<lua_Integer>(size) + 1)));
   luaL_argcheck(L,
                 replacement == LUA_TNUMBER || replacement == LUA_TSTRING || replacement == LUA_TFUNCTION ||
                     replacement == LUA_TTABLE,
                 3, "string/function/table expected");
-  lua_Integer most = luaL_optinteger(L, 4, static_cast<lua_Integer>(size) + 1);
-  bool anchored = pattern_size > 0 && *pattern == '^';
-  if (anchored) {
-    ++pattern;
-    --pattern_size;
-  }
+  bool anchored = *pattern == '^';
+  if (anchored) ++pattern;
   Matcher m;
-  Start(&m, L, subject, size, pattern, pattern_size);
+  Start(&m, L, subject, size, pattern, PushChoiceSlot(L));
   luaL_Buffer out;
   luaL_buffinit(L, &out);
-  lua_Integer count = 0;
+  int32_t count = 0;
   const char* s = subject;
   while (count < most) {
-    m.captures = 0;
-    m.depth = 0;
     const char* end = Match(&m, s, pattern);
     if (end) {
       ++count;
@@ -494,7 +585,7 @@ int BoundedGsub(lua_State* L) {
     }
     if (anchored) break;
   }
-  Step(&m, static_cast<unsigned>((m.subject_end - s) / 64));
+  Step(&m, static_cast<size_t>((m.subject_end - s) / 64));
   luaL_addlstring(&out, s, static_cast<size_t>(m.subject_end - s));
   luaL_pushresult(&out);
   lua_pushinteger(L, count);

@@ -183,7 +183,6 @@ TEST_F(HostileTimeTest, MalformedPatternsGiveLuasErrors) {
       {"capture_index", "string.find('a', '%1')", "invalid capture index"},
       {"close", "string.match('a', 'a)')", "invalid pattern capture"},
       {"unfinished", "string.match('a', '(a')", "unfinished capture"},
-      {"deep", "string.find(string.rep('a', 300), string.rep('a?', 300))", "pattern too complex"},
       {"replacement", "string.gsub('a', 'a', {a = {}})", "invalid replacement value (a table)"},
   };
   for (const scripttest::ErrorCase& c : cases)
