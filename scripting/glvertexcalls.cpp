@@ -163,9 +163,9 @@ int GlEnd(lua_State*) {
   return 0;
 }
 
-int GlEndList(lua_State* L) {
+int GlEndList(lua_State*) {
   glEndList();
-  GlListEnded(L);
+  GlListEnded();
   return 0;
 }
 
@@ -316,7 +316,7 @@ int GlNewList(lua_State* L) {
   glGetIntegerv(GL_LIST_INDEX, &after);
   // Recorded first: a refused name still leaves the list for the end of the call to close.
   if (before == 0 && after != 0) {
-    GlListStarted(L, list, mode);
+    GlListStarted(list, mode);
     GlNoteNewList(L, list, existed);
   }
   return 0;

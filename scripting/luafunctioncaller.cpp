@@ -19,7 +19,7 @@ LuaFunctionCaller& LuaFunctionCaller::operator<<(double value) {
 }
 
 LuaFunctionCaller::~LuaFunctionCaller() {
-  int status = BudgetedPcall(L_, kCallByNameSlots + argument_count_, 0, 0);
+  int status = BudgetedPcall(L_, kCallByNameSlots + argument_count_, 0, 0, name_.c_str());
   if (status != 0)
     VLOG("Error " << status << " running lua function '" << name_ << "' : " << LuaErrorText(L_));
   lua_settop(L_, saved_top_);
