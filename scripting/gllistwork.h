@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-// Units of replay work: one per gl call recorded, plus each evaluator
-// grid point and array vertex recorded, plus one per kPixelsPerUnit pixels a recorded call reads or
-// writes (images, pixel copies, the accumulation buffer).
+// Units of replay work: one per gl call recorded, plus each evaluator grid point and array vertex
+// recorded, plus one per kPixelsPerUnit pixels a recorded call reads or writes (images, pixel
+// copies, the accumulation buffer).
 constexpr int64_t kMaxListWork = int64_t{1} << 22;
 constexpr int64_t kPixelsPerUnit = 16;
 

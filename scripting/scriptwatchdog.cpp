@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <lua.hpp>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,6 +44,11 @@ void Park(int) {
 // The backstop's final deadline.
 void EndNow(int) {
   _exit(backstop_status.load());
+}
+
+int UnstoppableCall(lua_State*) {
+  for (volatile uint64_t turns = 0;; turns = turns + 1) {
+  }
 }
 
 void Install(int signal_number, void (*handler)(int)) {
@@ -168,4 +175,9 @@ void WatchedCall::End() {
 void SetScriptBackstop(ScriptBackstop end, int exit_status) {
   backstop_status.store(exit_status);
   backstop.store(end);
+}
+
+void AddUnstoppableCallForTests(lua_State* L) {
+  const char* name = std::getenv("VELTRANE_TEST_UNSTOPPABLE_CALL");
+  if (name && *name) lua_register(L, name, UnstoppableCall);
 }

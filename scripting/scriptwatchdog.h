@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct lua_State;
+
 // One state's calls, as the thread running them and the watchdog share them.
 class WatchedCall {
  public:
@@ -62,3 +64,8 @@ void SetScriptBackstop(ScriptBackstop backstop, int exit_status);
 constexpr double kWallFactor = 12;
 constexpr double kGraceFactor = 2;
 constexpr unsigned kBackstopFinalSeconds = 5;
+
+// A seam for the program's end-to-end test, inert unless the environment variable
+// VELTRANE_TEST_UNSTOPPABLE_CALL names a global: then a C function of that name, which loops without
+// end and looks at no limit, as a call the watchdog cannot stop.
+void AddUnstoppableCallForTests(lua_State* L);

@@ -37,6 +37,15 @@ class HostileTimeTest : public scripttest::ScriptGlTest, public testing::WithPar
 
   // The log of running code as the program runs a level's code: "" when it ran.
   std::string Logged(const std::string& code) { return hostile::HostLog(*lua, code, "hostile"); }
+
+  // Takes the state's memory to its limit to the byte, whatever its heap's size: no block of a call
+  // can be taken.
+  void FillToTheByte() {
+    for (size_t bytes = kLuaMemoryLimit; bytes > 0; bytes >>= 1) {
+      while (ChargeScriptMemory(L, bytes)) {
+      }
+    }
+  }
 };
 
 TEST_P(HostileTimeTest, EndsWithItsErrorAndTheStateGoesOn) {
@@ -232,11 +241,7 @@ TEST_F(HostileTimeTest, ClosingAFullStateEnds) {
   ASSERT_EQ(Run("fb = TextureFramebuffer:new(4, 4) kept = TextureFramebuffer:new_local(4, 4) "
                 "collectgarbage('stop') hog = {} for i = 1, 64 do hog[i] = gl.NewBuffer(65536) end"),
             "");
-  // Full to the byte, whatever the heap's size: no block of a call can be taken.
-  for (size_t bytes = kLuaMemoryLimit; bytes > 0; bytes >>= 1) {
-    while (ChargeScriptMemory(L, bytes)) {
-    }
-  }
+  FillToTheByte();
   ASSERT_EQ(Logged("x = {1, 2, 3, 4, 5, 6, 7, 8}"),
             "(N:DoString) Error 4 running lua string 'hostile' : not enough memory\n");
   // The program's own calls into it push their arguments unprotected; the call itself fails.
@@ -250,6 +255,22 @@ TEST_F(HostileTimeTest, ClosingAFullStateEnds) {
   lua->Reinit();
   L = lua->State();
   hostile::ExpectHostGoesOn(*lua);
+}
+
+// The program's pushes between calls (the function it calls by name, a vector argument) go into the
+// room it keeps past the limit; a script that stopped its collector and filled its memory would leave
+// them there until the room ran out and a push failed outside any protected call (a panic). 20,000
+// calls push several times the room.
+TEST_F(HostileTimeTest, ThePushesBetweenCallsNeverUseUpTheirRoom) {
+  ASSERT_EQ(Run("calls = 0 function on_tick(place, text) calls = calls + 1 end collectgarbage('stop')"), "");
+  FillToTheByte();
+  const math3::Vec3<double> place(1, 2, 3);
+  {
+    testsupport::CaptureStreams capture;
+    for (int i = 0; i < 20000; ++i) lua->CallGlobal("on_tick", {LuaArg(place), LuaArg("a text")});
+    EXPECT_EQ(capture.Out(), "");
+  }
+  EXPECT_EQ(Eval("calls"), "20000");
 }
 
 }  // namespace
