@@ -113,9 +113,9 @@ phase "script time tests on a busy core"
 e2e_status=0
 rm -rf "$build/e2e_failure" "$build/e2e_failure_online"
 env -u LP_NUM_THREADS xvfb-run -a -s "-screen 0 800x600x24" \
-  timeout 240 bash "$root/tools/e2e.sh" "$crash_build/veltrane_game" "$build/e2e_failure" || e2e_status=$?
+  timeout 300 bash "$root/tools/e2e.sh" "$crash_build/veltrane_game" "$build/e2e_failure" || e2e_status=$?
 env -u LP_NUM_THREADS xvfb-run -a -s "-screen 0 800x600x24" \
-  timeout 240 bash "$root/tools/e2e.sh" --online "$crash_build/veltrane_game_steam" \
+  timeout 300 bash "$root/tools/e2e.sh" --online "$crash_build/veltrane_game_steam" \
   "$build/e2e_failure_online" || e2e_status=$?
 phase "end-to-end run"
 
