@@ -16,7 +16,7 @@ namespace {
 // How often the watchdog looks at the calls: the limit may be passed by this much.
 constexpr int64_t kTickNanoseconds = 10000000;
 // How long the backstop waits for the running thread to park.
-constexpr int kParkWaitTicks = 100;
+constexpr int kParkWaitTicks = 1000;
 
 int64_t Nanoseconds(clockid_t clock) {
   timespec now{};
