@@ -102,12 +102,18 @@ int Timeout(lua_State* L, double seconds) {
 
 void Hook(lua_State* L, lua_Debug* event);
 
+// The hook at every instruction of the thread. Also in the watchdog's signal handler on the thread of
+// a call whose time just came up, as Lua's own interpreter stops a script on Ctrl+C.
+void Hurry(lua_State* L) {
+  lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
+}
+
 // Ends the running call whose time is up with a memory error: the allocator refuses the block asked
 // for here. Lua calls no message handler for a memory error, so an xpcall's handler cannot run on
 // outside the limit; a pcall that catches it runs one instruction of this thread before the hook,
 // now at every instruction, raises it again, until the outermost call ends with the time-limit error.
 int RaiseTimeUp(lua_State* L) {
-  lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
+  Hurry(L);
   lua_newuserdata(L, 1);
   return 0;
 }
@@ -177,6 +183,7 @@ int ScriptTimeUp(lua_State* L) {
 }
 
 lua_State* NewBudgetedState(size_t memory_limit, double seconds) {
+  SetScriptHurry(Hurry);
   auto* budget = new Budget(seconds);
   budget->limit = memory_limit;
   lua_State* L = lua_newstate(Allocate, budget);
@@ -224,7 +231,7 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
     // always holds the next call's pushes.
     if (budget->used > budget->limit && budget->used - budget->limit > kHostBytes / 2)
       lua_gc(L, LUA_GCCOLLECT, 0);
-    budget->call.Begin(what);
+    budget->call.Begin(what, L);
   }
   const int base = lua_gettop(L) - nargs - 1;
   int status = lua_pcall(L, nargs, nresults, errfunc);

@@ -30,6 +30,10 @@ void Sleep(int64_t nanoseconds) {
 }
 
 std::atomic<ScriptBackstop> backstop{nullptr};
+std::atomic<ScriptHurry> hurry{nullptr};
+// The Lua thread of the outermost call running on this thread: set and cleared on it, so that its
+// signal handler finds it alive whenever it is set.
+thread_local lua_State* running = nullptr;
 std::atomic<int> backstop_status{1};
 std::atomic<bool> parked{false};
 std::atomic<bool> released{false};
@@ -39,6 +43,11 @@ void Park(int) {
   parked.store(true);
   while (!released.load()) Sleep(kTickNanoseconds / 10);
   parked.store(false);
+}
+
+void Hurry(int) {
+  const ScriptHurry call = hurry.load();
+  if (call && running) call(running);
 }
 
 // The backstop's final deadline.
@@ -75,6 +84,7 @@ class Watchdog {
     calls_.push_back(call);
     if (!started_) {
       started_ = true;
+      Install(SIGUSR1, Hurry);
       Install(SIGUSR2, Park);
       std::thread([this] { Run(); }).detach();
     }
@@ -113,7 +123,8 @@ class Watchdog {
       const int64_t cpu = Nanoseconds(call->clock_.load(std::memory_order_relaxed)) - call->cpu_start_;
       if (cpu >= limit || wall - call->wall_start_ >= static_cast<int64_t>(kWallFactor * limit)) {
         // Fails when the call ended meanwhile: the next one keeps its time.
-        call->watch_.compare_exchange_strong(watch, watch | WatchedCall::kTimeUpBit);
+        if (call->watch_.compare_exchange_strong(watch, watch | WatchedCall::kTimeUpBit))
+          pthread_kill(call->thread_.load(), SIGUSR1);
       }
       return;
     }
@@ -153,7 +164,9 @@ WatchedCall::~WatchedCall() {
   Watchdog::Get().Remove(this);
 }
 
-void WatchedCall::Begin(const char* what) {
+void WatchedCall::Begin(const char* what, lua_State* L) {
+  outer_ = running;
+  running = L;
   const pthread_t self = pthread_self();
   clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
   if (thread_.load(std::memory_order_relaxed) != self) {
@@ -170,6 +183,11 @@ void WatchedCall::End() {
   const uint64_t count = (watch_.load(std::memory_order_relaxed) >> 1) + 1;
   watch_.store(count << 1, std::memory_order_release);
   what_.store(nullptr, std::memory_order_relaxed);
+  running = outer_;
+}
+
+void SetScriptHurry(ScriptHurry call) {
+  hurry.store(call);
 }
 
 void SetScriptBackstop(ScriptBackstop end, int exit_status) {

@@ -20,8 +20,8 @@ class WatchedCall {
   WatchedCall& operator=(const WatchedCall&) = delete;
 
   // On the thread that runs the outermost call, at its start and its end. what names the call for
-  // the log (it must live until End); may be null.
-  void Begin(const char* what);
+  // the log (it must live until End); may be null. L is the Lua thread the call starts on.
+  void Begin(const char* what, lua_State* L);
   void End();
   // True once the call has used up its time; stays true until End.
   bool TimeUp() const { return (watch_.load(std::memory_order_relaxed) & kTimeUpBit) != 0; }
@@ -41,6 +41,7 @@ class WatchedCall {
   std::atomic<pthread_t> thread_{};
   std::atomic<const char*> what_{nullptr};
   const double seconds_;
+  lua_State* outer_ = nullptr;  // the running thread's call this one runs inside, if any
 
   // The watchdog's own.
   uint64_t seen_ = 0;
@@ -56,6 +57,11 @@ class WatchedCall {
 // kBackstopFinalSeconds, the process ends with exit_status anyway; should it return, the parked thread
 // goes on (tests).
 using ScriptBackstop = void (*)(const char* what);
+// Called in a signal handler on the thread of a call whose time just came up, with the Lua thread the
+// call started on: it may only change that thread's hook (lua_sethook), so that the call ends at its
+// next instruction rather than at the next look of its hook.
+using ScriptHurry = void (*)(lua_State* L);
+void SetScriptHurry(ScriptHurry hurry);
 void SetScriptBackstop(ScriptBackstop backstop, int exit_status);
 
 // A call is told to stop once its thread used its seconds of CPU time, or after kWallFactor times as
