@@ -93,7 +93,7 @@ phase "tests"
 busy_status=0
 (
   busy=()
-  trap 'kill "${busy[@]}" 2>/dev/null || true' EXIT
+  trap 'kill "${busy[@]}" 2>/dev/null || true; wait' EXIT
   trap 'exit 1' INT TERM
   for _ in 1 2 3; do
     taskset -c 0 yes >/dev/null &
