@@ -86,13 +86,16 @@ int SpinInC(lua_State* L) {
   return 0;
 }
 
-// The limit counts the CPU time of the thread that runs the call: waiting costs it nothing.
+// The limit counts the CPU time of the thread that runs the call: waiting costs it nothing, until a
+// call has waited kWallFactor times its limit.
 TEST_F(LuaBudgetTest, TheLimitCountsTheCallsOwnWork) {
   lua_register(L, "wait", WaitInC);
   lua_register(L, "spin", SpinInC);
   EXPECT_EQ(Run("wait(0.5)"), "");
   EXPECT_EQ(Run("spin(5)"), "script ran longer than 0.2 seconds");
   EXPECT_EQ(Run("wait(0.1) spin(0.05) wait(0.1) spin(0.05)"), "");
+  EXPECT_EQ(Run("wait(0.2 * " + std::to_string(kWallFactor) + " + 0.5)"),
+            "script ran longer than 0.2 seconds");
 }
 
 std::atomic<bool> backstopped{false};
