@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "scripting/luabudget.h"
-
 namespace {
 
 // OpenGL runs no list called deeper than this in a replay.
@@ -21,7 +19,6 @@ struct Recording {
   bool active = false;
   GLuint list = 0;
   GLenum mode = GL_COMPILE;
-  uint64_t calls_at_start = 0;
   ListWork work;
 };
 
@@ -52,22 +49,18 @@ void AddReplay(GLuint list, int depth, int64_t* total) {
 
 }  // namespace
 
-void GlListStarted(lua_State* L, GLuint list, GLenum mode) {
+void GlListStarted(GLuint list, GLenum mode) {
   Recording& r = Current();
   r.active = true;
   r.list = list;
   r.mode = mode;
-  r.calls_at_start = ScriptCallCount(L);
   r.work = ListWork();
 }
 
-void GlListEnded(lua_State* L) {
+void GlListEnded() {
   Recording& r = Current();
   if (!r.active) return;
   r.active = false;
-  uint64_t calls = ScriptCallCount(L);
-  // A state rebuilt while recording counts from 0 again.
-  r.work.own += static_cast<int64_t>(calls >= r.calls_at_start ? calls - r.calls_at_start : calls);
   Lists()[r.list] = std::move(r.work);
   r.work = ListWork();
 }
@@ -115,8 +108,8 @@ void GlListsDeleted(GLuint first, GLsizei range) {
   for (GLsizei i = 0; i < range; ++i) Lists().erase(first + static_cast<GLuint>(i));
 }
 
-void GlEndOpenList(lua_State* L) {
+void GlEndOpenList() {
   if (!Current().active) return;
   glEndList();
-  GlListEnded(L);
+  GlListEnded();
 }

@@ -6,17 +6,16 @@
 #include <GL/glew.h>
 
 #include <cstdint>
-#include <lua.hpp>
 
-// Units of replay work: one per function the script called while recording, plus each evaluator
-// grid point and array vertex recorded, plus one per kPixelsPerUnit pixels a recorded call reads or
-// writes (images, pixel copies, the accumulation buffer).
+// Units of replay work: one per gl call recorded, plus each evaluator grid point and array vertex
+// recorded, plus one per kPixelsPerUnit pixels a recorded call reads or writes (images, pixel
+// copies, the accumulation buffer).
 constexpr int64_t kMaxListWork = int64_t{1} << 22;
 constexpr int64_t kPixelsPerUnit = 16;
 
 // After glNewList and glEndList: the recording the script started or ended.
-void GlListStarted(lua_State* L, GLuint list, GLenum mode);
-void GlListEnded(lua_State* L);
+void GlListStarted(GLuint list, GLenum mode);
+void GlListEnded();
 // The list the script is recording, 0 when none (OpenGL takes no list 0), and whether the calls run
 // while recorded (GL_COMPILE_AND_EXECUTE) or no list is recorded.
 GLuint GlListRecorded();
@@ -35,4 +34,4 @@ int64_t GlListWork(GLuint list);
 void GlListsDeleted(GLuint first, GLsizei range);
 // Ends a list the script left recording when its call ended (by error or by the time limit): the
 // program's own drawing would go into it.
-void GlEndOpenList(lua_State* L);
+void GlEndOpenList();

@@ -236,6 +236,7 @@ int GlCountedCall(lua_State* L) {
   bool failed = false;
   try {
     if (const GLuint list = GlListRecorded()) {
+      GlListAddWork(1);
       const size_t bytes = kGlListCallBytes + ArgumentBytes(L);
       GlCharge(L, bytes, lua_tostring(L, lua_upvalueindex(2)));
       LedgerOf(L).lists[list] += bytes;
@@ -250,7 +251,7 @@ int GlCountedCall(lua_State* L) {
 void FreeScriptGlObjects(lua_State* L) {
   void* account = ScriptMemoryAccount(L);
   GlUncountKeptArrays(account);
-  GlEndOpenList(L);
+  GlEndOpenList();
   auto found = ledgers.find(account);
   if (found == ledgers.end()) return;
   Ledger& ledger = found->second;

@@ -163,9 +163,9 @@ int GlEnd(lua_State*) {
   return 0;
 }
 
-int GlEndList(lua_State* L) {
+int GlEndList(lua_State*) {
   glEndList();
-  GlListEnded(L);
+  GlListEnded();
   return 0;
 }
 
@@ -316,7 +316,7 @@ int GlNewList(lua_State* L) {
   GLint after = 0;
   glGetIntegerv(GL_LIST_INDEX, &after);
   const bool started = before == 0 && after != 0;
-  if (started) GlListStarted(L, list, mode);
+  if (started) GlListStarted(list, mode);
   GlNoteNewList(L, list, charged, started);
   return 0;
 }

@@ -2,31 +2,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "scripting/glarrays.h"
 #include "scripting/gllistwork.h"
 #include "scripting/glmemory.h"
+#include "scripting/scriptwatchdog.h"
 
 namespace {
 
-// Nanoseconds of the coarse monotonic clock: read at every call, it costs a few nanoseconds, and its
-// few milliseconds of resolution are nothing against the limit.
-int64_t Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
-// Lua instructions between two looks at the clock.
+// Lua instructions between two looks at the flag.
 constexpr int kHookInstructions = 1000;
 
 // What the program may allocate past the limit between calls.
 constexpr size_t kHostBytes = size_t{1} << 20;
-
-// Blocks from this size on are refused once a call's time is up: the memory error then ends the call
-// as the time limit does.
-constexpr size_t kTimedBlockBytes = size_t{1} << 20;
 
 double call_seconds = kLuaCallSeconds;
 
@@ -37,18 +25,17 @@ struct alignas(16) Block {
 };
 
 struct Budget {
+  explicit Budget(double s) : call(s) {}
   size_t used = 0;
   size_t limit = 0;
-  double seconds = 0;
-  int depth = 0;         // nested budgeted calls
-  int64_t deadline = 0;  // by Now()
-  bool expired = false;
-  uint64_t calls = 0;
+  int depth = 0;                   // nested budgeted calls
+  int message = 0;                 // registry slot of the time-limit error
+  WatchedCall call;                // the outermost call's time, kept by the watchdog
   Block blocks{&blocks, &blocks};  // the ring of blocks taken
 };
 
-bool OutOfTime(const Budget* budget) {
-  return budget->expired || Now() >= budget->deadline;
+bool TimeUp(const Budget* budget) {
+  return budget->depth > 0 && budget->call.TimeUp();
 }
 
 void Link(Budget* budget, Block* block) {
@@ -81,11 +68,9 @@ void* Allocate(void* ud, void* data, size_t old_size, size_t new_size) {
       budget->depth > 0 || budget->limit > SIZE_MAX - kHostBytes ? budget->limit : budget->limit + kHostBytes;
   if (new_size > old_size && (budget->used > limit || new_size - old_size > limit - budget->used))
     return nullptr;
-  // A call that copies large blocks in C may run long between two looks of the hook.
-  if (new_size >= kTimedBlockBytes && new_size > old_size && budget->depth > 0 && OutOfTime(budget)) {
-    budget->expired = true;
-    return nullptr;
-  }
+  // Once a call's time is up, every block it asks for is refused: the memory error ends it, in C
+  // code too, and Lua runs no message handler for it.
+  if (new_size > old_size && TimeUp(budget)) return nullptr;
   if (block) Unlink(block);
   auto* grown = static_cast<Block*>(std::realloc(block, sizeof(Block) + new_size));
   if (!grown) {
@@ -115,45 +100,40 @@ int Timeout(lua_State* L, double seconds) {
   return lua_error(L);
 }
 
-int Expire(lua_State* L, Budget* budget) {
-  budget->expired = true;
-  return Timeout(L, budget->seconds);
+void Hook(lua_State* L, lua_Debug* event);
+
+// The hook at every instruction of the thread. Also in the watchdog's signal handler on the thread of
+// a call whose time just came up, as Lua's own interpreter stops a script on Ctrl+C.
+void Hurry(lua_State* L) {
+  lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
 }
 
-// Every call of a function and every kHookInstructions instructions.
-void Hook(lua_State* L, lua_Debug* event) {
+// Ends the running call whose time is up with a memory error: the allocator refuses the block asked
+// for here. Lua calls no message handler for a memory error, so an xpcall's handler cannot run on
+// outside the limit; a pcall that catches it runs one instruction of this thread before the hook,
+// now at every instruction, raises it again, until the outermost call ends with the time-limit error.
+int RaiseTimeUp(lua_State* L) {
+  Hurry(L);
+  lua_newuserdata(L, 1);
+  return 0;
+}
+
+// Every kHookInstructions instructions; at every instruction of a thread whose call's time is up.
+void Hook(lua_State* L, lua_Debug*) {
   Budget* budget = BudgetOf(L);
-  if (!budget || budget->depth == 0) return;
-  if (event->event == LUA_HOOKCALL) ++budget->calls;
-  if (OutOfTime(budget)) Expire(L, budget);
+  if (!budget) return;
+  if (TimeUp(budget)) {
+    RaiseTimeUp(L);
+  } else if (lua_gethookcount(L) != kHookInstructions) {
+    // A thread that outlived the call that ended so.
+    lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
+  }
 }
 
 // What luaL_newstate's states do when an error finds no protected call.
 int Panic(lua_State* L) {
   std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(L, -1));
   return 0;
-}
-
-// The wrapped function (upvalue 1) with the arguments; its results, or the time-limit error again.
-int PassOnTimeout(lua_State* L) {
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  Budget* budget = BudgetOf(L);
-  if (budget && budget->expired) return Timeout(L, budget->seconds);
-  return lua_gettop(L);
-}
-
-// Replaces t[name] of the table at the stack top, when it is a function, with PassOnTimeout over it.
-void Wrap(lua_State* L, const char* name) {
-  if (!lua_istable(L, -1)) return;
-  lua_getfield(L, -1, name);
-  if (lua_isfunction(L, -1)) {
-    lua_pushcclosure(L, PassOnTimeout, 1);
-    lua_setfield(L, -2, name);
-  } else {
-    lua_pop(L, 1);
-  }
 }
 
 // Calls the C collector of every object tolua owns (registry "tolua_gc": native pointer -> its
@@ -191,32 +171,31 @@ double LuaCallSeconds() {
 
 void CheckScriptTime(lua_State* L) {
   Budget* budget = BudgetOf(L);
-  if (budget && budget->depth > 0 && OutOfTime(budget)) Expire(L, budget);
+  if (budget && TimeUp(budget)) RaiseTimeUp(L);
 }
 
 int ScriptTimeUp(lua_State* L) {
   Budget* budget = BudgetOf(L);
   if (!budget) return Timeout(L, kLuaCallSeconds);
-  if (budget->depth == 0) return Timeout(L, budget->seconds);
-  return Expire(L, budget);
-}
-
-uint64_t ScriptCallCount(lua_State* L) {
-  Budget* budget = BudgetOf(L);
-  return budget ? budget->calls : 0;
+  if (budget->depth == 0) return Timeout(L, budget->call.seconds());
+  budget->call.Expire();
+  return RaiseTimeUp(L);
 }
 
 lua_State* NewBudgetedState(size_t memory_limit, double seconds) {
-  auto* budget = new Budget;
+  SetScriptHurry(Hurry);
+  auto* budget = new Budget(seconds);
   budget->limit = memory_limit;
-  budget->seconds = seconds;
   lua_State* L = lua_newstate(Allocate, budget);
   if (!L) {
     delete budget;
     return nullptr;
   }
   lua_atpanic(L, Panic);
-  lua_sethook(L, Hook, LUA_MASKCALL | LUA_MASKCOUNT, kHookInstructions);
+  // Kept, so that a call ending with it allocates nothing for it.
+  PushTimeout(L, seconds);
+  budget->message = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
   return L;
 }
 
@@ -243,25 +222,32 @@ void CloseBudgetedState(lua_State* L) {
   delete budget;
 }
 
-int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc) {
+int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what) {
   Budget* budget = BudgetOf(L);
   if (!budget) return lua_pcall(L, nargs, nresults, errfunc);
   if (budget->depth++ == 0) {
-    budget->deadline = Now() + static_cast<int64_t>(budget->seconds * 1e9);
-    budget->expired = false;
+    // The program's pushes between calls leave garbage in the room past the limit, which a script
+    // that stopped its collector would never free: collected before half of it is used, the room
+    // always holds the next call's pushes.
+    if (budget->used > budget->limit && budget->used - budget->limit > kHostBytes / 2)
+      lua_gc(L, LUA_GCCOLLECT, 0);
+    budget->call.Begin(what, L);
   }
+  const int base = lua_gettop(L) - nargs - 1;
   int status = lua_pcall(L, nargs, nresults, errfunc);
-  // A large block refused once time was up ends the call as the time limit does.
-  if (status != 0 && budget->expired) {
-    lua_pop(L, 1);
-    PushTimeout(L, budget->seconds);
+  // A call whose time is up ends with the time-limit error, however it ended: a memory error it
+  // caught may have let it return.
+  if (budget->call.TimeUp()) {
+    lua_settop(L, base);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, budget->message);
     status = LUA_ERRRUN;
   }
   if (--budget->depth == 0) {
-    budget->expired = false;
+    budget->call.End();
+    if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
     // A Begin the script left open is the program's own End to close.
     GlNoteEnd();
-    GlEndOpenList(L);
+    GlEndOpenList();
   }
   return status;
 }
@@ -281,13 +267,4 @@ bool ChargeScriptMemory(lua_State* L, size_t bytes) {
 void RefundScriptMemory(void* account, size_t bytes) {
   auto* budget = static_cast<Budget*>(account);
   if (budget) budget->used -= bytes < budget->used ? bytes : budget->used;
-}
-
-void GuardProtectedCalls(lua_State* L) {
-  lua_pushvalue(L, LUA_GLOBALSINDEX);
-  Wrap(L, "pcall");
-  Wrap(L, "xpcall");
-  lua_getfield(L, -1, "coroutine");
-  Wrap(L, "resume");
-  lua_pop(L, 2);
 }

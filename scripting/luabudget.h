@@ -1,13 +1,12 @@
-// Limits that keep a script from freezing the game: a call into Lua that runs longer than
-// kLuaCallSeconds ends with a Lua error, and a state's memory stays under kLuaMemoryLimit (its
-// allocator refuses more, which Lua raises as "not enough memory"). The clock is read at every call
-// of a function, Lua or C, and every kHookInstructions Lua instructions; C functions that loop over
-// script data read it themselves (CheckScriptTime) or refuse work that could not end in time
-// (ScriptTimeUp).
+// Limits that keep a script from freezing the game: a call into Lua that uses more than
+// kLuaCallSeconds of its thread's CPU time ends with a Lua error, and a state's memory stays under
+// kLuaMemoryLimit (its allocator refuses more, which Lua raises as "not enough memory"). The watchdog
+// (scriptwatchdog.h) keeps the time and raises a flag; a count hook looks at the flag every 1,000 Lua
+// instructions, the allocator at every block, and C functions that loop over script data look
+// themselves (CheckScriptTime) or refuse work that could not end in time (ScriptTimeUp).
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <lua.hpp>
 
 constexpr double kLuaCallSeconds = 5;
@@ -24,9 +23,10 @@ void StopBudgetedState(lua_State* L);
 // collectors of the objects tolua owns run, then every block the state took is freed.
 void CloseBudgetedState(lua_State* L);
 
-// lua_pcall under the time limit: the outermost call into a state starts its clock. In a state made
-// otherwise it is a plain lua_pcall.
-int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc);
+// lua_pcall under the time limit: the outermost call into a state starts its time, what naming it for
+// the watchdog's log (it must live until the call returns). In a state made otherwise it is a plain
+// lua_pcall.
+int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what = nullptr);
 
 // Native memory a script makes the program take (GL textures and display lists, the arrays OpenGL keeps,
 // render targets and the images it renders) counts against the same limit as its Lua heap, in the
@@ -37,17 +37,13 @@ bool ChargeScriptMemory(lua_State* L, size_t bytes);
 // Gives back what a charge counted, once the program freed it.
 void RefundScriptMemory(void* account, size_t bytes);
 
-// Wraps pcall, xpcall and coroutine.resume so that they pass the time-limit error on: a script cannot
-// catch it and run on (the sandbox's load passes it on itself).
-void GuardProtectedCalls(lua_State* L);
-
-// Raises the time-limit error when the running call has used up its time.
+// Ends the running call when its time is up. A call whose time is up ends with the time-limit error,
+// which no pcall, xpcall, coroutine.resume or load keeps: it is raised again at the next instruction
+// until the outermost call returns, and it runs no message handler.
 void CheckScriptTime(lua_State* L);
 // Ends the running call with the time-limit error now: for work refused before it starts because
 // no call could finish it within the limit.
 int ScriptTimeUp(lua_State* L);
-// Functions called in the state while a budgeted call ran, counted since the state was made.
-uint64_t ScriptCallCount(lua_State* L);
 
 // The limit of the states the program builds from now on (a seam for tests; kLuaCallSeconds).
 void SetLuaCallSeconds(double seconds);

@@ -109,7 +109,6 @@ void LuaMachine::Build() {
   std::string module_path = GetVFS()->Translate("$$data/?.lua");
   RemoveFileAccess(L_, searchers, module_path);
   RemoveNativeAccess(L_);
-  GuardProtectedCalls(L_);
 
   // For scripts to read only: require searches module_path with its own searcher, whatever these say.
   lua_pushstring(L_, "package");
@@ -138,7 +137,7 @@ bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
     LogScriptError(__FUNCTION__, status, "loading", "lua file '" + real + "'", L_);
   } else {
     script_ran_ = true;
-    status = BudgetedPcall(L_, 0, 0, 0);
+    status = BudgetedPcall(L_, 0, 0, 0, real.c_str());
     if (status == 0) return true;
     LogScriptError(__FUNCTION__, status, "running", "lua file '" + real + "'", L_);
   }
@@ -154,7 +153,7 @@ bool LuaMachine::DoString(const std::string& code, const std::string& name) {
     LogScriptError(__FUNCTION__, status, "loading", "lua string '" + name + "'", L_);
   } else {
     script_ran_ = true;
-    status = BudgetedPcall(L_, 0, 0, 0);
+    status = BudgetedPcall(L_, 0, 0, 0, name.c_str());
     if (status == 0) return true;
     LogScriptError(__FUNCTION__, status, "running", "lua string '" + name + "'", L_);
   }
@@ -167,7 +166,7 @@ int LuaMachine::CallByName(int table_index, const std::string& name, std::initia
   int count = static_cast<int>(args.size());
   PushCallByName(L_, table_index, name.c_str(), count);
   for (const LuaArg& a : args) a.Push(L_);
-  return BudgetedPcall(L_, kCallByNameSlots + count, LUA_MULTRET, 0);
+  return BudgetedPcall(L_, kCallByNameSlots + count, LUA_MULTRET, 0, name.c_str());
 }
 
 bool LuaMachine::ReportedInBrokenGlobals(const std::string& name) {

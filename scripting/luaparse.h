@@ -1,12 +1,12 @@
-// Parsing script source under the time limit. Lua 5.1's parser reads no clock, and its work on some long
+// Parsing script source under the time limit. Lua 5.1's parser looks at no limit, and its work on some long
 // chains (`x = a or a or ... a`) grows with the square of their length; the source reaches it in small
-// pieces with the clock read before each, so the work between two looks stays far below the limit.
+// pieces with the time limit looked at before each, so the work between two looks stays far below the limit.
 #pragma once
 
 #include <cstddef>
 #include <lua.hpp>
 
-// Source bytes the parser reads between two looks at the clock.
+// Source bytes the parser reads between two looks at the time limit.
 constexpr size_t kParsePieceBytes = 4096;
 
 // Source not yet handed to the parser.

@@ -6,6 +6,7 @@
 #include "scripting/glconstants.h"
 #include "scripting/glmemory.h"
 #include "scripting/scriptpackages.h"
+#include "scripting/scriptwatchdog.h"
 
 namespace {
 
@@ -214,6 +215,7 @@ void SetScriptApi(const luaL_Reg* functions) {
 
 void RegisterScriptApi(lua_State* L) {
   luaL_register(L, "_G", installed_script_api ? installed_script_api : kNoFunctions);
+  AddUnstoppableCallForTests(L);
 }
 
 void OpenScriptPackages(lua_State* L) {

@@ -25,6 +25,7 @@
 #include "scripting/testlua.h"
 #include "settings/settings.h"
 #include "shell/crashhandler.h"
+#include "shell/frozenscript.h"
 #include "shell/gutest.h"
 #include "shell/optionsfile.h"
 #include "shell/startup.h"
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
   LoadOptions();
   LoadLanguageFile(devel_language.Get());
   GlobLevels();
+  InstallFrozenScriptEnd();
   WindowSizeFor(desktop_mode, &context->width, &context->height);
   VLOG_AS("main", "calling init ");
   if (!OnLaunch(*video_mode, argc, args)) utils::ExitNow(1);

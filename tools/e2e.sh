@@ -392,7 +392,40 @@ play_and_quit "the hostile level"
 grep -q '^ *difficulty=1;$' "$settings" || die "the hostile level's run did not save the changed setting"
 echo "e2e: run $run: the hostile level played and quit in $(($(now_ms) - start_ms)) ms"
 
-# Run 5: the same level's script made a chain of 2 MiB (x = true or true ... or true), which Lua's parser
+# Run 5: a stranger's level with a call that cannot be stopped (a C loop that looks at no limit: the
+# test seam VELTRANE_TEST_UNSTOPPABLE_CALL makes one) sorts first. It changes a setting when it loads and
+# enters the loop in its first game frame, once Resume enters the level. The watchdog ends the game in
+# order: the log names the call and the level, the settings are saved with the change, the lock is
+# removed and the status is 3. Run 6 opens on the level after it and quits as usual.
+sed 's#01_coral_reef.lua#00_frozen.lua#' "$work/prog/data/levels/01_Coral_Reef.txt" \
+  >"$work/prog/data/levels/00_Frozen.txt"
+cat >"$work/prog/data/levels/00_frozen.lua" <<'EOF'
+SetOption("game/difficulty", "2")
+function on_game_frame() endless_call_for_tests() end
+EOF
+sed -i 's/^\( *\)arena=[0-9]*;$/\1arena=0;/' "$settings"
+VELTRANE_TEST_UNSTOPPABLE_CALL=endless_call_for_tests start_game
+# The game draws no frame more: no waiting for one.
+press Controls "Resume game"
+frozen_status=0
+wait_for 60 ended || die "run $run: the watchdog did not end the frozen game"
+wait "$pid" || frozen_status=$?
+pid=
+[ "$frozen_status" -eq 3 ] || die "run $run: the frozen game ended with status $frozen_status, not 3"
+grep -qF ") script call 'on_game_frame' of level '00_Frozen.txt' could not be stopped: the game saves its settings and ends; the next start opens level '00_Hostile.txt'" "$out" ||
+  die "run $run: the log does not name the frozen call and level"
+grep -q '^ *difficulty=2;$' "$settings" || die "the frozen level's run did not save the changed setting"
+grep -q '^ *arena=1;$' "$settings" || die "the frozen level's run did not move the next start on"
+[ ! -e "$settings.lock" ] || die "the frozen level's run left the lock"
+echo "e2e: run $run: the watchdog ended the frozen level in $(($(now_ms) - start_ms)) ms"
+start_game
+grep -q "entering level .*/00_Hostile.txt$" "$out" || die "run $run: the start after the frozen level did not open the next level"
+! grep -q "entering level .*/00_Frozen.txt$" "$out" || die "run $run: the start after the frozen level entered it again"
+shot=$(find "$work/prog" -maxdepth 1 -name 'screenshot_*.png' | wc -l)
+screenshot "$shot"
+quit_by_exit_button Controls
+
+# Run 7: the hostile level's script made a chain of 2 MiB (x = true or true ... or true), which Lua's parser
 # would take minutes over (its work grows with the square of the chain's length). The parse ends with
 # the time limit's error, logged as the script's load error; the game draws the level and quits with
 # status 0 on Shift+Escape.

@@ -4,7 +4,8 @@
 # UndefinedBehaviorSanitizer (warnings as errors; the build links every library alone with only its
 # declared dependencies, cmake/linkalone.cmake), runs every fuzz target for 20 seconds
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
-# OpenAL Soft's null driver; then the whole game end to end (tools/e2e.sh); then the server's
+# OpenAL Soft's null driver; then the script time tests again on a core shared with three busy
+# processes; then the whole game end to end (tools/e2e.sh); then the server's
 # stress run; last the arena tests (the cloud's build thread) again in a ThreadSanitizer build of
 # their own, and in a build without sanitizers at CMake's Release level the world and arena tests
 # again (faults that only optimisation shows) and the crash handler's tests (they own SIGSEGV there).
@@ -87,6 +88,23 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure -j "$(nproc)" --timeout 600 || test_status=$?
 phase "tests"
 
+# The script time limit counts a call's own CPU time: its tests hold on a busy machine. They run again
+# on one core shared with three busy processes, which end with the phase whatever happens.
+busy_status=0
+(
+  busy=()
+  trap 'kill "${busy[@]}" 2>/dev/null || true; wait' EXIT
+  trap 'exit 1' INT TERM
+  for _ in 1 2 3; do
+    taskset -c 0 yes >/dev/null &
+    busy+=("$!")
+  done
+  taskset -c 0 "$build/tests/scripting/scripting_tests" --gtest_brief=1 --gtest_filter='LuaBudget*'
+  xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 0 "$build/tests/scriptapi/scriptapi_gl_tests" \
+    --gtest_brief=1 --gtest_filter='*HostileTimeTest*/CaughtByPcall:*HostileTimeTest*/LoopOfCCalls'
+) || busy_status=$?
+phase "script time tests on a busy core"
+
 # The whole game as a player drives it, both programs one after the other, each in an Xvfb of its own at
 # the size its click targets are measured for, llvmpipe with its thread pool (the game's frames are
 # large); a failed run keeps its files. It plays the programs of the build without sanitizers: under
@@ -95,9 +113,9 @@ phase "tests"
 e2e_status=0
 rm -rf "$build/e2e_failure" "$build/e2e_failure_online"
 env -u LP_NUM_THREADS xvfb-run -a -s "-screen 0 800x600x24" \
-  timeout 240 bash "$root/tools/e2e.sh" "$crash_build/veltrane_game" "$build/e2e_failure" || e2e_status=$?
+  timeout 300 bash "$root/tools/e2e.sh" "$crash_build/veltrane_game" "$build/e2e_failure" || e2e_status=$?
 env -u LP_NUM_THREADS xvfb-run -a -s "-screen 0 800x600x24" \
-  timeout 240 bash "$root/tools/e2e.sh" --online "$crash_build/veltrane_game_steam" \
+  timeout 300 bash "$root/tools/e2e.sh" --online "$crash_build/veltrane_game_steam" \
   "$build/e2e_failure_online" || e2e_status=$?
 phase "end-to-end run"
 
@@ -126,6 +144,7 @@ env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1 || crash_status=$?
 phase "crash handler tests"
 if [ "$test_status" -ne 0 ]; then exit "$test_status"; fi
+if [ "$busy_status" -ne 0 ]; then exit "$busy_status"; fi
 if [ "$e2e_status" -ne 0 ]; then exit "$e2e_status"; fi
 if [ "$stress_status" -ne 0 ]; then exit "$stress_status"; fi
 if [ "$tsan_status" -ne 0 ]; then exit "$tsan_status"; fi

@@ -19,10 +19,9 @@ const char kTimeUp[] = "script ran longer than 0.5 seconds";
 
 struct HostileCase {
   const char* name;
-  const char* setup;  // run first, in a call of its own, and must succeed
+  const char* setup;  // run first, outside the limit (a busy machine must not cut it), and must succeed
   const char* attack;
-  const char* error;    // what the attack's call ends with
-  int setup_calls = 1;  // a large setup in several calls, each within the limit
+  const char* error;  // what the attack's call ends with
 };
 
 class HostileTimeTest : public scripttest::ScriptGlTest, public testing::WithParamInterface<HostileCase> {
@@ -38,14 +37,20 @@ class HostileTimeTest : public scripttest::ScriptGlTest, public testing::WithPar
 
   // The log of running code as the program runs a level's code: "" when it ran.
   std::string Logged(const std::string& code) { return hostile::HostLog(*lua, code, "hostile"); }
+
+  // Takes the state's memory to its limit to the byte, whatever its heap's size: no block of a call
+  // can be taken.
+  void FillToTheByte() {
+    for (size_t bytes = kLuaMemoryLimit; bytes > 0; bytes >>= 1) {
+      while (ChargeScriptMemory(L, bytes)) {
+      }
+    }
+  }
 };
 
 TEST_P(HostileTimeTest, EndsWithItsErrorAndTheStateGoesOn) {
   const HostileCase& c = GetParam();
-  {
-    testsupport::CaptureStreams quiet;
-    for (int i = 0; i < c.setup_calls; ++i) ASSERT_TRUE(lua->DoString(c.setup, "setup")) << quiet.Out();
-  }
+  ASSERT_EQ(Run(c.setup), "");
   EXPECT_EQ(Logged(c.attack), hostile::ErrorLine("hostile", c.error));
   hostile::ExpectHostGoesOn(*lua);
 }
@@ -78,9 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Format", "s = string.rep('x', 1e6) t = {} for i = 1, 100 do t[i] = s end",
                     "string.format(string.rep('%s', 100), unpack(t))", kTimeUp},
         HostileCase{"Date", "", "os.date(string.rep('%c', 1e6))", kTimeUp},
-        HostileCase{"Sort",
-                    "t = t or {} local n = #t for i = n + 1, n + 1e6 do t[i] = (i * 7919) % 1000003 end",
-                    "table.sort(t)", kTimeUp, 6},
+        HostileCase{"Sort", "t = {} for i = 1, 6e6 do t[i] = (i * 7919) % 1000003 end", "table.sort(t)",
+                    kTimeUp},
         HostileCase{"Concat", "t = {} for i = 1, 1e6 do t[i] = 'abcdefghij' end", "table.concat(t)", kTimeUp},
         HostileCase{"Loadstring", "s = string.rep('x = 1 ', 2e6)", "loadstring(s .. s)", kTimeUp},
         HostileCase{"LoadPieces", "s = string.rep('x = 1 ', 2e6)",
@@ -101,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Polyhedra", "", "PolyhedraTransforms(0, 10)", kTimeUp},
         HostileCase{"CaughtByPcall", "",
                     "while true do pcall(string.find, string.rep('a', 3000), '.-.-.-.-.-.-b') end", kTimeUp},
+        HostileCase{"HandlerLoop", "",
+                    "xpcall(function() while true do end end, function() while true do end end)", kTimeUp},
+        HostileCase{"HandlerLoopOfAnError", "",
+                    "xpcall(function() error('x') end, function() while true do end end)", kTimeUp},
         HostileCase{"LoopOfCCalls", "s = string.rep('a', 1e6)", "while true do s:upper() end", kTimeUp},
         HostileCase{"SortLongStrings", kLongString,
                     "local t = {} for i = 1, 2048 do t[i] = s end table.sort(t)", kTimeUp},
@@ -227,25 +235,13 @@ TEST_F(HostileTimeTest, ClosingRunsNoEndlessFinalizer) {
   EXPECT_EQ(Eval("after"), "1");
 }
 
-// A state closed with its memory full (even small blocks refused) while it holds render targets and
-// objects tolua owns still closes, and the next one runs.
+// A state closed with its memory full (even small blocks refused) while it holds render targets,
+// objects tolua owns and a heap whose collector the script stopped still closes, and the next one runs.
 TEST_F(HostileTimeTest, ClosingAFullStateEnds) {
-  {
-    testsupport::CaptureStreams quiet;
-    ASSERT_TRUE(
-        lua->DoString("fb = TextureFramebuffer:new(4, 4) kept = TextureFramebuffer:new_local(4, 4)", "setup"))
-        << quiet.Out();
-  }
-  // Most of the limit taken at once; the rest filled as a script does, with nothing allocated outside
-  // the protected calls (a closure made for each would fail there once the heap is full).
-  for (size_t bytes = kLuaMemoryLimit; bytes >= size_t{1} << 20; bytes >>= 1) {
-    while (ChargeScriptMemory(L, bytes)) {
-    }
-  }
-  ASSERT_EQ(Logged("hog = {} local n = 2^24 collectgarbage('stop') "
-                   "local function fill() hog[#hog + 1] = gl.NewBuffer(n) end "
-                   "while n >= 64 do if not pcall(fill) then n = n / 2 end end"),
+  ASSERT_EQ(Run("fb = TextureFramebuffer:new(4, 4) kept = TextureFramebuffer:new_local(4, 4) "
+                "collectgarbage('stop') hog = {} for i = 1, 64 do hog[i] = gl.NewBuffer(65536) end"),
             "");
+  FillToTheByte();
   // The parse is the script's work too: it runs under the limit.
   ASSERT_EQ(Logged("x = {1, 2, 3, 4, 5, 6, 7, 8}"),
             "(N:DoString) Error 4 loading lua string 'hostile' : not enough memory\n");
@@ -260,6 +256,22 @@ TEST_F(HostileTimeTest, ClosingAFullStateEnds) {
   lua->Reinit();
   L = lua->State();
   hostile::ExpectHostGoesOn(*lua);
+}
+
+// The program's pushes between calls (the function it calls by name, a vector argument) go into the
+// room it keeps past the limit; a script that stopped its collector and filled its memory would leave
+// them there until the room ran out and a push failed outside any protected call (a panic). 20,000
+// calls push several times the room.
+TEST_F(HostileTimeTest, ThePushesBetweenCallsNeverUseUpTheirRoom) {
+  ASSERT_EQ(Run("calls = 0 function on_tick(place, text) calls = calls + 1 end collectgarbage('stop')"), "");
+  FillToTheByte();
+  const math3::Vec3<double> place(1, 2, 3);
+  {
+    testsupport::CaptureStreams capture;
+    for (int i = 0; i < 20000; ++i) lua->CallGlobal("on_tick", {LuaArg(place), LuaArg("a text")});
+    EXPECT_EQ(capture.Out(), "");
+  }
+  EXPECT_EQ(Eval("calls"), "20000");
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
+
+#include "scripting/scriptwatchdog.h"
 
 namespace {
 
@@ -18,7 +23,6 @@ class LuaBudgetTest : public testing::Test {
     L = NewBudgetedState(memory, seconds);
     ASSERT_NE(L, nullptr);
     luaL_openlibs(L);
-    GuardProtectedCalls(L);
   }
 
   // "" when the code ran, else its error.
@@ -41,6 +45,15 @@ TEST_F(LuaBudgetTest, ACallThatNeverEndsIsStopped) {
       "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
       "while true do load(function() while true do end end) end",
       "local f = coroutine.wrap(function() while true do pcall(error, 'x') end end) f()",
+      // A message handler runs under the limit too, whatever error it handles.
+      "xpcall(function() while true do end end, function() while true do end end)",
+      "while true do xpcall(function() while true do end end, function() while true do end end) end",
+      "xpcall(function() error('x') end, function() while true do end end)",
+      "while true do pcall(pcall, function() while true do end end) end",
+      "while true do coroutine.wrap(function() xpcall(function() while true do end end, "
+      "function() while true do end end) end)() end",
+      "local co = coroutine.create(function() while true do pcall(coroutine.yield) end end) "
+      "while true do coroutine.resume(co) end",
   };
   for (const char* code : loops) {
     // coroutine.wrap puts its position before the text.
@@ -58,6 +71,65 @@ TEST_F(LuaBudgetTest, MemoryBeyondTheLimitIsALuaError) {
   EXPECT_EQ(Run("local t = {} for i = 1, 1000 do t[i] = string.rep('y', 100) .. i end assert(#t == 1000)"),
             "");
   EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), 16 << 10);
+}
+
+// Sleeps for its argument's seconds: a call that waits and uses no CPU time.
+int WaitInC(lua_State* L) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(luaL_checknumber(L, 1)));
+  return 0;
+}
+
+// Spins for its argument's seconds of wall time, looking at the time limit as C loops do.
+int SpinInC(lua_State* L) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(luaL_checknumber(L, 1));
+  while (std::chrono::steady_clock::now() < end) CheckScriptTime(L);
+  return 0;
+}
+
+// The limit counts the CPU time of the thread that runs the call: waiting costs it nothing, until a
+// call has waited kWallFactor times its limit.
+TEST_F(LuaBudgetTest, TheLimitCountsTheCallsOwnWork) {
+  lua_register(L, "wait", WaitInC);
+  lua_register(L, "spin", SpinInC);
+  EXPECT_EQ(Run("wait(0.5)"), "");
+  EXPECT_EQ(Run("spin(5)"), "script ran longer than 0.2 seconds");
+  EXPECT_EQ(Run("wait(0.1) spin(0.05) wait(0.1) spin(0.05)"), "");
+  EXPECT_EQ(Run("wait(0.2 * " + std::to_string(kWallFactor) + " + 0.5)"),
+            "script ran longer than 0.2 seconds");
+}
+
+std::atomic<bool> backstopped{false};
+std::atomic<int> spins{0};
+std::string backstop_call;
+int spins_while_stopping = 0;
+
+// A C loop that looks at nothing: only the backstop sees it, and lets it go.
+int UnstoppableLoop(lua_State*) {
+  while (!backstopped.load()) spins.fetch_add(1);
+  return 0;
+}
+
+void RecordTheBackstop(const char* what) {
+  backstop_call = what;
+  const int before = spins.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  spins_while_stopping = spins.load() - before;
+  backstopped.store(true);
+}
+
+// A call that goes on after it was told to stop meets the backstop, with its thread parked meanwhile.
+TEST_F(LuaBudgetTest, ACallThatCannotBeStoppedMeetsTheBackstop) {
+  SetScriptBackstop(RecordTheBackstop, 3);
+  lua_register(L, "unstoppable", UnstoppableLoop);
+  ASSERT_EQ(luaL_loadstring(L, "unstoppable()"), 0);
+  EXPECT_EQ(BudgetedPcall(L, 0, 0, 0, "on_frame"), LUA_ERRRUN);
+  EXPECT_STREQ(lua_tostring(L, -1), "script ran longer than 0.2 seconds");
+  lua_settop(L, 0);
+  SetScriptBackstop(nullptr, 1);
+  EXPECT_TRUE(backstopped.load());
+  EXPECT_EQ(backstop_call, "on_frame");
+  EXPECT_EQ(spins_while_stopping, 0);
+  EXPECT_EQ(Run("return 0"), "");
 }
 
 // Calls into a state made otherwise have no limits to keep.
