@@ -243,11 +243,15 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
     status = LUA_ERRRUN;
   }
   if (--budget->depth == 0) {
+    const bool stopped = budget->call.TimeUp();
     budget->call.End();
     if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
     // A Begin the script left open is the program's own End to close.
     GlNoteEnd();
     GlEndOpenList();
+    // What a stopped call left is collected here, outside any call's time: the next call, honest,
+    // would otherwise pay for freeing it (hundreds of megabytes take a good part of a second).
+    if (stopped) lua_gc(L, LUA_GCCOLLECT, 0);
   }
   return status;
 }

@@ -64,6 +64,17 @@ TEST_F(LuaBudgetTest, ACallThatNeverEndsIsStopped) {
   EXPECT_EQ(Run("local n = 0 for i = 1, 1000 do n = n + i end assert(n == 500500)"), "");
 }
 
+// A stopped call's garbage is collected as it returns, outside any call's time: the next call does
+// not pay for freeing it.
+TEST_F(LuaBudgetTest, AStoppedCallsGarbageIsCollectedWhenItReturns) {
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  const int before = lua_gc(L, LUA_GCCOUNT, 0);
+  EXPECT_EQ(Run("local keep = {} for i = 1, 8 do keep[i] = string.rep('x', 2^20) end keep = nil "
+                "while true do end"),
+            "script ran longer than 0.2 seconds");
+  EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), before + 1024);
+}
+
 TEST_F(LuaBudgetTest, MemoryBeyondTheLimitIsALuaError) {
   Open(4 << 20, 600);
   EXPECT_EQ(Run("local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end"), "not enough memory");
