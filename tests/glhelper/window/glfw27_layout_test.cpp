@@ -46,12 +46,21 @@ static std::string QueryLayout() {
 
 class Layouts : public ::testing::Test {
  protected:
-  // One server for the suite: starting one takes long on a busy machine.
-  static void SetUpTestSuite() { display = std::make_unique<testsupport::PrivateDisplay>(); }
-  static void TearDownTestSuite() { display.reset(); }
+  // One server for the suite: starting one takes long on a busy machine. A connection of the suite's
+  // own stays open, so the server does not reset (refusing clients a while) when a test's window closes.
+  static void SetUpTestSuite() {
+    display = std::make_unique<testsupport::PrivateDisplay>();
+    keeper = XOpenDisplay(nullptr);
+  }
+  static void TearDownTestSuite() {
+    if (keeper) XCloseDisplay(keeper);
+    keeper = nullptr;
+    display.reset();
+  }
 
   void SetUp() override {
     ASSERT_TRUE(display && !display->Name().empty());
+    ASSERT_NE(keeper, nullptr);
     // Connected first: Xvfb goes back to its own keyboard map when its last client leaves.
     ASSERT_TRUE(glfw27::Init());
     ASSERT_TRUE(glfw27::OpenWindow(64, 64, 16, false));
@@ -96,6 +105,7 @@ class Layouts : public ::testing::Test {
   }
 
   static inline std::unique_ptr<testsupport::PrivateDisplay> display;
+  static inline Display* keeper = nullptr;
   std::string original;
 };
 
