@@ -9,8 +9,8 @@
 
 #include "arena/orbit.h"
 #include "glhelper/gl/glerror.h"
-#include "scripting/corelua.h"
-#include "scripting/scripthooks.h"
+#include "scripting/lua/corelua.h"
+#include "scripting/lua/scripthooks.h"
 #include "settings/settings.h"
 #include "utils/log.h"
 

@@ -11,9 +11,9 @@
 #include "audio/mpg123loader.h"
 #include "audio/soundbuffers.h"
 #include "glhelper/config/globalsmanager.h"
-#include "scripting/corelua.h"
-#include "scripting/luatablescope.h"
-#include "scripting/scripthooks.h"
+#include "scripting/lua/corelua.h"
+#include "scripting/lua/luatablescope.h"
+#include "scripting/lua/scripthooks.h"
 #include "settings/settings.h"
 #include "utils/log.h"
 

@@ -30,7 +30,7 @@
 #include "render/composite.h"
 #include "render/drawer3d.h"
 #include "scriptapi/scriptapi.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "utils/log.h"
 #include "world/levellists.h"

@@ -5,8 +5,8 @@
 
 #include <lua.hpp>
 
-#include "scripting/luabounds.h"
-#include "scripting/luabudget.h"
+#include "scripting/limits/boundedlibraries.h"
+#include "scripting/limits/timeandmemory.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <lua.hpp>
 #include <string>
 
-#include "scripting/luabudget.h"
-#include "scripting/luaparse.h"
+#include "scripting/limits/boundedparse.h"
+#include "scripting/limits/timeandmemory.h"
 
 namespace {
 

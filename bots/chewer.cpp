@@ -8,8 +8,8 @@
 
 #include "audio/soundbuffers.h"
 #include "bots/objectpattern.h"
-#include "scripting/corelua.h"
-#include "scripting/scripthooks.h"
+#include "scripting/lua/corelua.h"
+#include "scripting/lua/scripthooks.h"
 #include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/intersect.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "audio/soundbuffers.h"
-#include "scripting/corelua.h"
-#include "scripting/scripthooks.h"
+#include "scripting/lua/corelua.h"
+#include "scripting/lua/scripthooks.h"
 #include "utils/colorramp.h"
 #include "world/bullethit.h"
 #include "world/gameobject.h"

@@ -10,7 +10,7 @@
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/textdraw.h"
-#include "scripting/scriptlog.h"
+#include "scripting/lua/scriptlog.h"
 #include "world/objectview.h"
 #include "world/player.h"
 

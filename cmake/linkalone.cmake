@@ -18,7 +18,8 @@ function(veltrane_link_alone lib)
   endif()
 endfunction()
 
-foreach(lib veltrane_utils veltrane_glhelper veltrane_settings veltrane_scripting veltrane_custom_crypto
+foreach(lib veltrane_utils veltrane_glhelper veltrane_settings veltrane_script_limits veltrane_script_gl
+            veltrane_script_packages veltrane_scripting veltrane_custom_crypto
             veltrane_audio veltrane_arena veltrane_random_seeding veltrane_flavour_standalone
             veltrane_flavour_steam veltrane_leaderboards_standalone veltrane_steam veltrane_file_picker)
   veltrane_link_alone(${lib})

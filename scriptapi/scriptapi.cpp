@@ -2,8 +2,8 @@
 
 #include <lua.hpp>
 
-#include "scripting/luaguard.h"
-#include "scripting/scriptlibs.h"
+#include "scripting/limits/luaguard.h"
+#include "scripting/lua/scriptlibs.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "arena/halfedgemesh.h"
 #include "scriptapi/scriptapi.h"
-#include "scripting/luabudget.h"
-#include "scripting/scriptlog.h"
+#include "scripting/limits/timeandmemory.h"
+#include "scripting/lua/scriptlog.h"
 #include "utils/quaternion.h"
 
 namespace scriptapi {

@@ -16,7 +16,7 @@
 #include "glhelper/config/translation.h"
 #include "glhelper/config/vfs.h"
 #include "scriptapi/scriptapi.h"
-#include "scripting/scriptlog.h"
+#include "scripting/lua/scriptlog.h"
 #include "settings/settings.h"
 
 namespace scriptapi {

@@ -7,9 +7,9 @@
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scriptapi/scriptapi.h"
-#include "scripting/luabudget.h"
-#include "scripting/scriptframebuffers.h"
-#include "scripting/scriptpaths.h"
+#include "scripting/limits/filepaths.h"
+#include "scripting/limits/timeandmemory.h"
+#include "scripting/packages/scriptframebuffers.h"
 #include "utils/log.h"
 #include "utils/regularfile.h"
 

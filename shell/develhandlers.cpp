@@ -3,7 +3,7 @@
 
 #include "network/connection.h"
 #include "network/network.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "shell/crashhandler.h"
 #include "shell/gutest.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "scripting/scriptwatchdog.h"
+#include "scripting/limits/scriptwatchdog.h"
 #include "settings/settings.h"
 #include "shell/optionsfile.h"
 #include "shell/videomode.h"

@@ -13,7 +13,7 @@
 #include "glhelper/window/oshelpers.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "shell/filepicker.h"
 #include "shell/optionsfile.h"

@@ -43,8 +43,8 @@ phase "install"
 
 bash "$root/tools/check_format.sh"
 # The gl script table's constants are generated from the installed OpenGL headers.
-python3 "$root/tools/make_gl_constants.py" | cmp -s - "$root/scripting/glconstants.cpp" ||
-  { echo "scripting/glconstants.cpp differs from what tools/make_gl_constants.py writes"; exit 1; }
+python3 "$root/tools/make_gl_constants.py" | cmp -s - "$root/scripting/gl/glconstants.cpp" ||
+  { echo "scripting/gl/glconstants.cpp differs from what tools/make_gl_constants.py writes"; exit 1; }
 phase "format check"
 
 # The builds compile their files in batches, where a file may lean on what the files before it

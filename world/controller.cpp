@@ -8,7 +8,7 @@
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/oshelpers.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "glhelper/config/dataref.h"
 #include "glhelper/config/keybinding.h"
 #include "glhelper/window/inputstate.h"
-#include "scripting/scriptglobals.h"
+#include "scripting/lua/scriptglobals.h"
 #include "utils/vec.h"
 
 // The dead zone of one axis (`input/dead_zone`, at most 0.95): inputs inside it read 0, the rest is

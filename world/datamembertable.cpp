@@ -2,8 +2,8 @@
 // such a table.
 #include <lua.hpp>
 
-#include "scripting/luamachine.h"
-#include "scripting/scriptlog.h"
+#include "scripting/lua/luamachine.h"
+#include "scripting/lua/scriptlog.h"
 #include "world/gameobject.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "scripting/corelua.h"
-#include "scripting/scripthooks.h"
+#include "scripting/lua/corelua.h"
+#include "scripting/lua/scripthooks.h"
 #include "utils/log.h"
 
 namespace {

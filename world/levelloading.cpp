@@ -2,8 +2,8 @@
 #include <string>
 
 #include "glhelper/config/stylemanager.h"
-#include "scripting/corelua.h"
-#include "scripting/scripthooks.h"
+#include "scripting/lua/corelua.h"
+#include "scripting/lua/scripthooks.h"
 #include "settings/settings.h"
 #include "utils/log.h"
 #include "utils/matrix.h"

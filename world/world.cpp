@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "scripting/corelua.h"
-#include "scripting/scripthooks.h"
+#include "scripting/lua/corelua.h"
+#include "scripting/lua/scripthooks.h"
 #include "utils/log.h"
 #include "utils/mt19937.h"
 #include "world/controller.h"

@@ -1,7 +1,7 @@
 #include "world/worldholder.h"
 
 #include "network/server_gamestate.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "utils/log.h"
 #include "world/gameobjectfactory.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "arena/halfedgemesh.h"
-#include "scripting/scriptlog.h"
+#include "scripting/lua/scriptlog.h"
 #include "settings/settings.h"
 #include "utils/colorramp.h"
 #include "utils/log.h"

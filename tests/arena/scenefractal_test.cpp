@@ -17,7 +17,7 @@
 #include "glhelper/config/vfs.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/shaderprograms.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/support/display_harness.h"

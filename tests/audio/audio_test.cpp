@@ -18,7 +18,7 @@
 #include "audio/efx.h"
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/config/vfs.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/audio/ogg_writer.h"
 #include "tests/support/capture.h"

@@ -20,7 +20,7 @@
 #include "audio/alcdatastream.h"
 #include "audio/audio.h"
 #include "glhelper/config/vfs.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/audio/log_lines.h"
 #include "tests/audio/ogg_writer.h"

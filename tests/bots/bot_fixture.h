@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "world/world.h"

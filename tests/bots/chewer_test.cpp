@@ -15,7 +15,7 @@
 #include "audio/audio.h"
 #include "audio/soundbuffers.h"
 #include "bots/agileattacker.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/bots/bot_fixture.h"
 #include "tests/scripting/lua_fixture.h"

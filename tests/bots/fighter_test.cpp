@@ -13,7 +13,7 @@
 #include "audio/audio.h"
 #include "audio/soundbuffers.h"
 #include "bots/chewer.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "tests/bots/bot_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"

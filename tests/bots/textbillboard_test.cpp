@@ -17,7 +17,7 @@
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/textdraw.h"
 #include "render/drawer3d.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "tests/render/drawer_camera.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/lua_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "glhelper/config/vfs.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 

@@ -15,7 +15,7 @@
 #include "audio/audio.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/glstate.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"

@@ -14,7 +14,7 @@
 #include "glhelper/gl/texturemanager.h"
 #include "glhelper/window/baseglutils.h"
 #include "render/drawer3d.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"

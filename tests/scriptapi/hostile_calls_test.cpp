@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "scripting/luabudget.h"
+#include "scripting/limits/timeandmemory.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scriptapi/hostile_host.h"
 #include "tests/scripting/script_fixture.h"

@@ -9,8 +9,8 @@
 #include <lua.hpp>
 #include <string>
 
-#include "scripting/luamachine.h"
-#include "scripting/scripthooks.h"
+#include "scripting/lua/luamachine.h"
+#include "scripting/lua/scripthooks.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"

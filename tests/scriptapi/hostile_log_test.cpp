@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "scripting/scripthooks.h"
-#include "scripting/scriptlog.h"
+#include "scripting/lua/scripthooks.h"
+#include "scripting/lua/scriptlog.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scriptapi/hostile_host.h"
 #include "tests/scripting/script_fixture.h"

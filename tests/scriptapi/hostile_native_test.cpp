@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "scripting/glconstants.h"
-#include "scripting/scripthooks.h"
+#include "scripting/gl/glconstants.h"
+#include "scripting/lua/scripthooks.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scriptapi/hostile_host.h"
 #include "tests/scripting/script_fixture.h"
@@ -167,7 +167,7 @@ TEST_F(BrokenEnvironmentTest, EachHookReportsOncePerLevel) {
 // The names of the inventory: the first cell of each table row, in backticks; rows of expressions
 // (the metatables) are not names.
 std::set<std::string> InventoryNames() {
-  std::ifstream in(VELTRANE_SOURCE_DIR "/scripting/sandbox_inventory.md");
+  std::ifstream in(VELTRANE_SOURCE_DIR "/scripting/limits/sandbox_inventory.md");
   std::set<std::string> names;
   std::string line;
   while (std::getline(in, line)) {

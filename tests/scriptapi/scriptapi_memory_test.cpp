@@ -7,7 +7,7 @@
 #include <string>
 
 #include "glhelper/config/vfs.h"
-#include "scripting/luabudget.h"
+#include "scripting/limits/timeandmemory.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/script_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "glhelper/config/vfs.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/support/capture.h"

@@ -1,4 +1,4 @@
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <lua.hpp>
 #include <string>
 
-#include "scripting/scriptlibs.h"
+#include "scripting/lua/scriptlibs.h"
 #include "tests/support/display_harness.h"
 
 namespace gltest {

@@ -1,12 +1,12 @@
 // The argument kinds shared by the gl calls, their error texts, and recovery after an error.
-#include "scripting/glargs.h"
+#include "scripting/gl/glargs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "scripting/glscratch.h"
-#include "scripting/luabudget.h"
+#include "scripting/gl/glscratch.h"
+#include "scripting/limits/timeandmemory.h"
 #include "tests/scripting/gl_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 

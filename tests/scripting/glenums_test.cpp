@@ -1,11 +1,11 @@
-#include "scripting/glenums.h"
+#include "scripting/gl/glenums.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "scripting/glconstants.h"
+#include "scripting/gl/glconstants.h"
 #include "tests/scripting/lua_fixture.h"
 
 namespace {

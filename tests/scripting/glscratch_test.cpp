@@ -1,4 +1,4 @@
-#include "scripting/glscratch.h"
+#include "scripting/gl/glscratch.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "scripting/luabudget.h"
+#include "scripting/limits/timeandmemory.h"
 #include "tests/scripting/gl_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <lua.hpp>
 #include <string>
 
-#include "scripting/luabudget.h"
-#include "scripting/luamachine.h"
+#include "scripting/limits/timeandmemory.h"
+#include "scripting/lua/luamachine.h"
 
 namespace lua51 {
 

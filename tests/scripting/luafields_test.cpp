@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "scripting/luamachine.h"
-#include "scripting/luastackhelpers.h"
-#include "scripting/luatablescope.h"
+#include "scripting/lua/luamachine.h"
+#include "scripting/lua/luastackhelpers.h"
+#include "scripting/lua/luatablescope.h"
 #include "tests/scripting/lua_fixture.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "scripting/luafunctioncaller.h"
+#include "scripting/lua/luafunctioncaller.h"
 
 #include <gtest/gtest.h>
 
-#include "scripting/luamachine.h"
-#include "scripting/luatablescope.h"
+#include "scripting/lua/luamachine.h"
+#include "scripting/lua/luatablescope.h"
 #include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"

@@ -1,4 +1,4 @@
-#include "scripting/luaguard.h"
+#include "scripting/limits/luaguard.h"
 
 #include <gtest/gtest.h>
 

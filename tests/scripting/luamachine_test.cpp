@@ -1,4 +1,4 @@
-#include "scripting/luamachine.h"
+#include "scripting/lua/luamachine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <csignal>
 #include <functional>
 
-#include "scripting/luatablescope.h"
-#include "scripting/scriptvectors.h"
+#include "scripting/lua/luatablescope.h"
+#include "scripting/packages/scriptvectors.h"
 #include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"

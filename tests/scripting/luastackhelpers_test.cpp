@@ -1,4 +1,4 @@
-#include "scripting/luastackhelpers.h"
+#include "scripting/lua/luastackhelpers.h"
 
 #include <gtest/gtest.h>
 

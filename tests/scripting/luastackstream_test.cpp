@@ -1,8 +1,8 @@
-#include "scripting/luastackstream.h"
+#include "scripting/lua/luastackstream.h"
 
 #include <gtest/gtest.h>
 
-#include "scripting/luamachine.h"
+#include "scripting/lua/luamachine.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 

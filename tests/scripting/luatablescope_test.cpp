@@ -1,8 +1,8 @@
-#include "scripting/luatablescope.h"
+#include "scripting/lua/luatablescope.h"
 
 #include <gtest/gtest.h>
 
-#include "scripting/luamachine.h"
+#include "scripting/lua/luamachine.h"
 #include "tests/scripting/lua_fixture.h"
 
 namespace {

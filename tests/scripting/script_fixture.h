@@ -10,7 +10,7 @@
 #include <string>
 
 #include "glhelper/config/vfs.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/display_harness.h"
 #include "tests/support/temp_dir.h"

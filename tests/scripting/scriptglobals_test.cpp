@@ -1,9 +1,9 @@
-#include "scripting/scriptglobals.h"
+#include "scripting/lua/scriptglobals.h"
 
 #include <gtest/gtest.h>
 
-#include "scripting/luamachine.h"
-#include "scripting/scripthooks.h"
+#include "scripting/lua/luamachine.h"
+#include "scripting/lua/scripthooks.h"
 #include "tests/scripting/lua_fixture.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "scripting/scripthooks.h"
+#include "scripting/lua/scripthooks.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 
-#include "scripting/luamachine.h"
+#include "scripting/lua/luamachine.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 

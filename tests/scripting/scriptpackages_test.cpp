@@ -1,5 +1,5 @@
 // The math3 and textureframebuffer packages as scripts see them, under the display harness.
-#include "scripting/scriptpackages.h"
+#include "scripting/packages/scriptpackages.h"
 
 #include <GL/glew.h>
 #include <gmock/gmock.h>
@@ -12,7 +12,7 @@
 
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/texture.h"
-#include "scripting/scriptvectors.h"
+#include "scripting/packages/scriptvectors.h"
 #include "tests/scripting/script_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The Lua self-test with a test.lua in the working folder, which lies outside the data folder.
-#include "scripting/testlua.h"
+#include "scripting/lua/testlua.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

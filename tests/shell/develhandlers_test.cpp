@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "tests/shell/handlers_fixture.h"
 
 namespace {

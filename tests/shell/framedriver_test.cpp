@@ -14,7 +14,7 @@
 #include "glhelper/window/glfw27.h"
 #include "render/acideffect.h"
 #include "render/drawer3d.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "shell/videomode.h"
 #include "tests/render/view_frame_fixture.h"

@@ -22,7 +22,7 @@
 #include "glhelper/window/glfw27.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "shell/screenshots.h"
 #include "shell/videomode.h"

@@ -12,8 +12,8 @@
 
 #include "glhelper/config/stylemanager.h"
 #include "scriptapi/scriptapi.h"
-#include "scripting/corelua.h"
-#include "scripting/scriptlibs.h"
+#include "scripting/lua/corelua.h"
+#include "scripting/lua/scriptlibs.h"
 #include "shell/filepicker.h"
 #include "tests/shell/handlers_fixture.h"
 #include "tests/support/fs_faults.h"

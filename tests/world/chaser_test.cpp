@@ -12,7 +12,7 @@
 
 #include "audio/audio.h"
 #include "audio/soundbuffers.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"

@@ -10,7 +10,7 @@
 
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/window/oshelpers.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/world/controller_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/capture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "glhelper/config/vfs.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/display_harness.h"

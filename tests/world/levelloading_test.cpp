@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/support/capture.h"
 #include "tests/world/level_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/scripting/lua_fixture.h"
 #include "world/gameobjectfactory.h"

@@ -6,7 +6,7 @@
 #include <lua.hpp>
 #include <string>
 
-#include "scripting/luamachine.h"
+#include "scripting/lua/luamachine.h"
 #include "tests/scripting/lua_fixture.h"
 #include "world/gameobject.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "tests/shell/interface/interface_fixture.h"
 #include "tests/shell/interface/widget_tree.h"
 

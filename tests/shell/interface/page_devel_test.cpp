@@ -18,7 +18,7 @@
 #include "glhelper/gu/gu_text.h"
 #include "network/connection.h"
 #include "network/network.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "shell/optionsfile.h"
 #include "shell/startup.h"
 #include "tests/audio/log_lines.h"

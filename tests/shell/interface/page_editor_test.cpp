@@ -17,7 +17,7 @@
 #include "glhelper/gu/gu_text.h"
 #include "glhelper/window/glfw27.h"
 #include "glhelper/window/inputstate.h"
-#include "scripting/corelua.h"
+#include "scripting/lua/corelua.h"
 #include "tests/shell/interface/e2e_targets.h"
 #include "tests/shell/interface/interface_fixture.h"
 #include "tests/support/png_width.h"

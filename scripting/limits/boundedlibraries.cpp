@@ -1,0 +1,349 @@
+#include "scripting/limits/boundedlibraries.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "scripting/limits/boundedpatterns.h"
+#include "scripting/limits/timeandmemory.h"
+
+namespace {
+
+// Comparisons of table.sort between two looks at the clock; a comparison of two strings counts one
+// more for each kBytesPerCompare bytes of the shorter.
+constexpr size_t kComparesPerCheck = 1 << 10;
+constexpr size_t kBytesPerCompare = 4096;
+
+// Bytes a string argument stands for, a number counted as its longest text; 0 for any other value.
+// Read without converting the argument.
+size_t StringSize(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TNUMBER) return 32;
+  return lua_type(L, index) == LUA_TSTRING ? lua_objlen(L, index) : 0;
+}
+
+// The work of a call from its arguments, in bytes made or read; more than kMaxStringWork is refused.
+using WorkOf = size_t (*)(lua_State* L);
+
+// An integer argument as Lua's C library reads it (luaL_checkint): a Lua integer cut to an int.
+int IntArgument(lua_State* L, int index) {
+  return static_cast<int32_t>(static_cast<uint32_t>(lua_tointeger(L, index)));
+}
+
+// Each repetition is a step, of an empty string too.
+size_t RepWork(lua_State* L) {
+  const int count = IntArgument(L, 2);
+  if (count <= 0 || !lua_isstring(L, 1)) return 0;
+  const size_t size = StringSize(L, 1);
+  return (size > 0 ? size : 1) * static_cast<size_t>(count);
+}
+
+size_t FirstStringWork(lua_State* L) {
+  return StringSize(L, 1);
+}
+
+// Each conversion writes at most 512 bytes (the widest the format allows); "%q" doubles a string.
+size_t FormatWork(lua_State* L) {
+  size_t work = StringSize(L, 1);
+  for (int i = 2; i <= lua_gettop(L); ++i) work += 2 * StringSize(L, i) + 512;
+  return work;
+}
+
+// Each conversion calls strftime for up to 256 bytes.
+size_t DateWork(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TSTRING) return StringSize(L, 1);
+  size_t size = 0;
+  const char* format = lua_tolstring(L, 1, &size);
+  size_t work = size;
+  for (const char* p = format; (p = static_cast<const char*>(std::memchr(p, '%', size - (p - format))));
+       ++p) {
+    work += 256;
+  }
+  return work;
+}
+
+// Pieces and separators up to kMaxStringWork, each piece also counting 16 bytes for its look-up;
+// the walk stops at the first value that is not a string or a number, which the original refuses.
+size_t ConcatWork(lua_State* L) {
+  if (!lua_istable(L, 1)) return 0;
+  size_t separator = StringSize(L, 2);
+  const int first = lua_isnoneornil(L, 3) ? 1 : IntArgument(L, 3);
+  const int last = lua_isnoneornil(L, 4) ? static_cast<int>(lua_objlen(L, 1)) : IntArgument(L, 4);
+  size_t work = 0;
+  for (int64_t i = first; i <= last && work <= kMaxStringWork; ++i) {
+    lua_rawgeti(L, 1, static_cast<int>(i));
+    bool piece = lua_isstring(L, -1);
+    if (piece) work += lua_objlen(L, -1) + separator + 16;
+    lua_pop(L, 1);
+    if (!piece) break;
+  }
+  return work;
+}
+
+// debug.traceback([thread,] [message [, level]]): each level below 0 writes one line.
+size_t TracebackWork(lua_State* L) {
+  int index = lua_type(L, 1) == LUA_TTHREAD ? 3 : 2;
+  if (!lua_isnumber(L, index)) return 0;
+  const int level = IntArgument(L, index);
+  if (level >= 0) return 0;
+  return -static_cast<int64_t>(level) > kMaxTracebackLines ? kMaxStringWork + 1 : 0;
+}
+
+const WorkOf kWork[] = {RepWork, FirstStringWork, FormatWork, DateWork, ConcatWork, TracebackWork};
+enum WorkKind { kRep, kFirstString, kFormat, kDate, kConcat, kTraceback };
+
+// The original C function (upvalue 1) when the work its arguments ask for (kind in upvalue 2) is
+// small enough. It runs in this call's frame, so its errors name the function and the script's line
+// as before, and its levels count from the same caller.
+int Checked(lua_State* L) {
+  WorkOf work = kWork[lua_tointeger(L, lua_upvalueindex(2))];
+  if (work(L) > kMaxStringWork) return ScriptTimeUp(L);
+  return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+struct Sorter {
+  lua_State* L;
+  bool by_function;
+  size_t compares;
+};
+
+// The bytes "<" may read to compare the values at a and b: the shorter string's, 0 unless both are
+// strings.
+size_t CompareSize(lua_State* L, int a, int b) {
+  if (lua_type(L, a) != LUA_TSTRING || lua_type(L, b) != LUA_TSTRING) return 0;
+  size_t size_a = lua_objlen(L, a);
+  size_t size_b = lua_objlen(L, b);
+  return size_a < size_b ? size_a : size_b;
+}
+
+// The cost of a comparison with the value at index a: it reads no more than that value's bytes.
+size_t CostWith(lua_State* L, int a) {
+  return 1 + (lua_type(L, a) == LUA_TSTRING ? lua_objlen(L, a) / kBytesPerCompare : 0);
+}
+
+// Whether the value at stack index a (negative, from the top) sorts before the one at b, by the
+// function at 2 or by "<"; cost counts toward the next look at the clock.
+bool Less(Sorter* sorter, int a, int b, size_t cost) {
+  lua_State* L = sorter->L;
+  sorter->compares += cost;
+  if (sorter->compares >= kComparesPerCheck) {
+    sorter->compares = 0;
+    CheckScriptTime(L);
+  }
+  if (!sorter->by_function) return lua_lessthan(L, a, b);
+  int top = lua_gettop(L);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, top + 1 + a);
+  lua_pushvalue(L, top + 1 + b);
+  lua_call(L, 2, 1);
+  bool less = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  return less;
+}
+
+bool Less(Sorter* sorter, int a, int b) {
+  return Less(sorter, a, b, 1 + CompareSize(sorter->L, a, b) / kBytesPerCompare);
+}
+
+// Pops the two values at the stack top into t[a] (the upper one) and t[b].
+void Store(lua_State* L, int a, int b) {
+  lua_rawseti(L, 1, a);
+  lua_rawseti(L, 1, b);
+}
+
+int InvalidOrder(lua_State* L) {
+  return luaL_error(L, "invalid order function for sorting");
+}
+
+// Sorts t[low..high] as Lua 5.1's table.sort does, with the same comparisons in the same order (an
+// order function that is not strict, such as "<=", does what it does there) and the same reads and
+// writes of t, also past the part when the order function lets a scan run on. The ends and the middle
+// are put in order, the middle value becomes the pivot at high - 1 and the rest is split around it;
+// the smaller part is sorted first by recursion (so at most log2 n deep), the larger by the loop.
+// Every comparison is counted, so even the inputs that make it quadratic end at the time limit.
+void QuickSort(Sorter* sorter, int low, int high) {
+  lua_State* L = sorter->L;
+  while (low < high) {
+    lua_rawgeti(L, 1, low);
+    lua_rawgeti(L, 1, high);
+    if (Less(sorter, -1, -2)) {
+      Store(L, low, high);
+    } else {
+      lua_pop(L, 2);
+    }
+    if (high - low == 1) return;
+    int middle = (low + high) / 2;
+    lua_rawgeti(L, 1, middle);
+    lua_rawgeti(L, 1, low);
+    if (Less(sorter, -2, -1)) {
+      Store(L, middle, low);
+    } else {
+      lua_pop(L, 1);
+      lua_rawgeti(L, 1, high);
+      if (Less(sorter, -1, -2)) {
+        Store(L, middle, high);
+      } else {
+        lua_pop(L, 2);
+      }
+    }
+    if (high - low == 2) return;
+    // The pivot stays on the stack below what the scans read.
+    lua_rawgeti(L, 1, middle);
+    lua_pushvalue(L, -1);
+    lua_rawgeti(L, 1, high - 1);
+    Store(L, middle, high - 1);
+    size_t cost = CostWith(L, -1);
+    int i = low;
+    int j = high - 1;
+    for (;;) {
+      for (;;) {
+        lua_rawgeti(L, 1, ++i);
+        if (!Less(sorter, -1, -2, cost)) break;
+        if (i > high) InvalidOrder(L);
+        lua_pop(L, 1);
+      }
+      for (;;) {
+        lua_rawgeti(L, 1, --j);
+        if (!Less(sorter, -3, -1, cost)) break;
+        if (j < low) InvalidOrder(L);
+        lua_pop(L, 1);
+      }
+      // The pivot, t[i] and t[j] are on the stack.
+      if (j < i) {
+        lua_pop(L, 3);
+        break;
+      }
+      Store(L, i, j);
+    }
+    lua_rawgeti(L, 1, high - 1);
+    lua_rawgeti(L, 1, i);
+    Store(L, high - 1, i);
+    if (i - low < high - i) {
+      QuickSort(sorter, low, i - 1);
+      low = i + 1;
+    } else {
+      QuickSort(sorter, i + 1, high);
+      high = i - 1;
+    }
+  }
+}
+
+int BoundedSort(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  int count = static_cast<int>(lua_objlen(L, 1));
+  // As the original: room for its stack work, asked before the arguments are cut to two.
+  luaL_checkstack(L, 40, "");
+  Sorter sorter{L, !lua_isnoneornil(L, 2), 0};
+  if (sorter.by_function) luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_settop(L, 2);
+  QuickSort(&sorter, 1, count);
+  return 0;
+}
+
+// Moves of table.insert and table.remove between two looks at the clock.
+constexpr unsigned kMovesPerCheck = 1 << 10;
+
+// t[to] = t[from] for the table at 1, counted: reads the clock every kMovesPerCheck moves.
+void Move(lua_State* L, int from, int to, unsigned* moves) {
+  if (++*moves % kMovesPerCheck == 0) CheckScriptTime(L);
+  lua_rawgeti(L, 1, from);
+  lua_rawseti(L, 1, to);
+}
+
+// Lua 5.1's table.insert with its moves counted: how many there are follows the position given and
+// the border #t, which a table of a few keys (t[1], t[2], t[4], ..., t[2^30]) makes as large as 2^30,
+// not the elements the table holds.
+int BoundedInsert(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  int end = static_cast<int>(lua_objlen(L, 1)) + 1;  // the first empty element
+  int pos = end;
+  if (lua_gettop(L) == 3) {
+    pos = luaL_checkint(L, 2);
+    if (pos > end) end = pos;
+    unsigned moves = 0;
+    for (int i = end; i > pos; --i) Move(L, i - 1, i, &moves);
+  } else if (lua_gettop(L) != 2) {
+    return luaL_error(L, "wrong number of arguments to 'insert'");
+  }
+  lua_rawseti(L, 1, pos);
+  return 0;
+}
+
+// Lua 5.1's table.remove with its moves counted, as BoundedInsert.
+int BoundedRemove(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const int end = static_cast<int>(lua_objlen(L, 1));
+  int pos = luaL_optint(L, 2, end);
+  if (pos < 1 || pos > end) return 0;
+  lua_rawgeti(L, 1, pos);
+  unsigned moves = 0;
+  for (; pos < end; ++pos) Move(L, pos + 1, pos, &moves);
+  lua_pushnil(L);
+  lua_rawseti(L, 1, end);
+  return 1;
+}
+
+// Sets t[name] of the table at the stack top to f.
+void Replace(lua_State* L, const char* name, lua_CFunction f) {
+  lua_pushcfunction(L, f);
+  lua_setfield(L, -2, name);
+}
+
+// Puts Checked in front of t[name] of the table at the stack top, when it is a C function.
+void Check(lua_State* L, const char* name, WorkKind kind) {
+  lua_getfield(L, -1, name);
+  if (!lua_iscfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushinteger(L, kind);
+  lua_pushcclosure(L, Checked, 2);
+  lua_setfield(L, -2, name);
+}
+
+// Pushes the library table `name` from the globals; false (and nothing pushed) when there is none.
+bool PushLibrary(lua_State* L, const char* name) {
+  lua_getfield(L, LUA_GLOBALSINDEX, name);
+  if (lua_istable(L, -1)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+}  // namespace
+
+void BoundLibraryCalls(lua_State* L) {
+  if (PushLibrary(L, "string")) {
+    Replace(L, "find", BoundedFind);
+    Replace(L, "match", BoundedMatch);
+    // gfind stays the same function as gmatch where it was.
+    lua_getfield(L, -1, "gmatch");
+    lua_getfield(L, -2, "gfind");
+    bool gfind = !lua_isnil(L, -1) && lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    Replace(L, "gmatch", BoundedGmatch);
+    if (gfind) {
+      lua_getfield(L, -1, "gmatch");
+      lua_setfield(L, -2, "gfind");
+    }
+    Replace(L, "gsub", BoundedGsub);
+    Check(L, "rep", kRep);
+    Check(L, "upper", kFirstString);
+    Check(L, "lower", kFirstString);
+    Check(L, "reverse", kFirstString);
+    Check(L, "format", kFormat);
+    lua_pop(L, 1);
+  }
+  if (PushLibrary(L, "table")) {
+    Replace(L, "sort", BoundedSort);
+    Replace(L, "insert", BoundedInsert);
+    Replace(L, "remove", BoundedRemove);
+    Check(L, "concat", kConcat);
+    lua_pop(L, 1);
+  }
+  if (PushLibrary(L, "os")) {
+    Check(L, "date", kDate);
+    lua_pop(L, 1);
+  }
+  if (PushLibrary(L, "debug")) {
+    Check(L, "traceback", kTraceback);
+    lua_pop(L, 1);
+  }
+}

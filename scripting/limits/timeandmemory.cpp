@@ -1,0 +1,285 @@
+#include "scripting/limits/timeandmemory.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "scripting/limits/scriptwatchdog.h"
+
+namespace {
+
+// Lua instructions between two looks at the flag.
+constexpr int kHookInstructions = 1000;
+
+// What the program may allocate past the limit between calls.
+constexpr size_t kHostBytes = size_t{1} << 20;
+
+double call_seconds = kLuaCallSeconds;
+
+// The bindings' clean-ups: a fixed few, so registering takes no memory.
+constexpr int kMaxCleanups = 4;
+ScriptCleanup cleanups[kMaxCleanups];
+int cleanup_count = 0;
+
+// Leads every block the state takes, so that closing can free them all without the state.
+struct alignas(16) Block {
+  Block* prev;
+  Block* next;
+};
+
+struct Budget {
+  explicit Budget(double s) : call(s) {}
+  size_t used = 0;
+  size_t limit = 0;
+  int depth = 0;                   // nested budgeted calls
+  int message = 0;                 // registry slot of the time-limit error
+  WatchedCall call;                // the outermost call's time, kept by the watchdog
+  Block blocks{&blocks, &blocks};  // the ring of blocks taken
+};
+
+bool TimeUp(const Budget* budget) {
+  return budget->depth > 0 && budget->call.TimeUp();
+}
+
+void Link(Budget* budget, Block* block) {
+  block->prev = &budget->blocks;
+  block->next = budget->blocks.next;
+  block->next->prev = block;
+  budget->blocks.next = block;
+}
+
+void Unlink(Block* block) {
+  block->prev->next = block->next;
+  block->next->prev = block->prev;
+}
+
+void* Allocate(void* ud, void* data, size_t old_size, size_t new_size) {
+  auto* budget = static_cast<Budget*>(ud);
+  Block* block = data ? static_cast<Block*>(data) - 1 : nullptr;
+  if (new_size == 0) {
+    if (block) {
+      Unlink(block);
+      std::free(block);
+      budget->used -= old_size;
+    }
+    return nullptr;
+  }
+  // Between calls only the program allocates (the function and arguments of its next call): a little
+  // past the limit, so that a script that filled its memory cannot make those pushes fail outside any
+  // protected call.
+  const size_t limit =
+      budget->depth > 0 || budget->limit > SIZE_MAX - kHostBytes ? budget->limit : budget->limit + kHostBytes;
+  if (new_size > old_size && (budget->used > limit || new_size - old_size > limit - budget->used))
+    return nullptr;
+  // Once a call's time is up, every block it asks for is refused: the memory error ends it, in C
+  // code too, and Lua runs no message handler for it.
+  if (new_size > old_size && TimeUp(budget)) return nullptr;
+  if (block) Unlink(block);
+  auto* grown = static_cast<Block*>(std::realloc(block, sizeof(Block) + new_size));
+  if (!grown) {
+    if (block) Link(budget, block);
+    return nullptr;
+  }
+  Link(budget, grown);
+  budget->used = budget->used - old_size + new_size;
+  return grown + 1;
+}
+
+// The budget of a state made by NewBudgetedState; null for any other.
+Budget* BudgetOf(lua_State* L) {
+  void* ud = nullptr;
+  return lua_getallocf(L, &ud) == Allocate ? static_cast<Budget*>(ud) : nullptr;
+}
+
+// The same text wherever the error is raised again, with no position.
+void PushTimeout(lua_State* L, double seconds) {
+  char message[64];
+  std::snprintf(message, sizeof message, "script ran longer than %g seconds", seconds);
+  lua_pushstring(L, message);
+}
+
+int Timeout(lua_State* L, double seconds) {
+  PushTimeout(L, seconds);
+  return lua_error(L);
+}
+
+void Hook(lua_State* L, lua_Debug* event);
+
+// The hook at every instruction of the thread. Also in the watchdog's signal handler on the thread of
+// a call whose time just came up, as Lua's own interpreter stops a script on Ctrl+C.
+void Hurry(lua_State* L) {
+  lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
+}
+
+// Ends the running call whose time is up with a memory error: the allocator refuses the block asked
+// for here. Lua calls no message handler for a memory error, so an xpcall's handler cannot run on
+// outside the limit; a pcall that catches it runs one instruction of this thread before the hook,
+// now at every instruction, raises it again, until the outermost call ends with the time-limit error.
+int RaiseTimeUp(lua_State* L) {
+  Hurry(L);
+  lua_newuserdata(L, 1);
+  return 0;
+}
+
+// Every kHookInstructions instructions; at every instruction of a thread whose call's time is up.
+void Hook(lua_State* L, lua_Debug*) {
+  Budget* budget = BudgetOf(L);
+  if (!budget) return;
+  if (TimeUp(budget)) {
+    RaiseTimeUp(L);
+  } else if (lua_gethookcount(L) != kHookInstructions) {
+    // A thread that outlived the call that ended so.
+    lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
+  }
+}
+
+// What luaL_newstate's states do when an error finds no protected call.
+int Panic(lua_State* L) {
+  std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(L, -1));
+  return 0;
+}
+
+// Calls the C collector of every object tolua owns (registry "tolua_gc": native pointer -> its
+// class metatable, whose ".collector" deletes it), each with a fresh box of the pointer.
+void RunNativeCollectors(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "tolua_gc");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    int key = lua_gettop(L) - 1;
+    void* native = lua_touserdata(L, -2);
+    lua_pushstring(L, ".collector");
+    lua_rawget(L, -2);
+    if (native && lua_iscfunction(L, -1)) {
+      *static_cast<void**>(lua_newuserdata(L, sizeof native)) = native;
+      lua_pcall(L, 1, 0, 0);
+    }
+    lua_settop(L, key);
+  }
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+void SetLuaCallSeconds(double seconds) {
+  call_seconds = seconds;
+}
+
+double LuaCallSeconds() {
+  return call_seconds;
+}
+
+void CheckScriptTime(lua_State* L) {
+  Budget* budget = BudgetOf(L);
+  if (budget && TimeUp(budget)) RaiseTimeUp(L);
+}
+
+int ScriptTimeUp(lua_State* L) {
+  Budget* budget = BudgetOf(L);
+  if (!budget) return Timeout(L, kLuaCallSeconds);
+  if (budget->depth == 0) return Timeout(L, budget->call.seconds());
+  budget->call.Expire();
+  return RaiseTimeUp(L);
+}
+
+lua_State* NewBudgetedState(size_t memory_limit, double seconds) {
+  SetScriptHurry(Hurry);
+  auto* budget = new Budget(seconds);
+  budget->limit = memory_limit;
+  lua_State* L = lua_newstate(Allocate, budget);
+  if (!L) {
+    delete budget;
+    return nullptr;
+  }
+  lua_atpanic(L, Panic);
+  // Kept, so that a call ending with it allocates nothing for it.
+  PushTimeout(L, seconds);
+  budget->message = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
+  return L;
+}
+
+void StopBudgetedState(lua_State* L) {
+  lua_gc(L, LUA_GCSTOP, 0);
+  Budget* budget = BudgetOf(L);
+  if (budget) budget->limit = SIZE_MAX;
+}
+
+void CloseBudgetedState(lua_State* L) {
+  Budget* budget = BudgetOf(L);
+  for (int i = 0; i < cleanup_count; ++i) cleanups[i].state_closing(L);
+  if (!budget) {
+    lua_close(L);
+    return;
+  }
+  StopBudgetedState(L);
+  RunNativeCollectors(L);
+  for (Block* block = budget->blocks.next; block != &budget->blocks;) {
+    Block* next = block->next;
+    std::free(block);
+    block = next;
+  }
+  delete budget;
+}
+
+int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what) {
+  Budget* budget = BudgetOf(L);
+  if (!budget) return lua_pcall(L, nargs, nresults, errfunc);
+  if (budget->depth++ == 0) {
+    // The program's pushes between calls leave garbage in the room past the limit, which a script
+    // that stopped its collector would never free: collected before half of it is used, the room
+    // always holds the next call's pushes.
+    if (budget->used > budget->limit && budget->used - budget->limit > kHostBytes / 2)
+      lua_gc(L, LUA_GCCOLLECT, 0);
+    budget->call.Begin(what, L);
+  }
+  const int base = lua_gettop(L) - nargs - 1;
+  int status = lua_pcall(L, nargs, nresults, errfunc);
+  // A call whose time is up ends with the time-limit error, however it ended: a memory error it
+  // caught may have let it return.
+  if (budget->call.TimeUp()) {
+    lua_settop(L, base);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, budget->message);
+    status = LUA_ERRRUN;
+  }
+  if (--budget->depth == 0) {
+    const bool stopped = budget->call.TimeUp();
+    budget->call.End();
+    if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
+    for (int i = 0; i < cleanup_count; ++i) cleanups[i].call_ended();
+    // What a stopped call left is collected here, outside any call's time: the next call, honest,
+    // would otherwise pay for freeing it (hundreds of megabytes take a good part of a second).
+    if (stopped) lua_gc(L, LUA_GCCOLLECT, 0);
+  }
+  return status;
+}
+
+void RegisterScriptCleanup(const ScriptCleanup& cleanup) {
+  for (int i = 0; i < cleanup_count; ++i)
+    if (cleanups[i].call_ended == cleanup.call_ended && cleanups[i].state_closing == cleanup.state_closing)
+      return;
+  if (cleanup_count == kMaxCleanups) {
+    std::fprintf(stderr, "more than %d script clean-ups registered\n", kMaxCleanups);
+    std::abort();
+  }
+  cleanups[cleanup_count++] = cleanup;
+}
+
+void* ScriptMemoryAccount(lua_State* L) {
+  return BudgetOf(L);
+}
+
+bool ChargeScriptMemory(lua_State* L, size_t bytes) {
+  Budget* budget = BudgetOf(L);
+  if (!budget) return true;
+  if (budget->used > budget->limit || bytes > budget->limit - budget->used) return false;
+  budget->used += bytes;
+  return true;
+}
+
+void RefundScriptMemory(void* account, size_t bytes) {
+  auto* budget = static_cast<Budget*>(account);
+  if (budget) budget->used -= bytes < budget->used ? bytes : budget->used;
+}

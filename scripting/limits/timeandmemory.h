@@ -1,0 +1,59 @@
+// Limits that keep a script from freezing the game: a call into Lua that uses more than
+// kLuaCallSeconds of its thread's CPU time ends with a Lua error, and a state's memory stays under
+// kLuaMemoryLimit (its allocator refuses more, which Lua raises as "not enough memory"). The watchdog
+// (scriptwatchdog.h) keeps the time and raises a flag; a count hook looks at the flag every 1,000 Lua
+// instructions, the allocator at every block, and C functions that loop over script data look
+// themselves (CheckScriptTime) or refuse work that could not end in time (ScriptTimeUp).
+#pragma once
+
+#include <cstddef>
+#include <lua.hpp>
+
+constexpr double kLuaCallSeconds = 5;
+constexpr size_t kLuaMemoryLimit = size_t{1} << 30;
+
+// A state with the limited allocator and the hooks; closed by CloseBudgetedState, which also runs the
+// registered clean-ups (RegisterScriptCleanup).
+lua_State* NewBudgetedState(size_t memory_limit = kLuaMemoryLimit, double seconds = kLuaCallSeconds);
+// Readies a state for closing: no collection step from here on (it could run a Lua finalizer, where
+// no hook fires) and no memory limit (what closing does in the state allocates, and must not fail).
+// CloseBudgetedState does it first; a caller that uses the state before that calls it earlier.
+void StopBudgetedState(lua_State* L);
+// Frees the state without running its Lua finalizers, which no time limit could end: the C
+// collectors of the objects tolua owns run, then every block the state took is freed.
+void CloseBudgetedState(lua_State* L);
+
+// lua_pcall under the time limit: the outermost call into a state starts its time, what naming it for
+// the watchdog's log (it must live until the call returns). In a state made otherwise it is a plain
+// lua_pcall.
+int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what = nullptr);
+
+// Native memory a script makes the program take (GL textures and display lists, the arrays OpenGL keeps,
+// render targets and the images it renders) counts against the same limit as its Lua heap, in the
+// state's account (the same for all its threads; null for a state made otherwise). A charge is false,
+// with nothing counted, when the bytes would pass the limit; in a state made otherwise it always passes.
+void* ScriptMemoryAccount(lua_State* L);
+bool ChargeScriptMemory(lua_State* L, size_t bytes);
+// Gives back what a charge counted, once the program freed it.
+void RefundScriptMemory(void* account, size_t bytes);
+
+// Ends the running call when its time is up. A call whose time is up ends with the time-limit error,
+// which no pcall, xpcall, coroutine.resume or load keeps: it is raised again at the next instruction
+// until the outermost call returns, and it runs no message handler.
+void CheckScriptTime(lua_State* L);
+// Ends the running call with the time-limit error now: for work refused before it starts because
+// no call could finish it within the limit.
+int ScriptTimeUp(lua_State* L);
+
+// What a binding that makes native objects for scripts does at the end of every outermost call (ends
+// what a failed or stopped script left open) and when a state closes, first of all (frees what the
+// script made). Registering the same clean-up again changes nothing; they run in the order registered.
+struct ScriptCleanup {
+  void (*call_ended)();
+  void (*state_closing)(lua_State* L);
+};
+void RegisterScriptCleanup(const ScriptCleanup& cleanup);
+
+// The limit of the states the program builds from now on (a seam for tests; kLuaCallSeconds).
+void SetLuaCallSeconds(double seconds);
+double LuaCallSeconds();

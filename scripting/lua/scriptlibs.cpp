@@ -1,0 +1,228 @@
+#include "scripting/lua/scriptlibs.h"
+
+#include <lua.hpp>
+
+#include "scripting/gl/glcalls.h"
+#include "scripting/gl/glconstants.h"
+#include "scripting/gl/glmemory.h"
+#include "scripting/limits/scriptwatchdog.h"
+#include "scripting/packages/scriptpackages.h"
+
+namespace {
+
+const luaL_Reg kGlFunctions[] = {
+    {"Accum", GlAccum},
+    {"AlphaFunc", GlAlphaFunc},
+    {"AreTexturesResident", GlAreTexturesResident},
+    {"ArrayElement", GlArrayElement},
+    {"Begin", GlBegin},
+    {"BindTexture", GlBindTexture},
+    {"Bitmap", GlBitmap},
+    {"BitmapRaw", GlBitmapRaw},
+    {"BlendFunc", GlBlendFunc},
+    {"CallList", GlCallList},
+    {"CallLists", GlCallLists},
+    {"Clear", GlClear},
+    {"ClearAccum", GlClearAccum},
+    {"ClearColor", GlClearColor},
+    {"ClearDepth", GlClearDepth},
+    {"ClearIndex", GlClearIndex},
+    {"ClearStencil", GlClearStencil},
+    {"ClipPlane", GlClipPlane},
+    {"Color", GlColor},
+    {"ColorMask", GlColorMask},
+    {"ColorMaterial", GlColorMaterial},
+    {"ColorPointer", GlColorPointer},
+    {"CopyPixels", GlCopyPixels},
+    {"CopyTexImage", GlCopyTexImage},
+    {"CopyTexSubImage", GlCopyTexSubImage},
+    {"CullFace", GlCullFace},
+    {"DeleteLists", GlDeleteLists},
+    {"DeleteTextures", GlDeleteTextures},
+    {"DepthFunc", GlDepthFunc},
+    {"DepthMask", GlDepthMask},
+    {"DepthRange", GlDepthRange},
+    {"Disable", GlDisable},
+    {"DisableClientState", GlDisableClientState},
+    {"DrawArrays", GlDrawArrays},
+    {"DrawBuffer", GlDrawBuffer},
+    {"DrawElements", GlDrawElements},
+    {"DrawPixels", GlDrawPixels},
+    {"DrawPixelsRaw", GlDrawPixelsRaw},
+    {"EdgeFlag", GlEdgeFlag},
+    {"EdgeFlagPointer", GlEdgeFlagPointer},
+    {"Enable", GlEnable},
+    {"EnableClientState", GlEnableClientState},
+    {"End", GlEnd},
+    {"EndList", GlEndList},
+    {"EvalCoord", GlEvalCoord},
+    {"EvalMesh", GlEvalMesh},
+    {"EvalPoint", GlEvalPoint},
+    {"FeedbackBuffer", GlFeedbackBuffer},
+    {"Finish", GlFinish},
+    {"Flush", GlFlush},
+    {"Fog", GlFog},
+    {"FrontFace", GlFrontFace},
+    {"Frustum", GlFrustum},
+    {"GenLists", GlGenLists},
+    {"GenTextures", GlGenTextures},
+    {"Get", GlGet},
+    {"GetArray", GlGetArray},
+    {"GetConst", GlGetConst},
+    {"GetClipPlane", GlGetClipPlane},
+    {"GetError", GlGetError},
+    {"GetLight", GlGetLight},
+    {"GetMap", GlGetMap},
+    {"GetMaterial", GlGetMaterial},
+    {"GetPixelMap", GlGetPixelMap},
+    {"GetPointer", GlGetPointer},
+    {"GetPolygonStipple", GlGetPolygonStipple},
+    {"GetString", GlGetString},
+    {"GetTexEnv", GlGetTexEnv},
+    {"GetTexGen", GlGetTexGen},
+    {"GetTexImage", GlGetTexImage},
+    {"GetTexImageRaw", GlGetTexImageRaw},
+    {"GetTexLevelParameter", GlGetTexLevelParameter},
+    {"GetTexParameter", GlGetTexParameter},
+    {"Hint", GlHint},
+    {"Index", GlIndex},
+    {"IndexMask", GlIndexMask},
+    {"IndexPointer", GlIndexPointer},
+    {"InitNames", GlInitNames},
+    {"IsEnabled", GlIsEnabled},
+    {"IsList", GlIsList},
+    {"IsTexture", GlIsTexture},
+    {"Light", GlLight},
+    {"LightModel", GlLightModel},
+    {"LineStipple", GlLineStipple},
+    {"LineWidth", GlLineWidth},
+    {"ListBase", GlListBase},
+    {"LoadIdentity", GlLoadIdentity},
+    {"LoadMatrix", GlLoadMatrix},
+    {"LoadName", GlLoadName},
+    {"LogicOp", GlLogicOp},
+    {"Map", GlMap},
+    {"MapGrid", GlMapGrid},
+    {"Material", GlMaterial},
+    {"MatrixMode", GlMatrixMode},
+    {"MultMatrix", GlMultMatrix},
+    {"NewList", GlNewList},
+    {"Normal", GlNormal},
+    {"NormalPointer", GlNormalPointer},
+    {"Ortho", GlOrtho},
+    {"PassThrough", GlPassThrough},
+    {"PixelMap", GlPixelMap},
+    {"PixelStore", GlPixelStore},
+    {"PixelTransfer", GlPixelTransfer},
+    {"PixelZoom", GlPixelZoom},
+    {"PointSize", GlPointSize},
+    {"PolygonMode", GlPolygonMode},
+    {"PolygonOffset", GlPolygonOffset},
+    {"PolygonStipple", GlPolygonStipple},
+    {"PopAttrib", GlPopAttrib},
+    {"PopClientAttrib", GlPopClientAttrib},
+    {"PopMatrix", GlPopMatrix},
+    {"PopName", GlPopName},
+    {"PrioritizeTextures", GlPrioritizeTextures},
+    {"PushAttrib", GlPushAttrib},
+    {"PushClientAttrib", GlPushClientAttrib},
+    {"PushMatrix", GlPushMatrix},
+    {"PushName", GlPushName},
+    {"RasterPos", GlRasterPos},
+    {"ReadBuffer", GlReadBuffer},
+    {"ReadPixels", GlReadPixels},
+    {"ReadPixelsRaw", GlReadPixelsRaw},
+    {"Rect", GlRect},
+    {"RenderMode", GlRenderMode},
+    {"Rotate", GlRotate},
+    {"Scale", GlScale},
+    {"Scissor", GlScissor},
+    {"SelectBuffer", GlSelectBuffer},
+    {"ShadeModel", GlShadeModel},
+    {"StencilFunc", GlStencilFunc},
+    {"StencilMask", GlStencilMask},
+    {"StencilOp", GlStencilOp},
+    {"TexCoord", GlTexCoord},
+    {"TexCoordPointer", GlTexCoordPointer},
+    {"TexEnv", GlTexEnv},
+    {"TexGen", GlTexGen},
+    {"TexImage", GlTexImage},
+    {"TexImage1D", GlTexImage1D},
+    {"TexImage2D", GlTexImage2D},
+    {"TexSubImage", GlTexSubImage},
+    {"TexSubImage1D", GlTexSubImage1D},
+    {"TexSubImage2D", GlTexSubImage2D},
+    {"TexParameter", GlTexParameter},
+    {"Translate", GlTranslate},
+    {"Vertex", GlVertex},
+    {"GetUniformLocation", GlGetUniformLocation},
+    {"Uniform", GlUniform},
+    {"UseProgram", GlUseProgram},
+    {"VertexPointer", GlVertexPointer},
+    {"Viewport", GlViewport},
+    // The byte buffers of the raw calls.
+    {"NewBuffer", GlNewBuffer},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kNoFunctions[] = {{nullptr, nullptr}};
+
+uint64_t gl_calls = 0;
+
+// Calls the gl function in upvalue 1 (named in upvalue 2), counted; what it compiles into a display
+// list is charged to the script's memory.
+int CountedGlCall(lua_State* L) {
+  ++gl_calls;
+  return GlCountedCall(L);
+}
+
+// Set by the script API's layer before the first state is built.
+const luaL_Reg* installed_script_api = nullptr;
+
+const luaL_Reg kPackages[] = {
+    {"math3", OpenMath3Package},
+    {"textureframebuffer", OpenTextureFramebufferPackage},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+void OpenGlTable(lua_State* L) {
+  RegisterGlCleanup();
+  luaL_register(L, "gl", kNoFunctions);
+  for (const luaL_Reg* f = kGlFunctions; f->name; ++f) {
+    lua_pushcfunction(L, f->func);
+    lua_pushstring(L, f->name);
+    lua_pushcclosure(L, CountedGlCall, 2);
+    lua_setfield(L, -2, f->name);
+  }
+  for (size_t i = 0; i < kGlConstantCount; ++i) {
+    lua_pushstring(L, kGlConstants[i].name);
+    lua_pushnumber(L, kGlConstants[i].value);
+    lua_settable(L, -3);
+  }
+  lua_pushstring(L, "version");
+  lua_pushstring(L, "1.3");
+  lua_settable(L, -3);
+}
+
+uint64_t ScriptGlCalls() {
+  return gl_calls;
+}
+
+void SetScriptApi(const luaL_Reg* functions) {
+  installed_script_api = functions;
+}
+
+void RegisterScriptApi(lua_State* L) {
+  luaL_register(L, "_G", installed_script_api ? installed_script_api : kNoFunctions);
+  AddUnstoppableCallForTests(L);
+}
+
+void OpenScriptPackages(lua_State* L) {
+  for (const luaL_Reg* p = kPackages; p->name; ++p) {
+    lua_pushcfunction(L, p->func);
+    lua_pushstring(L, p->name);
+    lua_call(L, 1, 0);
+  }
+}
