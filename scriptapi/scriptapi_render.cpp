@@ -9,7 +9,7 @@
 #include "scriptapi/scriptapi.h"
 #include "scripting/limits/filepaths.h"
 #include "scripting/limits/timeandmemory.h"
-#include "scripting/packages/scriptframebuffers.h"
+#include "scripting/packages/rendertargetcost.h"
 #include "utils/log.h"
 #include "utils/regularfile.h"
 

@@ -14,6 +14,7 @@
 #include "scripting/lua/scriptlibs.h"
 #include "scripting/lua/scriptlog.h"
 #include "scripting/packages/scriptframebuffers.h"
+#include "scripting/packages/scriptpackages.h"
 #include "settings/settings.h"
 
 namespace {

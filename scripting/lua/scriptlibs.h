@@ -1,5 +1,5 @@
-// What a new Lua state offers scripts beyond Lua's own libraries: the gl table, the script API
-// and the math3 and textureframebuffer packages, opened in this order by the state build.
+// What a new Lua state offers scripts beyond Lua's own libraries and the script packages: the gl
+// table and the script API, opened in this order by the state build.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,3 @@ void SetScriptApi(const luaL_Reg* functions);
 // Registers the installed script API functions (none before SetScriptApi) as globals; leaves the
 // globals table on the stack.
 void RegisterScriptApi(lua_State* L);
-// Calls each package's opener through Lua with the package name.
-void OpenScriptPackages(lua_State* L);

@@ -1,30 +1,20 @@
+// The render targets scripts made with `new`, kept in a registry table until deleted or freed at the
+// close, and the script's SaveImage.
 #include "scripting/packages/scriptframebuffers.h"
 
-#include <cmath>
 #include <lua.hpp>
 #include <stdexcept>
 #include <string>
 
 #include "glhelper/gl/texture.h"
 #include "scripting/limits/filepaths.h"
-#include "scripting/limits/timeandmemory.h"
+#include "scripting/packages/registrytable.h"
+#include "scripting/packages/rendertargetcost.h"
 
 namespace {
 
-// Registry tables: native pointer (light userdata) -> its Lua object, kept alive while tracked; and ->
-// the bytes it counts against the script's memory limit.
+// Registry table: native pointer (light userdata) -> its Lua object, kept alive while tracked.
 const char kTracked[] = "veltrane.script_framebuffers";
-const char kCounted[] = "veltrane.script_framebuffer_bytes";
-
-// Pushes the registry table, made when missing.
-void PushTable(lua_State* L, const char* name) {
-  lua_getfield(L, LUA_REGISTRYINDEX, name);
-  if (lua_istable(L, -1)) return;
-  lua_pop(L, 1);
-  lua_newtable(L);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, LUA_REGISTRYINDEX, name);
-}
 
 // Whether tolua's collector owns the native object (made by new_local or by calling the class).
 bool CollectorOwns(lua_State* L, void* native) {
@@ -67,27 +57,6 @@ void Empty(lua_State* L, int index, void* native) {
 
 }  // namespace
 
-size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn) {
-  if (!(width >= 0 && width <= kMaxScriptImageSide && height >= 0 && height <= kMaxScriptImageSide)) {
-    return luaL_error(L, "%s : width and height must lie between 0 and %d", fn, kMaxScriptImageSide);
-  }
-  const size_t bytes =
-      kScriptImageBytes + static_cast<size_t>(width) * static_cast<size_t>(height) * pixel_bytes;
-  if (!ChargeScriptMemory(L, bytes)) return luaL_error(L, "%s : memory limit exceeded", fn);
-  return bytes;
-}
-
-size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn) {
-  // The sides as the image is made: whole pixels; a side out of range gets ChargeScriptImage's error.
-  const double w = std::trunc(width);
-  const double h = std::trunc(height);
-  if (w <= kMaxScriptImageSide && h <= kMaxScriptImageSide && w * h > kMaxScriptImagePixels) {
-    return luaL_error(L, "%s : an image holds at most %d pixels, not %d x %d", fn,
-                      static_cast<int>(kMaxScriptImagePixels), static_cast<int>(w), static_cast<int>(h));
-  }
-  return ChargeScriptImage(L, width, height, pixel_bytes, fn);
-}
-
 namespace scriptframebuffers {
 
 void SaveImage(TextureFramebuffer* self, const char* file) {
@@ -102,33 +71,10 @@ void TrackScriptFramebuffer(lua_State* L, int index) {
   index = index < 0 ? lua_gettop(L) + index + 1 : index;
   void* native = *static_cast<void**>(lua_touserdata(L, index));
   if (!native) return;
-  PushTable(L, kTracked);
+  PushRegistryTable(L, kTracked);
   lua_pushlightuserdata(L, native);
   lua_pushvalue(L, index);
   lua_rawset(L, -3);
-  lua_pop(L, 1);
-}
-
-void CountScriptFramebuffer(lua_State* L, void* native, size_t bytes) {
-  UncountScriptFramebuffer(L, native);
-  PushTable(L, kCounted);
-  lua_pushlightuserdata(L, native);
-  lua_pushnumber(L, static_cast<lua_Number>(bytes));
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
-}
-
-void UncountScriptFramebuffer(lua_State* L, void* native) {
-  lua_getfield(L, LUA_REGISTRYINDEX, kCounted);
-  if (lua_istable(L, -1)) {
-    lua_pushlightuserdata(L, native);
-    lua_rawget(L, -2);
-    RefundScriptMemory(ScriptMemoryAccount(L), static_cast<size_t>(lua_tonumber(L, -1)));
-    lua_pop(L, 1);
-    lua_pushlightuserdata(L, native);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-  }
   lua_pop(L, 1);
 }
 

@@ -17,7 +17,7 @@
 #include "glhelper/config/option.h"
 #include "glhelper/config/stylemanager.h"
 #include "scripting/gl/glmemory.h"
-#include "scripting/packages/scriptframebuffers.h"
+#include "scripting/packages/rendertargetcost.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scriptapi/hostile_host.h"
 #include "tests/scripting/script_fixture.h"

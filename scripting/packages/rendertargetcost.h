@@ -1,0 +1,39 @@
+// What render targets and the images scripts save or render cost against the script's memory limit:
+// the prices, the charge of one image, and the count each living render target keeps until it goes.
+#pragma once
+
+#include <cstddef>
+
+#include "scripting/gl/glmemory.h"
+
+struct lua_State;
+
+// The largest side of a render target or image a script makes or renders.
+constexpr int kMaxScriptImageSide = 8192;
+// Counted against the script's memory limit for each pixel: of its render targets (a colour texel of
+// the largest format and depth), of an image it saves (the pixels written), and of an image the script
+// API renders (the scene's render targets with their glow and the pixels written).
+constexpr size_t kFramebufferPixelBytes = kGlTexelBytes + 4;
+constexpr size_t kSavedPixelBytes = 3;
+constexpr size_t kRenderPixelBytes = 64;
+// Counted besides the pixels for each render target or image: what its GL objects take when empty.
+constexpr size_t kScriptImageBytes = 16 * 1024;
+
+// Pixels of one image a script renders or saves: the PNG writer encodes it inside one call that the
+// script's time limit cannot end.
+constexpr double kMaxScriptImagePixels = 1 << 24;
+
+// Counts kScriptImageBytes and width x height pixels of pixel_bytes against the script's memory limit
+// for the call fn; raises "<fn> : width and height must lie between 0 and 8192" or "<fn> : memory limit
+// exceeded" instead.
+// Gives the bytes counted, given back by RefundScriptMemory.
+size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn);
+// The same for an image the PNG writer will write, first refusing one of more than
+// kMaxScriptImagePixels with "<fn> : an image holds at most 16777216 pixels, not W x H".
+size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn);
+
+// The bytes the native render target counts from now on (made or resized); what it counted before is
+// given back.
+void CountScriptFramebuffer(lua_State* L, void* native, size_t bytes);
+// Gives back what the native render target counted; when it is deleted.
+void UncountScriptFramebuffer(lua_State* L, void* native);
