@@ -1,5 +1,4 @@
-// Locks the classes tolua bound for scripts: guarded functions, locked metatables, read-only fields and
-// public tables in place of tolua's class tables.
+// Locks the classes tolua bound for scripts: guarded functions, locked metatables, public tables.
 #include "scripting/packages/classlock.h"
 
 #include <cstring>

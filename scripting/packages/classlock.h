@@ -1,7 +1,8 @@
-// Locks the classes tolua bound for scripts: every function they registered is guarded, so no C++
-// exception reaches Lua, and the globals hold only tables of the classes' public functions: tolua's
-// own entries (collector, accessors, boxes) and the objects' metatables stay out of the scripts' reach,
-// and the fields that size or name a native object are read-only.
+// Locks the classes tolua bound for scripts, so that scripts reach only their public functions.
+// Every function they registered is guarded, so no C++ exception reaches Lua, and the globals hold only
+// tables of the classes' public functions: tolua's own entries (collector, accessors, boxes) and the
+// objects' metatables stay out of the scripts' reach, and the fields that size or name a native object
+// are read-only.
 #pragma once
 
 #include <initializer_list>

@@ -1,5 +1,6 @@
-// The charged calls of TextureFramebuffer: the charge is taken before tolua's function runs, given
-// back when it raises, and kept as the target's count while the target lives.
+// The charged calls of TextureFramebuffer, wrapped around tolua's functions.
+// The charge is taken before tolua's function runs, given back when it raises, and kept as the
+// target's count while the target lives.
 #include "scripting/packages/rendertargetcalls.h"
 
 #include <tolua++.h>

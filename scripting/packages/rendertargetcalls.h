@@ -1,6 +1,6 @@
-// The calls of TextureFramebuffer that make, resize, save or free a render target: each charges what
-// the target costs before tolua's function runs and gives it back when the call fails or the target
-// goes.
+// The charged calls of TextureFramebuffer: those that make, resize, save or free a render target.
+// Each charges what the target costs before tolua's function runs and gives it back when the call fails
+// or the target goes.
 #pragma once
 
 #include <lua.hpp>

@@ -1,5 +1,5 @@
-// What render targets and the images scripts save or render cost: the charge of an image and the count
-// of each living render target, kept in a registry table.
+// What render targets and the images scripts save or render cost against the script's memory limit.
+// The count of each living render target is kept in a registry table.
 #include "scripting/packages/rendertargetcost.h"
 
 #include <cmath>

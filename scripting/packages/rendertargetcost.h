@@ -1,5 +1,5 @@
-// What render targets and the images scripts save or render cost against the script's memory limit:
-// the prices, the charge of one image, and the count each living render target keeps until it goes.
+// What render targets and the images scripts save or render cost against the script's memory limit.
+// The prices, the charge of one image, and the count each living render target keeps until it goes.
 #pragma once
 
 #include <cstddef>

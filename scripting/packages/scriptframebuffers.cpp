@@ -1,5 +1,5 @@
-// The render targets scripts made with `new`, kept in a registry table until deleted or freed at the
-// close, and the script's SaveImage.
+// The render targets that scripts make with TextureFramebuffer.new, and the script's SaveImage.
+// The targets are kept in a registry table until deleted, or freed when the state closes.
 #include "scripting/packages/scriptframebuffers.h"
 
 #include <lua.hpp>

@@ -1,5 +1,5 @@
-// The render targets that scripts make with TextureFramebuffer.new: they belong to the script, and
-// whatever a script has not deleted is freed when its Lua state closes.
+// The render targets that scripts make with TextureFramebuffer.new, and the script's SaveImage.
+// A target belongs to the script; whatever a script has not deleted is freed when its Lua state closes.
 #pragma once
 
 struct lua_State;

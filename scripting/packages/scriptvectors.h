@@ -1,5 +1,6 @@
-// The vector classes of the script package math3: Vec3d (a math3::Vec3<double>) and Vec4d, with the
-// operators the package maps. Indices are 1-based as in Lua; others throw std::out_of_range.
+// The vector classes of the script package math3: Vec3d (a math3::Vec3<double>) and Vec4d.
+// They have the operators the package maps; indices are 1-based as in Lua, others throw
+// std::out_of_range.
 #pragma once
 
 #include <stdexcept>
