@@ -174,7 +174,8 @@ const luaL_Reg kNoFunctions[] = {{nullptr, nullptr}};
 uint64_t gl_calls = 0;
 
 // Calls the gl function in upvalue 1 (named in upvalue 2), counted; what it compiles into a display
-// list is charged to the script's memory.
+// list is charged to the script's memory. No exception may reach Lua: a failed allocation raises
+// "out of memory in call to function 'gl.<fn>'".
 int CountedGlCall(lua_State* L) {
   ++gl_calls;
   const lua_CFunction call = lua_tocfunction(L, lua_upvalueindex(1));
