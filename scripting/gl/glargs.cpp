@@ -1,3 +1,4 @@
+// Reading the arguments of the gl script calls and raising their errors.
 #include "scripting/gl/glargs.h"
 
 #include <cmath>
@@ -6,10 +7,15 @@
 
 #include "scripting/gl/glenums.h"
 #include "scripting/gl/glscratch.h"
+#include "scripting/limits/timeandmemory.h"
 
 int GlError(lua_State* L, const char* what, const char* fn) {
   ReleaseGlTemporaries();
   return luaL_error(L, "%s to function 'gl.%s'", what, fn);
+}
+
+void GlCharge(lua_State* L, size_t bytes, const char* fn) {
+  if (!ChargeScriptMemory(L, bytes)) GlError(L, "memory limit exceeded in call", fn);
 }
 
 double GlNumber(lua_State* L, int index, const char* fn) {

@@ -13,6 +13,9 @@ int GlError(lua_State* L, const char* what, const char* fn);
 inline int GlArgError(lua_State* L, const char* fn) {
   return GlError(L, "incorrect argument", fn);
 }
+// Raises "memory limit exceeded in call to function 'gl.<fn>'" after releasing the temporary arrays,
+// unless the bytes fit the script's limit; they are counted then.
+void GlCharge(lua_State* L, size_t bytes, const char* fn);
 
 double GlNumber(lua_State* L, int index, const char* fn);
 // Truncated toward zero and held to the 32-bit range.

@@ -1,3 +1,4 @@
+// The byte buffers of the gl table's raw calls and gl.NewBuffer, which makes them.
 #include "scripting/gl/glbuffer.h"
 
 #include <cstring>

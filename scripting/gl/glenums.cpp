@@ -1,3 +1,4 @@
+// Lookups between the names and values of the gl table's constants.
 #include "scripting/gl/glenums.h"
 
 #include <cstring>

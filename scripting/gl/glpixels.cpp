@@ -1,3 +1,4 @@
+// Pixel transfers between OpenGL and the arrays of the gl script calls.
 #include "scripting/gl/glpixels.h"
 
 #include "scripting/gl/glbuffer.h"

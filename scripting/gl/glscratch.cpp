@@ -1,3 +1,4 @@
+// The temporary arrays of the gl script calls, tracked so a Lua error can release them all.
 #include "scripting/gl/glscratch.h"
 
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "scripting/gl/glargs.h"
 #include "scripting/gl/glarrays.h"
 #include "scripting/gl/glcalls.h"
-#include "scripting/gl/gllistwork.h"
+#include "scripting/gl/gldisplaylists.h"
 
 namespace {
 

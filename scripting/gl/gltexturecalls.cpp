@@ -6,10 +6,10 @@
 
 #include "scripting/gl/glargs.h"
 #include "scripting/gl/glcalls.h"
-#include "scripting/gl/gllistwork.h"
-#include "scripting/gl/glmemory.h"
+#include "scripting/gl/gldisplaylists.h"
 #include "scripting/gl/glpixels.h"
 #include "scripting/gl/glscratch.h"
+#include "scripting/gl/gltexturememory.h"
 
 namespace {
 

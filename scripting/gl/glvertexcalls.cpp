@@ -7,8 +7,7 @@
 #include "scripting/gl/glargs.h"
 #include "scripting/gl/glarrays.h"
 #include "scripting/gl/glcalls.h"
-#include "scripting/gl/gllistwork.h"
-#include "scripting/gl/glmemory.h"
+#include "scripting/gl/gldisplaylists.h"
 #include "scripting/limits/timeandmemory.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "glhelper/config/vfs.h"
+#include "scripting/gl/gltable.h"
 #include "scripting/limits/boundedlibraries.h"
 #include "scripting/limits/boundedparse.h"
 #include "scripting/limits/fileaccess.h"

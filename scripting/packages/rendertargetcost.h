@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "scripting/gl/glmemory.h"
+#include "scripting/gl/gltexturememory.h"
 
 struct lua_State;
 

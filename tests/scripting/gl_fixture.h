@@ -7,7 +7,7 @@
 #include <lua.hpp>
 #include <string>
 
-#include "scripting/lua/scriptlibs.h"
+#include "scripting/gl/gltable.h"
 #include "tests/support/display_harness.h"
 
 namespace gltest {

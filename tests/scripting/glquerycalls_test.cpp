@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scripting/lua/scriptlibs.h"
+#include "scripting/gl/gltable.h"
 #include "tests/scripting/gl_fixture.h"
 #include "tests/scripting/lua_fixture.h"
 

@@ -1,0 +1,71 @@
+// Every record of the display lists scripts make: the list being recorded, the work each list's replay
+// does, the memory each state's lists count and which lists a state made, deleted when it closes.
+//
+// OpenGL replays a list inside one call that the script's time limit cannot end, and lists that call
+// lists multiply their work, so a call that would replay more than kMaxListWork is refused before it
+// starts. The work is kept by list name (OpenGL's names are shared by every state), the memory by state.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <lua.hpp>
+
+// Units of replay work: one per gl call recorded, plus each evaluator grid point and array vertex
+// recorded, plus one per kPixelsPerUnit pixels a recorded call reads or writes (images, pixel
+// copies, the accumulation buffer).
+constexpr int64_t kMaxListWork = int64_t{1} << 22;
+constexpr int64_t kPixelsPerUnit = 16;
+
+// Counted for each call compiled into a display list, besides the tables, buffers and strings given.
+constexpr size_t kGlListCallBytes = 64;
+// Counted for each display-list name the script makes (a GenLists range counts each of its names):
+// what the driver keeps for one.
+constexpr size_t kGlListNameBytes = 160;
+
+// After glNewList and glEndList: the recording the script started or ended.
+void GlListStarted(GLuint list, GLenum mode);
+void GlListEnded();
+// The list the script is recording, 0 when none (OpenGL takes no list 0), and whether the calls run
+// while recorded (GL_COMPILE_AND_EXECUTE) or no list is recorded.
+GLuint GlListRecorded();
+bool GlListExecuting();
+// Work of one recorded call beyond the call itself; nothing while no list is recorded.
+void GlListAddWork(int64_t units);
+// The work of a recorded call that reads or writes width x height pixels on every replay, and of
+// one that covers the viewport.
+void GlListAddPixels(int64_t width, int64_t height);
+void GlListAddViewportPixels();
+// A CallList recorded into the list: the callee is priced when the list is called.
+void GlListAddCall(GLuint list);
+// The work of replaying the list as its nested calls stand now; a list the script did not record
+// counts one. Counting stops once past kMaxListWork.
+int64_t GlListWork(GLuint list);
+void GlListsDeleted(GLuint first, GLsizei range);
+// Ends a list the script left recording when its call ended (by error or by the time limit): the
+// program's own drawing would go into it.
+void GlEndOpenList();
+
+// A gl call (named fn) while a list is recorded: one unit of work, and kGlListCallBytes with the bytes
+// of its arguments counted against the script's memory for the list, else the memory-limit error.
+// May throw std::bad_alloc.
+void GlListChargeCall(lua_State* L, const char* fn);
+
+// Names are counted before OpenGL makes them, so that a refused charge leaves no list behind. Before
+// NewList: counts a name that is no list yet and not the script's, true then. After it, with whether
+// OpenGL records the list: a list recorded becomes the script's when charged, and what it counted
+// before is given back (it is compiled again); a name charged for a list OpenGL refused is given back.
+bool GlChargeNewList(lua_State* L, GLuint list);
+void GlNoteNewList(lua_State* L, GLuint list, bool charged, bool started);
+// Before GenLists: counts the range. After it: notes the range made, or gives the count back when
+// OpenGL made none (first 0).
+void GlChargeGenLists(lua_State* L, GLsizei range);
+void GlNoteGenLists(lua_State* L, GLuint first, GLsizei range);
+// Before DeleteLists: gives back what the lists counted and forgets the names of GenLists ranges
+// inside [first, first + range), so the close does not delete them again.
+void GlForgetLists(lua_State* L, GLuint first, GLsizei range);
+
+// The state closes: deletes each list it made once and forgets their work; what they counted goes
+// with the state's account.
+void GlDeleteScriptLists(lua_State* L);
