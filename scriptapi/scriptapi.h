@@ -2,9 +2,24 @@
 // are raised with luaL_error.
 #pragma once
 
+#include <cstddef>
+
 struct lua_State;
 
 namespace scriptapi {
+
+// What scripts may keep in the settings.
+constexpr size_t kMaxSettingDepth = 16;                 // sections in a name
+constexpr size_t kMaxSettingBytes = size_t{64} << 10;   // one name with its value
+constexpr size_t kMaxSettings = 20000;                  // values in the settings
+constexpr size_t kMaxSettingsBytes = size_t{16} << 20;  // the settings' values and the names scripts added
+// Counted for a sound cache entry of a name that leads nowhere, besides the name.
+constexpr size_t kSoundEntryBytes = 256;
+// The world's objects past which a script adds none: each costs memory and time in every frame (a
+// sound about 900 bytes and half a microsecond a frame), and a level makes a few hundred.
+constexpr size_t kMaxScriptWorldObjects = 16384;
+// Corner frames one PolyhedraTransforms call may build.
+constexpr size_t kMaxSolidCorners = size_t{1} << 20;
 
 // Settings, text and the program.
 int LogMessage(lua_State* L);

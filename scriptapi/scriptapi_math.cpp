@@ -18,9 +18,6 @@ namespace scriptapi {
 
 namespace {
 
-// Corner frames one PolyhedraTransforms call may build.
-constexpr size_t kMaxSolidCorners = size_t{1} << 20;
-
 // Entries 1 to n; all zero when the value is not a table.
 template <class T>
 void ReadEntries(lua_State* L, int index, int n, T* out) {

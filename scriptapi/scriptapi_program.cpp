@@ -23,12 +23,6 @@ namespace scriptapi {
 
 namespace {
 
-// What scripts may keep in the settings.
-constexpr size_t kMaxSettingDepth = 16;                 // sections in a name
-constexpr size_t kMaxSettingBytes = size_t{64} << 10;   // one name with its value
-constexpr size_t kMaxSettings = 20000;                  // values in the settings
-constexpr size_t kMaxSettingsBytes = size_t{16} << 20;  // the settings' values and the names scripts added
-
 // The settings' values and bytes, counted when a script first changes them: the file of earlier runs
 // counts too.
 struct SettingsTally {

@@ -21,12 +21,7 @@ namespace scriptapi {
 namespace {
 
 constexpr int kA440Entry = 241;
-// Counted for a sound cache entry of a name that leads nowhere, besides the name.
-constexpr size_t kSoundEntryBytes = 256;
 constexpr int kStepsPerOctave = 48;
-// The world's objects past which a script adds none: each costs memory and time in every frame (a
-// sound about 900 bytes and half a microsecond a frame), and a level makes a few hundred.
-constexpr size_t kMaxScriptWorldObjects = 16384;
 
 // Throws the refusal naming fn when the world is full for scripts.
 void CheckWorldRoom(const char* fn) {

@@ -1,3 +1,4 @@
+// The bounded library functions: work priced before it starts; sort, insert and remove counted.
 #include "scripting/limits/boundedlibraries.h"
 
 #include <cstdint>
@@ -8,15 +9,10 @@
 
 namespace {
 
-// Comparisons of table.sort between two looks at the clock; a comparison of two strings counts one
-// more for each kBytesPerCompare bytes of the shorter.
-constexpr size_t kComparesPerCheck = 1 << 10;
-constexpr size_t kBytesPerCompare = 4096;
-
 // Bytes a string argument stands for, a number counted as its longest text; 0 for any other value.
 // Read without converting the argument.
 size_t StringSize(lua_State* L, int index) {
-  if (lua_type(L, index) == LUA_TNUMBER) return 32;
+  if (lua_type(L, index) == LUA_TNUMBER) return kNumberTextBytes;
   return lua_type(L, index) == LUA_TSTRING ? lua_objlen(L, index) : 0;
 }
 
@@ -40,14 +36,14 @@ size_t FirstStringWork(lua_State* L) {
   return StringSize(L, 1);
 }
 
-// Each conversion writes at most 512 bytes (the widest the format allows); "%q" doubles a string.
+// Each conversion writes at most kFormatConversionBytes; "%q" doubles a string.
 size_t FormatWork(lua_State* L) {
   size_t work = StringSize(L, 1);
-  for (int i = 2; i <= lua_gettop(L); ++i) work += 2 * StringSize(L, i) + 512;
+  for (int i = 2; i <= lua_gettop(L); ++i) work += 2 * StringSize(L, i) + kFormatConversionBytes;
   return work;
 }
 
-// Each conversion calls strftime for up to 256 bytes.
+// Each conversion calls strftime for up to kDateConversionBytes.
 size_t DateWork(lua_State* L) {
   if (lua_type(L, 1) != LUA_TSTRING) return StringSize(L, 1);
   size_t size = 0;
@@ -55,12 +51,12 @@ size_t DateWork(lua_State* L) {
   size_t work = size;
   for (const char* p = format; (p = static_cast<const char*>(std::memchr(p, '%', size - (p - format))));
        ++p) {
-    work += 256;
+    work += kDateConversionBytes;
   }
   return work;
 }
 
-// Pieces and separators up to kMaxStringWork, each piece also counting 16 bytes for its look-up;
+// Pieces and separators up to kMaxStringWork, each piece also counting kConcatPieceBytes for its look-up;
 // the walk stops at the first value that is not a string or a number, which the original refuses.
 size_t ConcatWork(lua_State* L) {
   if (!lua_istable(L, 1)) return 0;
@@ -71,7 +67,7 @@ size_t ConcatWork(lua_State* L) {
   for (int64_t i = first; i <= last && work <= kMaxStringWork; ++i) {
     lua_rawgeti(L, 1, static_cast<int>(i));
     bool piece = lua_isstring(L, -1);
-    if (piece) work += lua_objlen(L, -1) + separator + 16;
+    if (piece) work += lua_objlen(L, -1) + separator + kConcatPieceBytes;
     lua_pop(L, 1);
     if (!piece) break;
   }
@@ -237,9 +233,6 @@ int BoundedSort(lua_State* L) {
   QuickSort(&sorter, 1, count);
   return 0;
 }
-
-// Moves of table.insert and table.remove between two looks at the clock.
-constexpr unsigned kMovesPerCheck = 1 << 10;
 
 // t[to] = t[from] for the table at 1, counted: reads the clock every kMovesPerCheck moves.
 void Move(lua_State* L, int from, int to, unsigned* moves) {

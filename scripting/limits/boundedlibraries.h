@@ -1,10 +1,9 @@
-// The library functions of a script state that could run one call past the time limit, bounded:
-// string.find, match, gmatch, gfind, gsub, table.sort, insert and remove count their steps and read
-// the clock; string.rep, upper, lower, reverse, format, os.date and table.concat refuse more than
-// kMaxStringWork bytes of work before they start (the sandbox's load and loadstring refuse more source
-// than that);
-// debug.traceback refuses a level that would write more than kMaxTracebackLines lines. A refused call
-// ends with the time-limit error.
+// Bounded stand-ins for the library functions of a script state that could outrun the time limit.
+// string.find, match, gmatch, gfind, gsub, table.sort, insert and remove count their steps and read the
+// clock; string.rep, upper, lower, reverse, format, os.date and table.concat refuse more than kMaxStringWork
+// bytes of work before they start (the sandbox's load and loadstring refuse more source than that);
+// debug.traceback refuses a level that would write more than kMaxTracebackLines lines. A refused call ends
+// with the time-limit error.
 #pragma once
 
 #include <cstddef>
@@ -12,5 +11,19 @@
 
 constexpr size_t kMaxStringWork = size_t{16} << 20;
 constexpr int kMaxTracebackLines = 1 << 16;
+// The work a refused call is priced at: a number as its longest text, each conversion of
+// string.format as the widest the format allows, each conversion of os.date as strftime's room, and
+// each piece of table.concat its look-up besides its bytes.
+constexpr size_t kNumberTextBytes = 32;
+constexpr size_t kFormatConversionBytes = 512;
+constexpr size_t kDateConversionBytes = 256;
+constexpr size_t kConcatPieceBytes = 16;
+
+// Comparisons of table.sort between two looks at the clock; a comparison of two strings counts one
+// more for each kBytesPerCompare bytes of the shorter.
+constexpr size_t kComparesPerCheck = 1 << 10;
+constexpr size_t kBytesPerCompare = 4096;
+// Moves of table.insert and table.remove between two looks at the clock.
+constexpr unsigned kMovesPerCheck = 1 << 10;
 
 void BoundLibraryCalls(lua_State* L);

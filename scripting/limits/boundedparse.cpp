@@ -1,3 +1,4 @@
+// Feeding script source to Lua's parser in pieces, with the time limit looked at before each.
 #include "scripting/limits/boundedparse.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
-// Parsing script source under the time limit. Lua 5.1's parser looks at no limit, and its work on some long
-// chains (`x = a or a or ... a`) grows with the square of their length; the source reaches it in small
-// pieces with the time limit looked at before each, so the work between two looks stays far below the limit.
+// Parsing script source under the time limit, in pieces.
+// Lua 5.1's parser looks at no limit, and its work on some long chains (`x = a or a or ... a`) grows
+// with the square of their length; the source reaches it in small pieces with the time limit looked
+// at before each, so the work between two looks stays far below the limit.
 #pragma once
 
 #include <cstddef>

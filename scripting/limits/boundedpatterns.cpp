@@ -1,3 +1,4 @@
+// The bounded pattern matcher: a loop over choice points kept in the script's memory, its steps counted.
 #include "scripting/limits/boundedpatterns.h"
 
 // For the class tables of the C library (__ctype_b_loc).
@@ -11,12 +12,6 @@
 
 namespace {
 
-// Steps between two looks at the clock.
-constexpr size_t kStepsPerCheck = 1 << 14;
-constexpr int kMaxCaptures = 32;
-// Choice points the matcher holds itself; more go to a userdata of the state, bounded only by the
-// state's memory limit.
-constexpr size_t kInlineChoices = 32;
 constexpr ptrdiff_t kOpenCapture = -1;
 constexpr ptrdiff_t kPositionCapture = -2;
 
@@ -532,6 +527,8 @@ void AddReplacement(Matcher* m, luaL_Buffer* out, const char* s, const char* e) 
 }
 
 }  // namespace
+
+const size_t kChoiceBytes = sizeof(Choice);
 
 int BoundedFind(lua_State* L) {
   return FindOrMatch(L, true);

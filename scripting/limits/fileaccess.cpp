@@ -1,3 +1,4 @@
+// The sandbox's removals, and its load, loadstring and require that read only Lua source.
 #include "scripting/limits/fileaccess.h"
 
 #include <unistd.h>

@@ -1,5 +1,6 @@
-// Takes file and process access away from a state, once the start-up script has run: levels are
-// shared between players and name their own scripts.
+// The sandbox of a script state: takes away what reaches files, the process or the program's memory.
+// Done once the start-up script has run: levels are shared between players and name their own
+// scripts.
 #pragma once
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// The checks of the files scripts read and of the images they write.
 #include "scripting/limits/filepaths.h"
 
 #include <sys/stat.h>

@@ -1,5 +1,7 @@
-// Where scripts may write images: level scripts are shared between players, so only plain files
-// directly inside a folder of their own under the user's folder, never through a link.
+// Which files scripts may read, and where they may write images.
+// Level scripts are shared between players: they read only regular files inside the data folder, and
+// write only plain files directly inside a folder of their own under the user's folder, never through
+// a link.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Loading Lua source files for scripts, refusing precompiled chunks.
 #include "scripting/limits/scriptfiles.h"
 
 #include <algorithm>

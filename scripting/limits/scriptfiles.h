@@ -1,8 +1,8 @@
-// Loading script files: only regular files inside the data folder once links are resolved (scripts
-// are shared between players), up to utils::kScriptFileLimit bytes (a pipe or a device would block or
-// never end), and never a precompiled chunk, which skips the compiler's checks and can read and write
-// any memory. The user's own files (the one picked in the script dialog, the self-test's) may lie
-// anywhere.
+// Loading Lua source files for scripts, never a precompiled chunk.
+// Only regular files inside the data folder once links are resolved (scripts are shared between players), up
+// to utils::kScriptFileLimit bytes (a pipe or a device would block or never end), and never a precompiled
+// chunk, which skips the compiler's checks and can read and write any memory. The user's own files (the one
+// picked in the script dialog, the self-test's) may lie anywhere.
 #pragma once
 
 #include <lua.hpp>

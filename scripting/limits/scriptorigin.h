@@ -1,5 +1,6 @@
-// Where a script file may lie: scripts are shared between players and stay inside the data folder; the
-// user's own files (the one picked in the script dialog, the self-test's "test.lua") may lie anywhere.
+// Where a script file may lie: inside the data folder, or anywhere for the user's own files.
+// Scripts are shared between players; the user's own files are the one picked in the script dialog and
+// the self-test's "test.lua".
 #pragma once
 
 enum class ScriptOrigin { Shared, ChosenByPlayer };

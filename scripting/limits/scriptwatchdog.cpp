@@ -1,3 +1,4 @@
+// The watchdog thread, the signals it sends a call's thread, and the backstop that ends the game.
 #include "scripting/limits/scriptwatchdog.h"
 
 #include <signal.h>

@@ -1,6 +1,6 @@
-// The watchdog: a thread that keeps the time of each outermost script call, so that the thread running
-// the call reads a flag instead of a clock, and that ends the game in order when a call goes on long
-// after it was told to stop.
+// The watchdog: the thread that times each outermost script call and ends the game if one cannot stop.
+// The thread running the call reads a flag instead of a clock; a call that goes on long after it was
+// told to stop ends the game in order.
 #pragma once
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// A script state's counting allocator, count hook and timed calls, and the native memory it is charged.
 #include "scripting/limits/timeandmemory.h"
 
 #include <cstdio>
@@ -6,12 +7,6 @@
 #include "scripting/limits/scriptwatchdog.h"
 
 namespace {
-
-// Lua instructions between two looks at the flag.
-constexpr int kHookInstructions = 1000;
-
-// What the program may allocate past the limit between calls.
-constexpr size_t kHostBytes = size_t{1} << 20;
 
 double call_seconds = kLuaCallSeconds;
 

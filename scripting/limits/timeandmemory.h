@@ -1,9 +1,9 @@
-// Limits that keep a script from freezing the game: a call into Lua that uses more than
-// kLuaCallSeconds of its thread's CPU time ends with a Lua error, and a state's memory stays under
-// kLuaMemoryLimit (its allocator refuses more, which Lua raises as "not enough memory"). The watchdog
-// (scriptwatchdog.h) keeps the time and raises a flag; a count hook looks at the flag every 1,000 Lua
-// instructions, the allocator at every block, and C functions that loop over script data look
-// themselves (CheckScriptTime) or refuse work that could not end in time (ScriptTimeUp).
+// The time and memory limits of a script state, which keep a script from freezing the game.
+// A call into Lua that uses more than kLuaCallSeconds of its thread's CPU time ends with a Lua error, and a
+// state's memory stays under kLuaMemoryLimit (its allocator refuses more, which Lua raises as "not enough
+// memory"). The watchdog (scriptwatchdog.h) keeps the time and raises a flag; a count hook looks at the flag
+// every kHookInstructions Lua instructions, the allocator at every block, and C functions that loop over
+// script data look themselves (CheckScriptTime) or refuse work that could not end in time (ScriptTimeUp).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,10 @@
 
 constexpr double kLuaCallSeconds = 5;
 constexpr size_t kLuaMemoryLimit = size_t{1} << 30;
+// Lua instructions between two looks at the flag.
+constexpr int kHookInstructions = 1000;
+// What the program may allocate past the limit between calls.
+constexpr size_t kHostBytes = size_t{1} << 20;
 
 // A state with the limited allocator and the hooks; closed by CloseBudgetedState, which also runs the
 // registered clean-ups (RegisterScriptCleanup).

@@ -1,3 +1,4 @@
+// The program's one Lua state, held by the globals manager.
 #include "scripting/lua/corelua.h"
 
 #include "glhelper/config/globalsmanager.h"

@@ -1,3 +1,4 @@
+// The protected call of a Lua function by name.
 #include "scripting/lua/luacall.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// A call of a Lua function by name with number arguments, made at the end of its scope.
 #include "scripting/lua/luafunctioncaller.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// Building a Lua state, running scripts in it and calling its functions by name.
 #include "scripting/lua/luamachine.h"
 
 #include <cstdlib>

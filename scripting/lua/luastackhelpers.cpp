@@ -1,3 +1,4 @@
+// Readers and writers of small number tables and of arguments, on a bare Lua state.
 #include "scripting/lua/luastackhelpers.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// Reading the results of a Lua call, from the last one backwards.
 #include "scripting/lua/luastackstream.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// Opening a sub-table of the table at the Lua stack top for the length of a block.
 #include "scripting/lua/luatablescope.h"
 
 #include <lua.hpp>

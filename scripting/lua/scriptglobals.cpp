@@ -1,3 +1,4 @@
+// Writing and reading the script globals the program shares with the scripts.
 #include "scripting/lua/scriptglobals.h"
 
 #include "scripting/lua/luamachine.h"

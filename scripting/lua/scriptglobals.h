@@ -1,5 +1,5 @@
-// The script globals the program writes or reads: controller, game_paused, audio_visualizer_in
-// and audio_visualizer_out.
+// The script globals the program writes or reads.
+// controller, game_paused, audio_visualizer_in and audio_visualizer_out.
 #pragma once
 
 #include "utils/vec.h"

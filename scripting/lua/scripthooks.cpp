@@ -1,3 +1,4 @@
+// Calling the scripts' hooks by name, keeping the caller's default when one is missing or fails.
 #include "scripting/lua/scripthooks.h"
 
 #include "scripting/lua/luafunctioncaller.h"

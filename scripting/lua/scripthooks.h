@@ -1,7 +1,8 @@
-// The hooks the program calls in the scripts. Each is looked up by name at every call, so scripts
-// may define, replace or remove it at any time; a hook that is missing or fails logs its error at
-// every call (and aborts under the command-line setting `debug`, except the two draw hooks called
-// through LuaFunctionCaller) and leaves the caller's default, as if it had returned nothing.
+// The hooks the program calls in the scripts.
+// Each is looked up by name at every call, so scripts may define, replace or remove it at any time; a
+// hook that is missing or fails logs its error at every call (and aborts under the command-line setting
+// `debug`, except the two draw hooks called through LuaFunctionCaller) and leaves the caller's default,
+// as if it had returned nothing.
 #pragma once
 
 #include <string>

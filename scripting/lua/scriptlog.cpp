@@ -1,3 +1,4 @@
+// Cutting and rating the lines scripts write to the log.
 #include "scripting/lua/scriptlog.h"
 
 #include <algorithm>

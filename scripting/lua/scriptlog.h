@@ -1,9 +1,9 @@
-// What scripts make the program write to its log (their errors, LogMessage, print), bounded: a long
-// text is cut with its length noted; a source (a hook, a script file) that writes the same line again
-// and again writes it at most kScriptLogBurstLines times at once and then once a second, the lines
-// past that counted and the count written before its next line; and all sources together write at most
-// kScriptLogBytesPerSecond on average (after kScriptLogBurstBytes at once), the lines past that
-// counted too, so that no level makes the log grow faster than about 1 MB a minute.
+// What scripts make the program write to its log (their errors, LogMessage, print), bounded.
+// A long text is cut with its length noted; a source (a hook, a script file) that writes the same line again
+// and again writes it at most kScriptLogBurstLines times at once and then once a second, the lines past that
+// counted and the count written before its next line; and all sources together write at most
+// kScriptLogBytesPerSecond on average (after kScriptLogBurstBytes at once), the lines past that counted too,
+// so that no level makes the log grow faster than about 1 MB a minute.
 #pragma once
 
 #include <cstddef>

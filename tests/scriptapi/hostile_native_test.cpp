@@ -1,22 +1,36 @@
 // Hostile level scripts against the program's native memory and the script's own environment, run
-// through the real script host with the script API installed; and the names a level can reach, held
-// to the inventory beside the sandbox code.
+// through the real script host with the script API installed; and the names a level can reach and the
+// limits they live under, held to the inventory beside the sandbox code.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <lua.hpp>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "scriptapi/scriptapi.h"
 #include "scripting/gl/glconstants.h"
+#include "scripting/gl/gllistwork.h"
+#include "scripting/gl/glmemory.h"
+#include "scripting/limits/boundedlibraries.h"
+#include "scripting/limits/boundedparse.h"
+#include "scripting/limits/boundedpatterns.h"
+#include "scripting/limits/scriptwatchdog.h"
+#include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/scripthooks.h"
+#include "scripting/lua/scriptlog.h"
+#include "scripting/packages/rendertargetcost.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scriptapi/hostile_host.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
+#include "utils/regularfile.h"
 
 namespace {
 
@@ -164,10 +178,12 @@ TEST_F(BrokenEnvironmentTest, EachHookReportsOncePerLevel) {
   EXPECT_EQ(Frames(2), frame + frame);
 }
 
+const char kInventory[] = VELTRANE_SOURCE_DIR "/scripting/limits/sandbox_inventory.md";
+
 // The names of the inventory: the first cell of each table row, in backticks; rows of expressions
 // (the metatables) are not names.
 std::set<std::string> InventoryNames() {
-  std::ifstream in(VELTRANE_SOURCE_DIR "/scripting/limits/sandbox_inventory.md");
+  std::ifstream in(kInventory);
   std::set<std::string> names;
   std::string line;
   while (std::getline(in, line)) {
@@ -237,6 +253,164 @@ TEST_F(LevelNamesTest, ALevelSeesExactlyTheInventory) {
   EXPECT_EQ(numbers.size(), kGlConstantCount);
   for (size_t i = 0; i < kGlConstantCount; ++i) {
     EXPECT_EQ(numbers[kGlConstants[i].name], kGlConstants[i].value) << kGlConstants[i].name;
+  }
+}
+
+// Numbers as the inventory writes them: 8192, 16,384, 16 MiB.
+std::string Plain(double n) {
+  std::ostringstream out;
+  out.precision(17);
+  out << n;
+  return out.str();
+}
+
+std::string Grouped(uint64_t n) {
+  std::string text = std::to_string(n);
+  for (int i = static_cast<int>(text.size()) - 3; i > 0; i -= 3) text.insert(i, ",");
+  return text;
+}
+
+std::string Bytes(uint64_t n) {
+  const std::pair<int, const char*> units[] = {{30, " GiB"}, {20, " MiB"}, {10, " KiB"}};
+  for (const auto& [shift, unit] : units) {
+    if (n >= (uint64_t{1} << shift) && n % (uint64_t{1} << shift) == 0) {
+      return Plain(static_cast<double>(n >> shift)) + unit;
+    }
+  }
+  return Grouped(n) + " bytes";
+}
+
+// The most choice points the pattern matcher's block holds within the memory limit: it doubles, and
+// while it copies the old block lives beside the new one.
+uint64_t MostChoices() {
+  uint64_t room = kInlineChoices;
+  while (3 * room * kChoiceBytes <= kLuaMemoryLimit) room *= 2;
+  return room;
+}
+
+// Each number of the inventory in the phrase that gives it, made from the constant it states; every
+// occurrence of a phrase is that constant.
+std::vector<std::string> ConstantPhrases() {
+  const uint64_t choices = MostChoices();
+  return {
+      // Time.
+      "`kLuaCallSeconds` (" + Plain(kLuaCallSeconds) + " s)",
+      "script ran longer than " + Plain(kLuaCallSeconds) + " seconds",
+      Plain(kLuaCallSeconds * kWallFactor) + " s on the wall clock",
+      "running " + Plain(kLuaCallSeconds * kGraceFactor) + " s after its time was up",
+      "every " + Grouped(kHookInstructions) + " Lua instructions",
+      "within " + Grouped(kHookInstructions) + " instructions",
+      // A comparison takes two instructions at least: the test and its jump.
+      "up to " + Grouped(kHookInstructions / 2) + " of them",
+      "parts of " + Bytes(kParsePieceBytes),
+      "more than " + Bytes(kMaxStringWork),
+      "passes " + Bytes(kMaxStringWork),
+      "pass " + Bytes(kMaxStringWork) + " (counted",
+      "C stack of " + Grouped(LUAI_MAXCSTACK) + " values",
+      "below -" + Grouped(kMaxTracebackLines),
+      "plus " + Plain(kDateConversionBytes) + " bytes for each `%`",
+      "plus " + Plain(kFormatConversionBytes) + " bytes",
+      "(a number counts " + Plain(kNumberTextBytes) + ")",
+      "a number counts " + Plain(kNumberTextBytes) + " bytes",
+      "with " + Plain(kConcatPieceBytes) + " bytes for each piece",
+      "every " + Grouped(kStepsPerCheck) + " of them",
+      Plain(kMaxCaptures) + " captures",
+      "every " + Grouped(kMovesPerCheck) + " moves",
+      "each " + Bytes(kBytesPerCompare) + " of the shorter",
+      "flag every " + Grouped(kComparesPerCheck) + ", so",
+      "one unit per " + Plain(kPixelsPerUnit) + ",",
+      "one per " + Plain(kPixelsPerUnit) + " pixels",
+      "pass " + Grouped(kMaxListWork) + " units (`kMaxListWork`)",
+      "at most " + Grouped(scriptapi::kMaxSolidCorners) + " corner frames",
+      "at most " + Grouped(static_cast<uint64_t>(kMaxScriptImagePixels)) + " pixels",
+      "at most " + Plain(kMaxScriptImagePixels) + " pixels, not W x H",
+      // Memory.
+      "`kLuaMemoryLimit` (" + Bytes(kLuaMemoryLimit) + ")",
+      "take " + Bytes(kHostBytes) + " more",
+      "capped at " + Grouped(scriptapi::kMaxScriptWorldObjects),
+      "holds " + Grouped(scriptapi::kMaxScriptWorldObjects) + " objects",
+      "at most " + Plain(scriptapi::kMaxScriptWorldObjects) + " objects a script adds to",
+      "(" + Plain(kChoiceBytes) + " bytes each",
+      "at most " + Grouped(choices) + " open at once within the " + Bytes(kLuaMemoryLimit) + " limit",
+      "other memory passes " + Bytes(kLuaMemoryLimit - 3 * (choices / 2) * kChoiceBytes),
+      Plain(kGlTexelBytes) + " bytes a texel",
+      "recorded counts " + Plain(kGlListCallBytes) + " bytes",
+      Plain(kGlListNameBytes) + " bytes a name of the range",
+      "name counts " + Plain(kGlListNameBytes) + " bytes",
+      Grouped(kGlTextureNameBytes) + " bytes",
+      "counts " + Plain(scriptapi::kSoundEntryBytes) + " bytes and its length",
+      "between 0 and " + Plain(kMaxScriptImageSide),
+      Bytes(kScriptImageBytes) + " and " + Plain(kRenderPixelBytes) + " bytes a pixel",
+      Bytes(kScriptImageBytes) + " (its empty GL objects) and " + Plain(kFramebufferPixelBytes) +
+          " bytes a pixel",
+      Bytes(kScriptImageBytes) + " and " + Plain(kFramebufferPixelBytes) + " bytes a pixel",
+      Bytes(kScriptImageBytes) + " and " + Plain(kSavedPixelBytes) + " bytes a pixel",
+      "at most " + Plain(scriptapi::kMaxSettingDepth) + " sections deep",
+      "at most " + Grouped(scriptapi::kMaxSettingBytes) + " bytes (",
+      "at most " + Plain(scriptapi::kMaxSettingBytes) + " bytes\"",
+      "at most " + Grouped(scriptapi::kMaxSettings) + " values",
+      "at most " + Plain(scriptapi::kMaxSettings) + " values\"",
+      Grouped(scriptapi::kMaxSettingsBytes) + " bytes in all",
+      "at most " + Plain(scriptapi::kMaxSettingsBytes) + " bytes\"",
+      // The log.
+      "cut to " + Grouped(kScriptLogTextBytes) + " bytes",
+      "cut to " + Plain(kScriptLogTextBytes) + "]",
+      "one source " + Plain(kScriptLogBurstLines) + " times at once",
+      "then once " + (kScriptLogSecondsPerLine == 1
+                          ? "a second"
+                          : "every " + Plain(kScriptLogSecondsPerLine) + " seconds"),
+      "at most " + Bytes(kScriptLogBytesPerSecond) + " a second",
+      // Files.
+      "at most " + Bytes(utils::kScriptFileLimit) + " (`utils::kScriptFileLimit`)",
+      "larger than " + Plain(utils::kScriptFileLimit) + " bytes\". |",
+      "at most " + Bytes(utils::kShaderFileLimit) + " (`utils::kShaderFileLimit`)",
+      "larger than " + Plain(utils::kShaderFileLimit) + " bytes\" and",
+      // A vertex and a fragment file.
+      "at most " + Bytes(2 * utils::kShaderFileLimit) + ";",
+      "at most " + Bytes(utils::kSoundFileLimit) + " (`utils::kSoundFileLimit`)",
+      LUA_VERSION,
+  };
+}
+
+// Numbers of the inventory that are no constant of the program: how Lua reads a value, a result, an
+// example, a rule's own arithmetic, the version the gl table reports. Then limits that gl sources keep
+// to themselves (the depth of nested list calls, the points of a mesh, the entries of a hit buffer,
+// the bytes of a number in a recorded call), which no header declares for this test to read.
+const char* const kOtherPhrases[] = {
+    "`setfenv(0, t)`",
+    "32-bit integer, so `2^31`",
+    "a few keys make 2^29",
+    "an empty string 1 for each repetition",
+    "times 4 for each subdivision",
+    "gives 0 without",
+    "the string \"1.3\"",
+    "(64 deep",
+    "2^20 points (`kMaxMeshPoints`)",
+    "at most 2^20 entries",
+    "(8 a number)",
+};
+
+// Every number the inventory states is the constant it names: a phrase made from each constant is
+// found, and once they and the few numbers that are no limit are taken out, no number is left.
+TEST(InventoryNumbersTest, EveryNumberIsTheConstantItStates) {
+  std::ifstream in(kInventory);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  auto take_out = [&text](const std::string& phrase) {
+    size_t found = 0;
+    for (size_t at = text.find(phrase); at != std::string::npos; at = text.find(phrase, at), ++found) {
+      text.replace(at, phrase.size(), "@");
+    }
+    EXPECT_GT(found, 0u) << "not in the inventory: " << phrase;
+  };
+  for (const std::string& phrase : ConstantPhrases()) take_out(phrase);
+  for (const char* phrase : kOtherPhrases) take_out(phrase);
+
+  const std::regex number("(^|[^A-Za-z0-9_])([0-9][0-9,.^]*[0-9]|[0-9])");
+  for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it) {
+    const size_t at = it->position(2);
+    ADD_FAILURE() << "a number no constant accounts for: " << it->str(2) << " in \""
+                  << text.substr(at < 40 ? 0 : at - 40, 80) << "\"";
   }
 }
 
