@@ -3,7 +3,7 @@
 #include <lua.hpp>
 
 #include "scripting/limits/luaguard.h"
-#include "scripting/lua/scriptlibs.h"
+#include "scripting/lua/installedscriptapi.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Argument reading and errors shared by the gl script calls. Every failure releases the temporary
-// arrays and raises a Lua error. Lua unwinds by longjmp, so callers keep no object with a destructor
-// alive across these calls.
+// Argument reading and errors shared by the gl script calls.
+// Every failure releases the temporary arrays and raises a Lua error. Lua unwinds by longjmp, so
+// callers keep no object with a destructor alive across these calls.
 #pragma once
 
 #include <GL/glew.h>

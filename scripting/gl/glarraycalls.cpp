@@ -1,5 +1,6 @@
-// gl calls whose arrays OpenGL keeps after the call: the client vertex arrays and the selection and
-// feedback buffers, plus the client state and name stack calls that go with them.
+// gl calls whose arrays OpenGL keeps after the call.
+// The client vertex arrays and the selection and feedback buffers, plus the client state and name
+// stack calls that go with them.
 #include <GL/glew.h>
 
 #include <cstdint>
@@ -62,9 +63,6 @@ Kept kept[] = {
     {GL_SELECTION_BUFFER_POINTER, GlElement::kUint, {}},
     {GL_FEEDBACK_BUFFER_POINTER, GlElement::kFloat, {}},
 };
-
-// Entries of a selection or feedback buffer: they are allocated outside the script's memory limit.
-constexpr GLint kMaxHitBuffer = 1 << 20;
 
 // Between Begin and End OpenGL answers no query, and the arrays cannot change: ArrayElement is checked
 // against what they held at Begin, and every call that would change them is refused until End.

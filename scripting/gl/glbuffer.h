@@ -1,5 +1,5 @@
-// The byte buffers the gl table's raw calls read and write: full userdata of the binding's own type,
-// each knowing its size (gl.NewBuffer makes them).
+// The byte buffers the gl table's raw calls read and write.
+// Full userdata of the binding's own type, each knowing its size (gl.NewBuffer makes them).
 #pragma once
 
 #include <cstddef>

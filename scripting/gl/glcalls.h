@@ -1,7 +1,15 @@
 // The C functions of the gl script table, one per registered name (gl.X is GlX).
 #pragma once
 
+#include <cstdint>
+
 struct lua_State;
+
+// Grid points one EvalMesh may evaluate: OpenGL walks them inside one call the script's time limit
+// cannot end.
+constexpr int64_t kMaxMeshPoints = 1 << 20;
+// Entries of a selection or feedback buffer: they are allocated outside the script's memory limit.
+constexpr int kMaxHitBuffer = 1 << 20;
 
 int GlAccum(lua_State* L);
 int GlAlphaFunc(lua_State* L);

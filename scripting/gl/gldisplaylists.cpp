@@ -1,5 +1,5 @@
-// Display-list bookkeeping of the gl table: the recording, the replay work by list name and each
-// state's ledger of the lists it counts and made.
+// Display-list bookkeeping of the gl table.
+// The recording, the replay work by list name and each state's ledger of the lists it counts and made.
 #include "scripting/gl/gldisplaylists.h"
 
 #include <algorithm>
@@ -14,9 +14,6 @@
 #include "scripting/limits/timeandmemory.h"
 
 namespace {
-
-// OpenGL runs no list called deeper than this in a replay.
-constexpr int kMaxNesting = 64;
 
 struct ListWork {
   int64_t own = 0;
@@ -77,7 +74,7 @@ size_t ArgumentBytes(lua_State* L) {
       const size_t n = lua_objlen(L, i);
       for (size_t j = 1; j <= n; ++j) {
         lua_rawgeti(L, i, static_cast<int>(j));
-        bytes += lua_istable(L, -1) ? 8 * lua_objlen(L, -1) : 8;
+        bytes += lua_istable(L, -1) ? kGlListNumberBytes * lua_objlen(L, -1) : kGlListNumberBytes;
         lua_pop(L, 1);
       }
     } else if (lua_type(L, i) == LUA_TSTRING || lua_type(L, i) == LUA_TUSERDATA) {

@@ -1,5 +1,6 @@
-// Every record of the display lists scripts make: the list being recorded, the work each list's replay
-// does, the memory each state's lists count and which lists a state made, deleted when it closes.
+// Every record of the display lists scripts make.
+// The list being recorded, the work each list's replay does, the memory each state's lists count and
+// which lists a state made, deleted when it closes.
 //
 // OpenGL replays a list inside one call that the script's time limit cannot end, and lists that call
 // lists multiply their work, so a call that would replay more than kMaxListWork is refused before it
@@ -17,9 +18,13 @@
 // copies, the accumulation buffer).
 constexpr int64_t kMaxListWork = int64_t{1} << 22;
 constexpr int64_t kPixelsPerUnit = 16;
+// OpenGL runs no list called deeper than this in a replay.
+constexpr int kMaxNesting = 64;
 
 // Counted for each call compiled into a display list, besides the tables, buffers and strings given.
 constexpr size_t kGlListCallBytes = 64;
+// Counted for each number of the tables a recorded call is given (a row of a table as its length).
+constexpr size_t kGlListNumberBytes = 8;
 // Counted for each display-list name the script makes (a GenLists range counts each of its names):
 // what the driver keeps for one.
 constexpr size_t kGlListNameBytes = 160;

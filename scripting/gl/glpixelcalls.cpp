@@ -1,5 +1,5 @@
-// gl calls that move pixels: bitmaps, drawing and reading pixels, pixel maps and store modes, and
-// the polygon stipple.
+// gl calls that move pixels.
+// Bitmaps, drawing and reading pixels, pixel maps and store modes, and the polygon stipple.
 #include <GL/glew.h>
 
 #include <cstdint>

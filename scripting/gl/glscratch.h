@@ -1,5 +1,6 @@
-// Temporary arrays of the gl script calls: small ones share one static buffer, the rest come from
-// the heap. Every array taken is tracked, so a Lua error can release them all before it unwinds.
+// Temporary arrays of the gl script calls.
+// Small ones share one static buffer, the rest come from the heap. Every array taken is tracked, so a
+// Lua error can release them all before it unwinds.
 #pragma once
 
 #include <cstddef>

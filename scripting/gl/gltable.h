@@ -1,5 +1,5 @@
-// The gl table of every script state: its functions, each counted and charged as it is called, and
-// its constants.
+// The gl table of every script state: its functions and its constants.
+// Each function is counted and charged as it is called.
 #pragma once
 
 #include <cstdint>

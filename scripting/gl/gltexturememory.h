@@ -1,5 +1,6 @@
-// What the textures scripts make count against their state's memory limit: the texture names and the
-// images specified at each level. The textures a script made are deleted when its state closes.
+// What the textures scripts make count against their state's memory limit.
+// The texture names and the images specified at each level. The textures a script made are deleted
+// when its state closes.
 #pragma once
 
 #include <GL/glew.h>

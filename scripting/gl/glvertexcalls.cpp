@@ -12,10 +12,6 @@
 
 namespace {
 
-// Grid points one EvalMesh may evaluate: OpenGL walks them inside one call the script's time limit
-// cannot end.
-constexpr int64_t kMaxMeshPoints = 1 << 20;
-
 // Points of the grid lines first to last; none when last comes first.
 int64_t MeshLine(GLint first, GLint last) {
   return last < first ? 0 : int64_t{last} - first + 1;

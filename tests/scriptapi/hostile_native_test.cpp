@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "scriptapi/scriptapi.h"
+#include "scripting/gl/glcalls.h"
 #include "scripting/gl/glconstants.h"
-#include "scripting/gl/gllistwork.h"
-#include "scripting/gl/glmemory.h"
+#include "scripting/gl/gldisplaylists.h"
+#include "scripting/gl/gltexturememory.h"
 #include "scripting/limits/boundedlibraries.h"
 #include "scripting/limits/boundedparse.h"
 #include "scripting/limits/boundedpatterns.h"
@@ -280,6 +281,13 @@ std::string Bytes(uint64_t n) {
   return Grouped(n) + " bytes";
 }
 
+// A power of two as the inventory writes it: 2^20.
+std::string Power(int64_t n) {
+  int exponent = 0;
+  while ((int64_t{1} << exponent) < n) ++exponent;
+  return (int64_t{1} << exponent) == n ? "2^" + std::to_string(exponent) : std::to_string(n);
+}
+
 // The most choice points the pattern matcher's block holds within the memory limit: it doubles, and
 // while it copies the old block lives beside the new one.
 uint64_t MostChoices() {
@@ -321,6 +329,10 @@ std::vector<std::string> ConstantPhrases() {
       "one unit per " + Plain(kPixelsPerUnit) + ",",
       "one per " + Plain(kPixelsPerUnit) + " pixels",
       "pass " + Grouped(kMaxListWork) + " units (`kMaxListWork`)",
+      "(" + Plain(kMaxNesting) + " deep",
+      "(" + Plain(kGlListNumberBytes) + " a number)",
+      Power(kMaxMeshPoints) + " points (`kMaxMeshPoints`)",
+      "at most " + Power(kMaxHitBuffer) + " entries",
       "at most " + Grouped(scriptapi::kMaxSolidCorners) + " corner frames",
       "at most " + Grouped(static_cast<uint64_t>(kMaxScriptImagePixels)) + " pixels",
       "at most " + Plain(kMaxScriptImagePixels) + " pixels, not W x H",
@@ -373,9 +385,7 @@ std::vector<std::string> ConstantPhrases() {
 }
 
 // Numbers of the inventory that are no constant of the program: how Lua reads a value, a result, an
-// example, a rule's own arithmetic, the version the gl table reports. Then limits that gl sources keep
-// to themselves (the depth of nested list calls, the points of a mesh, the entries of a hit buffer,
-// the bytes of a number in a recorded call), which no header declares for this test to read.
+// example, a rule's own arithmetic, the version the gl table reports.
 const char* const kOtherPhrases[] = {
     "`setfenv(0, t)`",
     "32-bit integer, so `2^31`",
@@ -384,10 +394,6 @@ const char* const kOtherPhrases[] = {
     "times 4 for each subdivision",
     "gives 0 without",
     "the string \"1.3\"",
-    "(64 deep",
-    "2^20 points (`kMaxMeshPoints`)",
-    "at most 2^20 entries",
-    "(8 a number)",
 };
 
 // Every number the inventory states is the constant it names: a phrase made from each constant is

@@ -13,7 +13,7 @@
 #include "glhelper/config/stylemanager.h"
 #include "scriptapi/scriptapi.h"
 #include "scripting/lua/corelua.h"
-#include "scripting/lua/scriptlibs.h"
+#include "scripting/lua/installedscriptapi.h"
 #include "shell/filepicker.h"
 #include "tests/shell/handlers_fixture.h"
 #include "tests/support/fs_faults.h"

@@ -1,4 +1,5 @@
-#include "scripting/lua/scriptlibs.h"
+// Keeps the script API the layer above installs, and registers it in each new state.
+#include "scripting/lua/installedscriptapi.h"
 
 #include <lua.hpp>
 

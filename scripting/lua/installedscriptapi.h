@@ -1,5 +1,4 @@
-// What a new Lua state offers scripts beyond Lua's own libraries, the gl table and the script
-// packages: the script API.
+// The script API a new Lua state registers, installed by the layer above that defines it.
 #pragma once
 
 struct lua_State;
