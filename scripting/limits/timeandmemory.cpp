@@ -10,6 +10,10 @@ namespace {
 
 double call_seconds = kLuaCallSeconds;
 
+// Room past the limit for the message of a refused charge, until the outermost call returns: at the
+// limit, making the refusal's text would otherwise fail and replace it with "not enough memory".
+constexpr size_t kRefusalBytes = 1024;
+
 // The bindings' clean-ups: a fixed few, so registering takes no memory.
 constexpr int kMaxCleanups = 4;
 ScriptCleanup cleanups[kMaxCleanups];
@@ -26,6 +30,7 @@ struct Budget {
   size_t used = 0;
   size_t limit = 0;
   int depth = 0;                   // nested budgeted calls
+  size_t refusal_room = 0;         // kRefusalBytes once a charge was refused in this call
   int message = 0;                 // registry slot of the time-limit error
   WatchedCall call;                // the outermost call's time, kept by the watchdog
   Block blocks{&blocks, &blocks};  // the ring of blocks taken
@@ -61,8 +66,8 @@ void* Allocate(void* ud, void* data, size_t old_size, size_t new_size) {
   // Between calls only the program allocates (the function and arguments of its next call): a little
   // past the limit, so that a script that filled its memory cannot make those pushes fail outside any
   // protected call.
-  const size_t limit =
-      budget->depth > 0 || budget->limit > SIZE_MAX - kHostBytes ? budget->limit : budget->limit + kHostBytes;
+  const size_t past = budget->depth > 0 ? budget->refusal_room : kHostBytes;
+  const size_t limit = budget->limit > SIZE_MAX - past ? budget->limit : budget->limit + past;
   if (new_size > old_size && (budget->used > limit || new_size - old_size > limit - budget->used))
     return nullptr;
   // Once a call's time is up, every block it asks for is refused: the memory error ends it, in C
@@ -242,6 +247,7 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
   if (--budget->depth == 0) {
     const bool stopped = budget->call.TimeUp();
     budget->call.End();
+    budget->refusal_room = 0;
     if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
     for (int i = 0; i < cleanup_count; ++i) cleanups[i].call_ended();
     // What a stopped call left is collected here, outside any call's time: the next call, honest,
@@ -269,7 +275,10 @@ void* ScriptMemoryAccount(lua_State* L) {
 bool ChargeScriptMemory(lua_State* L, size_t bytes) {
   Budget* budget = BudgetOf(L);
   if (!budget) return true;
-  if (budget->used > budget->limit || bytes > budget->limit - budget->used) return false;
+  if (budget->used > budget->limit || bytes > budget->limit - budget->used) {
+    if (budget->depth > 0) budget->refusal_room = kRefusalBytes;
+    return false;
+  }
   budget->used += bytes;
   return true;
 }

@@ -84,6 +84,42 @@ TEST_F(LuaBudgetTest, MemoryBeyondTheLimitIsALuaError) {
   EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), 16 << 10);
 }
 
+const char kRefusal[] =
+    "refused, with a long text to make: ................................................................."
+    "...................................................................................................";
+
+// Charges its argument's bytes, or raises kRefusal as the bindings raise their refusals.
+int ChargeOrRefuse(lua_State* L) {
+  if (!ChargeScriptMemory(L, static_cast<size_t>(luaL_checknumber(L, 1)))) return luaL_error(L, kRefusal);
+  return 0;
+}
+
+// At the limit a refused charge still raises its own message, not "not enough memory"; the room made
+// for it stays small however often a script is refused.
+TEST_F(LuaBudgetTest, ARefusedChargeKeepsItsMessageAtTheLimit) {
+  Open(4 << 20, 600);
+  lua_register(L, "charge", ChargeOrRefuse);
+  ASSERT_EQ(Run("message = false"), "");
+  ASSERT_EQ(luaL_loadstring(L, "local ok, e = pcall(charge, 1) message = e"), 0);
+  ASSERT_EQ(luaL_loadstring(L, "for i = 1, 50 do pcall(charge, 1) end big = string.rep('x', 2000)"), 0);
+  // Every byte counted, with the collector stopped so that nothing frees room behind the test.
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  lua_gc(L, LUA_GCSTOP, 0);
+  for (size_t b = size_t{4} << 20; b > 0; b >>= 1) {
+    while (ChargeScriptMemory(L, b)) {
+    }
+  }
+  lua_pushvalue(L, 1);
+  ASSERT_EQ(BudgetedPcall(L, 0, 0, 0), 0);
+  lua_getglobal(L, "message");
+  EXPECT_STREQ(lua_tostring(L, -1), kRefusal);
+  lua_settop(L, 2);
+  ASSERT_NE(BudgetedPcall(L, 0, 0, 0), 0);
+  EXPECT_STREQ(lua_tostring(L, -1), "not enough memory");
+  lua_settop(L, 0);
+  lua_gc(L, LUA_GCRESTART, 0);
+}
+
 // Sleeps for its argument's seconds: a call that waits and uses no CPU time.
 int WaitInC(lua_State* L) {
   std::this_thread::sleep_for(std::chrono::duration<double>(luaL_checknumber(L, 1)));
