@@ -21,6 +21,7 @@
 #include "glhelper/window/oshelpers.h"
 #include "scriptapi/scriptapi.h"
 #include "scripting/limits/filepaths.h"
+#include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/corelua.h"
 #include "scripting/lua/testlua.h"
 #include "settings/settings.h"
@@ -132,6 +133,12 @@ void ShutDown(std::unique_ptr<GUTest> gui) {
   StorePlatform::ShutDown();
 }
 
+// Each step of the main loop is one frame of the scripts' work.
+class ScriptFrameStart : public EventReceiverFuncBase<ContextWrapper*> {
+ public:
+  void Call(ContextWrapper*) override { BeginScriptFrame(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,6 +222,8 @@ int main(int argc, char** argv) {
   auto gui = std::make_unique<GUTest>();
   VLOG_AS("main", "user interface created, entering event loop ");
   StartReplay();
+  ScriptFrameStart frames;
+  context->frame_begin_event.Connect(frames);
   context->MainLoop();
 
   ShutDown(std::move(gui));

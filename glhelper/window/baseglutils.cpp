@@ -196,6 +196,7 @@ void ContextWrapper::MainLoop() {
 }
 
 void ContextWrapper::Step() {
+  frame_begin_event.Send(this);
   glfw27::PollEvents();
   if (!glfw27::WindowOpened()) {
     quit = true;

@@ -53,6 +53,8 @@ class ContextWrapper {
   double frame_dt = 0;
 
   EventSender<ContextWrapper*> init_event;
+  // First thing in each step of the main loop, before its input is read.
+  EventSender<ContextWrapper*> frame_begin_event;
   EventSender<ContextWrapper*> main_loop_end_event;
   EventSender<ContextWrapper*> resize_event;
   EventSender<ContextWrapper*> draw_world_event;

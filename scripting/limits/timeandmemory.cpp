@@ -259,13 +259,19 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
 
 void RegisterScriptCleanup(const ScriptCleanup& cleanup) {
   for (int i = 0; i < cleanup_count; ++i)
-    if (cleanups[i].call_ended == cleanup.call_ended && cleanups[i].state_closing == cleanup.state_closing)
+    if (cleanups[i].call_ended == cleanup.call_ended && cleanups[i].state_closing == cleanup.state_closing &&
+        cleanups[i].frame_began == cleanup.frame_began)
       return;
   if (cleanup_count == kMaxCleanups) {
     std::fprintf(stderr, "more than %d script clean-ups registered\n", kMaxCleanups);
     std::abort();
   }
   cleanups[cleanup_count++] = cleanup;
+}
+
+void BeginScriptFrame() {
+  for (int i = 0; i < cleanup_count; ++i)
+    if (cleanups[i].frame_began) cleanups[i].frame_began();
 }
 
 void* ScriptMemoryAccount(lua_State* L) {

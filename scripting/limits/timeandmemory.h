@@ -55,8 +55,14 @@ int ScriptTimeUp(lua_State* L);
 struct ScriptCleanup {
   void (*call_ended)();
   void (*state_closing)(lua_State* L);
+  // At the start of each of the program's frames (BeginScriptFrame); may be null.
+  void (*frame_began)() = nullptr;
 };
 void RegisterScriptCleanup(const ScriptCleanup& cleanup);
+
+// Marks the start of one of the program's frames (its input, one game step and one drawn frame),
+// before anything in it can call a script.
+void BeginScriptFrame();
 
 // The limit of the states the program builds from now on (a seam for tests; kLuaCallSeconds).
 void SetLuaCallSeconds(double seconds);
