@@ -163,6 +163,9 @@ GUTest::GUTest() : DrawEventReceiver(GetContextWrapper()), UpdateEventReceiver(G
   RefreshPlaylists();
   // Setting a value always notifies: the visualizer's name is filled in and the editor refreshed.
   game_music_visualizer.Set(game_music_visualizer.Get());
+  // The menu the game opens on is the interface mode's first change: the leaderboards connect then, and
+  // the Scores page shows them without a flight first.
+  OnUIModeChanged(ui_pager);
   // The line number is part of this log line's fixed text.
   utils::OutLine("(2750:GUTest) end");
 }

@@ -339,7 +339,7 @@ if [ "$online" -eq 1 ]; then
   check_later "the leaderboards did not scroll to their last column" \
     check brighter "$work/prog/screenshot_5.png" "${bar_end[@]}" "${bar[@]}"
   quit_by_exit_button "Scores online"
-  # Every leaderboard holds the local user's score, uploaded when the first run left the menu.
+  # Every leaderboard holds the local user's score, uploaded since the first run opened on its menu.
   uploaded=$(grep -c '^ *user_1=' "$store" 2>/dev/null || true)
   [ "$uploaded" -eq 55 ] || die "the store holds ${uploaded:-no} scores of the player, not 55"
 else

@@ -23,14 +23,9 @@ bool WorldHolder::LevelChanged() const {
 
 bool WorldHolder::ApplyLevelChange() {
   // Entering rebuilds the program's Lua state: a script's call that draws the view (RenderScreenshot)
-  // would return into a state closed under it. The change waits for the outermost call to return.
-  if (entering_ || !LevelChanged() || CoreLuaRunning()) return false;
-  // A level script that renders the view would otherwise enter its level again, without end.
-  struct Entering {
-    bool& flag;
-    explicit Entering(bool& f) : flag(f) { flag = true; }
-    ~Entering() { flag = false; }
-  } entering(entering_);
+  // would return into a state closed under it. The change waits for the outermost call to return; this
+  // also holds while a level is entered, whose scripts run in that state, so entering never re-enters.
+  if (!LevelChanged() || CoreLuaRunning()) return false;
   GlobReplayRecorder()->MarkSettingsChanged();
   Levels* levels = GlobLevels();
   const int count = static_cast<int>(levels->names.size());

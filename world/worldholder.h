@@ -28,8 +28,8 @@ class WorldHolder {
   // game/arena or game/music_visualizer differs from what was entered last.
   bool LevelChanged() const;
   // Enters the level game/arena names (wrapped into the list and written back) when LevelChanged. A
-  // call made while a level is being entered (its script drawing the view) or while a call runs in the
-  // program's Lua state (CoreLuaRunning) enters nothing: the change waits.
+  // call made while a call runs in the program's Lua state (CoreLuaRunning), as while a level's script
+  // draws the view during its entry, enters nothing: the change waits.
   bool ApplyLevelChange();
   void ForceReenterLevel();
   // One fixed step at the game time step_clock (microseconds).
@@ -48,9 +48,6 @@ class WorldHolder {
   int32_t last_music = kNone;
   // The sum of the step lengths.
   float time = 0;
-
- private:
-  bool entering_ = false;
 };
 
 // Created on first call, never destroyed.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,22 @@ static std::string NextMessage(const std::string& out, size_t pos) {
   const size_t start = out.find('\n', pos) + 1;
   const size_t text = out.find(") ", start) + 2;
   return out.substr(text, out.find('\n', text) - text);
+}
+
+const char* const kStatNames[] = {"Total",       "Enemies shot", "Allies saved",    "Bonuses",
+                                  "Flowers met", "Ghosts met",   "Arena wormholes", "Snowflakes collected",
+                                  "Allies shot", "Allies eaten", "Deaths"};
+
+// Where the last download of the 11 leaderboards of the 5-minute period is logged; npos while one is
+// missing.
+static size_t LastDownloadOf5m(const std::string& out) {
+  size_t last = 0;
+  for (const char* name : kStatNames) {
+    const size_t at = At(out, std::string("OnDownloadedEntries ") + name + "/5m\n");
+    if (at == std::string::npos) return at;
+    last = std::max(last, at);
+  }
+  return last;
 }
 
 // A flower as big as the arena around the start: the player meets it in the first game step.
@@ -86,8 +103,26 @@ class SteamProgramTest : public ::testing::Test {
     return run.Out();
   }
 
+  // Clicks the widget at its target of the end-to-end run (tools/e2e_targets.txt: page|label|x|y, in the
+  // window; the menu keeps its place whatever the window's size).
+  static void Click(const ChildProcess& run, const std::string& page, const std::string& label) {
+    std::ifstream targets(std::string(VELTRANE_SOURCE_DIR) + "/tools/e2e_targets.txt");
+    const std::string key = page + "|" + label + "|";
+    std::string line;
+    while (std::getline(targets, line) && line.compare(0, key.size(), key) != 0) {
+    }
+    ASSERT_EQ(line.compare(0, key.size(), key), 0) << "no target " << key;
+    std::string at = line.substr(key.size());
+    at[at.find('|')] = ' ';
+    const std::string command =
+        "id=$(xdotool search --sync --pid " + std::to_string(run.Pid()) +
+        " | head -n 1) && xdotool windowfocus --sync \"$id\" mousemove --sync --window \"$id\" " + at +
+        " click 1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << key;
+  }
+
   // Escape from the menu shown at start to the game view, and back: each change of the interface mode
-  // uploads the scores, the first one connecting the leaderboards.
+  // uploads the scores; the menu shown at start has connected the leaderboards.
   static void ToTheGameAndBack(ChildProcess& run, const std::string& wait_for) {
     Keys(run, "Escape");
     ASSERT_TRUE(run.WaitForOutput(wait_for, 60)) << run.Out();
@@ -170,6 +205,38 @@ TEST_F(SteamProgramTest, AKilledRunKeepsItsAchievementAndScore) {
   EXPECT_NE(stored.find("flew_through_flower"), std::string::npos) << stored;
   EXPECT_NE(stored.find("found_easter_egg_1"), std::string::npos) << stored;
   ExpectTheFlowerFoundByTheNextRun();
+}
+
+// A fresh start, with no store file yet: the menu the game opens on connects the leaderboards, and the
+// Scores page, opened with a click, fills with the player's scores without a flight first.
+TEST_F(SteamProgramTest, AFreshStartShowsTheScoresOnTheScoresPageWithoutAFlight) {
+  ASSERT_TRUE(Store().empty());
+  std::unique_ptr<ChildProcess> run = Start();
+  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 60)) << run->Out() << run->Err();
+  Click(*run, "Controls", "Scores");
+  // The shown period's 11 leaderboards downloaded with the player's score, then the table built again.
+  std::string out;
+  size_t last = std::string::npos;
+  for (int i = 0; i < 60 * 20; ++i) {
+    out = run->Out();
+    last = LastDownloadOf5m(out);
+    if (last != std::string::npos && out.find(":BuildView) BuildView\n", last) != std::string::npos) break;
+    usleep(50000);
+  }
+  ASSERT_NE(last, std::string::npos) << out << run->Err();
+  EXPECT_NE(out.find(":BuildView) BuildView\n", last), std::string::npos) << out;
+  for (const char* name : kStatNames) {
+    const size_t download = At(out, std::string("OnDownloadedEntries ") + name + "/5m\n");
+    EXPECT_EQ(NextMessage(out, download), "nickname=Player score=0 rank=1") << name;
+  }
+  EXPECT_EQ(At(out, "HideCursor()"), std::string::npos) << "the game view was never shown";
+  Quit(*run);
+  // The connection uploaded the player's scores to all 55 leaderboards.
+  const std::string stored = Store();
+  size_t scores = 0;
+  for (size_t at = stored.find("user_1="); at != std::string::npos; at = stored.find("user_1=", at + 1))
+    ++scores;
+  EXPECT_EQ(scores, 55u) << stored;
 }
 
 TEST_F(SteamProgramTest, AFailedStartShowsTheLocalScoresAndSkipsTheShutDown) {

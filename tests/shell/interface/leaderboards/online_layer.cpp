@@ -47,7 +47,7 @@ void SetViewMode(int mode) {
 bool NeedsRebuild() {
   return uitest::Online().needs_rebuild;
 }
-// One label stands for the table, or a header row of the columns asked for.
+// One label stands for the table, or a header row of the columns asked for and the rows below it.
 void BuildView(gu::UIManager& mgr, const std::string& path) {
   uitest::OnlineCalls& online = uitest::Online();
   online.builds.push_back(path);
@@ -60,6 +60,11 @@ void BuildView(gu::UIManager& mgr, const std::string& path) {
   gu::BeginGrid(mgr, 0, "", "");
   for (int c = 1; c <= online.columns; ++c)
     gu::AddTextLabelButton(mgr, "board " + std::to_string(c), "", "leaderboard_header_button");
+  for (int r = 1; r <= online.rows; ++r) {
+    gu::GridNextRow(mgr);
+    for (int c = 1; c <= online.columns; ++c)
+      gu::AddTextLabelButton(mgr, "#" + std::to_string(r), "", "leaderboard_entry_button");
+  }
   gu::EndGrid(mgr);
   gu::EndSection(mgr);
 }

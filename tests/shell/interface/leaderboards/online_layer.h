@@ -16,8 +16,9 @@ struct OnlineCalls {
   // What NeedsRebuild answers.
   bool needs_rebuild = false;
   // Above 0, BuildView builds a header row of this many leaderboards ("board 1" ...) in the shipped
-  // table's style sections instead of the one label "table".
+  // table's style sections instead of the one label "table", and below it this many rows of entries.
   int columns = 0;
+  int rows = 0;
 };
 
 OnlineCalls& Online();

@@ -67,9 +67,18 @@ TEST_F(ScoresOnlineTest, ShowsTheLeaderboardsSectionInsteadOfTheLocalTable) {
   EXPECT_EQ(widget_walk::LabelTexts(host), Texts{"table"});
 }
 
+// The menu the game opens on counts as a change of the interface mode: the scores are uploaded, which
+// connects the leaderboards, before any flight.
+TEST_F(ScoresOnlineTest, TheOpeningMenuUploadsTheScores) {
+  Build();
+  EXPECT_EQ(uitest::Online().uploads, 1);
+  EXPECT_EQ(uitest::Online().refresh_all, 0);
+}
+
 TEST_F(ScoresOnlineTest, RefreshAndTheViewModesReachTheirHandlers) {
   Build();
   EXPECT_TRUE(widget_walk::ButtonOf(Page(), "Top 10")->IsPressed());
+  uitest::Online().uploads = 0;
   PressButton("Refresh");
   EXPECT_EQ(uitest::Online().refresh_all, 1);
   EXPECT_EQ(uitest::Online().uploads, 1);
@@ -128,6 +137,35 @@ TEST_F(ScoresOnlineTest, TheScrollBarAndShiftWheelBringEveryLeaderboardIntoView)
     EXPECT_NE(uitest::FindShownLabel(mgr, "board 1"), nullptr);
     EXPECT_EQ(uitest::FindShownLabel(mgr, "board 11"), nullptr);
   }
+}
+
+// The table fills from one row of statuses to ten rows of entries and an empty row: its header row stays
+// where it was, at the top of the scroll box, and does not jump when the scores come.
+TEST_F(ScoresOnlineTest, TheHeaderRowKeepsItsPlaceWhileTheTableFills) {
+  uitest::E2eScreen screen(800, 600);
+  Build();
+  gu::UIManager& mgr = gui->mUIManager;
+  gui->mSelectedPage.Set(7);
+  uitest::Online().columns = 11;
+  std::vector<math3::Vec2<int>> places;
+  for (int rows : {1, 11}) {
+    SCOPED_TRACE(rows);
+    uitest::Online().rows = rows;
+    uitest::Online().needs_rebuild = true;
+    uitest::RunFrames(2);
+    gu::UINode* header = uitest::FindShownLabel(mgr, "board 1");
+    ASSERT_NE(header, nullptr);
+    math3::Vec2<int> at;
+    ASSERT_TRUE(uitest::LocateNode(mgr, header, &at));
+    places.push_back(at);
+  }
+  EXPECT_EQ(places[0], places[1]);
+  // The box starts right below its heading.
+  gu::UINode* heading = uitest::FindShownLabel(mgr, "Leaderboards:");
+  ASSERT_NE(heading, nullptr);
+  math3::Vec2<int> heading_at;
+  ASSERT_TRUE(uitest::LocateNode(mgr, heading, &heading_at));
+  EXPECT_LT(places[0].y - heading_at.y, 40);
 }
 
 }  // namespace scores_online_test

@@ -1,7 +1,7 @@
 // The Scores page and the per-frame update with the online program's layer, in process against the
-// local service: the leaderboards section while the service runs, one callback pump per update ahead of
-// the table check, Refresh and the view modes reaching the leaderboards, and the local score table when
-// the platform does not start.
+// local service: the leaderboards section while the service runs, connected by the menu the game opens
+// on, one callback pump per update ahead of the table check, Refresh and the view modes reaching the
+// leaderboards, and the local score table when the platform does not start.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -81,8 +81,10 @@ TEST_F(ScoresSteamTest, TheRunningServiceShowsTheLeaderboardsSection) {
                    "Leaderboards:", "Refresh", "Top 10", "My place", "Friends"}));
   ASSERT_NE(gui->mLeaderboardsHost.get(), nullptr);
   EXPECT_EQ(Table(), Texts{});
+  // The menu the game opens on has connected the leaderboards: the first frame's pump answers the finds.
+  EXPECT_EQ(steamtest::RecordedArguments("FindOrCreateLeaderboard").size(), 55u);
   Frame();
-  EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "Connecting")));
+  EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "Downloading")));
 }
 
 // The answers of a download arrive in the pump of the update that builds the table with them; a
@@ -90,13 +92,8 @@ TEST_F(ScoresSteamTest, TheRunningServiceShowsTheLeaderboardsSection) {
 TEST_F(ScoresSteamTest, OnePumpPerUpdateAheadOfTheTableCheck) {
   StartPlatform();
   Build();
-  Frame();
-  {
-    testsupport::CaptureStreams quiet;
-    Leaderboards::Connect();
-  }
   Frame();  // the finds are answered; their downloads are sent
-  EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "Connecting")));
+  EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "Downloading")));
   EXPECT_EQ(Leaderboards::At(11).status, Leaderboards::Leaderboard::kDownloading);
   Frame();  // the downloads are answered and the table shows them
   EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "#1 Player : 0")));
@@ -106,11 +103,6 @@ TEST_F(ScoresSteamTest, OnePumpPerUpdateAheadOfTheTableCheck) {
 TEST_F(ScoresSteamTest, RefreshTheViewModesAndTheTimeWindowReachTheLeaderboards) {
   StartPlatform();
   Build();
-  Frame();
-  {
-    testsupport::CaptureStreams quiet;
-    Leaderboards::Connect();
-  }
   Frame();
   Frame();
   standin::ClearRecordedCalls();
@@ -141,14 +133,10 @@ TEST_F(ScoresSteamTest, TheBareGameViewBuildsNoTable) {
   Build();
   Frame();
   ui_pager.Set(0);
-  {
-    testsupport::CaptureStreams quiet;
-    Leaderboards::Connect();
-  }
   log.clear();
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(Leaderboards::At(11).status, Leaderboards::Leaderboard::kSuccess);
-  EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "Connecting")));
+  EXPECT_EQ(Table(), Concat(steamtest::HeaderRow("5m"), Texts(11, "Downloading")));
   ui_pager.Set(1);
   Frame();
   Frame();
