@@ -10,6 +10,8 @@
 
 #include "scripting/limits/boundedlibraries.h"
 #include "scripting/limits/boundedparse.h"
+#include "scripting/limits/luaguard.h"
+#include "scripting/limits/luaprotected.h"
 #include "scripting/limits/scriptfiles.h"
 #include "scripting/limits/timeandmemory.h"
 
@@ -142,13 +144,19 @@ bool IsModuleName(const std::string& name) {
   });
 }
 
+// Pushes the text in a protected call: strings are live.
+void PushText(lua_State* L, const std::string& text) {
+  PushTextProtected(L, text.data(), text.size());
+}
+
 // Looks for the module along the searcher's own path (upvalue 1), whatever the scripts made of
 // package.path. Pushes the loaded chunk and gives true, or pushes the reason it was not found or could
-// not load and gives false; raises nothing, so that its strings are freed before the searcher raises.
+// not load and gives false. Its pushes are protected (LuaRaised when they fail), so that its strings
+// are freed before the searcher raises.
 bool FindLuaModule(lua_State* L, const char* name, bool* failed) {
   std::string module = name;
   if (!IsModuleName(module)) {
-    lua_pushfstring(L, "\n\tno module '%s': names are letters, digits, '_' and '-' joined by '.'", name);
+    PushText(L, "\n\tno module '" + module + "': names are letters, digits, '_' and '-' joined by '.'");
     return false;
   }
   std::replace(module.begin(), module.end(), '.', '/');
@@ -157,19 +165,21 @@ bool FindLuaModule(lua_State* L, const char* name, bool* failed) {
     file.replace(at, 1, module);
   }
   if (access(file.c_str(), F_OK) != 0) {
-    lua_pushfstring(L, "\n\tno file '%s'", file.c_str());
+    PushText(L, "\n\tno file '" + file + "'");
     return false;
   }
   if (LoadLuaSourceFile(L, file) == 0) return true;
   *failed = true;
-  std::string why =
-      "error loading module '" + std::string(name) + "' from file '" + file + "':\n\t" + lua_tostring(L, -1);
+  size_t size = 0;
+  const char* reason = LuaTextOf(L, -1, &size);
+  std::string why = "error loading module '" + std::string(name) + "' from file '" + file + "':\n\t" +
+                    std::string(reason ? reason : "", reason ? size : 0);
   lua_pop(L, 1);
-  lua_pushlstring(L, why.data(), why.size());
+  PushText(L, why);
   return false;
 }
 
-// The searcher of Lua modules below the data folder, refusing precompiled files.
+// The searcher of Lua modules below the data folder, refusing precompiled files (registered guarded).
 int LuaFileSearcher(lua_State* L) {
   bool failed = false;
   if (FindLuaModule(L, luaL_checkstring(L, 1), &failed) || !failed) return 1;
@@ -208,7 +218,7 @@ void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers, const std::s
   RemoveFromList(L, searchers);
   if (lua_istable(L, -1)) {
     lua_pushlstring(L, module_path.data(), module_path.size());
-    lua_pushcclosure(L, LuaFileSearcher, 1);
+    lua_pushcclosure(L, LuaGuarded<LuaFileSearcher>, 1);
     lua_rawseti(L, -2, 2);
   }
   lua_pop(L, 2);
