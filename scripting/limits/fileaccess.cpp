@@ -59,9 +59,10 @@ void RemoveFromList(lua_State* L, const LuaCSearchers& searchers) {
   }
 }
 
-// loadstring as Lua 5.1 has it, refusing a precompiled chunk and more than kMaxStringWork bytes, its
-// source read by the parser in pieces under the time limit. Called from the script itself, its errors
-// name it and the script's line, and its parse nests as deep as the original's.
+// loadstring as Lua 5.1 has it, refusing a precompiled chunk and, before any work, more than
+// kMaxStringWork bytes (an error), its source read by the parser in pieces under the time limit. Called
+// from the script itself, its errors name it and the script's line, and its parse nests as deep as the
+// original's.
 int GuardedLoadString(lua_State* L) {
   size_t size = 0;
   const char* text = luaL_checklstring(L, 1, &size);
@@ -71,7 +72,10 @@ int GuardedLoadString(lua_State* L) {
     lua_pushstring(L, kBinaryRefused);
     return 2;
   }
-  if (size > kMaxStringWork) return ScriptTimeUp(L);
+  if (size > kMaxStringWork) {
+    return luaL_error(L, "loadstring : a chunk holds at most %d bytes, not %f",
+                      static_cast<int>(kMaxStringWork), static_cast<lua_Number>(size));
+  }
   return LoadResults(L, LoadScriptBuffer(L, text, size, name));
 }
 
@@ -82,9 +86,9 @@ struct ReaderPieces {
 };
 
 // The reader of load: calls the script's reader (argument 1) as Lua 5.1 does, and hands each piece to
-// the parser in parts under the time limit. A first piece that is binary is refused, and pieces of more
-// than kMaxStringWork bytes in all (a number counts as the text it becomes) end the call with the
-// time-limit error.
+// the parser in parts under the time limit. A first piece that is binary is refused, and so are pieces of
+// more than kMaxStringWork bytes in all (a number counts as the text it becomes): load gives nil and the
+// refusal, as for any error of its reader.
 const char* ReadScriptPiece(lua_State* L, void* data, size_t* size) {
   auto* pieces = static_cast<ReaderPieces*>(data);
   if (pieces->rest.size == 0) {
@@ -105,7 +109,8 @@ const char* ReadScriptPiece(lua_State* L, void* data, size_t* size) {
       lua_pushstring(L, kBinaryRefused);
       lua_error(L);
     }
-    if (piece > kMaxStringWork - pieces->read) ScriptTimeUp(L);
+    if (piece > kMaxStringWork - pieces->read)
+      luaL_error(L, "load : a chunk holds at most %d bytes", static_cast<int>(kMaxStringWork));
     pieces->read += piece;
   }
   return ReadParsePiece(L, &pieces->rest, size);
