@@ -8,10 +8,14 @@
 #include "glhelper/gl/texture.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/packages/classlock.h"
+#include "scripting/packages/madenative.h"
 #include "scripting/packages/rendertargetcost.h"
 #include "scripting/packages/scriptframebuffers.h"
 
 namespace {
+
+// What tolua's constructor made in the running call (NoteMadeNative), until the call ends.
+void* made = nullptr;
 
 // The render target at index 1; null for anything else.
 TextureFramebuffer* Framebuffer(lua_State* L) {
@@ -41,8 +45,13 @@ void PushBody(lua_State* L, lua_CFunction body, const size_t* charged) {
 // message made in the room the charge gave back).
 int CallBody(lua_State* L, size_t charged, const char* fn) {
   lua_insert(L, 1);
+  NoteMadeNative(nullptr);
   const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  auto* lost = static_cast<TextureFramebuffer*>(made);
+  NoteMadeNative(nullptr);
   if (status == 0) return lua_gettop(L);
+  // A render target made but not handed over (its box could not be made, or not kept) is nobody's.
+  if (lost) DropLostFramebuffer(L, lost);
   RefundScriptMemory(ScriptMemoryAccount(L), charged);
   CheckScriptTime(L);
   if (status == LUA_ERRMEM) return luaL_error(L, "%s : memory limit exceeded", fn);
@@ -143,6 +152,10 @@ int GuardedDelete(lua_State* L) {
 }
 
 }  // namespace
+
+void NoteMadeNative(void* object) {
+  made = object;
+}
 
 const luaL_Reg kRenderTargetCalls[] = {
     {"new", GuardedNew},
