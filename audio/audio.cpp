@@ -12,7 +12,7 @@
 #include "audio/soundbuffers.h"
 #include "glhelper/config/globalsmanager.h"
 #include "scripting/lua/corelua.h"
-#include "scripting/lua/luatablescope.h"
+#include "scripting/lua/scriptglobals.h"
 #include "scripting/lua/scripthooks.h"
 #include "settings/settings.h"
 #include "utils/log.h"
@@ -223,10 +223,7 @@ void AudioManager::Update(double dt) {
   if (capture_stream) capture_stream->Drain();
   analyzer.Update();
   CoreLua* lua = GetCoreLua();
-  {
-    LuaTableScope globals(*lua, "", false);
-    LuaTableScope visualizer_in(*lua, "audio_visualizer_in", true);
-  }
+  EnsureAudioVisualizerIn(*lua);
   CallOnAudioFrame(*lua, dt);
 }
 

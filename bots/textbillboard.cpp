@@ -10,6 +10,7 @@
 #include "glhelper/config/globalsmanager.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/textdraw.h"
+#include "scripting/limits/luaprotected.h"
 #include "scripting/lua/scriptlog.h"
 #include "world/objectview.h"
 #include "world/player.h"
@@ -23,13 +24,15 @@ using Vec3f = math3::Vec3<float>;
 // Strings and numbers (as their decimal text) are taken; any other value is reported and leaves the
 // member as it was, so a script's mistake never blanks the text.
 void ReadTextValue(lua_State* L, int index, std::string& field, const char* name) {
-  if (!lua_isstring(L, index)) {
+  size_t size = 0;
+  const char* text = LuaTextOf(L, index, &size);
+  if (!text) {
     WriteScriptLine(__FUNCTION__, "TextBillboard",
                     std::string("TextBillboard ") + name + ": a " + luaL_typename(L, index) +
                         " is no text, left unchanged");
     return;
   }
-  field = lua_tostring(L, index);
+  field = text;
 }
 
 void ReadText(GameObject* object, lua_State* L, int index) {

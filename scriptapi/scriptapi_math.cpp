@@ -10,7 +10,6 @@
 
 #include "arena/halfedgemesh.h"
 #include "scriptapi/scriptapi.h"
-#include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/scriptlog.h"
 #include "utils/quaternion.h"
 
@@ -124,9 +123,13 @@ int PolyhedraTransforms(lua_State* L) {
   const int kind = static_cast<int>(lua_tointeger(L, 1));
   const int subdivisions = argc == 2 ? static_cast<int>(lua_tointeger(L, 2)) : 0;
   // Each subdivision quadruples the corners, and the time and memory of building them.
-  size_t corners = SolidCorners(kind);
+  const size_t solid_corners = SolidCorners(kind);
+  size_t corners = solid_corners;
   for (int n = 0; n < subdivisions && corners <= kMaxSolidCorners; ++n) corners *= 4;
-  if (corners > kMaxSolidCorners) return ScriptTimeUp(L);
+  if (corners > kMaxSolidCorners) {
+    return luaL_error(L, "PolyhedraTransforms : a solid has at most %d corner frames, not %d x 4^%d",
+                      static_cast<int>(kMaxSolidCorners), static_cast<int>(solid_corners), subdivisions);
+  }
   // The frames are copied into Lua's memory before the tables are built: no vector may be alive
   // while a Lua call raises. The mesh throws for a face that is not a triangle; the registration
   // turns that into a Lua error.

@@ -16,6 +16,7 @@
 #include "glhelper/config/translation.h"
 #include "glhelper/config/vfs.h"
 #include "scriptapi/scriptapi.h"
+#include "scripting/limits/luaprotected.h"
 #include "scripting/lua/scriptlog.h"
 #include "settings/settings.h"
 
@@ -48,7 +49,8 @@ int PushValueAtPath(lua_State* L, gu::StyleManager& store) {
   if (!key) return 0;
   StrongPtr<gu::DataAbstract, true> value = store.GetValueAtPath(key);
   if (!value) return 0;
-  lua_pushstring(L, value->ToString().c_str());
+  const std::string text = value->ToString();
+  PushTextProtected(L, text.data(), text.size());
   return 1;
 }
 
@@ -124,7 +126,8 @@ int GlfwTime(lua_State* L) {
 int VFSTranslate(lua_State* L) {
   const char* path = lua_tostring(L, 1);
   if (!path) return 0;
-  lua_pushstring(L, GetVFS()->Translate(path).c_str());
+  const std::string real = GetVFS()->Translate(path);
+  PushTextProtected(L, real.data(), real.size());
   return 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include "scripting/limits/luaprotected.h"
+
 namespace {
 
 template <class T>
@@ -91,9 +93,11 @@ void ReadMemberValue(lua_State* L, int index, double& v) {
   v = lua_tonumber(L, index);
 }
 
-// A value with no text form (neither string nor number) reads as empty text.
+// A value with no text form (neither string nor number) reads as empty text. Read without converting
+// the value: a conversion allocates, which may raise.
 void ReadMemberValue(lua_State* L, int index, std::string& v) {
-  const char* text = lua_isstring(L, index) ? lua_tostring(L, index) : nullptr;
+  size_t size = 0;
+  const char* text = LuaTextOf(L, index, &size);
   v = text ? text : "";
 }
 

@@ -2,31 +2,48 @@
 // such a table.
 #include <lua.hpp>
 
+#include "scripting/limits/luaprotected.h"
 #include "scripting/lua/luamachine.h"
 #include "scripting/lua/scriptlog.h"
 #include "world/gameobject.h"
 
 namespace {
 
-// The key below the value at the stack top, as text. A number is converted on a copy, so lua_next
-// still sees the key it gave; keys of other kinds have no name and are refused.
-bool KeyName(lua_State* L, std::string& name) {
-  int type = lua_type(L, -2);
-  if (type == LUA_TSTRING) {
-    name = lua_tostring(L, -2);
-    return true;
-  }
-  if (type == LUA_TNUMBER) {
-    lua_pushvalue(L, -2);
-    name = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return true;
-  }
-  return false;
+// The key at the index as text, read without converting it (lua_next must see the key it gave, and a
+// conversion allocates); keys of other kinds have no name and are refused.
+bool KeyName(lua_State* L, int index, std::string& name) {
+  size_t size = 0;
+  const char* text = LuaTextOf(L, index, &size);
+  if (!text) return false;
+  name.assign(text, size);
+  return true;
+}
+
+// t[name] = the member's value; the pushes are made in a protected call (LuaRaised when they fail).
+void SetMember(lua_State* L, int t, const std::string& name, GameObject* object,
+               const DataMemberEntry& entry) {
+  lua_pushvalue(L, t);
+  LuaProtected(L, 1, 0, [&](lua_State* S) {
+    lua_pushlstring(S, name.data(), name.size());
+    entry.push(object, S);
+    lua_rawset(S, 1);
+  });
+}
+
+// The same with the key at the stack top, which stays.
+void StoreMember(lua_State* L, int t, GameObject* object, const DataMemberEntry& entry) {
+  lua_pushvalue(L, t);
+  lua_pushvalue(L, -2);
+  LuaProtected(L, 2, 0, [&](lua_State* S) {
+    lua_pushvalue(S, 2);
+    entry.push(object, S);
+    lua_rawset(S, 1);
+  });
 }
 
 }  // namespace
 
+// Reads only: no Lua call here raises.
 bool GameObjectFactoryAbstract::SetDataMembers(GameObject* object, LuaMachine* table) {
   lua_State* L = table->State();
   int t = lua_gettop(L);
@@ -34,7 +51,7 @@ bool GameObjectFactoryAbstract::SetDataMembers(GameObject* object, LuaMachine* t
   std::string name;
   lua_pushnil(L);
   while (lua_next(L, t) != 0) {
-    if (!KeyName(L, name)) {
+    if (!KeyName(L, -2, name)) {
       WriteScriptLine(__FUNCTION__, "data to object",
                       std::string("data to object: key of type ") + luaL_typename(L, -2) + " skipped");
       result = false;
@@ -50,47 +67,36 @@ bool GameObjectFactoryAbstract::SetDataMembers(GameObject* object, LuaMachine* t
   return result;
 }
 
+// The values are set under the keys as the walk finds them: a table may have its existing fields
+// changed while lua_next walks it.
 bool GameObjectFactoryAbstract::GetDataMembers(GameObject* object, LuaMachine* table) {
   lua_State* L = table->State();
-  int t = lua_gettop(L);
-  lua_pushstring(L, "get_all");
-  lua_rawget(L, t);
-  bool all = !lua_isnil(L, -1);
-  lua_pop(L, 1);
-  if (all) {
-    for (const auto& [name, entry] : members) {
-      lua_pushstring(L, name.c_str());
-      entry.push(object, L);
-      lua_rawset(L, t);
-    }
+  const int t = lua_gettop(L);
+  bool all = false;
+  if (table->GetField("get_all", all)) {
+    for (const auto& [member, entry] : members) SetMember(L, t, member, object, entry);
     return true;
   }
 
   bool result = true;
-  std::vector<std::string> names;
   std::string name;
   lua_pushnil(L);
   while (lua_next(L, t) != 0) {
-    if (KeyName(L, name)) {
-      names.push_back(name);
-    } else {
-      WriteScriptLine(__FUNCTION__, "data to lua",
-                      std::string("data to lua: key of type ") + luaL_typename(L, -2) + " skipped");
-      result = false;
-    }
     lua_pop(L, 1);
-  }
-  for (const std::string& n : names) {
-    auto it = members.find(n);
-    if (it == members.end()) {
+    if (!KeyName(L, -1, name)) {
       WriteScriptLine(__FUNCTION__, "data to lua",
-                      "data to lua: data member " + n + " does not exist in the object " + kind_name);
+                      std::string("data to lua: key of type ") + luaL_typename(L, -1) + " skipped");
       result = false;
       continue;
     }
-    lua_pushstring(L, n.c_str());
-    it->second.push(object, L);
-    lua_rawset(L, t);
+    auto it = members.find(name);
+    if (it == members.end()) {
+      WriteScriptLine(__FUNCTION__, "data to lua",
+                      "data to lua: data member " + name + " does not exist in the object " + kind_name);
+      result = false;
+      continue;
+    }
+    StoreMember(L, t, object, it->second);
   }
   return result;
 }

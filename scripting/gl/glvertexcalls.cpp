@@ -8,9 +8,13 @@
 #include "scripting/gl/glarrays.h"
 #include "scripting/gl/glcalls.h"
 #include "scripting/gl/gldisplaylists.h"
-#include "scripting/limits/timeandmemory.h"
 
 namespace {
+
+// The refusal of a call whose replay would do too much, before OpenGL starts it.
+int RefuseReplay(lua_State* L, const char* fn) {
+  return luaL_error(L, "gl.%s : a replay does at most %d units of work", fn, static_cast<int>(kMaxListWork));
+}
 
 // Points of the grid lines first to last; none when last comes first.
 int64_t MeshLine(GLint first, GLint last) {
@@ -66,7 +70,7 @@ int GlBegin(lua_State* L) {
 
 int GlCallList(lua_State* L) {
   GLuint list = GlUint(L, 1, "CallList");
-  if (GlListExecuting() && GlListWork(list) > kMaxListWork) return ScriptTimeUp(L);
+  if (GlListExecuting() && GlListWork(list) > kMaxListWork) return RefuseReplay(L, "CallList");
   GlListAddCall(list);
   glCallList(list);
   return 0;
@@ -74,7 +78,7 @@ int GlCallList(lua_State* L) {
 
 // A list recording a CallLists could not be priced: the base its names add to may change in a replay.
 int GlCallLists(lua_State* L) {
-  if (GlListRecorded()) return ScriptTimeUp(L);
+  if (GlListRecorded()) return luaL_error(L, "gl.CallLists : refused while a display list is recorded");
   GlArray lists = GlReadArray(L, 1, GlElement::kUint, GlStorage::kTemporary, "CallLists");
   GLint base = 0;
   glGetIntegerv(GL_LIST_BASE, &base);
@@ -85,7 +89,7 @@ int GlCallLists(lua_State* L) {
   }
   if (work > kMaxListWork) {
     GlFreeArray(lists, GlStorage::kTemporary);
-    return ScriptTimeUp(L);
+    return RefuseReplay(L, "CallLists");
   }
   glCallLists(static_cast<GLsizei>(lists.count()), GL_UNSIGNED_INT, lists.data);
   GlFreeArray(lists, GlStorage::kTemporary);

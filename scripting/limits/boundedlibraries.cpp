@@ -1,6 +1,7 @@
 // The bounded library functions: work priced before it starts; sort, insert and remove counted.
 #include "scripting/limits/boundedlibraries.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -74,9 +75,14 @@ size_t ConcatWork(lua_State* L) {
   return work;
 }
 
-// debug.traceback([thread,] [message [, level]]): each level below 0 writes one line.
+// The index of debug.traceback's level ([thread,] [message [, level]]).
+int TracebackLevelIndex(lua_State* L) {
+  return lua_type(L, 1) == LUA_TTHREAD ? 3 : 2;
+}
+
+// Each level below 0 writes one line.
 size_t TracebackWork(lua_State* L) {
-  int index = lua_type(L, 1) == LUA_TTHREAD ? 3 : 2;
+  const int index = TracebackLevelIndex(L);
   if (!lua_isnumber(L, index)) return 0;
   const int level = IntArgument(L, index);
   if (level >= 0) return 0;
@@ -86,12 +92,22 @@ size_t TracebackWork(lua_State* L) {
 const WorkOf kWork[] = {RepWork, FirstStringWork, FormatWork, DateWork, ConcatWork, TracebackWork};
 enum WorkKind { kRep, kFirstString, kFormat, kDate, kConcat, kTraceback };
 
+// The refusal of a call (its name in upvalue 3) whose work is too much, raised before it starts.
+int Refuse(lua_State* L, WorkKind kind) {
+  const char* name = lua_tostring(L, lua_upvalueindex(3));
+  if (kind == kTraceback) {
+    return luaL_error(L, "%s : a level is at least -%d, not %d", name, kMaxTracebackLines,
+                      IntArgument(L, TracebackLevelIndex(L)));
+  }
+  return luaL_error(L, "%s : a call does at most %d bytes of work", name, static_cast<int>(kMaxStringWork));
+}
+
 // The original C function (upvalue 1) when the work its arguments ask for (kind in upvalue 2) is
-// small enough. It runs in this call's frame, so its errors name the function and the script's line
-// as before, and its levels count from the same caller.
+// small enough, else its refusal. It runs in this call's frame, so its errors name the function and the
+// script's line as before, and its levels count from the same caller.
 int Checked(lua_State* L) {
-  WorkOf work = kWork[lua_tointeger(L, lua_upvalueindex(2))];
-  if (work(L) > kMaxStringWork) return ScriptTimeUp(L);
+  const auto kind = static_cast<WorkKind>(lua_tointeger(L, lua_upvalueindex(2)));
+  if (kWork[kind](L) > kMaxStringWork) return Refuse(L, kind);
   return lua_tocfunction(L, lua_upvalueindex(1))(L);
 }
 
@@ -274,21 +290,36 @@ int BoundedRemove(lua_State* L) {
   return 1;
 }
 
+// Lua 5.1's unpack with its range counted in 64 bits: the original counts it in an int, which overflows
+// for a range like -2^31 to 7999 and lets it write far past the stack.
+int BoundedUnpack(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const int64_t first = luaL_optint(L, 2, 1);
+  const int64_t last = luaL_opt(L, luaL_checkint, 3, luaL_getn(L, 1));
+  if (first > last) return 0;
+  const int64_t count = last - first + 1;
+  if (count >= INT_MAX || !lua_checkstack(L, static_cast<int>(count)))
+    return luaL_error(L, "too many results to unpack");
+  for (int64_t i = first; i <= last; ++i) lua_rawgeti(L, 1, static_cast<int>(i));
+  return static_cast<int>(count);
+}
+
 // Sets t[name] of the table at the stack top to f.
 void Replace(lua_State* L, const char* name, lua_CFunction f) {
   lua_pushcfunction(L, f);
   lua_setfield(L, -2, name);
 }
 
-// Puts Checked in front of t[name] of the table at the stack top, when it is a C function.
-void Check(lua_State* L, const char* name, WorkKind kind) {
+// Puts Checked in front of t[name] of the library table at the stack top, when it is a C function.
+void Check(lua_State* L, const char* library, const char* name, WorkKind kind) {
   lua_getfield(L, -1, name);
   if (!lua_iscfunction(L, -1)) {
     lua_pop(L, 1);
     return;
   }
   lua_pushinteger(L, kind);
-  lua_pushcclosure(L, Checked, 2);
+  lua_pushfstring(L, "%s.%s", library, name);
+  lua_pushcclosure(L, Checked, 3);
   lua_setfield(L, -2, name);
 }
 
@@ -303,6 +334,9 @@ bool PushLibrary(lua_State* L, const char* name) {
 }  // namespace
 
 void BoundLibraryCalls(lua_State* L) {
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  Replace(L, "unpack", BoundedUnpack);
+  lua_pop(L, 1);
   if (PushLibrary(L, "string")) {
     Replace(L, "find", BoundedFind);
     Replace(L, "match", BoundedMatch);
@@ -317,26 +351,26 @@ void BoundLibraryCalls(lua_State* L) {
       lua_setfield(L, -2, "gfind");
     }
     Replace(L, "gsub", BoundedGsub);
-    Check(L, "rep", kRep);
-    Check(L, "upper", kFirstString);
-    Check(L, "lower", kFirstString);
-    Check(L, "reverse", kFirstString);
-    Check(L, "format", kFormat);
+    Check(L, "string", "rep", kRep);
+    Check(L, "string", "upper", kFirstString);
+    Check(L, "string", "lower", kFirstString);
+    Check(L, "string", "reverse", kFirstString);
+    Check(L, "string", "format", kFormat);
     lua_pop(L, 1);
   }
   if (PushLibrary(L, "table")) {
     Replace(L, "sort", BoundedSort);
     Replace(L, "insert", BoundedInsert);
     Replace(L, "remove", BoundedRemove);
-    Check(L, "concat", kConcat);
+    Check(L, "table", "concat", kConcat);
     lua_pop(L, 1);
   }
   if (PushLibrary(L, "os")) {
-    Check(L, "date", kDate);
+    Check(L, "os", "date", kDate);
     lua_pop(L, 1);
   }
   if (PushLibrary(L, "debug")) {
-    Check(L, "traceback", kTraceback);
+    Check(L, "debug", "traceback", kTraceback);
     lua_pop(L, 1);
   }
 }

@@ -2,8 +2,10 @@
 // string.find, match, gmatch, gfind, gsub, table.sort, insert and remove count their steps and read the
 // clock; string.rep, upper, lower, reverse, format, os.date and table.concat refuse more than kMaxStringWork
 // bytes of work before they start (the sandbox's load and loadstring refuse more source than that);
-// debug.traceback refuses a level that would write more than kMaxTracebackLines lines. A refused call ends
-// with the time-limit error.
+// debug.traceback refuses a level that would write more than kMaxTracebackLines lines. A refused call raises
+// its refusal before it starts, an error a pcall catches: "string.rep : a call does at most 16777216 bytes
+// of work", "debug.traceback : a level is at least -65536, not -100000"; unpack refuses a range of more
+// values than Lua's C stack holds ("too many results to unpack", its range counted in 64 bits).
 #pragma once
 
 #include <cstddef>

@@ -49,7 +49,13 @@ int LoadResults(lua_State* L, int status) {
 
 int BudgetedLoad(lua_State* L, LoadJob load, void* job) {
   Parse parse{load, job, 0};
-  lua_pushcfunction(L, LuaGuarded<RunParse>);
+  // Made in a protected call: the program may call this between calls, with the script's memory full.
+  try {
+    LuaProtected(L, 0, 1, [](lua_State* S) { lua_pushcfunction(S, LuaGuarded<RunParse>); });
+  } catch (const LuaRaised& raised) {
+    PushLuaRaised(L);
+    return raised.status;
+  }
   lua_pushlightuserdata(L, &parse);
   int status = BudgetedPcall(L, 1, 1, 0);
   return status != 0 ? status : parse.status;

@@ -10,6 +10,8 @@
 
 #include "scripting/limits/boundedlibraries.h"
 #include "scripting/limits/boundedparse.h"
+#include "scripting/limits/luaguard.h"
+#include "scripting/limits/luaprotected.h"
 #include "scripting/limits/scriptfiles.h"
 #include "scripting/limits/timeandmemory.h"
 
@@ -57,9 +59,10 @@ void RemoveFromList(lua_State* L, const LuaCSearchers& searchers) {
   }
 }
 
-// loadstring as Lua 5.1 has it, refusing a precompiled chunk and more than kMaxStringWork bytes, its
-// source read by the parser in pieces under the time limit. Called from the script itself, its errors
-// name it and the script's line, and its parse nests as deep as the original's.
+// loadstring as Lua 5.1 has it, refusing a precompiled chunk and, before any work, more than
+// kMaxStringWork bytes (an error), its source read by the parser in pieces under the time limit. Called
+// from the script itself, its errors name it and the script's line, and its parse nests as deep as the
+// original's.
 int GuardedLoadString(lua_State* L) {
   size_t size = 0;
   const char* text = luaL_checklstring(L, 1, &size);
@@ -69,7 +72,10 @@ int GuardedLoadString(lua_State* L) {
     lua_pushstring(L, kBinaryRefused);
     return 2;
   }
-  if (size > kMaxStringWork) return ScriptTimeUp(L);
+  if (size > kMaxStringWork) {
+    return luaL_error(L, "loadstring : a chunk holds at most %d bytes, not %f",
+                      static_cast<int>(kMaxStringWork), static_cast<lua_Number>(size));
+  }
   return LoadResults(L, LoadScriptBuffer(L, text, size, name));
 }
 
@@ -80,9 +86,9 @@ struct ReaderPieces {
 };
 
 // The reader of load: calls the script's reader (argument 1) as Lua 5.1 does, and hands each piece to
-// the parser in parts under the time limit. A first piece that is binary is refused, and pieces of more
-// than kMaxStringWork bytes in all (a number counts as the text it becomes) end the call with the
-// time-limit error.
+// the parser in parts under the time limit. A first piece that is binary is refused, and so are pieces of
+// more than kMaxStringWork bytes in all (a number counts as the text it becomes): load gives nil and the
+// refusal, as for any error of its reader.
 const char* ReadScriptPiece(lua_State* L, void* data, size_t* size) {
   auto* pieces = static_cast<ReaderPieces*>(data);
   if (pieces->rest.size == 0) {
@@ -103,7 +109,8 @@ const char* ReadScriptPiece(lua_State* L, void* data, size_t* size) {
       lua_pushstring(L, kBinaryRefused);
       lua_error(L);
     }
-    if (piece > kMaxStringWork - pieces->read) ScriptTimeUp(L);
+    if (piece > kMaxStringWork - pieces->read)
+      luaL_error(L, "load : a chunk holds at most %d bytes", static_cast<int>(kMaxStringWork));
     pieces->read += piece;
   }
   return ReadParsePiece(L, &pieces->rest, size);
@@ -142,13 +149,19 @@ bool IsModuleName(const std::string& name) {
   });
 }
 
+// Pushes the text in a protected call: strings are live.
+void PushText(lua_State* L, const std::string& text) {
+  PushTextProtected(L, text.data(), text.size());
+}
+
 // Looks for the module along the searcher's own path (upvalue 1), whatever the scripts made of
 // package.path. Pushes the loaded chunk and gives true, or pushes the reason it was not found or could
-// not load and gives false; raises nothing, so that its strings are freed before the searcher raises.
+// not load and gives false. Its pushes are protected (LuaRaised when they fail), so that its strings
+// are freed before the searcher raises.
 bool FindLuaModule(lua_State* L, const char* name, bool* failed) {
   std::string module = name;
   if (!IsModuleName(module)) {
-    lua_pushfstring(L, "\n\tno module '%s': names are letters, digits, '_' and '-' joined by '.'", name);
+    PushText(L, "\n\tno module '" + module + "': names are letters, digits, '_' and '-' joined by '.'");
     return false;
   }
   std::replace(module.begin(), module.end(), '.', '/');
@@ -157,19 +170,21 @@ bool FindLuaModule(lua_State* L, const char* name, bool* failed) {
     file.replace(at, 1, module);
   }
   if (access(file.c_str(), F_OK) != 0) {
-    lua_pushfstring(L, "\n\tno file '%s'", file.c_str());
+    PushText(L, "\n\tno file '" + file + "'");
     return false;
   }
   if (LoadLuaSourceFile(L, file) == 0) return true;
   *failed = true;
-  std::string why =
-      "error loading module '" + std::string(name) + "' from file '" + file + "':\n\t" + lua_tostring(L, -1);
+  size_t size = 0;
+  const char* reason = LuaTextOf(L, -1, &size);
+  std::string why = "error loading module '" + std::string(name) + "' from file '" + file + "':\n\t" +
+                    std::string(reason ? reason : "", reason ? size : 0);
   lua_pop(L, 1);
-  lua_pushlstring(L, why.data(), why.size());
+  PushText(L, why);
   return false;
 }
 
-// The searcher of Lua modules below the data folder, refusing precompiled files.
+// The searcher of Lua modules below the data folder, refusing precompiled files (registered guarded).
 int LuaFileSearcher(lua_State* L) {
   bool failed = false;
   if (FindLuaModule(L, luaL_checkstring(L, 1), &failed) || !failed) return 1;
@@ -208,7 +223,7 @@ void RemoveFileAccess(lua_State* L, const LuaCSearchers& searchers, const std::s
   RemoveFromList(L, searchers);
   if (lua_istable(L, -1)) {
     lua_pushlstring(L, module_path.data(), module_path.size());
-    lua_pushcclosure(L, LuaFileSearcher, 1);
+    lua_pushcclosure(L, LuaGuarded<LuaFileSearcher>, 1);
     lua_rawseti(L, -2, 2);
   }
   lua_pop(L, 2);

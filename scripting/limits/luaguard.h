@@ -5,6 +5,8 @@
 #include <exception>
 #include <lua.hpp>
 
+#include "scripting/limits/luaprotected.h"
+
 namespace lua_guard_detail {
 
 constexpr size_t kMessageSize = 256;
@@ -16,17 +18,29 @@ inline void CopyMessage(char* to, const char* from) {
 
 }  // namespace lua_guard_detail
 
-// Runs F; an exception that leaves it becomes a Lua error with the exception's message. The error
-// is raised after the handler has ended, so no exception object is live when Lua unwinds.
-template <lua_CFunction F>
-int LuaGuarded(lua_State* L) {
+// Runs f; an exception that leaves it becomes a Lua error: LuaRaised the error its Lua work raised,
+// any other the exception's message. The error is raised after the handler has ended, so no C++ object
+// of f's work and no exception object is live when Lua unwinds.
+inline int GuardedCall(lua_State* L, lua_CFunction f) {
   char message[lua_guard_detail::kMessageSize];
+  bool raised = false;
   try {
-    return F(L);
+    return f(L);
+  } catch (const LuaRaised&) {
+    raised = true;
   } catch (const std::exception& e) {
     lua_guard_detail::CopyMessage(message, e.what());
   } catch (...) {
     lua_guard_detail::CopyMessage(message, "unknown C++ exception");
   }
+  if (raised) {
+    PushLuaRaised(L);
+    return lua_error(L);
+  }
   return luaL_error(L, "%s", message);
+}
+
+template <lua_CFunction F>
+int LuaGuarded(lua_State* L) {
+  return GuardedCall(L, F);
 }

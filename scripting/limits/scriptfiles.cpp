@@ -5,6 +5,7 @@
 
 #include "glhelper/config/vfs.h"
 #include "scripting/limits/boundedparse.h"
+#include "scripting/limits/luaprotected.h"
 #include "utils/regularfile.h"
 
 const char kBinaryRefused[] = "binary chunks are refused";
@@ -37,6 +38,6 @@ int LoadLuaSourceFile(lua_State* L, const std::string& path, ScriptOrigin origin
   std::string text;
   std::string why;
   int status = LoadText(L, path, origin, &text, &why);
-  if (status != 0 && !why.empty()) lua_pushlstring(L, why.data(), why.size());
+  if (status != 0 && !why.empty()) PushTextProtected(L, why.data(), why.size());
   return status;
 }

@@ -25,8 +25,6 @@ class WatchedCall {
   void End();
   // True once the call has used up its time; stays true until End.
   bool TimeUp() const { return (watch_.load(std::memory_order_relaxed) & kTimeUpBit) != 0; }
-  // Ends the call as if its time were up: for work refused before it starts.
-  void Expire() { watch_.fetch_or(kTimeUpBit, std::memory_order_relaxed); }
 
   double seconds() const { return seconds_; }
 

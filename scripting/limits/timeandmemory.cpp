@@ -97,11 +97,6 @@ void PushTimeout(lua_State* L, double seconds) {
   lua_pushstring(L, message);
 }
 
-int Timeout(lua_State* L, double seconds) {
-  PushTimeout(L, seconds);
-  return lua_error(L);
-}
-
 void Hook(lua_State* L, lua_Debug* event);
 
 // The hook at every instruction of the thread. Also in the watchdog's signal handler on the thread of
@@ -174,14 +169,6 @@ double LuaCallSeconds() {
 void CheckScriptTime(lua_State* L) {
   Budget* budget = BudgetOf(L);
   if (budget && TimeUp(budget)) RaiseTimeUp(L);
-}
-
-int ScriptTimeUp(lua_State* L) {
-  Budget* budget = BudgetOf(L);
-  if (!budget) return Timeout(L, kLuaCallSeconds);
-  if (budget->depth == 0) return Timeout(L, budget->call.seconds());
-  budget->call.Expire();
-  return RaiseTimeUp(L);
 }
 
 lua_State* NewBudgetedState(size_t memory_limit, double seconds) {

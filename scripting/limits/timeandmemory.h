@@ -3,7 +3,8 @@
 // state's memory stays under kLuaMemoryLimit (its allocator refuses more, which Lua raises as "not enough
 // memory"). The watchdog (scriptwatchdog.h) keeps the time and raises a flag; a count hook looks at the flag
 // every kHookInstructions Lua instructions, the allocator at every block, and C functions that loop over
-// script data look themselves (CheckScriptTime) or refuse work that could not end in time (ScriptTimeUp).
+// script data look themselves (CheckScriptTime); work that could not end in time is refused before it
+// starts by the function itself, with its own error.
 #pragma once
 
 #include <cstddef>
@@ -45,9 +46,6 @@ void RefundScriptMemory(void* account, size_t bytes);
 // which no pcall, xpcall, coroutine.resume or load keeps: it is raised again at the next instruction
 // until the outermost call returns, and it runs no message handler.
 void CheckScriptTime(lua_State* L);
-// Ends the running call with the time-limit error now: for work refused before it starts because
-// no call could finish it within the limit.
-int ScriptTimeUp(lua_State* L);
 
 // What a binding that makes native objects for scripts does at the end of every outermost call (ends
 // what a failed or stopped script left open) and when a state closes, first of all (frees what the

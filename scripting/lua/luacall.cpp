@@ -4,11 +4,13 @@
 #include <lua.hpp>
 
 #include "scripting/limits/luaguard.h"
+#include "scripting/limits/luaprotected.h"
+#include "scripting/limits/timeandmemory.h"
 
 namespace {
 
 // Stack: table, name, arguments. Looks the function up and calls it, returning all its results.
-int CallByName(lua_State* L) {
+int LookUpAndCall(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_gettable(L, 1);
   lua_replace(L, 1);
@@ -17,23 +19,33 @@ int CallByName(lua_State* L) {
   return lua_gettop(L);
 }
 
+// The function, the table, the name and the arguments.
+constexpr int kCallSlots = 3;
+
 }  // namespace
 
-void PushCallByName(lua_State* L, int table_index, const char* name, int argument_count) {
-  int top = lua_gettop(L);
-  bool pseudo = table_index <= LUA_REGISTRYINDEX;
+int CallByName(lua_State* L, int table_index, const char* name, int argument_count, LuaArgumentPusher push,
+               const void* data, int nresults) {
+  const int top = lua_gettop(L);
+  const bool pseudo = table_index <= LUA_REGISTRYINDEX;
   if (!pseudo && table_index < 0) table_index = top + table_index + 1;
-  lua_checkstack(L, 1 + kCallByNameSlots + argument_count);
-  lua_pushcfunction(L, LuaGuarded<CallByName>);
-  if (pseudo || (table_index >= 1 && table_index <= top)) {
+  // The table goes in as an argument: the protected call's own stack cannot reach the caller's.
+  if (!pseudo && table_index >= 1 && table_index <= top) {
     lua_pushvalue(L, table_index);
   } else {
-    lua_pushnil(L);  // no table there: the lookup fails as indexing nil
+    lua_pushnil(L);
   }
-  lua_pushstring(L, name);
-}
-
-const char* LuaErrorText(lua_State* L) {
-  const char* text = lua_tostring(L, -1);
-  return text ? text : "(error object is not a string)";
+  try {
+    LuaProtected(L, 1, kCallSlots + argument_count, [&](lua_State* S) {
+      luaL_checkstack(S, kCallSlots + argument_count, "too many arguments");
+      lua_pushcfunction(S, LuaGuarded<LookUpAndCall>);
+      lua_pushvalue(S, pseudo ? table_index : 1);
+      lua_pushstring(S, name);
+      push(S, data);
+    });
+  } catch (const LuaRaised& raised) {
+    PushLuaRaised(L);
+    return raised.status;
+  }
+  return BudgetedPcall(L, kCallSlots - 1 + argument_count, nresults, 0, name);
 }

@@ -3,11 +3,14 @@
 
 struct lua_State;
 
-// Pushes what a call of table[name] needs; push the arguments after it, then
-// lua_pcall(L, kCallByNameSlots + argument count, ...). The lookup runs inside the protected call
-// (metamethods of the table apply), so an error there is reported like any error of the call.
-constexpr int kCallByNameSlots = 2;
-void PushCallByName(lua_State* L, int table_index, const char* name, int argument_count);
+// Pushes a call's arguments (data is the caller's).
+using LuaArgumentPusher = void (*)(lua_State* L, const void* data);
 
-// The error message at the stack top; an error value that is not a string has a fixed text.
-const char* LuaErrorText(lua_State* L);
+// Calls table[name] under the time limit (BudgetedPcall, naming the call after the function) with the
+// argument_count values push pushes; returns Lua's status, with nresults results or the error at the
+// stack top. What the call needs is pushed in a protected call of its own, so that a state whose memory
+// is full fails the call with the memory error rather than raising outside any protected call; the
+// lookup runs inside the call (metamethods of the table apply), so an error there is reported like any
+// error of the call. A table index that holds no table makes the lookup fail as indexing nil.
+int CallByName(lua_State* L, int table_index, const char* name, int argument_count, LuaArgumentPusher push,
+               const void* data, int nresults);

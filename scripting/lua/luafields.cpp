@@ -1,6 +1,7 @@
 // Field access of LuaMachine on the table at the stack top.
 #include <lua.hpp>
 
+#include "scripting/limits/luaprotected.h"
 #include "scripting/lua/luamachine.h"
 #include "scripting/lua/luastackhelpers.h"
 #include "scripting/lua/luatablescope.h"
@@ -23,22 +24,30 @@ bool TopIsTable(lua_State* L) {
   return lua_gettop(L) >= 1 && lua_istable(L, -1);
 }
 
-// Pushes t[key], raw; false (nothing pushed) when the stack top holds no table.
+// Pushes t[key] of the table at the stack top, raw; false (nothing pushed) when the top holds no
+// table. The key is made in a protected call: LuaRaised when that fails.
 template <class K>
 bool PushField(lua_State* L, const K& key) {
   if (!TopIsTable(L)) return false;
-  lua_checkstack(L, 2);
-  PushKey(L, key);
-  lua_rawget(L, -2);
+  lua_pushvalue(L, -1);
+  LuaProtected(L, 1, 1, [&key](lua_State* S) {
+    PushKey(S, key);
+    lua_rawget(S, 1);
+  });
   return true;
 }
 
-// Stores the value at the stack top as t[key] of the table below it, raw, and pops the value.
-template <class K>
-void StoreField(lua_State* L, const K& key) {
-  PushKey(L, key);
-  lua_insert(L, -2);
-  lua_rawset(L, -3);
+// Sets t[key] of the table at the stack top to what push_value pushes, raw, in a protected call:
+// LuaRaised when that fails. Nothing happens when the top holds no table.
+template <class K, class PushValue>
+void StoreField(lua_State* L, const K& key, const PushValue& push_value) {
+  if (!TopIsTable(L)) return;
+  lua_pushvalue(L, -1);
+  LuaProtected(L, 1, 0, [&](lua_State* S) {
+    PushKey(S, key);
+    push_value(S);
+    lua_rawset(S, 1);
+  });
 }
 
 bool Convert(lua_State* L, bool& out) {
@@ -70,55 +79,39 @@ void WriteNumbersTo(LuaMachine& machine, const std::string& name, const T* value
   LuaTableScope scope(machine, name, true);
   if (scope.Missing()) return;
   lua_State* L = machine.State();
-  lua_checkstack(L, 1);
-  for (int i = 0; i < count; ++i) {
-    lua_pushnumber(L, values[i]);
-    lua_rawseti(L, -2, i + 1);
-  }
+  lua_pushvalue(L, -1);
+  LuaProtected(L, 1, 0, [&](lua_State* S) {
+    for (int i = 0; i < count; ++i) {
+      lua_pushnumber(S, values[i]);
+      lua_rawseti(S, 1, i + 1);
+    }
+  });
 }
 
 }  // namespace
 
 void LuaMachine::SetField(int key, bool value) {
-  if (!TopIsTable(L_)) return;
-  lua_checkstack(L_, 2);
-  lua_pushboolean(L_, value);
-  StoreField(L_, key);
+  StoreField(L_, key, [&value](lua_State* S) { lua_pushboolean(S, value); });
 }
 
 void LuaMachine::SetField(int key, double value) {
-  if (!TopIsTable(L_)) return;
-  lua_checkstack(L_, 2);
-  lua_pushnumber(L_, value);
-  StoreField(L_, key);
+  StoreField(L_, key, [&value](lua_State* S) { lua_pushnumber(S, value); });
 }
 
 void LuaMachine::SetField(int key, const std::string& value) {
-  if (!TopIsTable(L_)) return;
-  lua_checkstack(L_, 2);
-  lua_pushlstring(L_, value.data(), value.size());
-  StoreField(L_, key);
+  StoreField(L_, key, [&value](lua_State* S) { lua_pushlstring(S, value.data(), value.size()); });
 }
 
 void LuaMachine::SetField(const std::string& name, bool value) {
-  if (!TopIsTable(L_)) return;
-  lua_checkstack(L_, 2);
-  lua_pushboolean(L_, value);
-  StoreField(L_, name);
+  StoreField(L_, name, [&value](lua_State* S) { lua_pushboolean(S, value); });
 }
 
 void LuaMachine::SetField(const std::string& name, double value) {
-  if (!TopIsTable(L_)) return;
-  lua_checkstack(L_, 2);
-  lua_pushnumber(L_, value);
-  StoreField(L_, name);
+  StoreField(L_, name, [&value](lua_State* S) { lua_pushnumber(S, value); });
 }
 
 void LuaMachine::SetField(const char* name, const char* value) {
-  if (!TopIsTable(L_)) return;
-  lua_checkstack(L_, 2);
-  lua_pushstring(L_, value);
-  StoreField(L_, name);
+  StoreField(L_, name, [&value](lua_State* S) { lua_pushstring(S, value); });
 }
 
 template <class K, class T>

@@ -3,24 +3,23 @@
 
 #include <lua.hpp>
 
-#include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/luacall.h"
 #include "scripting/lua/scriptlog.h"
 
-LuaFunctionCaller::LuaFunctionCaller(lua_State* L, const std::string& name)
-    : L_(L), saved_top_(lua_gettop(L)), name_(name) {
-  PushCallByName(L_, -1, name_.c_str(), 0);
-}
+LuaFunctionCaller::LuaFunctionCaller(lua_State* L, const std::string& name) : L_(L), name_(name) {}
 
 LuaFunctionCaller& LuaFunctionCaller::operator<<(double value) {
-  lua_checkstack(L_, 1);
-  lua_pushnumber(L_, value);
-  ++argument_count_;
+  arguments_.push_back(value);
   return *this;
 }
 
 LuaFunctionCaller::~LuaFunctionCaller() {
-  int status = BudgetedPcall(L_, kCallByNameSlots + argument_count_, 0, 0, name_.c_str());
+  const int top = lua_gettop(L_);
+  const auto push = [](lua_State* L, const void* data) {
+    for (double value : *static_cast<const std::vector<double>*>(data)) lua_pushnumber(L, value);
+  };
+  const int status =
+      CallByName(L_, -1, name_.c_str(), static_cast<int>(arguments_.size()), push, &arguments_, 0);
   if (status != 0) LogScriptError(__FUNCTION__, status, "running", "lua function '" + name_ + "'", L_);
-  lua_settop(L_, saved_top_);
+  lua_settop(L_, top);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct lua_State;
 
@@ -18,7 +19,6 @@ class LuaFunctionCaller {
 
  private:
   lua_State* L_;
-  int argument_count_ = 0;
-  int saved_top_;
+  std::vector<double> arguments_;
   std::string name_;
 };

@@ -9,6 +9,7 @@
 #include "scripting/limits/boundedlibraries.h"
 #include "scripting/limits/boundedparse.h"
 #include "scripting/limits/fileaccess.h"
+#include "scripting/limits/luaprotected.h"
 #include "scripting/limits/scriptfiles.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/installedscriptapi.h"
@@ -100,6 +101,7 @@ void LuaMachine::Build() {
   script_ran_ = false;
   reported_.clear();
   L_ = NewBudgetedState(kLuaMemoryLimit, LuaCallSeconds());
+  OpenLuaProtected(L_);
   luaL_openlibs(L_);
   lua_register(L_, "print", ScriptPrint);
   BoundLibraryCalls(L_);
@@ -166,10 +168,10 @@ bool LuaMachine::DoString(const std::string& code, const std::string& name) {
 }
 
 int LuaMachine::CallByName(int table_index, const std::string& name, std::initializer_list<LuaArg> args) {
-  int count = static_cast<int>(args.size());
-  PushCallByName(L_, table_index, name.c_str(), count);
-  for (const LuaArg& a : args) a.Push(L_);
-  return BudgetedPcall(L_, kCallByNameSlots + count, LUA_MULTRET, 0, name.c_str());
+  const auto push = [](lua_State* L, const void* data) {
+    for (const LuaArg& a : *static_cast<const std::initializer_list<LuaArg>*>(data)) a.Push(L);
+  };
+  return ::CallByName(L_, table_index, name.c_str(), static_cast<int>(args.size()), push, &args, LUA_MULTRET);
 }
 
 bool LuaMachine::ReportedInBrokenGlobals(const std::string& name) {

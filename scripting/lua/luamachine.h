@@ -79,7 +79,8 @@ class LuaMachine {
   LuaStackStream Call(const std::string& name, std::initializer_list<LuaArg> args);
 
   // Field access on the table at the stack top, all raw; the stack is left as it was. With no
-  // table at the top, setters do nothing and getters find nothing.
+  // table at the top, setters do nothing and getters find nothing. The Lua work is done in protected
+  // calls (LuaProtected): when it raises (no memory), LuaRaised is thrown with the stack as it was.
   void SetField(int key, bool value);
   void SetField(int key, double value);
   void SetField(int key, const std::string& value);

@@ -4,6 +4,8 @@
 #include <climits>
 #include <lua.hpp>
 
+#include "scripting/limits/luaprotected.h"
+
 int LuaNumberToInt(double v) {
   if (v != v) return 0;
   if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
@@ -12,12 +14,12 @@ int LuaNumberToInt(double v) {
 }
 
 bool LuaToText(lua_State* L, int index, std::string& out) {
-  if (!lua_isstring(L, index)) {
+  size_t len = 0;
+  const char* s = LuaTextOf(L, index, &len);
+  if (!s) {
     out.clear();
     return false;
   }
-  size_t len = 0;
-  const char* s = lua_tolstring(L, index, &len);
   out.assign(s, len);
   return true;
 }

@@ -7,8 +7,8 @@ struct lua_State;
 
 // The number truncated toward zero, saturated at the int range; NaN gives 0.
 int LuaNumberToInt(double v);
-// The value at the index as text: a string, or a number in Lua's format. Any other value gives an
-// empty text and false.
+// The value at the index as text: a string, or a number in Lua's format (the value is not converted:
+// no allocation in the state). Any other value gives an empty text and false.
 bool LuaToText(lua_State* L, int index, std::string& out);
 
 // Entries 1 to 3 of the table at the index (a negative index counts from the top), raw-read as

@@ -3,57 +3,51 @@
 
 #include <lua.hpp>
 
+#include "scripting/limits/luaprotected.h"
 #include "scripting/lua/luamachine.h"
 
 LuaTableScope::LuaTableScope(LuaMachine& machine, const std::string& name, bool create) : machine_(machine) {
-  lua_State* L = machine_.State();
   if (name.empty()) {
-    lua_checkstack(L, 1);
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_pushvalue(machine_.State(), LUA_GLOBALSINDEX);
     return;
   }
-  lua_checkstack(L, 2);
-  lua_pushstring(L, name.c_str());
-  Open(create);
+  Open(create, [&name](lua_State* L) { lua_pushlstring(L, name.data(), name.size()); });
 }
 
 LuaTableScope::LuaTableScope(LuaMachine& machine, int key, bool create) : machine_(machine) {
-  lua_State* L = machine_.State();
-  lua_checkstack(L, 2);
-  lua_pushinteger(L, key);
-  Open(create);
+  Open(create, [key](lua_State* L) { lua_pushinteger(L, key); });
 }
 
-void LuaTableScope::Open(bool create) {
+template <class PushKey>
+void LuaTableScope::Open(bool create, const PushKey& push_key) {
   lua_State* L = machine_.State();
   // A parent that is not a table has no fields: a raw read of it would be undefined.
-  if (lua_gettop(L) < 2 || !lua_istable(L, -2)) {
-    lua_pop(L, 1);
+  if (lua_gettop(L) < 1 || !lua_istable(L, -1)) {
     missing_ = true;
     return;
   }
+  bool made = false;
   lua_pushvalue(L, -1);
-  lua_rawget(L, -3);
-  if (lua_istable(L, -1)) {
-    lua_remove(L, -2);
-    return;
-  }
-  lua_pop(L, 1);
-  if (create) {
-    lua_newtable(L);
-    created_ = true;
-  } else {
+  LuaProtected(L, 1, 1, [&](lua_State* S) {
+    push_key(S);
+    lua_rawget(S, 1);
+    if (lua_istable(S, -1) || !create) return;
+    lua_pop(S, 1);
+    push_key(S);
+    lua_newtable(S);
+    lua_pushvalue(S, -1);
+    lua_insert(S, -3);
+    lua_rawset(S, 1);
+    made = true;
+  });
+  if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     missing_ = true;
+    return;
   }
+  created_ = made;
 }
 
 LuaTableScope::~LuaTableScope() {
-  lua_State* L = machine_.State();
-  if (missing_) return;
-  if (created_) {
-    lua_rawset(L, -3);
-  } else {
-    lua_pop(L, 1);
-  }
+  if (!missing_) lua_pop(machine_.State(), 1);
 }

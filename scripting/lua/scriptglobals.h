@@ -1,5 +1,7 @@
 // The script globals the program writes or reads.
-// controller, game_paused, audio_visualizer_in and audio_visualizer_out.
+// controller, game_paused, audio_visualizer_in and audio_visualizer_out. Each access does its Lua work in
+// protected calls: when that fails (the script filled its memory), the error is logged and the access
+// skipped (a read gives its defaults).
 #pragma once
 
 #include "utils/vec.h"

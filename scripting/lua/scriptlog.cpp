@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "scripting/lua/luacall.h"
+#include "scripting/limits/luaprotected.h"
 #include "utils/log.h"
 
 namespace {
@@ -102,13 +102,29 @@ void WriteScriptLine(const char* function, const std::string& source, const std:
   }
 }
 
+namespace {
+
+void LogErrorText(const char* function, int status, const char* verb, const std::string& source,
+                  const char* text, size_t size) {
+  const std::string message = text ? CutScriptText(text, size) : "(error object is not a string)";
+  WriteScriptLine(function, source,
+                  "Error " + std::to_string(status) + " " + verb + " " + source + " : " + message);
+}
+
+}  // namespace
+
 void LogScriptError(const char* function, int status, const char* verb, const std::string& source,
                     lua_State* L) {
   size_t size = 0;
-  const char* text = lua_tolstring(L, -1, &size);
-  const std::string message = text ? CutScriptText(text, size) : LuaErrorText(L);
-  WriteScriptLine(function, source,
-                  "Error " + std::to_string(status) + " " + verb + " " + source + " : " + message);
+  const char* text = LuaTextOf(L, -1, &size);
+  LogErrorText(function, status, verb, source, text, size);
+}
+
+void LogLuaRaised(const char* function, const LuaRaised& raised, const char* verb, const std::string& source,
+                  lua_State* L) {
+  size_t size = 0;
+  const char* text = LuaRaisedText(L, &size);
+  LogErrorText(function, raised.status, verb, source, text, size);
 }
 
 int PrintScriptLine(lua_State* L, const char* source) {

@@ -10,6 +10,7 @@
 #include <string>
 
 struct lua_State;
+struct LuaRaised;
 
 constexpr size_t kScriptLogTextBytes = 4096;
 constexpr int kScriptLogBurstLines = 20;
@@ -30,8 +31,12 @@ void WriteScriptLine(const char* function, const std::string& source, const std:
 
 // "Error <status> <verb> <source> : <message>" for the error at the stack top of L, written by
 // WriteScriptLine with the message cut: the line the program logs for a script's failed load or call.
+// The value is read without converting it: logging allocates nothing in the state.
 void LogScriptError(const char* function, int status, const char* verb, const std::string& source,
                     lua_State* L);
+// The same line for the error of Lua work the program did in a protected call (LuaProtected).
+void LogLuaRaised(const char* function, const LuaRaised& raised, const char* verb, const std::string& source,
+                  lua_State* L);
 
 // print's work as one plain line of the source: the arguments through tostring, joined by tabs, cut
 // as CutScriptText; Lua errors as print's. Read before any C++ object is made.

@@ -2,22 +2,12 @@
 #include "scripting/packages/classlock.h"
 
 #include <cstring>
-#include <exception>
 #include <string>
 
 #include "scripting/limits/luaguard.h"
 
 int Guarded(lua_State* L) {
-  lua_CFunction f = lua_tocfunction(L, lua_upvalueindex(1));
-  char message[lua_guard_detail::kMessageSize];
-  try {
-    return f(L);
-  } catch (const std::exception& e) {
-    lua_guard_detail::CopyMessage(message, e.what());
-  } catch (...) {
-    lua_guard_detail::CopyMessage(message, "unknown C++ exception");
-  }
-  return luaL_error(L, "%s", message);
+  return GuardedCall(L, lua_tocfunction(L, lua_upvalueindex(1)));
 }
 
 void Guard(lua_State* L, const char* key, const luaL_Reg* calls) {

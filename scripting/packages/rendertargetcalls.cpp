@@ -8,10 +8,14 @@
 #include "glhelper/gl/texture.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/packages/classlock.h"
+#include "scripting/packages/madenative.h"
 #include "scripting/packages/rendertargetcost.h"
 #include "scripting/packages/scriptframebuffers.h"
 
 namespace {
+
+// What tolua's constructor made in the running call (NoteMadeNative), until the call ends.
+void* made = nullptr;
 
 // The render target at index 1; null for anything else.
 TextureFramebuffer* Framebuffer(lua_State* L) {
@@ -36,13 +40,21 @@ void PushBody(lua_State* L, lua_CFunction body, const size_t* charged) {
 // Runs the body at the stack top in protected mode over the arguments below it. When anything raises
 // in it (tolua's argument check among them), the charge is given back and the error raised again as
 // the call itself would have raised it: the time-limit error as it is, a message with the caller's
-// position, which a message made a call level deeper lacks.
-int CallBody(lua_State* L, size_t charged) {
+// position, which a message made a call level deeper lacks. The script's heap and the charge share
+// one limit: a heap too full for the body's objects is the same refusal as a charge too large (its
+// message made in the room the charge gave back).
+int CallBody(lua_State* L, size_t charged, const char* fn) {
   lua_insert(L, 1);
+  NoteMadeNative(nullptr);
   const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  auto* lost = static_cast<TextureFramebuffer*>(made);
+  NoteMadeNative(nullptr);
   if (status == 0) return lua_gettop(L);
+  // A render target made but not handed over (its box could not be made, or not kept) is nobody's.
+  if (lost) DropLostFramebuffer(L, lost);
   RefundScriptMemory(ScriptMemoryAccount(L), charged);
   CheckScriptTime(L);
+  if (status == LUA_ERRMEM) return luaL_error(L, "%s : memory limit exceeded", fn);
   if (status == LUA_ERRRUN && lua_type(L, -1) == LUA_TSTRING) {
     luaL_where(L, 1);
     lua_insert(L, -2);
@@ -96,14 +108,14 @@ int GuardedNew(lua_State* L) {
   size_t bytes = 0;
   PushBody(L, NewTrackedBody, &bytes);
   bytes = ChargeTarget(L, "TextureFramebuffer:new");
-  return CallBody(L, bytes);
+  return CallBody(L, bytes, "TextureFramebuffer:new");
 }
 
 int GuardedNewLocal(lua_State* L) {
   size_t bytes = 0;
   PushBody(L, NewLocalBody, &bytes);
   bytes = ChargeTarget(L, "TextureFramebuffer:new_local");
-  return CallBody(L, bytes);
+  return CallBody(L, bytes, "TextureFramebuffer:new_local");
 }
 
 int GuardedResize(lua_State* L) {
@@ -111,7 +123,7 @@ int GuardedResize(lua_State* L) {
   size_t bytes = 0;
   PushBody(L, ResizeBody, &bytes);
   bytes = ChargeTarget(L, "TextureFramebuffer:Resize");
-  return CallBody(L, bytes);
+  return CallBody(L, bytes, "TextureFramebuffer:Resize");
 }
 
 int GuardedSaveImage(lua_State* L) {
@@ -121,7 +133,7 @@ int GuardedSaveImage(lua_State* L) {
   PushBody(L, SaveImageBody, &bytes);
   bytes =
       ChargeWrittenImage(L, target->width, target->height, kSavedPixelBytes, "TextureFramebuffer:SaveImage");
-  return CallBody(L, bytes);
+  return CallBody(L, bytes, "TextureFramebuffer:SaveImage");
 }
 
 // tolua's collector of a `new_local` render target.
@@ -140,6 +152,10 @@ int GuardedDelete(lua_State* L) {
 }
 
 }  // namespace
+
+void NoteMadeNative(void* object) {
+  made = object;
+}
 
 const luaL_Reg kRenderTargetCalls[] = {
     {"new", GuardedNew},

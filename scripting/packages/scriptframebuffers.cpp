@@ -84,6 +84,12 @@ void ForgetScriptFramebuffer(lua_State* L, int index, void* native) {
   Empty(L, index, native);
 }
 
+void DropLostFramebuffer(lua_State* L, TextureFramebuffer* target) {
+  if (CollectorOwns(L, target)) return;
+  RemoveEntry(L, LUA_REGISTRYINDEX, kTracked, target);
+  delete target;
+}
+
 void FreeScriptFramebuffers(lua_State* L) {
   lua_getfield(L, LUA_REGISTRYINDEX, kTracked);
   if (!lua_istable(L, -1)) {

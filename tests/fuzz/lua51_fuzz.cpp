@@ -1,8 +1,9 @@
 // Fuzz target of the program's string.find, match, gmatch, gsub and table.sort against Lua 5.1's own:
 // the input chooses one call (patterns and subjects from pieces that reach every rule of the matcher,
-// replacements as strings, tables and functions, counts, arrays and comparators strict and not), which
-// runs in a plain state and in a level's state; any difference in results, error texts or comparator
-// calls stops the run. Every 2^20 cases it writes how many ran, all without a difference.
+// replacements as strings, tables and functions, counts, arrays and comparators strict and not, or a
+// stock function a level reaches with extreme numbers), which runs in a plain state and in a level's
+// state; any difference in results, error texts or comparator calls stops the run, and so does a crash
+// of either. Every 2^20 cases it writes how many ran, all without a difference.
 // Input: bytes read one at a time as choices, 0 once they run out.
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_expect.h"
+#include "tests/scripting/lua51_extremes.h"
 #include "tests/scripting/lua51_pair.h"
 
 namespace {
@@ -18,8 +20,8 @@ class Choices {
  public:
   Choices(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   size_t Pick(size_t count) { return (at_ < size_ ? data_[at_++] : 0) % count; }
-  template <size_t N>
-  const char* Of(const char* const (&options)[N]) {
+  template <class T, size_t N>
+  const T& Of(const T (&options)[N]) {
     return options[Pick(N)];
   }
 
@@ -128,9 +130,20 @@ std::string Sort(Choices& in) {
   return "local t = " + array + "} return sorted(t, " + in.Of(kComparators) + ")";
 }
 
+// A stock function with extreme numbers (or plain ones: some of those are extreme for it), where Lua
+// 5.1 finishes at once.
+std::string Extreme(Choices& in) {
+  const lua51::ExtremeCall& call = in.Of(lua51::kExtremeCalls);
+  const lua51::ExtremeNumber* numbers[4];
+  const size_t slots = lua51::ExtremeSlots(call);
+  for (size_t i = 0; i < slots && i < 4; ++i) numbers[i] = &in.Of(lua51::kExtremeNumbers);
+  if (!lua51::ExtremeAllowed(call, numbers, slots)) return "return";
+  return lua51::ExtremeCode(call, numbers, slots);
+}
+
 // The Lua code of the case the input chooses.
 std::string Case(Choices& in) {
-  switch (in.Pick(4)) {
+  switch (in.Pick(5)) {
     case 0: {
       std::string call = in.Pick(2) ? "string.find(" : "string.match(";
       std::string args = Subject(in) + ", " + Pattern(in);
@@ -146,8 +159,10 @@ std::string Case(Choices& in) {
       if (in.Pick(2)) args += std::string(", ") + in.Of(kCounts);
       return "return string.gsub(" + args + ")";
     }
-    default:
+    case 3:
       return Sort(in);
+    default:
+      return Extreme(in);
   }
 }
 

@@ -42,6 +42,7 @@ struct Attack {
   const char* name;
   const char* setup;  // run first, in a call of its own
   const char* attack;
+  const char* error = kCallTimeUp;
 };
 
 TEST_F(HostileCallsTest, WorkFollowingAnArgumentEndsAtTheLimit) {
@@ -52,7 +53,8 @@ TEST_F(HostileCallsTest, WorkFollowingAnArgumentEndsAtTheLimit) {
       {"insert into a sparse border", kSparse, "table.insert(sparse, 1, 0)"},
       {"remove from a sparse border", kSparse, "table.remove(sparse, 1)"},
       {"insert caught by pcall", kSparse, "while true do pcall(table.insert, sparse, 1, 0) end"},
-      {"rep of an empty string", "", "string.rep('', 2^31 - 1)"},
+      {"rep of an empty string", "", "string.rep('', 2^31 - 1)",
+       "[string \"hostile\"]:1: string.rep : a call does at most 16777216 bytes of work"},
   };
   for (const Attack& a : attacks) {
     SCOPED_TRACE(a.name);
@@ -60,7 +62,7 @@ TEST_F(HostileCallsTest, WorkFollowingAnArgumentEndsAtTheLimit) {
       testsupport::CaptureStreams quiet;
       ASSERT_TRUE(lua->DoString(a.setup, "setup")) << quiet.Out();
     }
-    EXPECT_EQ(hostile::HostLog(*lua, a.attack, "hostile"), hostile::ErrorLine("hostile", kCallTimeUp));
+    EXPECT_EQ(hostile::HostLog(*lua, a.attack, "hostile"), hostile::ErrorLine("hostile", a.error));
     hostile::ExpectHostGoesOn(*lua);
   }
 }

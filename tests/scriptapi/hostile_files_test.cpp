@@ -18,6 +18,7 @@
 #include "glhelper/config/stylemanager.h"
 #include "scripting/gl/gldisplaylists.h"
 #include "scripting/gl/gltexturememory.h"
+#include "scripting/limits/timeandmemory.h"
 #include "scripting/packages/rendertargetcost.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scriptapi/hostile_host.h"
@@ -349,6 +350,53 @@ TEST_F(HostileFilesTest, ListsAScriptDeletedAreNotDeletedAgainAtTheClose) {
   EXPECT_FALSE(glIsList(part + 7));
   glDeleteLists(whole + 1, 1);
   glDeleteLists(part + 4, 1);
+}
+
+// Fills the state's memory to the byte but for the bytes in upvalue 2; upvalue 1 holds the total.
+int FillLeaving(lua_State* L) {
+  auto* filled = static_cast<size_t*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const auto room = static_cast<size_t>(lua_tointeger(L, lua_upvalueindex(2)));
+  for (size_t bytes = kLuaMemoryLimit; bytes > 0; bytes >>= 1) {
+    while (ChargeScriptMemory(L, bytes)) *filled += bytes;
+  }
+  RefundScriptMemory(ScriptMemoryAccount(L), room);
+  *filled -= room;
+  return 0;
+}
+
+// A render target whose charge fits but whose box does not (the heap full but for the charge and a few
+// bytes, found by trying): the target its constructor made is deleted as the call fails with the
+// refusal, not lost with its GL objects.
+TEST_F(HostileFilesTest, ARenderTargetTheScriptNeverGotIsDeleted) {
+  ASSERT_EQ(
+      Run("ok, e = 0, 0 function attack() fill() ok, e = pcall(TextureFramebuffer.new, TextureFramebuffer, "
+          "0, 0) end"),
+      "");
+  bool reached = false;
+  for (size_t slack = 0; slack <= 256 && !reached; slack += 8) {
+    size_t filled = 0;
+    lua_pushlightuserdata(L, &filled);
+    lua_pushinteger(L, static_cast<lua_Integer>(kScriptImageBytes + slack));
+    lua_pushcclosure(L, FillLeaving, 2);
+    lua_setglobal(L, "fill");
+    std::string log;
+    {
+      testsupport::CaptureStreams cap;
+      lua->CallGlobal("attack");
+      log = cap.Out();
+    }
+    RefundScriptMemory(ScriptMemoryAccount(L), filled);
+    const bool made = log.find("TextureFramebuffer::TextureFramebuffer\n") != std::string::npos;
+    if (Eval("ok") == "true") {
+      ASSERT_EQ(Run("e:delete()"), "");
+    }
+    if (!made || Eval("ok") == "true") continue;
+    reached = true;
+    EXPECT_NE(log.find("TextureFramebuffer::~TextureFramebuffer()"), std::string::npos) << log;
+    EXPECT_EQ(Eval("e"), "TextureFramebuffer:new : memory limit exceeded");
+  }
+  EXPECT_TRUE(reached);
+  hostile::ExpectHostGoesOn(*lua);
 }
 
 // Settings a script keeps are bounded in number, depth and size; whatever it was refused, the settings

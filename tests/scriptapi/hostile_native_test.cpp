@@ -316,6 +316,9 @@ std::vector<std::string> ConstantPhrases() {
       "pass " + Bytes(kMaxStringWork) + " (counted",
       "C stack of " + Grouped(LUAI_MAXCSTACK) + " values",
       "below -" + Grouped(kMaxTracebackLines),
+      "a level is at least -" + Plain(kMaxTracebackLines) + ", not L",
+      "a call does at most " + Plain(kMaxStringWork) + " bytes of work",
+      "a chunk holds at most " + Plain(kMaxStringWork) + " bytes",
       "plus " + Plain(kDateConversionBytes) + " bytes for each `%`",
       "plus " + Plain(kFormatConversionBytes) + " bytes",
       "(a number counts " + Plain(kNumberTextBytes) + ")",
@@ -329,11 +332,13 @@ std::vector<std::string> ConstantPhrases() {
       "one unit per " + Plain(kPixelsPerUnit) + ",",
       "one per " + Plain(kPixelsPerUnit) + " pixels",
       "pass " + Grouped(kMaxListWork) + " units (`kMaxListWork`)",
+      "a replay does at most " + Plain(kMaxListWork) + " units of work",
       "(" + Plain(kMaxNesting) + " deep",
       "(" + Plain(kGlListNumberBytes) + " a number)",
       Power(kMaxMeshPoints) + " points (`kMaxMeshPoints`)",
       "at most " + Power(kMaxHitBuffer) + " entries",
       "at most " + Grouped(scriptapi::kMaxSolidCorners) + " corner frames",
+      "at most " + Plain(scriptapi::kMaxSolidCorners) + " corner frames, not C x 4^S",
       "at most " + Grouped(static_cast<uint64_t>(kMaxScriptImagePixels)) + " pixels",
       "at most " + Plain(kMaxScriptImagePixels) + " pixels, not W x H",
       // Memory.
@@ -394,6 +399,10 @@ const char* const kOtherPhrases[] = {
     "times 4 for each subdivision",
     "gives 0 without",
     "the string \"1.3\"",
+    "a range like `-2^31` to 7999",
+    "counted in 64 bits",
+    "(±2^31, ±2^53, the infinities, NaN, -0 and",
+    "Error 4 writing",
 };
 
 // Every number the inventory states is the constant it names: a phrase made from each constant is

@@ -1,6 +1,7 @@
 // Hostile level scripts that try to make one call run past the time limit, in C functions the
 // instruction count never sees: through the program's own Lua state with the script API installed,
-// each ends with the time-limit error in one log line, and the state runs the next script.
+// each ends with the time-limit error, or with the refusal of the call that would do the work, in one
+// log line, and the state runs the next script.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr double kSeconds = 0.5;
 const char kTimeUp[] = "script ran longer than 0.5 seconds";
+// A refusal of the line's call, made before the call starts any work.
+#define REFUSED(text) "[string \"hostile\"]:1: " text
 
 struct HostileCase {
   const char* name;
@@ -75,34 +78,49 @@ INSTANTIATE_TEST_SUITE_P(
                     kTimeUp},
         HostileCase{"PlainFindLongNeedle", "s = string.rep('a', 1e7) n = string.rep('a', 1e5) .. 'b'",
                     "string.find(s, n, 1, true)", kTimeUp},
-        HostileCase{"Traceback", "", "debug.traceback('m', 2^31)", kTimeUp},
-        HostileCase{"TracebackLevelText", "", "debug.traceback('m', '-2147483648')", kTimeUp},
-        HostileCase{"Rep", "", "string.rep('abc', 1e8)", kTimeUp},
-        HostileCase{"RepOfANumber", "", "string.rep(123456789, 1e7)", kTimeUp},
-        HostileCase{"Upper", "s = string.rep('a', 1e7)", "string.upper(s .. s)", kTimeUp},
+        HostileCase{"Traceback", "", "debug.traceback('m', 2^31)",
+                    REFUSED("debug.traceback : a level is at least -65536, not -2147483648")},
+        HostileCase{"TracebackLevelText", "", "debug.traceback('m', '-2147483648')",
+                    REFUSED("debug.traceback : a level is at least -65536, not -2147483648")},
+        HostileCase{"Rep", "", "string.rep('abc', 1e8)",
+                    REFUSED("string.rep : a call does at most 16777216 bytes of work")},
+        HostileCase{"RepOfANumber", "", "string.rep(123456789, 1e7)",
+                    REFUSED("string.rep : a call does at most 16777216 bytes of work")},
+        HostileCase{"Upper", "s = string.rep('a', 1e7)", "string.upper(s .. s)",
+                    REFUSED("string.upper : a call does at most 16777216 bytes of work")},
         HostileCase{"Format", "s = string.rep('x', 1e6) t = {} for i = 1, 100 do t[i] = s end",
-                    "string.format(string.rep('%s', 100), unpack(t))", kTimeUp},
-        HostileCase{"Date", "", "os.date(string.rep('%c', 1e6))", kTimeUp},
+                    "string.format(string.rep('%s', 100), unpack(t))",
+                    REFUSED("string.format : a call does at most 16777216 bytes of work")},
+        HostileCase{"Date", "", "os.date(string.rep('%c', 1e6))",
+                    REFUSED("os.date : a call does at most 16777216 bytes of work")},
         HostileCase{"Sort", "t = {} for i = 1, 6e6 do t[i] = (i * 7919) % 1000003 end", "table.sort(t)",
                     kTimeUp},
-        HostileCase{"Concat", "t = {} for i = 1, 1e6 do t[i] = 'abcdefghij' end", "table.concat(t)", kTimeUp},
-        HostileCase{"Loadstring", "s = string.rep('x = 1 ', 2e6)", "loadstring(s .. s)", kTimeUp},
-        HostileCase{"LoadPieces", "s = string.rep('x = 1 ', 2e6)",
-                    "local n = 0 load(function() n = n + 1 if n <= 3 then return s end end)", kTimeUp},
+        HostileCase{"Concat", "t = {} for i = 1, 1e6 do t[i] = 'abcdefghij' end", "table.concat(t)",
+                    REFUSED("table.concat : a call does at most 16777216 bytes of work")},
+        HostileCase{"Loadstring", "s = string.rep('x = 1 ', 2e6)", "loadstring(s .. s)",
+                    REFUSED("loadstring : a chunk holds at most 16777216 bytes, not 24000000")},
+        HostileCase{
+            "LoadPieces", "s = string.rep(' ', 2^23)",
+            "local n = 0 error(select(2, load(function() n = n + 1 if n <= 3 then return s end end)), 0)",
+            REFUSED("load : a chunk holds at most 16777216 bytes")},
         HostileCase{"Unpack", "", "unpack({}, 1, 2^31 - 1)",
                     "[string \"hostile\"]:1: too many results to unpack"},
-        HostileCase{"NestedLists", kBigLists, "gl.CallList(many)", kTimeUp},
-        HostileCase{"NestedListsByName", kBigLists, "gl.CallLists({many})", kTimeUp},
+        HostileCase{"NestedLists", kBigLists, "gl.CallList(many)",
+                    REFUSED("gl.CallList : a replay does at most 4194304 units of work")},
+        HostileCase{"NestedListsByName", kBigLists, "gl.CallLists({many})",
+                    REFUSED("gl.CallLists : a replay does at most 4194304 units of work")},
         HostileCase{
             "NestedImageLists",
             "buf = gl.NewBuffer(4 * 1024 * 1024) image = gl.GenLists(1) gl.NewList(image, gl.COMPILE) "
             "gl.TexImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1024, 1024, 0, gl.RGBA, gl.UNSIGNED_BYTE, buf) "
             "gl.EndList() many = gl.GenLists(1) gl.NewList(many, gl.COMPILE) "
             "for i = 1, 100 do gl.CallList(image) end gl.EndList()",
-            "gl.CallList(many)", kTimeUp},
+            "gl.CallList(many)", REFUSED("gl.CallList : a replay does at most 4194304 units of work")},
         HostileCase{"CallListsRecorded", "l = gl.GenLists(1)", "gl.NewList(l, gl.COMPILE) gl.CallLists({l})",
-                    kTimeUp},
-        HostileCase{"Polyhedra", "", "PolyhedraTransforms(0, 10)", kTimeUp},
+                    REFUSED("gl.CallLists : refused while a display list is recorded")},
+        HostileCase{
+            "Polyhedra", "", "PolyhedraTransforms(0, 10)",
+            REFUSED("PolyhedraTransforms : a solid has at most 1048576 corner frames, not 12 x 4^10")},
         HostileCase{"CaughtByPcall", "",
                     "while true do pcall(string.find, string.rep('a', 3000), '.-.-.-.-.-.-b') end", kTimeUp},
         HostileCase{"HandlerLoop", "",
@@ -182,6 +200,44 @@ TEST_F(HostileTimeTest, BoundedCallsKeepTheirResults) {
   for (const Case& c : cases) EXPECT_EQ(Eval(c.expressions), c.results) << c.expressions;
 }
 
+// A call refused for its work says so at once, an error its caller's pcall catches; the call it runs in
+// goes on, far from its time limit.
+TEST_F(HostileTimeTest, RefusalsAreCaughtByPcall) {
+  const struct {
+    const char* call;
+    const char* refusal;
+  } cases[] = {
+      {"string.rep, 7, 600000", "string.rep : a call does at most 16777216 bytes of work"},
+      {"string.format, '%q', string.rep('x', 2^23)",
+       "string.format : a call does at most 16777216 bytes of work"},
+      {"string.lower, big", "string.lower : a call does at most 16777216 bytes of work"},
+      {"string.reverse, big", "string.reverse : a call does at most 16777216 bytes of work"},
+      {"os.date, string.rep('%x', 2^16)", "os.date : a call does at most 16777216 bytes of work"},
+      {"table.concat, {string.rep('x', 2^24), 'y'}",
+       "table.concat : a call does at most 16777216 bytes of work"},
+      {"debug.traceback, 'm', -65537", "debug.traceback : a level is at least -65536, not -65537"},
+      {"loadstring, big", "loadstring : a chunk holds at most 16777216 bytes, not 16777217"},
+      {"PolyhedraTransforms, 0, 9",
+       "PolyhedraTransforms : a solid has at most 1048576 corner frames, not 12 x 4^9"},
+      {"gl.CallLists, {many}", "gl.CallLists : a replay does at most 4194304 units of work"},
+      {"gl.CallList, many", "gl.CallList : a replay does at most 4194304 units of work"},
+  };
+  ASSERT_EQ(Run(kBigLists), "");
+  ASSERT_EQ(Run("big = string.rep(' ', 2^24) .. ' '"), "");
+  for (const auto& c : cases) {
+    EXPECT_EQ(Eval(std::string("(function() local ok, e = pcall(") + c.call +
+                   ") return tostring(ok) .. ' ' .. e end)()"),
+              std::string("false ") + c.refusal)
+        << c.call;
+  }
+  // Refused by the reader, mid-load: load gives nil and the refusal, as for any failing reader.
+  EXPECT_EQ(Run("local s, n = string.rep(' ', 2^23), 0 "
+                "local f, e = load(function() n = n + 1 if n <= 3 then return s end end) error(tostring(f) "
+                ".. ' ' .. e, 0)"),
+            "nil script:1: load : a chunk holds at most 16777216 bytes");
+  EXPECT_EQ(Logged("x = 1"), "");
+}
+
 TEST_F(HostileTimeTest, MalformedPatternsGiveLuasErrors) {
   const scripttest::ErrorCase cases[] = {
       {"percent_at_end", "string.find('a', 'a%')", "malformed pattern (ends with '%')"},
@@ -205,7 +261,9 @@ TEST_F(HostileTimeTest, ClosingForgetsTheListsItDeleted) {
     ASSERT_TRUE(lua->DoString(kBigLists, "setup")) << quiet.Out();
   }
   const std::string many = Eval("many");
-  EXPECT_EQ(Logged("gl.CallList(" + many + ")"), hostile::ErrorLine("hostile", kTimeUp));
+  EXPECT_EQ(
+      Logged("gl.CallList(" + many + ")"),
+      hostile::ErrorLine("hostile", REFUSED("gl.CallList : a replay does at most 4194304 units of work")));
   lua->Reinit();
   L = lua->State();
   EXPECT_EQ(Logged("gl.CallList(" + many + ") after = gl.IsList(" + many + ")"), "");

@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     luatest::CaseName());
 
 // The one place they differ: more than kMaxStringWork bytes of source in one load, counted as the
-// parser reads them (a number a reader gives as the text it becomes), are refused with the time-limit
-// error. In a state with no clock (the sandbox on a plain state) nothing else can give that error.
+// parser reads them (a number a reader gives as the text it becomes), are refused: loadstring raises its
+// refusal before it parses, load gives nil and the refusal of its reader.
 class LuaSandboxCapTest : public luatest::LuaTest {};
 
 TEST_F(LuaSandboxCapTest, OnlyTheSourceCapDiffers) {
@@ -146,17 +146,18 @@ TEST_F(LuaSandboxCapTest, OnlyTheSourceCapDiffers) {
     const char* code;
     const char* sandboxed;  // what the sandbox gives where Lua 5.1 loads the chunk
   } cases[] = {
-      {"return loadstring(string.rep(' ', 2^24 + 1))", "error: string script ran longer than 5 seconds"},
+      {"return loadstring(string.rep(' ', 2^24 + 1))",
+       "error: string case:1: loadstring : a chunk holds at most 16777216 bytes, not 16777217"},
       {"local s = string.rep(' ', 2^23) local i = 0 return load(function() i = i + 1 if i <= 2 then return s "
        "end end)",
        "function\n"},
       {"local s = string.rep(' ', 2^23) local i = 0 return load(function() i = i + 1 if i <= 3 then return s "
        "end end)",
-       "nil\nstring script ran longer than 5 seconds\n"},
+       "nil\nstring case:1: load : a chunk holds at most 16777216 bytes\n"},
       // 21 bytes a number: 16.8 MB.
       {"local i = 0 return load(function() i = i + 1 if i == 1 then return 'return ' "
        "elseif i <= 800000 then return -1.2345678901234e+300 end end)",
-       "nil\nstring script ran longer than 5 seconds\n"},
+       "nil\nstring case:1: load : a chunk holds at most 16777216 bytes\n"},
   };
   lua_State* stock = luaL_newstate();
   luaL_openlibs(stock);

@@ -1,10 +1,14 @@
 // The program's string.find, match, gmatch, gfind, gsub and table.sort against Lua 5.1's own, which
 // the program links: each case runs in a plain state and in a level's state, and what it returns or
 // its error text must be the same byte for byte (the comparator calls of a sort too, in their order).
+// The stock functions a level reaches are swept with extreme numbers the same way.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
+#include "tests/scripting/lua51_extremes.h"
 #include "tests/scripting/lua51_pair.h"
 #include "tests/scripting/lua_fixture.h"
 
@@ -136,6 +140,18 @@ const Case kCases[] = {
      nullptr},
     {"sort_le_1000_arrays", kManySorts, "0 | 373398"},
     {"sort_strict_repeats", kStrictSorts, nullptr},
+    // Lua 5.1 counts unpack's range in an int and crashes when it overflows: the bounded error there.
+    {"unpack_overflowing_range", "return pcall(unpack, {}, -2^31, 7999)",
+     "false | \"too many results to unpack\""},
+    {"unpack_range_past_int", "return pcall(unpack, {1, 2}, 2^31)", "false | \"too many results to unpack\""},
+    {"unpack_past_the_stack", "return pcall(unpack, {}, 1, 8000)", "false | \"too many results to unpack\""},
+    {"unpack_empty_range", "return unpack({1, 2}, 2^31 - 1, -2^31)", ""},
+    {"unpack_range", "return unpack({1, 2, 3}, -1, 2)", "nil | nil | 1 | 2"},
+    {"unpack_length_cut_to_int", "return unpack({1, 2, 3}, 2^32 + 2, 2^32 + 3)", "2 | 3"},
+    {"unpack_no_table", "return pcall(unpack, 1)",
+     "false | \"bad argument #1 to '?' (table expected, got number)\""},
+    {"unpack_bad_end", "return unpack({}, 1, 'x')",
+     "error 2: \"case:1: bad argument #3 to 'unpack' (number expected, got string)\""},
 };
 
 class Lua51DifferentialTest : public luatest::LuaTest, public ::testing::WithParamInterface<Case> {};
@@ -151,5 +167,42 @@ TEST_P(Lua51DifferentialTest, TheProgramsStateGivesLua51sAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lua51DifferentialTest, ::testing::ValuesIn(kCases), luatest::CaseName());
+
+// Every stock function a level reaches that takes numbers, with every extreme number in every place
+// (each combination where Lua 5.1 finishes at once).
+class Lua51ExtremesTest : public luatest::LuaTest,
+                          public ::testing::WithParamInterface<lua51::ExtremeCall> {};
+
+TEST_P(Lua51ExtremesTest, TheProgramsStateGivesLua51sAnswer) {
+  const lua51::ExtremeCall& call = GetParam();
+  constexpr size_t kNumbers = sizeof lua51::kExtremeNumbers / sizeof lua51::kExtremeNumbers[0];
+  const size_t slots = lua51::ExtremeSlots(call);
+  lua51::Pair pair;
+  std::vector<size_t> at(slots, 0);
+  std::vector<const lua51::ExtremeNumber*> numbers(slots);
+  for (;;) {
+    for (size_t i = 0; i < slots; ++i) numbers[i] = &lua51::kExtremeNumbers[at[i]];
+    if (lua51::ExtremeAllowed(call, numbers.data(), slots)) {
+      const std::string code = lua51::ExtremeCode(call, numbers.data(), slots);
+      EXPECT_EQ(lua51::Run(pair.program.State(), code), lua51::Run(pair.plain, code)) << code;
+    }
+    size_t next = 0;
+    while (next < slots && ++at[next] == kNumbers) at[next++] = 0;
+    if (next == slots) break;
+  }
+}
+
+// The call's letters and digits, with its place in the list for a unique name.
+struct ExtremeName {
+  std::string operator()(const ::testing::TestParamInfo<lua51::ExtremeCall>& info) const {
+    std::string name;
+    for (const char* c = info.param.code; *c && name.size() < 40; ++c) {
+      if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    }
+    return name + "_" + std::to_string(info.index);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, Lua51ExtremesTest, ::testing::ValuesIn(lua51::kExtremeCalls), ExtremeName());
 
 }  // namespace lua51_differential_test

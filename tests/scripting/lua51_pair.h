@@ -3,6 +3,8 @@
 // target.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <lua.hpp>
 #include <string>
@@ -84,10 +86,32 @@ inline std::string Run(lua_State* L, const std::string& code) {
   return out;
 }
 
-// A plain state with Lua's libraries and a state built as the program builds a level's.
+// Lua 5.1's unpack (upvalue 1), except where it crashes: it counts the range in an int, and a range
+// of more than INT_MAX values overflows it and makes it write far past its stack (-2^31 to 7999, say).
+// There the expected result is the program's bounded error.
+inline int StockUnpack(lua_State* L) {
+  const bool numbers =
+      (lua_isnoneornil(L, 2) || lua_isnumber(L, 2)) && (lua_isnoneornil(L, 3) || lua_isnumber(L, 3));
+  if (lua_istable(L, 1) && numbers) {
+    const auto as_int = [L](int index, int64_t otherwise) {
+      return lua_isnoneornil(L, index) ? otherwise
+                                       : static_cast<int64_t>(static_cast<int>(lua_tointeger(L, index)));
+    };
+    const int64_t first = as_int(2, 1);
+    const int64_t last = as_int(3, static_cast<int64_t>(lua_objlen(L, 1)));
+    if (first <= last && last - first + 1 > INT_MAX) return luaL_error(L, "too many results to unpack");
+  }
+  return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+// A plain state with Lua's libraries (unpack as StockUnpack) and a state built as the program builds a
+// level's.
 struct Pair {
   Pair() : plain(luaL_newstate()) {
     luaL_openlibs(plain);
+    lua_getglobal(plain, "unpack");
+    lua_pushcclosure(plain, StockUnpack, 1);
+    lua_setglobal(plain, "unpack");
     Run(plain, kHelpers);
     Run(program.State(), kHelpers);
   }

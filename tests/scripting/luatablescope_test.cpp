@@ -59,12 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScopeCase{"Table", "kept = {}; t.x = kept", false, false, false, false, 1, "table"},
         ScopeCase{"TableCreateFlag", "kept = {}; t.x = kept", false, true, false, false, 1, "table"},
-        ScopeCase{"NumberCreated", "t.x = 5", false, true, false, true, 2, "table"},
+        ScopeCase{"NumberCreated", "t.x = 5", false, true, false, true, 1, "table"},
         ScopeCase{"NumberMissing", "t.x = 5", false, false, true, false, 0, "number"},
-        ScopeCase{"NilCreated", "", false, true, false, true, 2, "table"},
+        ScopeCase{"NilCreated", "", false, true, false, true, 1, "table"},
         ScopeCase{"NilMissing", "", false, false, true, false, 0, "nil"},
         ScopeCase{"IndexTable", "kept = {}; t[1] = kept", true, false, false, false, 1, "table"},
-        ScopeCase{"IndexStringCreated", "t[1] = 'text'", true, true, false, true, 2, "table"},
+        ScopeCase{"IndexStringCreated", "t[1] = 'text'", true, true, false, true, 1, "table"},
         ScopeCase{"IndexMissing", "t[1] = true", true, false, true, false, 0, "boolean"}),
     luatest::CaseName());
 
@@ -83,7 +83,7 @@ TEST_F(LuaTableScopeMoreTest, AnEmptyNameOpensTheGlobalsTable) {
   EXPECT_EQ(lua_gettop(L), 2);
 }
 
-TEST_F(LuaTableScopeMoreTest, NestedCreatedScopesJoinTheirParentsWhenTheyClose) {
+TEST_F(LuaTableScopeMoreTest, NestedCreatedScopesJoinTheirParents) {
   LuaMachine m;
   {
     LuaTableScope a(m, "a", true);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/luamachine.h"
 #include "scripting/lua/scripthooks.h"
 #include "tests/scripting/lua_fixture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -51,6 +53,30 @@ TEST_F(ScriptGlobalsTest, AControllerThatIsNoTableIsReplaced) {
   EXPECT_EQ(Eval(m.State(), "type(controller) .. ' ' .. tostring(next(controller))"), "table nil");
   ExportControllerToLua(m, state);
   EXPECT_EQ(Eval(m.State(), "controller.throttle"), "2");
+}
+
+// A script can make the program's writes need more memory than is left: a controller whose hash part
+// is full (2^18 keys) needs 20 MiB more for a new field, far past the room the program has between
+// calls, and the state's memory is full. Each access fails as a logged error, the stack is left as it
+// was, and the state goes on (before, the write raised outside any protected call: "PANIC", status 1).
+TEST_F(ScriptGlobalsTest, AccessesThatNeedMoreMemoryThanIsLeftAreLoggedErrors) {
+  ASSERT_TRUE(RunLua(m.State(), "controller = {} for i = 1, 2^18 do controller[i .. ''] = i end"));
+  size_t filled = 0;
+  for (size_t bytes = kLuaMemoryLimit; bytes > 0; bytes >>= 1) {
+    while (ChargeScriptMemory(m.State(), bytes)) filled += bytes;
+  }
+  testsupport::CaptureStreams cap;
+  ControllerState state;
+  state.yaw = 0.5f;
+  ExportControllerToLua(m, state);
+  ImportControllerFromLua(m, state);
+  SetGamePaused(m, true);
+  EXPECT_EQ(lua_gettop(m.State()), 2);
+  RefundScriptMemory(ScriptMemoryAccount(m.State()), filled);
+  EXPECT_EQ(luatest::WithoutLineNumbers(cap.Out()),
+            "(N:ExportControllerToLua) Error 4 writing global 'controller' : not enough memory\n");
+  ExportControllerToLua(m, state);
+  EXPECT_EQ(Eval(m.State(), "controller.yaw"), "0.5");
 }
 
 TEST_F(ScriptGlobalsTest, GamePausedIsARawGlobal) {
