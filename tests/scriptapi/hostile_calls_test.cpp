@@ -60,7 +60,8 @@ TEST_F(HostileCallsTest, WorkFollowingAnArgumentEndsAtTheLimit) {
       testsupport::CaptureStreams quiet;
       ASSERT_TRUE(lua->DoString(a.setup, "setup")) << quiet.Out();
     }
-    EXPECT_EQ(hostile::HostLog(*lua, a.attack, "hostile"), hostile::ErrorLine("hostile", kCallTimeUp));
+    EXPECT_EQ(hostile::StoppedHostLog(*lua, a.attack, "hostile", kCallSeconds),
+              hostile::ErrorLine("hostile", kCallTimeUp));
     hostile::ExpectHostGoesOn(*lua);
   }
 }

@@ -37,6 +37,10 @@ class HostileTimeTest : public scripttest::ScriptGlTest, public testing::WithPar
 
   // The log of running code as the program runs a level's code: "" when it ran.
   std::string Logged(const std::string& code) { return hostile::HostLog(*lua, code, "hostile"); }
+  // The same for code the limit stops, which must end in time.
+  std::string Stopped(const std::string& code) {
+    return hostile::StoppedHostLog(*lua, code, "hostile", kSeconds);
+  }
 
   // Takes the state's memory to its limit to the byte, whatever its heap's size: no block of a call
   // can be taken.
@@ -51,7 +55,7 @@ class HostileTimeTest : public scripttest::ScriptGlTest, public testing::WithPar
 TEST_P(HostileTimeTest, EndsWithItsErrorAndTheStateGoesOn) {
   const HostileCase& c = GetParam();
   ASSERT_EQ(Run(c.setup), "");
-  EXPECT_EQ(Logged(c.attack), hostile::ErrorLine("hostile", c.error));
+  EXPECT_EQ(Stopped(c.attack), hostile::ErrorLine("hostile", c.error));
   hostile::ExpectHostGoesOn(*lua);
 }
 
@@ -78,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Traceback", "", "debug.traceback('m', 2^31)", kTimeUp},
         HostileCase{"TracebackLevelText", "", "debug.traceback('m', '-2147483648')", kTimeUp},
         HostileCase{"Rep", "", "string.rep('abc', 1e8)", kTimeUp},
+        HostileCase{"RepOfAnEmptyString", "", "string.rep('', 2^31 - 1)", kTimeUp},
+        HostileCase{"InsertFarBelow", "t = {}", "table.insert(t, -2147483647, 0)", kTimeUp},
         HostileCase{"RepOfANumber", "", "string.rep(123456789, 1e7)", kTimeUp},
         HostileCase{"Upper", "s = string.rep('a', 1e7)", "string.upper(s .. s)", kTimeUp},
         HostileCase{"Format", "s = string.rep('x', 1e6) t = {} for i = 1, 100 do t[i] = s end",
