@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "scripting/limits/scriptwatchdog.h"
+#include "utils/log.h"
 
 namespace {
 
@@ -18,6 +19,12 @@ constexpr size_t kRefusalBytes = 1024;
 constexpr int kMaxCleanups = 4;
 ScriptCleanup cleanups[kMaxCleanups];
 int cleanup_count = 0;
+
+// The skipped calls not logged yet, and the limit their state had; whether a state's calls used up the
+// open frame's time (its skipped calls are logged after the frame that rests).
+int skipped_calls = 0;
+double skipped_seconds = 0;
+bool frame_ran_out = false;
 
 // Leads every block the state takes, so that closing can free them all without the state.
 struct alignas(16) Block {
@@ -34,6 +41,11 @@ struct Budget {
   int message = 0;                 // registry slot of the time-limit error
   WatchedCall call;                // the outermost call's time, kept by the watchdog
   Block blocks{&blocks, &blocks};  // the ring of blocks taken
+  // The frame (WatchedFrame) whose calls' time is counted here, and that time in nanoseconds; the frame
+  // after one whose time the calls used up, which runs none of them.
+  uint64_t frame = 0;
+  CallTime spent;
+  uint64_t rest_frame = 0;
 };
 
 bool TimeUp(const Budget* budget) {
@@ -161,6 +173,34 @@ void RunNativeCollectors(lua_State* L) {
   lua_pop(L, 1);
 }
 
+// Nanoseconds of a time in seconds.
+int64_t AsNanoseconds(double seconds) {
+  return static_cast<int64_t>(seconds * 1e9);
+}
+
+// The frame's time, as the state's outermost calls used it, is up.
+bool FrameUsed(const Budget* budget) {
+  const int64_t cpu = AsNanoseconds(budget->call.seconds());
+  return budget->spent.cpu >= cpu || budget->spent.wall >= static_cast<int64_t>(kWallFactor * cpu);
+}
+
+// Pops the function and arguments of a call and pushes the time-limit error in their place.
+int Skip(lua_State* L, Budget* budget, int nargs) {
+  lua_pop(L, nargs + 1);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, budget->message);
+  ++skipped_calls;
+  skipped_seconds = budget->call.seconds();
+  return kScriptCallSkipped;
+}
+
+void LogSkippedCalls() {
+  if (skipped_calls > 0) {
+    VLOG_AS("ScriptFrame", skipped_calls << " script calls skipped: a frame's scripts ran longer than "
+                                         << skipped_seconds << " seconds");
+  }
+  skipped_calls = 0;
+}
+
 }  // namespace
 
 void SetLuaCallSeconds(double seconds) {
@@ -227,14 +267,23 @@ void CloseBudgetedState(lua_State* L) {
 int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what) {
   Budget* budget = BudgetOf(L);
   if (!budget) return lua_pcall(L, nargs, nresults, errfunc);
-  if (budget->depth++ == 0) {
+  if (budget->depth == 0) {
+    const uint64_t frame = WatchedFrame();
+    if (frame == 0 || frame != budget->frame) {
+      budget->frame = frame;
+      budget->spent = CallTime();
+    }
+    if (FrameUsed(budget) || (frame != 0 && frame == budget->rest_frame)) return Skip(L, budget, nargs);
     // The program's pushes between calls leave garbage in the room past the limit, which a script
     // that stopped its collector would never free: collected before half of it is used, the room
     // always holds the next call's pushes.
     if (budget->used > budget->limit && budget->used - budget->limit > kHostBytes / 2)
       lua_gc(L, LUA_GCCOLLECT, 0);
-    budget->call.Begin(what, L);
+    const int64_t cpu = AsNanoseconds(budget->call.seconds());
+    budget->call.Begin(what, L, cpu - budget->spent.cpu,
+                       static_cast<int64_t>(kWallFactor * cpu) - budget->spent.wall);
   }
+  ++budget->depth;
   const int base = lua_gettop(L) - nargs - 1;
   int status = lua_pcall(L, nargs, nresults, errfunc);
   // A call whose time is up ends with the time-limit error, however it ended: a memory error it
@@ -246,7 +295,14 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
   }
   if (--budget->depth == 0) {
     const bool stopped = budget->call.TimeUp();
-    budget->call.End();
+    const CallTime used = budget->call.End();
+    budget->spent.cpu += used.cpu;
+    budget->spent.wall += used.wall;
+    if (budget->frame != 0 && FrameUsed(budget)) {
+      // The game answers its player in the next frame before the scripts hold it again.
+      budget->rest_frame = budget->frame + 1;
+      frame_ran_out = true;
+    }
     budget->refusal_room = 0;
     if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
     for (int i = 0; i < cleanup_count; ++i) cleanups[i].call_ended();
@@ -270,8 +326,17 @@ void RegisterScriptCleanup(const ScriptCleanup& cleanup) {
 }
 
 void BeginScriptFrame() {
+  if (!frame_ran_out) LogSkippedCalls();
+  frame_ran_out = false;
+  WatchNewFrame();
   for (int i = 0; i < cleanup_count; ++i)
     if (cleanups[i].frame_began) cleanups[i].frame_began();
+}
+
+void EndScriptFrame() {
+  LogSkippedCalls();
+  frame_ran_out = false;
+  EndWatchedFrames();
 }
 
 void* ScriptMemoryAccount(lua_State* L) {

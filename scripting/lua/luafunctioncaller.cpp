@@ -21,6 +21,7 @@ LuaFunctionCaller& LuaFunctionCaller::operator<<(double value) {
 
 LuaFunctionCaller::~LuaFunctionCaller() {
   int status = BudgetedPcall(L_, kCallByNameSlots + argument_count_, 0, 0, name_.c_str());
-  if (status != 0) LogScriptError(__FUNCTION__, status, "running", "lua function '" + name_ + "'", L_);
+  if (status != 0 && status != kScriptCallSkipped)
+    LogScriptError(__FUNCTION__, status, "running", "lua function '" + name_ + "'", L_);
   lua_settop(L_, saved_top_);
 }
