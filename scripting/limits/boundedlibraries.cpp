@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scripting/limits/boundedcoroutines.h"
 #include "scripting/limits/boundedpatterns.h"
 #include "scripting/limits/timeandmemory.h"
 
@@ -339,4 +340,5 @@ void BoundLibraryCalls(lua_State* L) {
     Check(L, "traceback", kTraceback);
     lua_pop(L, 1);
   }
+  BoundCoroutineCalls(L);
 }

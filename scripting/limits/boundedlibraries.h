@@ -3,7 +3,7 @@
 // clock; string.rep, upper, lower, reverse, format, os.date and table.concat refuse more than kMaxStringWork
 // bytes of work before they start (the sandbox's load and loadstring refuse more source than that);
 // debug.traceback refuses a level that would write more than kMaxTracebackLines lines. A refused call ends
-// with the time-limit error.
+// with the time-limit error. coroutine.resume and wrap resume under the time limit (boundedcoroutines.h).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // A script state's counting allocator, count hook and timed calls, and the native memory it is charged.
 #include "scripting/limits/timeandmemory.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,10 @@ constexpr size_t kRefusalBytes = 1024;
 constexpr int kMaxCleanups = 4;
 ScriptCleanup cleanups[kMaxCleanups];
 int cleanup_count = 0;
+
+// The most Lua threads a call runs at once: the one it began on and the coroutines it resumed, each
+// inside the one before. Lua ends a deeper chain with "C stack overflow" at LUAI_MAXCCALLS (200).
+constexpr int kMostThreads = 256;
 
 // The skipped calls not logged yet, and the limit their state had; whether a state's calls used up the
 // open frame's time (its skipped calls are logged after the frame that rests).
@@ -46,6 +51,9 @@ struct Budget {
   uint64_t frame = 0;
   CallTime spent;
   uint64_t rest_frame = 0;
+  // The running call's Lua threads, outermost first; read by the watchdog's signal on the same thread.
+  lua_State* threads[kMostThreads] = {};
+  std::atomic<int> thread_count{0};
 };
 
 bool TimeUp(const Budget* budget) {
@@ -116,10 +124,21 @@ int Timeout(lua_State* L, double seconds) {
 
 void Hook(lua_State* L, lua_Debug* event);
 
-// The hook at every instruction of the thread. Also in the watchdog's signal handler on the thread of
-// a call whose time just came up, as Lua's own interpreter stops a script on Ctrl+C.
-void Hurry(lua_State* L) {
+// The hook at every instruction of the thread.
+void HurryThread(lua_State* L) {
   lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
+}
+
+// The hook at every instruction of L and of every Lua thread of the running call: the flag reaches
+// the coroutine running now and each that resumed it. Also in the watchdog's signal handler on the
+// thread of a call whose time just came up, as Lua's own interpreter stops a script on Ctrl+C.
+void Hurry(lua_State* L) {
+  HurryThread(L);
+  Budget* budget = BudgetOf(L);
+  if (!budget) return;
+  const int count = budget->thread_count.load(std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) HurryThread(budget->threads[i]);
 }
 
 // Ends the running call whose time is up with a memory error: the allocator refuses the block asked
@@ -279,6 +298,9 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
     // always holds the next call's pushes.
     if (budget->used > budget->limit && budget->used - budget->limit > kHostBytes / 2)
       lua_gc(L, LUA_GCCOLLECT, 0);
+    budget->threads[0] = L;
+    std::atomic_signal_fence(std::memory_order_release);
+    budget->thread_count.store(1, std::memory_order_relaxed);
     const int64_t cpu = AsNanoseconds(budget->call.seconds());
     budget->call.Begin(what, L, cpu - budget->spent.cpu,
                        static_cast<int64_t>(kWallFactor * cpu) - budget->spent.wall);
@@ -303,6 +325,7 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
       budget->rest_frame = budget->frame + 1;
       frame_ran_out = true;
     }
+    budget->thread_count.store(0, std::memory_order_relaxed);
     budget->refusal_room = 0;
     if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
     for (int i = 0; i < cleanup_count; ++i) cleanups[i].call_ended();
@@ -310,6 +333,22 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
     // would otherwise pay for freeing it (hundreds of megabytes take a good part of a second).
     if (stopped) lua_gc(L, LUA_GCCOLLECT, 0);
   }
+  return status;
+}
+
+int BudgetedResume(lua_State* L, lua_State* co, int narg) {
+  Budget* budget = BudgetOf(L);
+  if (!budget || budget->depth == 0) return lua_resume(co, narg);
+  const int count = budget->thread_count.load(std::memory_order_relaxed);
+  if (count < kMostThreads) {
+    budget->threads[count] = co;
+    std::atomic_signal_fence(std::memory_order_release);
+    budget->thread_count.store(count + 1, std::memory_order_relaxed);
+  }
+  // Looked at once co is in the list: a signal from here on finds it there.
+  if (TimeUp(budget)) HurryThread(co);
+  const int status = lua_resume(co, narg);
+  budget->thread_count.store(count, std::memory_order_relaxed);
   return status;
 }
 

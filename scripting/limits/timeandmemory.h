@@ -4,7 +4,7 @@
 // further calls are skipped. A state's memory stays under kLuaMemoryLimit (its allocator refuses more,
 // which Lua raises as "not enough memory"). The watchdog (scriptwatchdog.h) keeps the time and raises a
 // flag; a count hook looks at the flag every kHookInstructions Lua instructions (at every instruction of
-// the call's thread once it rose), the allocator at every block, and C functions that loop over script
+// the call's threads once it rose), the allocator at every block, and C functions that loop over script
 // data look themselves (CheckScriptTime) or refuse work that could not end in time (ScriptTimeUp).
 #pragma once
 
@@ -39,6 +39,11 @@ void CloseBudgetedState(lua_State* L);
 // is a plain lua_pcall.
 constexpr int kScriptCallSkipped = -1;
 int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what = nullptr);
+
+// lua_resume of the coroutine co by the Lua thread L under L's time limit: while co runs, the flag
+// reaches it at its next instruction, as it reaches every thread that resumed it; resumed once the
+// time is up, co ends at its first instruction.
+int BudgetedResume(lua_State* L, lua_State* co, int narg);
 
 // Native memory a script makes the program take (GL textures and display lists, the arrays OpenGL keeps,
 // render targets and the images it renders) counts against the same limit as its Lua heap, in the

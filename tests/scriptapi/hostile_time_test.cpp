@@ -119,6 +119,25 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SortLongStrings", kLongString,
                     "local t = {} for i = 1, 2048 do t[i] = s end table.sort(t)", kTimeUp},
         HostileCase{"CompareLongStrings", kLongString, "while true do if s < s then end end", kTimeUp},
+        // The flag reaches a coroutine at its next instruction too, not one comparison in hundreds.
+        HostileCase{"CompareLongStringsInACoroutine", kLongString,
+                    "coroutine.wrap(function() while true do if s < s then end end end)()", kTimeUp},
+        HostileCase{"CompareLongStringsInANestedCoroutine", kLongString,
+                    "coroutine.resume(coroutine.create(function() "
+                    "  coroutine.wrap(function() while true do if s < s then end end end)() end)) "
+                    "while true do if s < s then end end",
+                    kTimeUp},
+        // A coroutine made while the call had time, resumed once it ran out by a C function that goes on
+        // a little (gsub's matcher looks at the time every so many steps): it ends at its first
+        // instruction. The time runs out in the matcher most often, where the coroutine is not running.
+        HostileCase{"ACoroutineResumedAfterTheTimeRanOut", kLongString,
+                    "local subject = string.rep(string.rep('a', 2000) .. 'b', 2^12) "
+                    "local function new() return {} end "
+                    "local keep = coroutine.wrap(function() while true do "
+                    "  if not pcall(new) then for i = 1, 1000 do if s < s then end end error('went on') end "
+                    "  coroutine.yield() end end) "
+                    "while true do string.gsub(subject, 'a*b', keep) end",
+                    kTimeUp},
         HostileCase{"CopyLongStrings", kLongString, "while true do local x = s .. 'b' end", kTimeUp},
         HostileCase{"CopyLongStringsCaught", kLongString,
                     "while true do pcall(function() local x = s .. 'b' end) end", kTimeUp}),
