@@ -21,6 +21,8 @@ constexpr int kMaxCleanups = 4;
 ScriptCleanup cleanups[kMaxCleanups];
 int cleanup_count = 0;
 
+// Lua's default step multiplier of the collector: its pace between calls.
+constexpr int kHostStepMultiplier = 200;
 // The most Lua threads a call runs at once: the one it began on and the coroutines it resumed, each
 // inside the one before. Lua ends a deeper chain with "C stack overflow" at LUAI_MAXCCALLS (200).
 constexpr int kMostThreads = 256;
@@ -51,6 +53,7 @@ struct Budget {
   uint64_t frame = 0;
   CallTime spent;
   uint64_t rest_frame = 0;
+  int step_multiplier = kHostStepMultiplier;  // the script's, kept between calls
   // The running call's Lua threads, outermost first; read by the watchdog's signal on the same thread.
   lua_State* threads[kMostThreads] = {};
   std::atomic<int> thread_count{0};
@@ -304,6 +307,7 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
     const int64_t cpu = AsNanoseconds(budget->call.seconds());
     budget->call.Begin(what, L, cpu - budget->spent.cpu,
                        static_cast<int64_t>(kWallFactor * cpu) - budget->spent.wall);
+    lua_gc(L, LUA_GCSETSTEPMUL, budget->step_multiplier);
   }
   ++budget->depth;
   const int base = lua_gettop(L) - nargs - 1;
@@ -326,6 +330,7 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
       frame_ran_out = true;
     }
     budget->thread_count.store(0, std::memory_order_relaxed);
+    budget->step_multiplier = lua_gc(L, LUA_GCSETSTEPMUL, kHostStepMultiplier);
     budget->refusal_room = 0;
     if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
     for (int i = 0; i < cleanup_count; ++i) cleanups[i].call_ended();

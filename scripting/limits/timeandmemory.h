@@ -35,8 +35,9 @@ void CloseBudgetedState(lua_State* L);
 // further outermost calls and all those of the next frame (in which the game answers its player) are
 // skipped: the function and arguments are popped, the time-limit error is pushed in their place and
 // the status is kScriptCallSkipped. The skipped calls are counted and logged once, as the frame after
-// ends. Outside the frames each outermost call has a limit of its own. In a state made otherwise it
-// is a plain lua_pcall.
+// ends. Outside the frames each outermost call has a limit of its own. Between outermost calls the
+// collector keeps Lua's default pace, whatever the script set, so that the program's own pushes run no
+// long collection outside any call's time. In a state made otherwise it is a plain lua_pcall.
 constexpr int kScriptCallSkipped = -1;
 int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what = nullptr);
 

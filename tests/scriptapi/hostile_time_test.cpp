@@ -299,4 +299,40 @@ TEST_F(HostileTimeTest, ThePushesBetweenCallsNeverUseUpTheirRoom) {
   EXPECT_EQ(Eval("calls"), "20000");
 }
 
+// A script that makes the collector run a whole cycle at each step (no pause, a step multiplier of
+// 2^30) has it so in its own calls, under their time; between calls the program's own allocations
+// step it at Lua's default pace, and none of them collects a heap this size in one go (each took a
+// whole collection, outside any call's time). A table the program leaves held only by a weak table
+// shows it: a whole collection would free it.
+TEST_F(HostileTimeTest, TheCollectorsSettingsHoldOnlyInTheScriptsCalls) {
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(
+        lua->DoString("big = {} for i = 1, 2e5 do big[i] = {} end "
+                      "pause = collectgarbage('setpause', 0) "
+                      "multiplier = collectgarbage('setstepmul', 2^30) collectgarbage() "
+                      "weak = setmetatable({}, {__mode = 'k'})",
+                      "setup"))
+        << quiet.Out();
+  }
+  for (int call = 0; call < 3; ++call) {
+    lua_getglobal(L, "weak");
+    lua_newtable(L);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    // What the program pushes for its next calls.
+    for (int i = 0; i < 20; ++i) {
+      lua_pushstring(L, ("a text of the program " + std::to_string(call * 20 + i)).c_str());
+      lua_pop(L, 1);
+    }
+    lua_pushnil(L);
+    EXPECT_NE(lua_next(L, -2), 0) << "a whole collection ran between calls";
+    lua_settop(L, 2);
+    lua->CallGlobal("tostring");
+  }
+  // The script's own settings stay its own from call to call.
+  EXPECT_EQ(Logged("stepmul = collectgarbage('setstepmul', 200) collectgarbage('setpause', 200)"), "");
+  EXPECT_EQ(Eval("pause, multiplier, stepmul"), "200 200 1073741824");
+}
+
 }  // namespace
