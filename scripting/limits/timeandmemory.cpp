@@ -1,4 +1,4 @@
-// A script state's counting allocator, count hook and timed calls, and the native memory it is charged.
+// A script state's counting allocator, timed calls and time-up hook, and the native memory it is charged.
 #include "scripting/limits/timeandmemory.h"
 
 #include <atomic>
@@ -154,16 +154,15 @@ int RaiseTimeUp(lua_State* L) {
   return 0;
 }
 
-// Every kHookInstructions instructions; at every instruction of a thread whose call's time is up.
+// Set only by Hurry: at every instruction of a thread whose call's time is up. A thread hurried in a call
+// whose time is up and run again in one whose time remains (a coroutine kept), or hurried by a signal
+// that came late, takes the hook off; a signal of the call's time coming up meanwhile finds it off and
+// sets it again, else the flag found up here raises the error.
 void Hook(lua_State* L, lua_Debug*) {
   Budget* budget = BudgetOf(L);
   if (!budget) return;
-  if (TimeUp(budget)) {
-    RaiseTimeUp(L);
-  } else if (lua_gethookcount(L) != kHookInstructions) {
-    // A thread that outlived the call that ended so.
-    lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
-  }
+  if (!TimeUp(budget)) lua_sethook(L, nullptr, 0, 0);
+  if (TimeUp(budget)) RaiseTimeUp(L);
 }
 
 // What luaL_newstate's states do when an error finds no protected call.
@@ -259,7 +258,6 @@ lua_State* NewBudgetedState(size_t memory_limit, double seconds) {
   // Kept, so that a call ending with it allocates nothing for it.
   PushTimeout(L, seconds);
   budget->message = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
   return L;
 }
 
@@ -332,7 +330,8 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
     budget->thread_count.store(0, std::memory_order_relaxed);
     budget->step_multiplier = lua_gc(L, LUA_GCSETSTEPMUL, kHostStepMultiplier);
     budget->refusal_room = 0;
-    if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
+    // No hook while a call's time remains: Lua tests a set hook's count at every instruction.
+    if (lua_gethook(L)) lua_sethook(L, nullptr, 0, 0);
     for (int i = 0; i < cleanup_count; ++i) cleanups[i].call_ended();
     // What a stopped call left is collected here, outside any call's time: the next call, honest,
     // would otherwise pay for freeing it (hundreds of megabytes take a good part of a second).

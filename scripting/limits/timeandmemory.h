@@ -3,9 +3,9 @@
 // one of the program's frames its outermost calls share that time, and once they used it the frame's
 // further calls are skipped. A state's memory stays under kLuaMemoryLimit (its allocator refuses more,
 // which Lua raises as "not enough memory"). The watchdog (scriptwatchdog.h) keeps the time and raises a
-// flag; a count hook looks at the flag every kHookInstructions Lua instructions (at every instruction of
-// the call's threads once it rose), the allocator at every block, and C functions that loop over script
-// data look themselves (CheckScriptTime) or refuse work that could not end in time (ScriptTimeUp).
+// flag; its signal then sets a hook at every instruction of the call's Lua threads (no hook is set while
+// the time remains), the allocator looks at the flag at every block, and C functions that loop over
+// script data look themselves (CheckScriptTime) or refuse work that could not end in time (ScriptTimeUp).
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,6 @@
 
 constexpr double kLuaCallSeconds = 5;
 constexpr size_t kLuaMemoryLimit = size_t{1} << 30;
-// Lua instructions between two looks at the flag.
-constexpr int kHookInstructions = 1000;
 // What the program may allocate past the limit between calls.
 constexpr size_t kHostBytes = size_t{1} << 20;
 

@@ -308,7 +308,6 @@ std::vector<std::string> ConstantPhrases() {
       "running " + Plain(kLuaCallSeconds * kGraceFactor) + " s after its time was up",
       Plain(kLuaCallSeconds * kFrameFactor) + " s after its first call",
       Plain(kLuaCallSeconds * kGraceFactor) + " s after its calls'",
-      "every " + Grouped(kHookInstructions) + " Lua instructions",
       "parts of " + Bytes(kParsePieceBytes),
       "more than " + Bytes(kMaxStringWork),
       "passes " + Bytes(kMaxStringWork),

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -286,6 +288,83 @@ TEST_F(LuaBudgetTest, ACallThatCannotBeStoppedMeetsTheBackstop) {
   EXPECT_EQ(backstop_call, "on_frame");
   EXPECT_EQ(spins_while_stopping, 0);
   EXPECT_EQ(Run("return 0"), "");
+}
+
+// Whether the running thread has a hook: none while the call's time remains.
+int Hooked(lua_State* L) {
+  lua_pushboolean(L, lua_gethook(L) != nullptr);
+  return 1;
+}
+
+// No hook is set while a call's time remains, in the thread it began on or in a coroutine it runs, and
+// none is left on the state once a stopped call returned.
+TEST_F(LuaBudgetTest, NoHookIsSetWhileTheTimeRemains) {
+  lua_register(L, "hooked", Hooked);
+  EXPECT_EQ(Run("assert(not hooked())"), "");
+  EXPECT_EQ(Run("assert(coroutine.wrap(function() return not hooked() end)())"), "");
+  EXPECT_EQ(Run("while true do end"), "script ran longer than 0.2 seconds");
+  EXPECT_EQ(lua_gethook(L), nullptr);
+  EXPECT_EQ(Run("assert(not hooked())"), "");
+}
+
+// Sends the watchdog's hurrying signal to a thread after a while.
+void SignalLater(pthread_t thread, double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  pthread_kill(thread, SIGUSR1);
+}
+
+// The watchdog's signal to hurry a call is harmless when it comes late: between two calls, or while the
+// call runs C code with its time remaining; the calls give their results, and no hook is left on.
+TEST_F(LuaBudgetTest, ALateSignalIsHarmless) {
+  lua_register(L, "wait", WaitInC);
+  lua_register(L, "hooked", Hooked);
+  ASSERT_EQ(Run("return 0"), "");
+  pthread_kill(pthread_self(), SIGUSR1);
+  EXPECT_EQ(Run("local n = 0 for i = 1, 100000 do n = n + i end assert(n == 5000050000)"), "");
+  EXPECT_EQ(lua_gethook(L), nullptr);
+  std::thread signal(SignalLater, pthread_self(), 0.05);
+  EXPECT_EQ(Run("wait(0.2) local n = 0 for i = 1, 100000 do n = n + i end assert(n == 5000050000) "
+                "assert(not hooked())"),
+            "");
+  signal.join();
+  // A thread that never ran a call.
+  std::thread idle([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+  pthread_kill(idle.native_handle(), SIGUSR1);
+  idle.join();
+  EXPECT_EQ(Run("return 0"), "");
+}
+
+// The CPU time the calling thread used so far, in seconds.
+double CallerCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Goes on after the time is up, as a C function that looks at the flag only now and then does (its
+// allocation refused and caught), then resumes the coroutine at 1.
+int ResumeAfterTheTime(lua_State* L) {
+  const lua_CFunction allocate = [](lua_State* T) {
+    lua_newuserdata(T, 64);
+    return 0;
+  };
+  while (lua_cpcall(L, allocate, nullptr) == 0) {
+  }
+  lua_getglobal(L, "coroutine");
+  lua_getfield(L, -1, "resume");
+  lua_pushvalue(L, 1);
+  lua_call(L, 1, 0);
+  return 0;
+}
+
+// A coroutine made while the call had time and resumed once it ran out ends at its first instruction,
+// not after its loop.
+TEST_F(LuaBudgetTest, ACoroutineResumedAfterTheTimeRanOutEndsAtOnce) {
+  lua_register(L, "resume_after_the_time", ResumeAfterTheTime);
+  const double start = CallerCpuSeconds();
+  EXPECT_EQ(Run("resume_after_the_time(coroutine.create(function() for i = 1, 3e8 do end end))"),
+            "script ran longer than 0.2 seconds");
+  EXPECT_LT(CallerCpuSeconds() - start, 0.2 * (1 + kGraceFactor));
 }
 
 // Calls into a state made otherwise have no limits to keep.
