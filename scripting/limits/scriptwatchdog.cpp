@@ -145,8 +145,15 @@ class Watchdog {
       const int64_t wall_left = call->wall_left_.load(std::memory_order_relaxed);
       // Read again once the thread went on to its next call.
       if (call->watch_.load(std::memory_order_acquire) >> 1 != count) return;
+      const clockid_t clock = call->clock_.load(std::memory_order_relaxed);
       call->seen_ = count;
       call->cpu_start_seen_ = cpu_start;
+      if (cpu_start == WatchedCall::kUnclocked) {
+        // All the wall time since the start counted as CPU time: at most a look more than it used.
+        call->cpu_start_seen_ = Nanoseconds(clock) - (Nanoseconds(CLOCK_MONOTONIC) - wall_start);
+        call->reckoned_cpu_start_.store(call->cpu_start_seen_, std::memory_order_relaxed);
+        call->reckoned_count_.store(count, std::memory_order_release);
+      }
       call->wall_start_seen_ = wall_start;
       call->cpu_left_seen_ = cpu_left;
       call->wall_left_seen_ = wall_left;
@@ -247,7 +254,7 @@ WatchedCall::~WatchedCall() {
   Watchdog::Get().Remove(this);
 }
 
-void WatchedCall::Begin(const char* what, lua_State* L, int64_t cpu_left, int64_t wall_left) {
+void WatchedCall::Begin(const char* what, lua_State* L, int64_t cpu_left, int64_t wall_left, bool clock_cpu) {
   outer_ = running;
   running = L;
   const pthread_t self = pthread_self();
@@ -266,7 +273,7 @@ void WatchedCall::Begin(const char* what, lua_State* L, int64_t cpu_left, int64_
   }
   cpu_left_.store(cpu_left, std::memory_order_relaxed);
   wall_left_.store(wall_left, std::memory_order_relaxed);
-  cpu_start_.store(Nanoseconds(CLOCK_THREAD_CPUTIME_ID), std::memory_order_relaxed);
+  cpu_start_.store(clock_cpu ? Nanoseconds(CLOCK_THREAD_CPUTIME_ID) : kUnclocked, std::memory_order_relaxed);
   wall_start_.store(Nanoseconds(CLOCK_MONOTONIC), std::memory_order_relaxed);
   const uint64_t count = (watch_.load(std::memory_order_relaxed) >> 1) + 1;
   watch_.store(count << 1, std::memory_order_release);
@@ -274,10 +281,13 @@ void WatchedCall::Begin(const char* what, lua_State* L, int64_t cpu_left, int64_
 
 CallTime WatchedCall::End() {
   CallTime used;
-  used.cpu = Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start_.load(std::memory_order_relaxed);
   used.wall = Nanoseconds(CLOCK_MONOTONIC) - wall_start_.load(std::memory_order_relaxed);
-  const uint64_t count = (watch_.load(std::memory_order_relaxed) >> 1) + 1;
-  watch_.store(count << 1, std::memory_order_release);
+  int64_t cpu_start = cpu_start_.load(std::memory_order_relaxed);
+  const uint64_t count = watch_.load(std::memory_order_relaxed) >> 1;
+  if (cpu_start == kUnclocked && reckoned_count_.load(std::memory_order_acquire) == count)
+    cpu_start = reckoned_cpu_start_.load(std::memory_order_relaxed);
+  used.cpu = cpu_start == kUnclocked ? used.wall : Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
+  watch_.store((count + 1) << 1, std::memory_order_release);
   what_.store(nullptr, std::memory_order_relaxed);
   running = outer_;
   return used;

@@ -29,8 +29,11 @@ class WatchedCall {
   // On the thread that runs the outermost call, at its start and its end. what names the call for
   // the log (it must live until End); may be null. L is the Lua thread the call starts on. The call's
   // time is up once it used cpu_left nanoseconds of its thread's CPU time or wall_left of the wall
-  // clock (what its frame has left). End gives what the call used.
-  void Begin(const char* what, lua_State* L, int64_t cpu_left, int64_t wall_left);
+  // clock (what its frame has left). Unless clock_cpu, the call does not read its thread's CPU clock
+  // (a system call) at its start: the watchdog counts the wall time before it first sees the call as
+  // CPU time, and a call it never saw (shorter than its look) counts its wall time, which its CPU time
+  // never passes. End gives what the call used.
+  void Begin(const char* what, lua_State* L, int64_t cpu_left, int64_t wall_left, bool clock_cpu);
   CallTime End();
   // True once the call has used up its time; stays true until End.
   bool TimeUp() const { return (watch_.load(std::memory_order_relaxed) & kTimeUpBit) != 0; }
@@ -42,6 +45,7 @@ class WatchedCall {
  private:
   friend class Watchdog;
   static constexpr uint64_t kTimeUpBit = 1;
+  static constexpr int64_t kUnclocked = INT64_MIN;
 
   // Twice the number of starts and ends, plus kTimeUpBit: the count is odd while a call runs. Only
   // the running thread changes the count; the watchdog only sets the bit of the call it measured.
@@ -49,11 +53,16 @@ class WatchedCall {
   std::atomic<clockid_t> clock_{CLOCK_THREAD_CPUTIME_ID};
   std::atomic<pthread_t> thread_{};
   std::atomic<const char*> what_{nullptr};
-  // The running call's start and what it may use, written before its count.
+  // The running call's start (its CPU clock kUnclocked when not read) and what it may use, written
+  // before its count.
   std::atomic<int64_t> cpu_start_{0};
   std::atomic<int64_t> wall_start_{0};
   std::atomic<int64_t> cpu_left_{0};
   std::atomic<int64_t> wall_left_{0};
+  // The CPU clock at the start of an unclocked call as the watchdog reckoned it, written before the
+  // count of the call it is of.
+  std::atomic<int64_t> reckoned_cpu_start_{0};
+  std::atomic<uint64_t> reckoned_count_{0};
   const double seconds_;
   lua_State* outer_ = nullptr;  // the running thread's call this one runs inside, if any
 

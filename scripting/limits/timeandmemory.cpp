@@ -27,6 +27,10 @@ constexpr int kHostStepMultiplier = 200;
 // inside the one before. Lua ends a deeper chain with "C stack overflow" at LUAI_MAXCCALLS (200).
 constexpr int kMostThreads = 256;
 
+// A state's calls in a frame read their thread's CPU clock (a system call) once they used this much of
+// the wall clock: a call before counts its wall time, which its CPU time never passes.
+constexpr int64_t kClockedFromNanoseconds = 50000000;
+
 // The skipped calls not logged yet, and the limit their state had; whether a state's calls used up the
 // open frame's time (its skipped calls are logged after the frame that rests).
 int skipped_calls = 0;
@@ -304,7 +308,8 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
     budget->thread_count.store(1, std::memory_order_relaxed);
     const int64_t cpu = AsNanoseconds(budget->call.seconds());
     budget->call.Begin(what, L, cpu - budget->spent.cpu,
-                       static_cast<int64_t>(kWallFactor * cpu) - budget->spent.wall);
+                       static_cast<int64_t>(kWallFactor * cpu) - budget->spent.wall,
+                       budget->spent.wall >= kClockedFromNanoseconds);
     lua_gc(L, LUA_GCSETSTEPMUL, budget->step_multiplier);
   }
   ++budget->depth;

@@ -108,55 +108,56 @@ TEST_P(QuietFrameTest, MeetsNoBackstop) {
   EXPECT_EQ(backstops.load(), 0) << backstop_call;
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, QuietFrameTest,
-                         testing::Values(
-                             // Loading, building, the first frame: no script ran in it.
-                             QuietCase{"NoScriptWork",
-                                       [](FrameWatchTest&) {
-                                         BeginScriptFrame();
-                                         Hold(1.5);
-                                       }},
-                             // A modal file dialog the player keeps open.
-                             QuietCase{"APausedWait",
-                                       [](FrameWatchTest& test) {
-                                         BeginScriptFrame();
-                                         test.Call("x = 1");
-                                         FrameWatchPause dialog;
-                                         Hold(1.5);
-                                       }},
-                             // The same length in frames, each shorter than the bound.
-                             QuietCase{"ManyFrames",
-                                       [](FrameWatchTest& test) {
-                                         for (int i = 0; i < 6; ++i) {
-                                           BeginScriptFrame();
-                                           test.Call("x = 1");
-                                           Hold(0.25);
-                                         }
-                                       }},
-                             // The shut-down after the last frame.
-                             QuietCase{"AfterTheFrames",
-                                       [](FrameWatchTest& test) {
-                                         BeginScriptFrame();
-                                         test.Call("x = 1");
-                                         EndScriptFrame();
-                                         Hold(1.5);
-                                       }},
-                             // A state built after the last one's scripts used the frame's time (a level
-                             // entered) has time of its own: the frame is held less than the bound after that
-                             // time ran out, but more than the grace.
-                             QuietCase{"AStateBuiltAfterTheTimeRanOut",
-                                       [](FrameWatchTest& test) {
-                                         BeginScriptFrame();
-                                         test.Call("while true do end");
-                                         lua_State* next = NewBudgetedState(16 << 20, kSeconds);
-                                         luaL_openlibs(next);
-                                         luaL_loadstring(next, "x = 1");
-                                         BudgetedPcall(next, 0, 0, 0);
-                                         Hold(0.4);
-                                         CloseBudgetedState(next);
-                                       }}),
-                         [](const testing::TestParamInfo<QuietCase>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Frames, QuietFrameTest,
+    testing::Values(
+        // Loading, building, the first frame: no script ran in it.
+        QuietCase{"NoScriptWork",
+                  [](FrameWatchTest&) {
+                    BeginScriptFrame();
+                    Hold(1.5);
+                  }},
+        // A modal file dialog the player keeps open.
+        QuietCase{"APausedWait",
+                  [](FrameWatchTest& test) {
+                    BeginScriptFrame();
+                    test.Call("x = 1");
+                    FrameWatchPause dialog;
+                    Hold(1.5);
+                  }},
+        // The same length in frames, each shorter than the bound.
+        QuietCase{"ManyFrames",
+                  [](FrameWatchTest& test) {
+                    for (int i = 0; i < 6; ++i) {
+                      BeginScriptFrame();
+                      test.Call("x = 1");
+                      Hold(0.25);
+                    }
+                  }},
+        // The shut-down after the last frame.
+        QuietCase{"AfterTheFrames",
+                  [](FrameWatchTest& test) {
+                    BeginScriptFrame();
+                    test.Call("x = 1");
+                    EndScriptFrame();
+                    Hold(1.5);
+                  }},
+        // A state built after the last one's scripts used the frame's time (a level entered) has time
+        // of its own: its call clears the grace after that time ran out (0.2 s at a limit of 0.1 s), and
+        // the frame is held past that grace but within the bound after its first call (1.4 s).
+        QuietCase{"AStateBuiltAfterTheTimeRanOut",
+                  [](FrameWatchTest&) {
+                    lua_State* level = NewBudgetedState(16 << 20, 0.1);
+                    lua_State* next = NewBudgetedState(16 << 20, 0.1);
+                    BeginScriptFrame();
+                    luaL_loadstring(level, "while true do end");
+                    BudgetedPcall(level, 0, 0, 0);
+                    luaL_loadstring(next, "x = 1");
+                    BudgetedPcall(next, 0, 0, 0);
+                    Hold(0.6);
+                    CloseBudgetedState(next);
+                    CloseBudgetedState(level);
+                  }}),
+    [](const testing::TestParamInfo<QuietCase>& p) { return std::string(p.param.name); });
 
 }  // namespace scriptwatchdog_test
