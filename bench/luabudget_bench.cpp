@@ -1,6 +1,7 @@
 // What the time limit costs a script: a loop of Lua instructions, calls of a C function, a script frame of
 // draw calls, pattern matching and sorting in a state with the limit's hooks and bounded library calls,
-// beside a plain Lua state doing the same work.
+// and the outermost calls of a frame's hooks, each timed on its own, beside a plain Lua state doing the
+// same work.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -47,6 +48,27 @@ void Run(benchmark::State& state, const char* code, bool bounded) {
   }
 }
 
+// A frame's hooks: 100 outermost calls of a small Lua function, each pushed as the program calls a hook.
+void Hooks(benchmark::State& state, bool bounded) {
+  lua_State* L = bounded ? NewBudgetedState(kLuaMemoryLimit, 600) : luaL_newstate();
+  luaL_openlibs(L);
+  if (bounded) BoundLibraryCalls(L);
+  luaL_loadstring(L, "function hook(dt) local s = 0 for i = 1, 20 do s = s + i * dt end return s end");
+  BudgetedPcall(L, 0, 0, 0);
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) {
+      lua_getglobal(L, "hook");
+      lua_pushnumber(L, 0.016);
+      if (BudgetedPcall(L, 1, 0, 0, "hook") != 0) state.SkipWithError(lua_tostring(L, -1));
+    }
+  }
+  if (bounded) {
+    CloseBudgetedState(L);
+  } else {
+    lua_close(L);
+  }
+}
+
 BENCHMARK_CAPTURE(Run, LoopPlain, kLoop, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, LoopBounded, kLoop, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, CallsPlain, kCalls, false)->Unit(benchmark::kMillisecond);
@@ -57,5 +79,7 @@ BENCHMARK_CAPTURE(Run, PatternsPlain, kPatterns, false)->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(Run, PatternsBounded, kPatterns, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, SortPlain, kSort, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, SortBounded, kSort, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Hooks, HooksPlain, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Hooks, HooksBounded, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "glhelper/window/glfw27.h"
+#include "scripting/limits/scriptwatchdog.h"
 #include "shell/gtklibrary.h"
 #include "utils/log.h"
 
@@ -35,13 +36,17 @@ void AddFilter(const GtkLibrary& gtk, GtkFileChooser* chooser, const FileFilter&
   gtk.file_chooser_add_filter(chooser, gtk_filter);
 }
 
-// Keeps file_dialog_open set while a dialog is shown.
+// Keeps file_dialog_open set while a dialog is shown; the player may keep it open as long as he likes,
+// which the watchdog does not count against the frame that opened it.
 class DialogOpenScope {
  public:
   DialogOpenScope() { file_dialog_open = true; }
   ~DialogOpenScope() { file_dialog_open = false; }
   DialogOpenScope(const DialogOpenScope&) = delete;
   DialogOpenScope& operator=(const DialogOpenScope&) = delete;
+
+ private:
+  FrameWatchPause pause_;
 };
 
 // The chosen paths in the chooser's order; non-local files have none.

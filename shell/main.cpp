@@ -115,7 +115,9 @@ void InitOpenGL() {
 }
 
 void ShutDown(std::unique_ptr<GUTest> gui) {
+  // The quit's frame: the hook shares what its scripts have left. The shut-down's own work is in no frame.
   GetCoreLua()->CallGlobal("on_exit_game");
+  EndScriptFrame();
   // A played file's settings are not the viewer's: the saved ones stay as they were. Their handlers
   // belong to the interface, so this comes before it goes.
   GlobReplayRecorder()->RestoreSettings();

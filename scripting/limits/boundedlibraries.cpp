@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scripting/limits/boundedcoroutines.h"
 #include "scripting/limits/boundedpatterns.h"
 #include "scripting/limits/timeandmemory.h"
 
@@ -373,4 +374,5 @@ void BoundLibraryCalls(lua_State* L) {
     Check(L, "debug", "traceback", kTraceback);
     lua_pop(L, 1);
   }
+  BoundCoroutineCalls(L);
 }

@@ -6,6 +6,7 @@
 // its refusal before it starts, an error a pcall catches: "string.rep : a call does at most 16777216 bytes
 // of work", "debug.traceback : a level is at least -65536, not -100000"; unpack refuses a range of more
 // values than Lua's C stack holds ("too many results to unpack", its range counted in 64 bits).
+// coroutine.resume and wrap resume under the time limit (boundedcoroutines.h).
 #pragma once
 
 #include <cstddef>

@@ -16,6 +16,9 @@ namespace {
 
 // How often the watchdog looks at the calls: the limit may be passed by this much.
 constexpr int64_t kTickNanoseconds = 10000000;
+// The most one look counts of the time since the one before: a longer gap means the watchdog did not
+// run (the process was stopped, the machine slept), and the time it missed is nobody's.
+constexpr int64_t kMostTickNanoseconds = 1000000000;
 // How long the backstop waits for the running thread to park.
 constexpr int kParkWaitTicks = 1000;
 
@@ -23,6 +26,10 @@ int64_t Nanoseconds(clockid_t clock) {
   timespec now{};
   if (clock_gettime(clock, &now) != 0) return 0;
   return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+int64_t Nanoseconds(double seconds) {
+  return static_cast<int64_t>(seconds * 1e9);
 }
 
 void Sleep(int64_t nanoseconds) {
@@ -38,6 +45,20 @@ thread_local lua_State* running = nullptr;
 std::atomic<int> backstop_status{1};
 std::atomic<bool> parked{false};
 std::atomic<bool> released{false};
+
+// The program's open frame, as its thread tells it.
+struct Frame {
+  std::atomic<uint64_t> number{0};  // 0: none open
+  std::atomic<uint64_t> calls{0};   // outermost calls begun in it
+  std::atomic<int> pauses{0};
+  std::atomic<int64_t> limit{0};  // the seconds of its last call, in nanoseconds
+  std::atomic<pthread_t> thread{};
+  // The name of its last call, kept past the call; the last byte stays 0.
+  char name[64] = {};
+  std::atomic<const char*> what{nullptr};
+};
+Frame frame;
+uint64_t frames_opened = 0;
 
 // The running thread waits here while the backstop works; only async-signal-safe calls.
 void Park(int) {
@@ -98,55 +119,113 @@ class Watchdog {
 
  private:
   [[noreturn]] void Run() {
+    int64_t last = Nanoseconds(CLOCK_MONOTONIC);
     for (;;) {
       Sleep(kTickNanoseconds);
       std::lock_guard<std::mutex> hold(lock_);
-      for (WatchedCall* call : calls_) Look(call);
+      const int64_t wall = Nanoseconds(CLOCK_MONOTONIC);
+      const int64_t step = std::min(wall - last, kMostTickNanoseconds);
+      last = wall;
+      clock_ += step;
+      SeeFrame();
+      for (WatchedCall* call : calls_) Look(call, wall);
+      LookAtFrame(step);
     }
   }
 
-  static void Look(WatchedCall* call) {
+  void Look(WatchedCall* call, int64_t wall) {
     uint64_t watch = call->watch_.load(std::memory_order_acquire);
     const uint64_t count = watch >> 1;
     if ((count & 1) == 0) return;
-    const int64_t wall = Nanoseconds(CLOCK_MONOTONIC);
-    const int64_t limit = static_cast<int64_t>(call->seconds_ * 1e9);
     if (count != call->seen_) {
-      // A new call: its time counts from here, at most one tick late.
+      // A new call: what it may use, as its thread wrote it before the count.
+      const int64_t cpu_start = call->cpu_start_.load(std::memory_order_relaxed);
+      const int64_t wall_start = call->wall_start_.load(std::memory_order_relaxed);
+      const int64_t cpu_left = call->cpu_left_.load(std::memory_order_relaxed);
+      const int64_t wall_left = call->wall_left_.load(std::memory_order_relaxed);
+      // Read again once the thread went on to its next call.
+      if (call->watch_.load(std::memory_order_acquire) >> 1 != count) return;
+      const clockid_t clock = call->clock_.load(std::memory_order_relaxed);
       call->seen_ = count;
-      call->cpu_start_ = Nanoseconds(call->clock_.load(std::memory_order_relaxed));
-      call->wall_start_ = wall;
+      call->cpu_start_seen_ = cpu_start;
+      if (cpu_start == WatchedCall::kUnclocked) {
+        // All the wall time since the start counted as CPU time: at most a look more than it used.
+        call->cpu_start_seen_ = Nanoseconds(clock) - (Nanoseconds(CLOCK_MONOTONIC) - wall_start);
+        call->reckoned_cpu_start_.store(call->cpu_start_seen_, std::memory_order_relaxed);
+        call->reckoned_count_.store(count, std::memory_order_release);
+      }
+      call->wall_start_seen_ = wall_start;
+      call->cpu_left_seen_ = cpu_left;
+      call->wall_left_seen_ = wall_left;
       call->time_up_at_ = 0;
       call->stopped_ = false;
-      return;
     }
     if ((watch & WatchedCall::kTimeUpBit) == 0) {
-      const int64_t cpu = Nanoseconds(call->clock_.load(std::memory_order_relaxed)) - call->cpu_start_;
-      if (cpu >= limit || wall - call->wall_start_ >= static_cast<int64_t>(kWallFactor * limit)) {
+      const int64_t cpu = Nanoseconds(call->clock_.load(std::memory_order_relaxed)) - call->cpu_start_seen_;
+      if (cpu >= call->cpu_left_seen_ || wall - call->wall_start_seen_ >= call->wall_left_seen_) {
         // Fails when the call ended meanwhile: the next one keeps its time.
-        if (call->watch_.compare_exchange_strong(watch, watch | WatchedCall::kTimeUpBit))
+        if (call->watch_.compare_exchange_strong(watch, watch | WatchedCall::kTimeUpBit)) {
           pthread_kill(call->thread_.load(), SIGUSR1);
+          RanOut();
+        }
       }
       return;
     }
-    if (call->time_up_at_ == 0) call->time_up_at_ = wall;
-    if (call->stopped_ || wall - call->time_up_at_ < static_cast<int64_t>(kGraceFactor * limit)) return;
+    if (call->time_up_at_ == 0) call->time_up_at_ = clock_;
+    const int64_t grace = Nanoseconds(kGraceFactor * call->seconds_);
+    if (call->stopped_ || clock_ - call->time_up_at_ < grace) return;
     call->stopped_ = true;
-    Stop(call);
+    frame_stopped_ = true;
+    Stop(call->thread_.load(), call->what_);
   }
 
-  // The call cannot be stopped: its thread parked, the backstop ends the game.
-  static void Stop(WatchedCall* call) {
+  // A call of the open frame used up the frame's time.
+  void RanOut() {
+    if (frame_seen_ == 0 || frame.number.load() != frame_seen_) return;
+    ran_out_ = true;
+    ran_out_calls_ = frame.calls.load();
+    ran_out_time_ = 0;
+  }
+
+  // A frame begun since the last look starts with nothing counted.
+  void SeeFrame() {
+    const uint64_t number = frame.number.load(std::memory_order_acquire);
+    if (number == frame_seen_) return;
+    frame_seen_ = number;
+    frame_time_ = 0;
+    ran_out_ = false;
+    frame_stopped_ = false;
+  }
+
+  void LookAtFrame(int64_t step) {
+    const uint64_t calls = frame.calls.load();
+    if (frame_seen_ == 0 || frame_stopped_ || calls == 0 || frame.pauses.load() > 0) return;
+    frame_time_ += step;
+    // A call began since: a state built in the frame has time of its own.
+    if (ran_out_ && calls != ran_out_calls_) ran_out_ = false;
+    if (ran_out_) ran_out_time_ += step;
+    const double seconds = static_cast<double>(frame.limit.load()) * 1e-9;
+    if (frame_time_ < Nanoseconds(kFrameFactor * seconds) &&
+        !(ran_out_ && ran_out_time_ >= Nanoseconds(kGraceFactor * seconds)))
+      return;
+    frame_stopped_ = true;
+    // A call it holds is stopped with it.
+    for (WatchedCall* call : calls_) call->stopped_ = true;
+    Stop(frame.thread.load(), frame.what);
+  }
+
+  // The call or frame cannot be stopped: its thread parked, the backstop ends the game.
+  static void Stop(pthread_t thread, const std::atomic<const char*>& name) {
     const ScriptBackstop end = backstop.load();
     if (!end) return;
     Install(SIGALRM, EndNow);
     alarm(kBackstopFinalSeconds);
     released.store(false);
     parked.store(false);
-    if (pthread_kill(call->thread_.load(), SIGUSR2) == 0) {
+    if (pthread_kill(thread, SIGUSR2) == 0) {
       for (int i = 0; i < kParkWaitTicks && !parked.load(); ++i) Sleep(kTickNanoseconds / 10);
     }
-    const char* what = call->what_.load();
+    const char* what = name.load();
     end(what ? what : "a script call");
     released.store(true);
     alarm(0);
@@ -155,6 +234,16 @@ class Watchdog {
   std::mutex lock_;
   std::vector<WatchedCall*> calls_;
   bool started_ = false;
+  // The time the watchdog ran, in nanoseconds: each look counts at most kMostTickNanoseconds.
+  int64_t clock_ = 0;
+  // The open frame as the watchdog last saw it: its time since its first call, whether its scripts'
+  // time ran out (and the calls begun then, and the time since), whether it met the backstop.
+  uint64_t frame_seen_ = 0;
+  int64_t frame_time_ = 0;
+  bool ran_out_ = false;
+  uint64_t ran_out_calls_ = 0;
+  int64_t ran_out_time_ = 0;
+  bool frame_stopped_ = false;
 };
 
 WatchedCall::WatchedCall(double seconds) : seconds_(seconds) {
@@ -165,7 +254,7 @@ WatchedCall::~WatchedCall() {
   Watchdog::Get().Remove(this);
 }
 
-void WatchedCall::Begin(const char* what, lua_State* L) {
+void WatchedCall::Begin(const char* what, lua_State* L, int64_t cpu_left, int64_t wall_left, bool clock_cpu) {
   outer_ = running;
   running = L;
   const pthread_t self = pthread_self();
@@ -176,15 +265,55 @@ void WatchedCall::Begin(const char* what, lua_State* L) {
     thread_.store(self, std::memory_order_relaxed);
   }
   what_.store(what, std::memory_order_relaxed);
+  if (frame.number.load(std::memory_order_relaxed) != 0) {
+    if (what) std::strncpy(frame.name, what, sizeof frame.name - 1);
+    frame.what.store(what ? frame.name : nullptr, std::memory_order_relaxed);
+    frame.limit.store(Nanoseconds(seconds_), std::memory_order_relaxed);
+    frame.calls.store(frame.calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
+  cpu_left_.store(cpu_left, std::memory_order_relaxed);
+  wall_left_.store(wall_left, std::memory_order_relaxed);
+  cpu_start_.store(clock_cpu ? Nanoseconds(CLOCK_THREAD_CPUTIME_ID) : kUnclocked, std::memory_order_relaxed);
+  wall_start_.store(Nanoseconds(CLOCK_MONOTONIC), std::memory_order_relaxed);
   const uint64_t count = (watch_.load(std::memory_order_relaxed) >> 1) + 1;
   watch_.store(count << 1, std::memory_order_release);
 }
 
-void WatchedCall::End() {
-  const uint64_t count = (watch_.load(std::memory_order_relaxed) >> 1) + 1;
-  watch_.store(count << 1, std::memory_order_release);
+CallTime WatchedCall::End() {
+  CallTime used;
+  used.wall = Nanoseconds(CLOCK_MONOTONIC) - wall_start_.load(std::memory_order_relaxed);
+  int64_t cpu_start = cpu_start_.load(std::memory_order_relaxed);
+  const uint64_t count = watch_.load(std::memory_order_relaxed) >> 1;
+  if (cpu_start == kUnclocked && reckoned_count_.load(std::memory_order_acquire) == count)
+    cpu_start = reckoned_cpu_start_.load(std::memory_order_relaxed);
+  used.cpu = cpu_start == kUnclocked ? used.wall : Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
+  watch_.store((count + 1) << 1, std::memory_order_release);
   what_.store(nullptr, std::memory_order_relaxed);
   running = outer_;
+  return used;
+}
+
+uint64_t WatchNewFrame() {
+  frame.calls.store(0, std::memory_order_relaxed);
+  frame.thread.store(pthread_self(), std::memory_order_relaxed);
+  frame.number.store(++frames_opened, std::memory_order_release);
+  return frames_opened;
+}
+
+void EndWatchedFrames() {
+  frame.number.store(0, std::memory_order_release);
+}
+
+uint64_t WatchedFrame() {
+  return frame.number.load(std::memory_order_relaxed);
+}
+
+FrameWatchPause::FrameWatchPause() {
+  frame.pauses.fetch_add(1);
+}
+
+FrameWatchPause::~FrameWatchPause() {
+  frame.pauses.fetch_sub(1);
 }
 
 void SetScriptHurry(ScriptHurry call) {

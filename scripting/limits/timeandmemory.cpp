@@ -1,10 +1,12 @@
-// A script state's counting allocator, count hook and timed calls, and the native memory it is charged.
+// A script state's counting allocator, timed calls and time-up hook, and the native memory it is charged.
 #include "scripting/limits/timeandmemory.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 #include "scripting/limits/scriptwatchdog.h"
+#include "utils/log.h"
 
 namespace {
 
@@ -18,6 +20,22 @@ constexpr size_t kRefusalBytes = 1024;
 constexpr int kMaxCleanups = 4;
 ScriptCleanup cleanups[kMaxCleanups];
 int cleanup_count = 0;
+
+// Lua's default step multiplier of the collector: its pace between calls.
+constexpr int kHostStepMultiplier = 200;
+// The most Lua threads a call runs at once: the one it began on and the coroutines it resumed, each
+// inside the one before. Lua ends a deeper chain with "C stack overflow" at LUAI_MAXCCALLS (200).
+constexpr int kMostThreads = 256;
+
+// A state's calls in a frame read their thread's CPU clock (a system call) once they used this much of
+// the wall clock: a call before counts its wall time, which its CPU time never passes.
+constexpr int64_t kClockedFromNanoseconds = 50000000;
+
+// The skipped calls not logged yet, and the limit their state had; whether a state's calls used up the
+// open frame's time (its skipped calls are logged after the frame that rests).
+int skipped_calls = 0;
+double skipped_seconds = 0;
+bool frame_ran_out = false;
 
 // Leads every block the state takes, so that closing can free them all without the state.
 struct alignas(16) Block {
@@ -34,6 +52,15 @@ struct Budget {
   int message = 0;                 // registry slot of the time-limit error
   WatchedCall call;                // the outermost call's time, kept by the watchdog
   Block blocks{&blocks, &blocks};  // the ring of blocks taken
+  // The frame (WatchedFrame) whose calls' time is counted here, and that time in nanoseconds; the frame
+  // after one whose time the calls used up, which runs none of them.
+  uint64_t frame = 0;
+  CallTime spent;
+  uint64_t rest_frame = 0;
+  int step_multiplier = kHostStepMultiplier;  // the script's, kept between calls
+  // The running call's Lua threads, outermost first; read by the watchdog's signal on the same thread.
+  lua_State* threads[kMostThreads] = {};
+  std::atomic<int> thread_count{0};
 };
 
 bool TimeUp(const Budget* budget) {
@@ -99,10 +126,21 @@ void PushTimeout(lua_State* L, double seconds) {
 
 void Hook(lua_State* L, lua_Debug* event);
 
-// The hook at every instruction of the thread. Also in the watchdog's signal handler on the thread of
-// a call whose time just came up, as Lua's own interpreter stops a script on Ctrl+C.
-void Hurry(lua_State* L) {
+// The hook at every instruction of the thread.
+void HurryThread(lua_State* L) {
   lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
+}
+
+// The hook at every instruction of L and of every Lua thread of the running call: the flag reaches
+// the coroutine running now and each that resumed it. Also in the watchdog's signal handler on the
+// thread of a call whose time just came up, as Lua's own interpreter stops a script on Ctrl+C.
+void Hurry(lua_State* L) {
+  HurryThread(L);
+  Budget* budget = BudgetOf(L);
+  if (!budget) return;
+  const int count = budget->thread_count.load(std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) HurryThread(budget->threads[i]);
 }
 
 // Ends the running call whose time is up with a memory error: the allocator refuses the block asked
@@ -115,16 +153,15 @@ int RaiseTimeUp(lua_State* L) {
   return 0;
 }
 
-// Every kHookInstructions instructions; at every instruction of a thread whose call's time is up.
+// Set only by Hurry: at every instruction of a thread whose call's time is up. A thread hurried in a call
+// whose time is up and run again in one whose time remains (a coroutine kept), or hurried by a signal
+// that came late, takes the hook off; a signal of the call's time coming up meanwhile finds it off and
+// sets it again, else the flag found up here raises the error.
 void Hook(lua_State* L, lua_Debug*) {
   Budget* budget = BudgetOf(L);
   if (!budget) return;
-  if (TimeUp(budget)) {
-    RaiseTimeUp(L);
-  } else if (lua_gethookcount(L) != kHookInstructions) {
-    // A thread that outlived the call that ended so.
-    lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
-  }
+  if (!TimeUp(budget)) lua_sethook(L, nullptr, 0, 0);
+  if (TimeUp(budget)) RaiseTimeUp(L);
 }
 
 // What luaL_newstate's states do when an error finds no protected call.
@@ -156,6 +193,34 @@ void RunNativeCollectors(lua_State* L) {
   lua_pop(L, 1);
 }
 
+// Nanoseconds of a time in seconds.
+int64_t AsNanoseconds(double seconds) {
+  return static_cast<int64_t>(seconds * 1e9);
+}
+
+// The frame's time, as the state's outermost calls used it, is up.
+bool FrameUsed(const Budget* budget) {
+  const int64_t cpu = AsNanoseconds(budget->call.seconds());
+  return budget->spent.cpu >= cpu || budget->spent.wall >= static_cast<int64_t>(kWallFactor * cpu);
+}
+
+// Pops the function and arguments of a call and pushes the time-limit error in their place.
+int Skip(lua_State* L, Budget* budget, int nargs) {
+  lua_pop(L, nargs + 1);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, budget->message);
+  ++skipped_calls;
+  skipped_seconds = budget->call.seconds();
+  return kScriptCallSkipped;
+}
+
+void LogSkippedCalls() {
+  if (skipped_calls > 0) {
+    VLOG_AS("ScriptFrame", skipped_calls << " script calls skipped: a frame's scripts ran longer than "
+                                         << skipped_seconds << " seconds");
+  }
+  skipped_calls = 0;
+}
+
 }  // namespace
 
 void SetLuaCallSeconds(double seconds) {
@@ -184,7 +249,6 @@ lua_State* NewBudgetedState(size_t memory_limit, double seconds) {
   // Kept, so that a call ending with it allocates nothing for it.
   PushTimeout(L, seconds);
   budget->message = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
   return L;
 }
 
@@ -214,14 +278,28 @@ void CloseBudgetedState(lua_State* L) {
 int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what) {
   Budget* budget = BudgetOf(L);
   if (!budget) return lua_pcall(L, nargs, nresults, errfunc);
-  if (budget->depth++ == 0) {
+  if (budget->depth == 0) {
+    const uint64_t frame = WatchedFrame();
+    if (frame == 0 || frame != budget->frame) {
+      budget->frame = frame;
+      budget->spent = CallTime();
+    }
+    if (FrameUsed(budget) || (frame != 0 && frame == budget->rest_frame)) return Skip(L, budget, nargs);
     // The program's pushes between calls leave garbage in the room past the limit, which a script
     // that stopped its collector would never free: collected before half of it is used, the room
     // always holds the next call's pushes.
     if (budget->used > budget->limit && budget->used - budget->limit > kHostBytes / 2)
       lua_gc(L, LUA_GCCOLLECT, 0);
-    budget->call.Begin(what, L);
+    budget->threads[0] = L;
+    std::atomic_signal_fence(std::memory_order_release);
+    budget->thread_count.store(1, std::memory_order_relaxed);
+    const int64_t cpu = AsNanoseconds(budget->call.seconds());
+    budget->call.Begin(what, L, cpu - budget->spent.cpu,
+                       static_cast<int64_t>(kWallFactor * cpu) - budget->spent.wall,
+                       budget->spent.wall >= kClockedFromNanoseconds);
+    lua_gc(L, LUA_GCSETSTEPMUL, budget->step_multiplier);
   }
+  ++budget->depth;
   const int base = lua_gettop(L) - nargs - 1;
   int status = lua_pcall(L, nargs, nresults, errfunc);
   // A call whose time is up ends with the time-limit error, however it ended: a memory error it
@@ -233,14 +311,40 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
   }
   if (--budget->depth == 0) {
     const bool stopped = budget->call.TimeUp();
-    budget->call.End();
+    const CallTime used = budget->call.End();
+    budget->spent.cpu += used.cpu;
+    budget->spent.wall += used.wall;
+    if (budget->frame != 0 && FrameUsed(budget)) {
+      // The game answers its player in the next frame before the scripts hold it again.
+      budget->rest_frame = budget->frame + 1;
+      frame_ran_out = true;
+    }
+    budget->thread_count.store(0, std::memory_order_relaxed);
+    budget->step_multiplier = lua_gc(L, LUA_GCSETSTEPMUL, kHostStepMultiplier);
     budget->refusal_room = 0;
-    if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
+    // No hook while a call's time remains: Lua tests a set hook's count at every instruction.
+    if (lua_gethook(L)) lua_sethook(L, nullptr, 0, 0);
     for (int i = 0; i < cleanup_count; ++i) cleanups[i].call_ended();
     // What a stopped call left is collected here, outside any call's time: the next call, honest,
     // would otherwise pay for freeing it (hundreds of megabytes take a good part of a second).
     if (stopped) lua_gc(L, LUA_GCCOLLECT, 0);
   }
+  return status;
+}
+
+int BudgetedResume(lua_State* L, lua_State* co, int narg) {
+  Budget* budget = BudgetOf(L);
+  if (!budget || budget->depth == 0) return lua_resume(co, narg);
+  const int count = budget->thread_count.load(std::memory_order_relaxed);
+  if (count < kMostThreads) {
+    budget->threads[count] = co;
+    std::atomic_signal_fence(std::memory_order_release);
+    budget->thread_count.store(count + 1, std::memory_order_relaxed);
+  }
+  // Looked at once co is in the list: a signal from here on finds it there.
+  if (TimeUp(budget)) HurryThread(co);
+  const int status = lua_resume(co, narg);
+  budget->thread_count.store(count, std::memory_order_relaxed);
   return status;
 }
 
@@ -257,8 +361,17 @@ void RegisterScriptCleanup(const ScriptCleanup& cleanup) {
 }
 
 void BeginScriptFrame() {
+  if (!frame_ran_out) LogSkippedCalls();
+  frame_ran_out = false;
+  WatchNewFrame();
   for (int i = 0; i < cleanup_count; ++i)
     if (cleanups[i].frame_began) cleanups[i].frame_began();
+}
+
+void EndScriptFrame() {
+  LogSkippedCalls();
+  frame_ran_out = false;
+  EndWatchedFrames();
 }
 
 void* ScriptMemoryAccount(lua_State* L) {

@@ -1,8 +1,10 @@
 // The time and memory limits of a script state, which keep a script from freezing the game.
-// A call into Lua that uses more than kLuaCallSeconds of its thread's CPU time ends with a Lua error, and a
-// state's memory stays under kLuaMemoryLimit (its allocator refuses more, which Lua raises as "not enough
-// memory"). The watchdog (scriptwatchdog.h) keeps the time and raises a flag; a count hook looks at the flag
-// every kHookInstructions Lua instructions, the allocator at every block, and C functions that loop over
+// A call into Lua that uses more than kLuaCallSeconds of its thread's CPU time ends with a Lua error; in
+// one of the program's frames its outermost calls share that time, and once they used it the frame's
+// further calls are skipped. A state's memory stays under kLuaMemoryLimit (its allocator refuses more,
+// which Lua raises as "not enough memory"). The watchdog (scriptwatchdog.h) keeps the time and raises a
+// flag; its signal then sets a hook at every instruction of the call's Lua threads (no hook is set while
+// the time remains), the allocator looks at the flag at every block, and C functions that loop over
 // script data look themselves (CheckScriptTime); work that could not end in time is refused before it
 // starts by the function itself, with its own error.
 #pragma once
@@ -12,8 +14,6 @@
 
 constexpr double kLuaCallSeconds = 5;
 constexpr size_t kLuaMemoryLimit = size_t{1} << 30;
-// Lua instructions between two looks at the flag.
-constexpr int kHookInstructions = 1000;
 // What the program may allocate past the limit between calls.
 constexpr size_t kHostBytes = size_t{1} << 20;
 
@@ -29,9 +29,21 @@ void StopBudgetedState(lua_State* L);
 void CloseBudgetedState(lua_State* L);
 
 // lua_pcall under the time limit: the outermost call into a state starts its time, what naming it for
-// the watchdog's log (it must live until the call returns). In a state made otherwise it is a plain
-// lua_pcall.
+// the watchdog's log (it must live until the call returns). In a frame (BeginScriptFrame) the outermost
+// calls into a state share one limit of CPU time and one of wall time; once they used it, the frame's
+// further outermost calls and all those of the next frame (in which the game answers its player) are
+// skipped: the function and arguments are popped, the time-limit error is pushed in their place and
+// the status is kScriptCallSkipped. The skipped calls are counted and logged once, as the frame after
+// ends. Outside the frames each outermost call has a limit of its own. Between outermost calls the
+// collector keeps Lua's default pace, whatever the script set, so that the program's own pushes run no
+// long collection outside any call's time. In a state made otherwise it is a plain lua_pcall.
+constexpr int kScriptCallSkipped = -1;
 int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what = nullptr);
+
+// lua_resume of the coroutine co by the Lua thread L under L's time limit: while co runs, the flag
+// reaches it at its next instruction, as it reaches every thread that resumed it; resumed once the
+// time is up, co ends at its first instruction.
+int BudgetedResume(lua_State* L, lua_State* co, int narg);
 
 // Native memory a script makes the program take (GL textures and display lists, the arrays OpenGL keeps,
 // render targets and the images it renders) counts against the same limit as its Lua heap, in the
@@ -59,8 +71,14 @@ struct ScriptCleanup {
 void RegisterScriptCleanup(const ScriptCleanup& cleanup);
 
 // Marks the start of one of the program's frames (its input, one game step and one drawn frame),
-// before anything in it can call a script.
+// before anything in it can call a script; it ends the frame before. The calls skipped up to a frame
+// that rests after one whose time ran out are logged as it ends: "(N:ScriptFrame) <count> script calls
+// skipped: a frame's scripts ran longer than <seconds> seconds". A state built in a frame (a level
+// entered) has the frame's whole limit for itself.
 void BeginScriptFrame();
+// Ends the program's frames (before its shut-down): from here on each outermost call has a limit of its
+// own again, as before the first frame.
+void EndScriptFrame();
 
 // The limit of the states the program builds from now on (a seam for tests; kLuaCallSeconds).
 void SetLuaCallSeconds(double seconds);

@@ -20,6 +20,7 @@ LuaFunctionCaller::~LuaFunctionCaller() {
   };
   const int status =
       CallByName(L_, -1, name_.c_str(), static_cast<int>(arguments_.size()), push, &arguments_, 0);
-  if (status != 0) LogScriptError(__FUNCTION__, status, "running", "lua function '" + name_ + "'", L_);
+  if (status != 0 && status != kScriptCallSkipped)
+    LogScriptError(__FUNCTION__, status, "running", "lua function '" + name_ + "'", L_);
   lua_settop(L_, top);
 }

@@ -137,32 +137,27 @@ void LuaMachine::AbortIfDebug() {
 bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
   std::string real = GetVFS()->Translate(path);
   FileLoad load{&real, origin};
-  int status = BudgetedLoad(L_, LoadSourceFile, &load);
-  if (status != 0) {
-    LogScriptError(__FUNCTION__, status, "loading", "lua file '" + real + "'", L_);
-  } else {
-    script_ran_ = true;
-    status = BudgetedPcall(L_, 0, 0, 0, real.c_str());
-    if (status == 0) return true;
-    LogScriptError(__FUNCTION__, status, "running", "lua file '" + real + "'", L_);
-  }
-  AbortIfDebug();
-  lua_pop(L_, 1);
-  return false;
+  return Ran(__FUNCTION__, BudgetedLoad(L_, LoadSourceFile, &load), "lua file '" + real + "'", real);
 }
 
 bool LuaMachine::DoString(const std::string& code, const std::string& name) {
   TextLoad load{&code, &name};
-  int status = BudgetedLoad(L_, LoadSourceText, &load);
-  if (status != 0) {
-    LogScriptError(__FUNCTION__, status, "loading", "lua string '" + name + "'", L_);
-  } else {
+  return Ran(__FUNCTION__, BudgetedLoad(L_, LoadSourceText, &load), "lua string '" + name + "'", name);
+}
+
+bool LuaMachine::Ran(const char* function, int status, const std::string& source, const std::string& chunk) {
+  const char* verb = "loading";
+  if (status == 0) {
     script_ran_ = true;
-    status = BudgetedPcall(L_, 0, 0, 0, name.c_str());
+    status = BudgetedPcall(L_, 0, 0, 0, chunk.c_str());
     if (status == 0) return true;
-    LogScriptError(__FUNCTION__, status, "running", "lua string '" + name + "'", L_);
+    verb = "running";
   }
-  AbortIfDebug();
+  // A call its frame had no time left for is counted there; its chunk did not run.
+  if (status != kScriptCallSkipped) {
+    LogScriptError(function, status, verb, source, L_);
+    AbortIfDebug();
+  }
   lua_pop(L_, 1);
   return false;
 }
@@ -183,7 +178,9 @@ bool LuaMachine::ReportedInBrokenGlobals(const std::string& name) {
 LuaStackStream LuaMachine::CallGlobal(const std::string& name, std::initializer_list<LuaArg> args) {
   int base = lua_gettop(L_);
   int status = CallByName(LUA_GLOBALSINDEX, name, args);
-  if (status != 0) {
+  if (status == kScriptCallSkipped) {
+    lua_pop(L_, 1);
+  } else if (status != 0) {
     if (!ReportedInBrokenGlobals(name))
       LogScriptError(__FUNCTION__, status, "running", "lua function '" + name + "'", L_);
     lua_pop(L_, 1);
@@ -195,7 +192,9 @@ LuaStackStream LuaMachine::CallGlobal(const std::string& name, std::initializer_
 LuaStackStream LuaMachine::Call(const std::string& name, std::initializer_list<LuaArg> args) {
   int base = lua_gettop(L_);
   int status = CallByName(-1, name, args);
-  if (status != 0) {
+  if (status == kScriptCallSkipped) {
+    lua_pop(L_, 1);
+  } else if (status != 0) {
     LogScriptError(__FUNCTION__, status, "running", "lua function '" + name + "'", L_);
     lua_pop(L_, 1);
     AbortIfDebug();

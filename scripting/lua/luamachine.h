@@ -64,7 +64,8 @@ class LuaMachine {
   // Runs Lua source under a chunk name, parsed as DoFile parses; false after a logged error.
   bool DoString(const std::string& code, const std::string& name);
 
-  // Calls the global function `name`; the stream reads its results, none after a logged error. Once a
+  // Calls the global function `name`; the stream reads its results, none after a logged error or when
+  // its frame had no time left for it (BudgetedPcall). Once a
   // script has replaced its globals table (setfenv(0, t)), each name's failure is logged once in the state.
   template <class... Args>
   LuaStackStream CallGlobal(const std::string& name, const Args&... args) {
@@ -133,6 +134,9 @@ class LuaMachine {
   void Close();
   // Aborts after a logged error when the command-line setting `debug` is set.
   static void AbortIfDebug();
+  // Runs the chunk the load left (status 0) as DoFile and DoString do, named chunk for the watchdog; a
+  // failed load or call is logged under function, naming source. False when it did not run.
+  bool Ran(const char* function, int status, const std::string& source, const std::string& chunk);
   // Pushes and makes the protected call of table[name]; returns Lua's status.
   int CallByName(int table_index, const std::string& name, std::initializer_list<LuaArg> args);
   // True when the globals table is no longer the one the state was built with and the failure of

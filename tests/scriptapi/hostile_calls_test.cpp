@@ -62,7 +62,8 @@ TEST_F(HostileCallsTest, WorkFollowingAnArgumentEndsAtTheLimit) {
       testsupport::CaptureStreams quiet;
       ASSERT_TRUE(lua->DoString(a.setup, "setup")) << quiet.Out();
     }
-    EXPECT_EQ(hostile::HostLog(*lua, a.attack, "hostile"), hostile::ErrorLine("hostile", a.error));
+    EXPECT_EQ(hostile::StoppedHostLog(*lua, a.attack, "hostile", kCallSeconds),
+              hostile::ErrorLine("hostile", a.error));
     hostile::ExpectHostGoesOn(*lua);
   }
 }

@@ -5,10 +5,12 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <lua.hpp>
 #include <string>
 
+#include "scripting/limits/scriptwatchdog.h"
 #include "scripting/lua/luamachine.h"
 #include "scripting/lua/scripthooks.h"
 #include "tests/scripting/lua_fixture.h"
@@ -22,6 +24,25 @@ inline std::string HostLog(LuaMachine& lua, const std::string& code, const std::
   testsupport::CaptureStreams capture;
   lua.DoString(code, chunk);
   return luatest::WithoutLineNumbers(capture.Out());
+}
+
+// The CPU time the calling thread used so far, in seconds.
+inline double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// HostLog of code that the time limit of the given seconds stops: it must end within that limit and
+// the grace the watchdog gives a stopped call (kGraceFactor times the limit), counted in the thread's
+// own CPU time, which a busy machine does not lengthen. Later, the call ran unbounded, whatever error
+// it ended with.
+inline std::string StoppedHostLog(LuaMachine& lua, const std::string& code, const std::string& chunk,
+                                  double seconds) {
+  const double start = ThreadSeconds();
+  std::string log = HostLog(lua, code, chunk);
+  EXPECT_LT(ThreadSeconds() - start, seconds * (1 + kGraceFactor)) << "ended late: " << code;
+  return log;
 }
 
 // The end of HostLog that reports the code's failure, its last line (a message may hold line breaks):

@@ -306,10 +306,8 @@ std::vector<std::string> ConstantPhrases() {
       "script ran longer than " + Plain(kLuaCallSeconds) + " seconds",
       Plain(kLuaCallSeconds * kWallFactor) + " s on the wall clock",
       "running " + Plain(kLuaCallSeconds * kGraceFactor) + " s after its time was up",
-      "every " + Grouped(kHookInstructions) + " Lua instructions",
-      "within " + Grouped(kHookInstructions) + " instructions",
-      // A comparison takes two instructions at least: the test and its jump.
-      "up to " + Grouped(kHookInstructions / 2) + " of them",
+      Plain(kLuaCallSeconds * kFrameFactor) + " s after its first call",
+      Plain(kLuaCallSeconds * kGraceFactor) + " s after its calls'",
       "parts of " + Bytes(kParsePieceBytes),
       "more than " + Bytes(kMaxStringWork),
       "passes " + Bytes(kMaxStringWork),

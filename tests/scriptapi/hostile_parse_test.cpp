@@ -64,7 +64,9 @@ TEST_F(HostileParseTest, ParsesAScriptAsksForEndWithTheTimeLimit) {
   lua_pushlstring(L, chain.data(), chain.size());
   lua_setglobal(L, "chain");
   for (const auto& c : cases) {
-    EXPECT_EQ(hostile::HostLog(*lua, c.attack, "hostile"), hostile::ErrorLine("hostile", kTimeUp)) << c.name;
+    EXPECT_EQ(hostile::StoppedHostLog(*lua, c.attack, "hostile", kSeconds),
+              hostile::ErrorLine("hostile", kTimeUp))
+        << c.name;
     hostile::ExpectHostGoesOn(*lua);
   }
 }

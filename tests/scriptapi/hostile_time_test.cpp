@@ -40,6 +40,10 @@ class HostileTimeTest : public scripttest::ScriptGlTest, public testing::WithPar
 
   // The log of running code as the program runs a level's code: "" when it ran.
   std::string Logged(const std::string& code) { return hostile::HostLog(*lua, code, "hostile"); }
+  // The same for code the limit stops, which must end in time.
+  std::string Stopped(const std::string& code) {
+    return hostile::StoppedHostLog(*lua, code, "hostile", kSeconds);
+  }
 
   // Takes the state's memory to its limit to the byte, whatever its heap's size: no block of a call
   // can be taken.
@@ -54,7 +58,7 @@ class HostileTimeTest : public scripttest::ScriptGlTest, public testing::WithPar
 TEST_P(HostileTimeTest, EndsWithItsErrorAndTheStateGoesOn) {
   const HostileCase& c = GetParam();
   ASSERT_EQ(Run(c.setup), "");
-  EXPECT_EQ(Logged(c.attack), hostile::ErrorLine("hostile", c.error));
+  EXPECT_EQ(Stopped(c.attack), hostile::ErrorLine("hostile", c.error));
   hostile::ExpectHostGoesOn(*lua);
 }
 
@@ -84,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                     REFUSED("debug.traceback : a level is at least -65536, not -2147483648")},
         HostileCase{"Rep", "", "string.rep('abc', 1e8)",
                     REFUSED("string.rep : a call does at most 16777216 bytes of work")},
+        HostileCase{"RepOfAnEmptyString", "", "string.rep('', 2^31 - 1)",
+                    REFUSED("string.rep : a call does at most 16777216 bytes of work")},
+        HostileCase{"InsertFarBelow", "t = {}", "table.insert(t, -2147483647, 0)", kTimeUp},
         HostileCase{"RepOfANumber", "", "string.rep(123456789, 1e7)",
                     REFUSED("string.rep : a call does at most 16777216 bytes of work")},
         HostileCase{"Upper", "s = string.rep('a', 1e7)", "string.upper(s .. s)",
@@ -131,6 +138,25 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SortLongStrings", kLongString,
                     "local t = {} for i = 1, 2048 do t[i] = s end table.sort(t)", kTimeUp},
         HostileCase{"CompareLongStrings", kLongString, "while true do if s < s then end end", kTimeUp},
+        // The flag reaches a coroutine at its next instruction too, not one comparison in hundreds.
+        HostileCase{"CompareLongStringsInACoroutine", kLongString,
+                    "coroutine.wrap(function() while true do if s < s then end end end)()", kTimeUp},
+        HostileCase{"CompareLongStringsInANestedCoroutine", kLongString,
+                    "coroutine.resume(coroutine.create(function() "
+                    "  coroutine.wrap(function() while true do if s < s then end end end)() end)) "
+                    "while true do if s < s then end end",
+                    kTimeUp},
+        // A coroutine made while the call had time, resumed once it ran out by a C function that goes on
+        // a little (gsub's matcher looks at the time every so many steps): it ends at its first
+        // instruction. The time runs out in the matcher most often, where the coroutine is not running.
+        HostileCase{"ACoroutineResumedAfterTheTimeRanOut", kLongString,
+                    "local subject = string.rep(string.rep('a', 2000) .. 'b', 2^12) "
+                    "local function new() return {} end "
+                    "local keep = coroutine.wrap(function() while true do "
+                    "  if not pcall(new) then for i = 1, 1000 do if s < s then end end error('went on') end "
+                    "  coroutine.yield() end end) "
+                    "while true do string.gsub(subject, 'a*b', keep) end",
+                    kTimeUp},
         HostileCase{"CopyLongStrings", kLongString, "while true do local x = s .. 'b' end", kTimeUp},
         HostileCase{"CopyLongStringsCaught", kLongString,
                     "while true do pcall(function() local x = s .. 'b' end) end", kTimeUp}),
@@ -330,6 +356,42 @@ TEST_F(HostileTimeTest, ThePushesBetweenCallsNeverUseUpTheirRoom) {
     EXPECT_EQ(capture.Out(), "");
   }
   EXPECT_EQ(Eval("calls"), "20000");
+}
+
+// A script that makes the collector run a whole cycle at each step (no pause, a step multiplier of
+// 2^30) has it so in its own calls, under their time; between calls the program's own allocations
+// step it at Lua's default pace, and none of them collects a heap this size in one go (each took a
+// whole collection, outside any call's time). A table the program leaves held only by a weak table
+// shows it: a whole collection would free it.
+TEST_F(HostileTimeTest, TheCollectorsSettingsHoldOnlyInTheScriptsCalls) {
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(
+        lua->DoString("big = {} for i = 1, 2e5 do big[i] = {} end "
+                      "pause = collectgarbage('setpause', 0) "
+                      "multiplier = collectgarbage('setstepmul', 2^30) collectgarbage() "
+                      "weak = setmetatable({}, {__mode = 'k'})",
+                      "setup"))
+        << quiet.Out();
+  }
+  for (int call = 0; call < 3; ++call) {
+    lua_getglobal(L, "weak");
+    lua_newtable(L);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    // What the program pushes for its next calls.
+    for (int i = 0; i < 20; ++i) {
+      lua_pushstring(L, ("a text of the program " + std::to_string(call * 20 + i)).c_str());
+      lua_pop(L, 1);
+    }
+    lua_pushnil(L);
+    EXPECT_NE(lua_next(L, -2), 0) << "a whole collection ran between calls";
+    lua_settop(L, 2);
+    lua->CallGlobal("tostring");
+  }
+  // The script's own settings stay its own from call to call.
+  EXPECT_EQ(Logged("stepmul = collectgarbage('setstepmul', 200) collectgarbage('setpause', 200)"), "");
+  EXPECT_EQ(Eval("pause, multiplier, stepmul"), "200 200 1073741824");
 }
 
 }  // namespace

@@ -90,7 +90,41 @@ INSTANTIATE_TEST_SUITE_P(
         ProtectedCallCase{"WrapError", "return pcall(coroutine.wrap(function() error('w') end))"},
         ProtectedCallCase{"WrapErrorPosition", "local f = coroutine.wrap(function() error('w', 0) end)\nf()"},
         ProtectedCallCase{"LoadReaderError", "return load(function() error('r') end)"},
-        ProtectedCallCase{"PcallOfPcall", "return pcall(pcall, error, 'x')"}),
+        ProtectedCallCase{"PcallOfPcall", "return pcall(pcall, error, 'x')"},
+        // coroutine.resume and wrap are the program's own, written as Lua 5.1's.
+        ProtectedCallCase{"ResumeRunning",
+                          "local co co = coroutine.create(function() return coroutine.resume(co) end) "
+                          "return coroutine.resume(co)"},
+        ProtectedCallCase{
+            "ResumeNormal",
+            "local outer outer = coroutine.create(function() "
+            "  return coroutine.resume(coroutine.create(function() return coroutine.resume(outer) end)) "
+            "end) return coroutine.resume(outer)"},
+        ProtectedCallCase{"ResumeTheMainThread", "return pcall(coroutine.resume, coroutine.running())"},
+        ProtectedCallCase{"ResumeErrorValue",
+                          "local ok, e = coroutine.resume(coroutine.create(function() error({}) end)) "
+                          "return ok, type(e)"},
+        ProtectedCallCase{"ResumeStatuses",
+                          "local co = coroutine.create(function(...) coroutine.yield(select('#', ...)) end) "
+                          "local a = coroutine.status(co) local r = {coroutine.resume(co, 1, nil, 3)} "
+                          "local b = coroutine.status(co) coroutine.resume(co) "
+                          "return a, r[1], r[2], b, coroutine.status(co), coroutine.resume(co)"},
+        ProtectedCallCase{"ManyYieldedValues",
+                          "local co = coroutine.create(function() coroutine.yield(unpack({}, 1, 7990)) end) "
+                          "return select('#', coroutine.resume(co))"},
+        ProtectedCallCase{"ManyResumeArguments",
+                          "local co = coroutine.create(function(...) return select('#', ...) end) "
+                          "return pcall(coroutine.resume, co, unpack({}, 1, 7997))"},
+        ProtectedCallCase{"WrapNotAFunction", "coroutine.wrap(print)"},
+        ProtectedCallCase{"WrapNoArgument", "coroutine.wrap()"},
+        ProtectedCallCase{"WrapDead", "local f = coroutine.wrap(function() end) f()\nf()"},
+        ProtectedCallCase{"WrapErrorValueTable",
+                          "local ok, e = pcall(coroutine.wrap(function() error({}) end)) return ok, type(e)"},
+        ProtectedCallCase{"WrapValues",
+                          "local f = coroutine.wrap(function(a) local b, c = coroutine.yield(a, a * 2) "
+                          "return b + c end) local x, y = f(3) return x, y, f(4, 5)"},
+        ProtectedCallCase{"WrapAsMethod",
+                          "local t = {f = coroutine.wrap(function() error('m') end)}\nt:f()"}),
     luatest::CaseName());
 
 }  // namespace timeandmemory_differential_test

@@ -3,26 +3,35 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "scripting/limits/boundedlibraries.h"
 #include "scripting/limits/scriptwatchdog.h"
+#include "tests/scripting/lua_fixture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
 class LuaBudgetTest : public testing::Test {
  protected:
   void SetUp() override { Open(16 << 20, 0.2); }
-  void TearDown() override { CloseBudgetedState(L); }
+  void TearDown() override {
+    CloseBudgetedState(L);
+    EndScriptFrame();
+  }
 
   void Open(size_t memory, double seconds) {
     if (L) CloseBudgetedState(L);
     L = NewBudgetedState(memory, seconds);
     ASSERT_NE(L, nullptr);
     luaL_openlibs(L);
+    BoundLibraryCalls(L);
   }
 
   // "" when the code ran, else its error.
@@ -145,6 +154,107 @@ TEST_F(LuaBudgetTest, TheLimitCountsTheCallsOwnWork) {
             "script ran longer than 0.2 seconds");
 }
 
+// Uses its argument's seconds of the thread's CPU time, looking at the time limit as C loops do.
+int BurnInC(lua_State* L) {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  const double end = now.tv_sec + now.tv_nsec * 1e-9 + luaL_checknumber(L, 1);
+  do {
+    CheckScriptTime(L);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  } while (now.tv_sec + now.tv_nsec * 1e-9 < end);
+  return 0;
+}
+
+// The statuses of count outermost calls of the code in one frame, one letter each: "r" ran, "t" ended
+// with the time-limit error, "s" skipped with it; and what the frame's end logged.
+struct FrameRun {
+  std::string calls;
+  std::string log;
+};
+
+FrameRun RunFrame(lua_State* L, const std::string& code, int count, const char* message) {
+  FrameRun run;
+  testsupport::CaptureStreams capture;
+  BeginScriptFrame();
+  for (int i = 0; i < count; ++i) {
+    luaL_loadstring(L, code.c_str());
+    const int status = BudgetedPcall(L, 0, 0, 0, "on_frame");
+    if (status != 0 && lua_tostring(L, -1) != std::string(message)) run.calls += "?";
+    run.calls += status == 0 ? "r" : status == kScriptCallSkipped ? "s" : status == LUA_ERRRUN ? "t" : "?";
+    lua_settop(L, 0);
+  }
+  EndScriptFrame();
+  run.log = luatest::WithoutLineNumbers(capture.Out());
+  return run;
+}
+
+// In a frame the outermost calls share one limit of CPU time and one of wall time: the call that
+// passes what is left ends with the time-limit error, the frame's further calls are skipped and so are
+// all of the next frame's, in which the game answers its player; each frame's end logs how many. The
+// frame after has its limit again; outside the frames each call has its own.
+TEST_F(LuaBudgetTest, TheCallsOfAFrameShareItsLimit) {
+  lua_register(L, "wait", WaitInC);
+  lua_register(L, "burn", BurnInC);
+  const char kTimeUp[] = "script ran longer than 0.2 seconds";
+  // Each call 0.07 s of CPU time: two run, the third passes the 0.2 s.
+  const FrameRun burns = RunFrame(L, "burn(0.07)", 20, kTimeUp);
+  EXPECT_EQ(burns.calls, "rrt" + std::string(17, 's'));
+  EXPECT_EQ(burns.log,
+            "(N:ScriptFrame) 17 script calls skipped: a frame's scripts ran longer than 0.2 seconds\n");
+  const FrameRun rest = RunFrame(L, "return 0", 3, kTimeUp);
+  EXPECT_EQ(rest.calls, "sss");
+  EXPECT_EQ(rest.log,
+            "(N:ScriptFrame) 3 script calls skipped: a frame's scripts ran longer than 0.2 seconds\n");
+  EXPECT_EQ(RunFrame(L, "return 0", 3, "").calls, "rrr");
+  EXPECT_EQ(RunFrame(L, "while true do end", 19, kTimeUp).calls, "t" + std::string(18, 's'));
+  EXPECT_EQ(RunFrame(L, "return 0", 1, kTimeUp).calls, "s");
+  // Waits share the frame's 12 x 0.05 s on the wall clock.
+  Open(16 << 20, 0.05);
+  lua_register(L, "wait", WaitInC);
+  EXPECT_EQ(RunFrame(L, "wait(0.25)", 5, "script ran longer than 0.05 seconds").calls, "rrtss");
+  // Outside the frames each call has its own time.
+  EXPECT_EQ(Run("wait(0.25) wait(0.25)"), "");
+  EXPECT_EQ(Run("wait(0.25) wait(0.25)"), "");
+  EXPECT_EQ(Run("while true do end"), "script ran longer than 0.05 seconds");
+  EXPECT_EQ(Run("while true do end"), "script ran longer than 0.05 seconds");
+}
+
+// The skipped calls of a frame whose time ran out and of the next are logged in one line as that next
+// frame ends.
+TEST_F(LuaBudgetTest, TheSkippedCallsAreLoggedOnceTheFrameAfterEnds) {
+  testsupport::CaptureStreams capture;
+  for (int frame = 0; frame < 3; ++frame) {
+    BeginScriptFrame();
+    for (const char* code : {"while true do end", "return 0", "return 0"}) {
+      ASSERT_EQ(luaL_loadstring(L, code), 0);
+      BudgetedPcall(L, 0, 0, 0);
+      lua_settop(L, 0);
+    }
+  }
+  EndScriptFrame();
+  // Two skipped in the first frame, three in the second; the third's first call runs, the other two
+  // are skipped.
+  EXPECT_EQ(luatest::WithoutLineNumbers(capture.Out()),
+            "(N:ScriptFrame) 5 script calls skipped: a frame's scripts ran longer than 0.2 seconds\n"
+            "(N:ScriptFrame) 2 script calls skipped: a frame's scripts ran longer than 0.2 seconds\n");
+}
+
+// A state built in a frame (a level entered after the last one's hooks used the frame) has the frame's
+// whole limit for itself.
+TEST_F(LuaBudgetTest, AStateBuiltInAFrameHasItsOwnLimit) {
+  BeginScriptFrame();
+  ASSERT_EQ(luaL_loadstring(L, "while true do end"), 0);
+  EXPECT_EQ(BudgetedPcall(L, 0, 0, 0), LUA_ERRRUN);
+  ASSERT_EQ(luaL_loadstring(L, "return 0"), 0);
+  EXPECT_EQ(BudgetedPcall(L, 0, 0, 0), kScriptCallSkipped);
+  lua_settop(L, 0);
+  Open(16 << 20, 0.2);
+  EXPECT_EQ(Run("x = 1"), "");
+  testsupport::CaptureStreams quiet;
+  EndScriptFrame();
+}
+
 std::atomic<bool> backstopped{false};
 std::atomic<int> spins{0};
 std::string backstop_call;
@@ -166,6 +276,7 @@ void RecordTheBackstop(const char* what) {
 
 // A call that goes on after it was told to stop meets the backstop, with its thread parked meanwhile.
 TEST_F(LuaBudgetTest, ACallThatCannotBeStoppedMeetsTheBackstop) {
+  backstopped.store(false);
   SetScriptBackstop(RecordTheBackstop, 3);
   lua_register(L, "unstoppable", UnstoppableLoop);
   ASSERT_EQ(luaL_loadstring(L, "unstoppable()"), 0);
@@ -177,6 +288,83 @@ TEST_F(LuaBudgetTest, ACallThatCannotBeStoppedMeetsTheBackstop) {
   EXPECT_EQ(backstop_call, "on_frame");
   EXPECT_EQ(spins_while_stopping, 0);
   EXPECT_EQ(Run("return 0"), "");
+}
+
+// Whether the running thread has a hook: none while the call's time remains.
+int Hooked(lua_State* L) {
+  lua_pushboolean(L, lua_gethook(L) != nullptr);
+  return 1;
+}
+
+// No hook is set while a call's time remains, in the thread it began on or in a coroutine it runs, and
+// none is left on the state once a stopped call returned.
+TEST_F(LuaBudgetTest, NoHookIsSetWhileTheTimeRemains) {
+  lua_register(L, "hooked", Hooked);
+  EXPECT_EQ(Run("assert(not hooked())"), "");
+  EXPECT_EQ(Run("assert(coroutine.wrap(function() return not hooked() end)())"), "");
+  EXPECT_EQ(Run("while true do end"), "script ran longer than 0.2 seconds");
+  EXPECT_EQ(lua_gethook(L), nullptr);
+  EXPECT_EQ(Run("assert(not hooked())"), "");
+}
+
+// Sends the watchdog's hurrying signal to a thread after a while.
+void SignalLater(pthread_t thread, double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  pthread_kill(thread, SIGUSR1);
+}
+
+// The watchdog's signal to hurry a call is harmless when it comes late: between two calls, or while the
+// call runs C code with its time remaining; the calls give their results, and no hook is left on.
+TEST_F(LuaBudgetTest, ALateSignalIsHarmless) {
+  lua_register(L, "wait", WaitInC);
+  lua_register(L, "hooked", Hooked);
+  ASSERT_EQ(Run("return 0"), "");
+  pthread_kill(pthread_self(), SIGUSR1);
+  EXPECT_EQ(Run("local n = 0 for i = 1, 100000 do n = n + i end assert(n == 5000050000)"), "");
+  EXPECT_EQ(lua_gethook(L), nullptr);
+  std::thread signal(SignalLater, pthread_self(), 0.05);
+  EXPECT_EQ(Run("wait(0.2) local n = 0 for i = 1, 100000 do n = n + i end assert(n == 5000050000) "
+                "assert(not hooked())"),
+            "");
+  signal.join();
+  // A thread that never ran a call.
+  std::thread idle([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+  pthread_kill(idle.native_handle(), SIGUSR1);
+  idle.join();
+  EXPECT_EQ(Run("return 0"), "");
+}
+
+// The CPU time the calling thread used so far, in seconds.
+double CallerCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Goes on after the time is up, as a C function that looks at the flag only now and then does (its
+// allocation refused and caught), then resumes the coroutine at 1.
+int ResumeAfterTheTime(lua_State* L) {
+  const lua_CFunction allocate = [](lua_State* T) {
+    lua_newuserdata(T, 64);
+    return 0;
+  };
+  while (lua_cpcall(L, allocate, nullptr) == 0) {
+  }
+  lua_getglobal(L, "coroutine");
+  lua_getfield(L, -1, "resume");
+  lua_pushvalue(L, 1);
+  lua_call(L, 1, 0);
+  return 0;
+}
+
+// A coroutine made while the call had time and resumed once it ran out ends at its first instruction,
+// not after its loop.
+TEST_F(LuaBudgetTest, ACoroutineResumedAfterTheTimeRanOutEndsAtOnce) {
+  lua_register(L, "resume_after_the_time", ResumeAfterTheTime);
+  const double start = CallerCpuSeconds();
+  EXPECT_EQ(Run("resume_after_the_time(coroutine.create(function() for i = 1, 3e8 do end end))"),
+            "script ran longer than 0.2 seconds");
+  EXPECT_LT(CallerCpuSeconds() - start, 0.2 * (1 + kGraceFactor));
 }
 
 // Calls into a state made otherwise have no limits to keep.
