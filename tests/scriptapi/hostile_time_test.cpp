@@ -16,6 +16,15 @@ namespace {
 
 constexpr double kSeconds = 0.5;
 const char kTimeUp[] = "script ran longer than 0.5 seconds";
+// A frame's drawing refused at its start.
+const char kListsRefused[] =
+    "[string \"hostile\"]:1: gl.CallList : a frame draws at most 2097152 units of work, and this call needs "
+    "more "
+    "than the 2097152 left";
+const char kListsByNameRefused[] =
+    "[string \"hostile\"]:1: gl.CallLists : a frame draws at most 2097152 units of work, and this call needs "
+    "more "
+    "than the 2097152 left";
 
 struct HostileCase {
   const char* name;
@@ -91,17 +100,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "local n = 0 load(function() n = n + 1 if n <= 3 then return s end end)", kTimeUp},
         HostileCase{"Unpack", "", "unpack({}, 1, 2^31 - 1)",
                     "[string \"hostile\"]:1: too many results to unpack"},
-        HostileCase{"NestedLists", kBigLists, "gl.CallList(many)", kTimeUp},
-        HostileCase{"NestedListsByName", kBigLists, "gl.CallLists({many})", kTimeUp},
+        HostileCase{"NestedLists", kBigLists, "gl.CallList(many)", kListsRefused},
+        HostileCase{"NestedListsByName", kBigLists, "gl.CallLists({many})", kListsByNameRefused},
         HostileCase{
             "NestedImageLists",
             "buf = gl.NewBuffer(4 * 1024 * 1024) image = gl.GenLists(1) gl.NewList(image, gl.COMPILE) "
             "gl.TexImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1024, 1024, 0, gl.RGBA, gl.UNSIGNED_BYTE, buf) "
             "gl.EndList() many = gl.GenLists(1) gl.NewList(many, gl.COMPILE) "
             "for i = 1, 100 do gl.CallList(image) end gl.EndList()",
-            "gl.CallList(many)", kTimeUp},
+            "gl.CallList(many)", kListsRefused},
         HostileCase{"CallListsRecorded", "l = gl.GenLists(1)", "gl.NewList(l, gl.COMPILE) gl.CallLists({l})",
-                    kTimeUp},
+                    "[string \"hostile\"]:1: gl.CallLists : a list being recorded cannot call lists by name, "
+                    "their base may change"},
         HostileCase{"Polyhedra", "", "PolyhedraTransforms(0, 10)", kTimeUp},
         HostileCase{"CaughtByPcall", "",
                     "while true do pcall(string.find, string.rep('a', 3000), '.-.-.-.-.-.-b') end", kTimeUp},
@@ -205,7 +215,7 @@ TEST_F(HostileTimeTest, ClosingForgetsTheListsItDeleted) {
     ASSERT_TRUE(lua->DoString(kBigLists, "setup")) << quiet.Out();
   }
   const std::string many = Eval("many");
-  EXPECT_EQ(Logged("gl.CallList(" + many + ")"), hostile::ErrorLine("hostile", kTimeUp));
+  EXPECT_EQ(Logged("gl.CallList(" + many + ")"), hostile::ErrorLine("hostile", kListsRefused));
   lua->Reinit();
   L = lua->State();
   EXPECT_EQ(Logged("gl.CallList(" + many + ") after = gl.IsList(" + many + ")"), "");
