@@ -27,14 +27,15 @@ struct Recording {
   ListWork work;
 };
 
+std::unordered_map<GLuint, ListWork> list_work;
+Recording current_recording;
+
 std::unordered_map<GLuint, ListWork>& Lists() {
-  static std::unordered_map<GLuint, ListWork> lists;
-  return lists;
+  return list_work;
 }
 
 Recording& Current() {
-  static Recording recording;
-  return recording;
+  return current_recording;
 }
 
 // The larger size; one that is not a number stands for any size.

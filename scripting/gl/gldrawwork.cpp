@@ -42,8 +42,8 @@ void Charge(lua_State* L, double pixels, const char* fn) {
     return;
   }
   ReleaseGlTemporaries();
-  luaL_error(L, "gl.%s : a frame draws at most %d units of work, and this call needs more than the %d left", fn,
-             static_cast<int>(kMaxFrameDrawWork), static_cast<int>(GlDrawWorkLeft()));
+  luaL_error(L, "gl.%s : a frame draws at most %d units of work, and this call needs more than the %d left",
+             fn, static_cast<int>(kMaxFrameDrawWork), static_cast<int>(GlDrawWorkLeft()));
 }
 
 // A vertex given between Begin and End. The list being recorded counts it with the primitives of a
@@ -62,19 +62,19 @@ void AddVertex(lua_State* L, const GlWindowVertex& v, const char* fn) {
     }
     GlDrawBegin(kAnyMode);
   }
-  GlPrimitiveWalk walk = begin.walk;
-  const GlPrimitiveWalk::Step step = walk.Add(v);
+  const GlPrimitiveWalk::Step step = begin.walk.Peek(v);
   if (executing) Charge(L, kVertex + step.pixels, fn);
+  begin.walk.Take(v, step);
+  if (!list) return;
   if (begin.list == list) {
     GlListAddDraw(step.points, step.primitives, 0);
   } else {
     GlListAddDraw(0, 1, 0);
   }
-  begin.walk = walk;
 }
 
 double ReplayPixels(const GlListCounts& counts) {
-  const GlDrawView view = GlCurrentDrawView();
+  const GlDrawView view = GlCurrentDrawView(kAnyMode);
   if (!view.answered) return HUGE_VAL;
   double width = std::max(view.viewport[2], counts.viewport_width);
   double height = std::max(view.viewport[3], counts.viewport_height);
@@ -84,7 +84,8 @@ double ReplayPixels(const GlListCounts& counts) {
   if (counts.pops || counts.program) reach = std::max(reach, GlReach(GlLargestSize()));
   const double whole = GlWidenedArea(width, height, reach);
   return Times(counts.units, kPixelsPerUnit) + Times(counts.points, std::min(whole, 4 * reach * reach)) +
-         Times(counts.primitives, whole) + (counts.targets > 0 ? Times(counts.targets, GlTargetArea(true)) : 0);
+         Times(counts.primitives, whole) +
+         (counts.targets > 0 ? Times(counts.targets, GlTargetArea(true)) : 0);
 }
 
 }  // namespace
@@ -103,7 +104,7 @@ void GlDrawBegin(GLenum mode) {
   begin.active = true;
   begin.list = GlListRecorded();
   begin.executing = executing;
-  begin.view = executing ? GlCurrentDrawView() : GlDrawView();
+  begin.view = executing ? GlCurrentDrawView(mode) : GlDrawView();
   // Unanswered, OpenGL is inside a Begin already and ignores this one.
   if (executing && !begin.view.answered) mode = kAnyMode;
   begin.walk = GlPrimitiveWalk(mode, executing ? &begin.view : nullptr);
@@ -132,7 +133,7 @@ void GlDrawRect(lua_State* L, const double* corners, const char* fn) {
   GlListAddWork(4);
   GlListAddDraw(0, 1, 0);
   if (!GlListExecuting()) return;
-  const GlDrawView view = GlCurrentDrawView();
+  const GlDrawView view = GlCurrentDrawView(GL_POLYGON);
   GlPrimitiveWalk walk(GL_POLYGON, &view);
   double pixels = 4 * kVertex;
   const double x[4] = {corners[0], corners[2], corners[2], corners[0]};
@@ -144,33 +145,31 @@ void GlDrawRect(lua_State* L, const double* corners, const char* fn) {
   Charge(L, view.answered ? pixels : HUGE_VAL, fn);
 }
 
-void GlDrawArrays(lua_State* L, GLenum mode, GLint first, size_t count, const GLuint* indices, const char* fn) {
+void GlDrawArrays(lua_State* L, GLenum mode, GLint first, size_t count, const GLuint* indices,
+                  const char* fn) {
   if (count == 0) return;
   int64_t points = 0, primitives = 0;
   GlCountPrimitives(mode, static_cast<int64_t>(count), &points, &primitives);
   GlListAddWork(static_cast<int64_t>(count));
   GlListAddDraw(points, primitives, 0);
   if (!GlListExecuting()) return;
-  const GlDrawView view = GlCurrentDrawView();
+  const GlDrawView view = GlCurrentDrawView(mode);
   const double* data = nullptr;
   int components = 0;
   const bool placed = GlCurrentVertexArray(&data, &components);
   GlPrimitiveWalk walk(mode, &view);
-  const double left = kLimit - used;
-  double pixels = Times(static_cast<int64_t>(count), kVertex);
+  const double vertices = Times(static_cast<int64_t>(count), kVertex);
   // The walk stops once the price passes what is left: the call is refused then anyway.
-  for (size_t i = 0; i < count && pixels <= left; ++i) {
-    const size_t index = indices ? indices[i] : static_cast<size_t>(first) + i;
-    pixels += walk.Add(placed ? GlPlaceVertex(view, data + index * components, components) : GlWindowVertex()).pixels;
-  }
-  Charge(L, view.answered ? pixels : HUGE_VAL, fn);
+  const double pixels = walk.AddArray(view, placed ? data : nullptr, components, first, indices, count,
+                                      kLimit - used - vertices);
+  Charge(L, view.answered ? vertices + pixels : HUGE_VAL, fn);
 }
 
 void GlDrawMesh(lua_State* L, int64_t grid_points, int64_t points, int64_t primitives, const char* fn) {
   GlListAddWork(grid_points);
   GlListAddDraw(points, primitives, 0);
   if (!GlListExecuting()) return;
-  const GlDrawView view = GlCurrentDrawView();
+  const GlDrawView view = GlCurrentDrawView(kAnyMode);
   if (!view.answered) return Charge(L, HUGE_VAL, fn);
   const double whole = GlWidenedArea(view.viewport[2], view.viewport[3], view.reach);
   Charge(L,
@@ -204,6 +203,7 @@ void GlDrawTarget(lua_State* L, const char* fn) {
 void GlDrawLists(lua_State* L, const GLuint* lists, size_t count, GLuint base, const char* fn) {
   if (!GlListExecuting()) return;
   GlListCounts counts;
-  for (size_t i = 0; i < count && counts.units <= kMaxFrameDrawWork; ++i) GlListCount(base + lists[i], &counts);
+  for (size_t i = 0; i < count && counts.units <= kMaxFrameDrawWork; ++i)
+    GlListCount(base + lists[i], &counts);
   Charge(L, counts.units <= kMaxFrameDrawWork ? ReplayPixels(counts) : HUGE_VAL, fn);
 }

@@ -16,9 +16,10 @@
 #include <cstdint>
 #include <lua.hpp>
 
-// What llvmpipe draws within the script time limit on one thread in the costliest state a script can
-// set: textured, blended, smoothed and stencilled, about 150 ns a pixel (bench/drawwork_bench).
-constexpr int64_t kMaxFrameDrawWork = int64_t{1} << 21;
+// What llvmpipe draws within the script time limit on one raster thread in the costliest state a script
+// can set: a large float texture read across between two levels, blended, smoothed and stencilled, up to
+// about 180 ns a pixel on a busy machine (bench/drawwork_bench).
+constexpr int64_t kMaxFrameDrawWork = int64_t{1} << 20;
 constexpr int64_t kPixelsPerUnit = 16;
 
 // At the start of each of the program's frames.
@@ -37,7 +38,8 @@ void GlDrawEnd();
 // Rect's four corners (x1, y1, x2, y2).
 void GlDrawRect(lua_State* L, const double* corners, const char* fn);
 // An array draw of count vertices from first, or of the indices given.
-void GlDrawArrays(lua_State* L, GLenum mode, GLint first, size_t count, const GLuint* indices, const char* fn);
+void GlDrawArrays(lua_State* L, GLenum mode, GLint first, size_t count, const GLuint* indices,
+                  const char* fn);
 // An evaluator mesh of that many grid points, drawn as points, lines and polygons.
 void GlDrawMesh(lua_State* L, int64_t grid_points, int64_t points, int64_t primitives, const char* fn);
 // A call that reads or writes width x height pixels (images, pixel copies, bitmaps); zoomed when the pixel

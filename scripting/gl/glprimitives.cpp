@@ -29,12 +29,12 @@ double AttachedArea() {
   double area = kUnknown;
   for (GLenum attachment : {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}) {
     GLint type = GL_NONE;
-    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
-                                          &type);
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
     if (type != GL_TEXTURE && type != GL_RENDERBUFFER) continue;
     GLint name = 0;
-    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
-                                          &name);
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
     GLint width = -1, height = -1;
     if (type == GL_TEXTURE) {
       GLint level = 0;
@@ -51,9 +51,30 @@ double AttachedArea() {
   return area;
 }
 
+// The point size or line width the primitives of the mode draw with; 1 for filled polygons (which
+// reach a pixel past their edges at most, as any primitive's rounding).
+double Size(GLenum mode) {
+  bool points = mode == GL_POINTS;
+  bool lines = mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
+  if (mode >= GL_TRIANGLES && mode <= GL_POLYGON) {
+    GLint polygon[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, polygon);
+    for (GLint drawn : polygon) {
+      points = points || drawn == GL_POINT;
+      lines = lines || drawn == GL_LINE;
+    }
+  } else if (!points && !lines) {
+    points = lines = true;
+  }
+  GLfloat point = 1, line = 1;
+  if (points) glGetFloatv(GL_POINT_SIZE, &point);
+  if (lines) glGetFloatv(GL_LINE_WIDTH, &line);
+  return std::max(point, line);
+}
+
 }  // namespace
 
-GlDrawView GlCurrentDrawView() {
+GlDrawView GlCurrentDrawView(GLenum mode) {
   GlDrawView view;
   GLint viewport[4] = {0, 0, -1, -1};
   glGetIntegerv(GL_VIEWPORT, viewport);
@@ -63,10 +84,11 @@ GlDrawView GlCurrentDrawView() {
   }
   view.answered = true;
   for (int i = 0; i < 4; ++i) view.viewport[i] = viewport[i];
-  GLfloat point = 1, line = 1;
-  glGetFloatv(GL_POINT_SIZE, &point);
-  glGetFloatv(GL_LINE_WIDTH, &line);
-  double size = std::max(point, line);
+  for (int i = 0; i < 2; ++i) {
+    view.half[i] = view.viewport[2 + i] / 2;
+    view.center[i] = view.viewport[i] + view.half[i];
+  }
+  double size = Size(mode);
   view.placed = Integer(GL_CURRENT_PROGRAM, 1) == 0;
   if (!view.placed) {
     // A program sets a point's size as it likes.
@@ -83,6 +105,16 @@ GlDrawView GlCurrentDrawView() {
       for (int k = 0; k < 4; ++k) sum += projection[k * 4 + r] * modelview[c * 4 + k];
       view.mvp[c * 4 + r] = sum;
     }
+  }
+  const double* m = view.mvp;
+  view.affine = m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] > 0;
+  if (view.affine) {
+    for (int j = 0; j < 4; ++j) {
+      view.affine_x[j] = m[j * 4] / m[15] * view.half[0];
+      view.affine_y[j] = m[j * 4 + 1] / m[15] * view.half[1];
+    }
+    view.affine_x[3] += view.center[0];
+    view.affine_y[3] += view.center[1];
   }
   return view;
 }
@@ -124,120 +156,163 @@ double GlTargetArea(bool ignoring_scissor) {
   return static_cast<double>(width) * height;
 }
 
-GlWindowVertex GlPlaceVertex(const GlDrawView& view, const double* v, int n) {
-  GlWindowVertex placed;
-  if (!view.placed) return placed;
-  const double in[4] = {v[0], v[1], n > 2 ? v[2] : 0, n > 3 ? v[3] : 1};
-  const double* m = view.mvp;
-  const double x = m[0] * in[0] + m[4] * in[1] + m[8] * in[2] + m[12] * in[3];
-  const double y = m[1] * in[0] + m[5] * in[1] + m[9] * in[2] + m[13] * in[3];
-  const double w = m[3] * in[0] + m[7] * in[1] + m[11] * in[2] + m[15] * in[3];
-  // Behind the eye the clipped primitive may reach anywhere in the viewport.
-  if (!(w > 0)) return placed;
-  placed.x = view.viewport[0] + (x / w + 1) * view.viewport[2] / 2;
-  placed.y = view.viewport[1] + (y / w + 1) * view.viewport[3] / 2;
-  placed.placed = std::isfinite(placed.x) && std::isfinite(placed.y);
-  return placed;
+GlPrimitiveWalk::GlPrimitiveWalk(GLenum mode, const GlDrawView* view)
+    : mode_(mode), pricing_(view != nullptr) {
+  if (!view) return;
+  reach_ = view->reach;
+  left_ = view->viewport[0] - reach_;
+  right_ = view->viewport[0] + view->viewport[2] + reach_;
+  bottom_ = view->viewport[1] - reach_;
+  top_ = view->viewport[1] + view->viewport[3] + reach_;
+  whole_ = GlWidenedArea(view->viewport[2], view->viewport[3], reach_);
+  point_ = std::min(whole_, 4 * reach_ * reach_);
 }
 
-GlPrimitiveWalk::GlPrimitiveWalk(GLenum mode, const GlDrawView* view) : mode_(mode), view_(view) {}
-
 double GlPrimitiveWalk::Box(double x0, double y0, double x1, double y1) const {
-  const double r = view_->reach;
-  const double* vp = view_->viewport;
-  const double width = std::min(x1 + r, vp[0] + vp[2] + r) - std::max(x0 - r, vp[0] - r);
-  const double height = std::min(y1 + r, vp[1] + vp[3] + r) - std::max(y0 - r, vp[1] - r);
+  const double width = std::min(x1 + reach_, right_) - std::max(x0 - reach_, left_);
+  const double height = std::min(y1 + reach_, top_) - std::max(y0 - reach_, bottom_);
   return std::max(width, 0.0) * std::max(height, 0.0);
 }
 
-double GlPrimitiveWalk::Cover(const GlWindowVertex* v, int n) const {
-  const double whole = GlWidenedArea(view_->viewport[2], view_->viewport[3], view_->reach);
-  double x0 = v[0].x, y0 = v[0].y, x1 = v[0].x, y1 = v[0].y;
-  for (int i = 0; i < n; ++i) {
-    if (!v[i].placed) return n == 1 ? std::min(whole, 4 * view_->reach * view_->reach) : whole;
-    x0 = std::min(x0, v[i].x);
-    y0 = std::min(y0, v[i].y);
-    x1 = std::max(x1, v[i].x);
-    y1 = std::max(y1, v[i].y);
-  }
-  return Box(x0, y0, x1, y1);
+double GlPrimitiveWalk::Cover(const GlWindowVertex& a, const GlWindowVertex& b) const {
+  if (!(a.placed && b.placed)) return whole_;
+  return Box(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
 }
 
-GlPrimitiveWalk::Step GlPrimitiveWalk::Add(const GlWindowVertex& v) {
+double GlPrimitiveWalk::Cover(const GlWindowVertex& a, const GlWindowVertex& b,
+                              const GlWindowVertex& c) const {
+  if (!(a.placed && b.placed && c.placed)) return whole_;
+  return Box(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+             std::max({a.y, b.y, c.y}));
+}
+
+double GlPrimitiveWalk::Cover(const GlWindowVertex& a, const GlWindowVertex& b, const GlWindowVertex& c,
+                              const GlWindowVertex& d) const {
+  if (!(a.placed && b.placed && c.placed && d.placed)) return whole_;
+  return Box(std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}), std::max({a.x, b.x, c.x, d.x}),
+             std::max({a.y, b.y, c.y, d.y}));
+}
+
+GlPrimitiveWalk::Step GlPrimitiveWalk::Peek(const GlWindowVertex& v) const {
   Step step;
   const int64_t n = count_;
-  const bool pricing = view_ != nullptr;
-  const GlWindowVertex line[2] = {last_[0], v};
-  const GlWindowVertex triangle[3] = {last_[1], last_[0], v};
-  const GlWindowVertex quad[4] = {last_[2], last_[1], last_[0], v};
-  bool complete = false;
   switch (mode_) {
     case GL_POINTS:
       step.points = 1;
-      if (pricing) step.pixels = Cover(&v, 1);
+      if (pricing_) step.pixels = v.placed ? Box(v.x, v.y, v.x, v.y) : point_;
       break;
     case GL_LINES:
     case GL_LINE_STRIP:
-      complete = mode_ == GL_LINES ? n % 2 == 1 : n >= 1;
-      if (complete && pricing) step.pixels = Cover(line, 2);
+      if (mode_ == GL_LINES ? phase_ == 1 : n >= 1) {
+        step.primitives = 1;
+        if (pricing_) step.pixels = Cover(last_[0], v);
+      }
       break;
     case GL_LINE_LOOP:
       if (n >= 1) {
         step.primitives = n == 1 ? 2 : 1;
-        if (pricing) {
-          const GlWindowVertex closing[2] = {first_, v};
-          const double closed = Cover(closing, 2);
-          step.pixels = Cover(line, 2) + closed - charged_;
-          charged_ = closed;
+        if (pricing_) {
+          step.charged = Cover(first_, v);
+          step.pixels = Cover(last_[0], v) + step.charged - charged_;
         }
       }
       break;
     case GL_TRIANGLES:
     case GL_TRIANGLE_STRIP:
-      complete = mode_ == GL_TRIANGLES ? n % 3 == 2 : n >= 2;
-      if (complete && pricing) step.pixels = Cover(triangle, 3);
+      if (mode_ == GL_TRIANGLES ? phase_ == 2 : n >= 2) {
+        step.primitives = 1;
+        if (pricing_) step.pixels = Cover(last_[1], last_[0], v);
+      }
       break;
     case GL_TRIANGLE_FAN:
-      complete = n >= 2;
-      if (complete && pricing) {
-        const GlWindowVertex fan[3] = {first_, last_[0], v};
-        step.pixels = Cover(fan, 3);
+      if (n >= 2) {
+        step.primitives = 1;
+        if (pricing_) step.pixels = Cover(first_, last_[0], v);
       }
       break;
     case GL_QUADS:
     case GL_QUAD_STRIP:
-      complete = mode_ == GL_QUADS ? n % 4 == 3 : n >= 3 && n % 2 == 1;
-      if (complete && pricing) step.pixels = Cover(quad, 4);
+      if (mode_ == GL_QUADS ? phase_ == 3 : n >= 3 && n % 2 == 1) {
+        step.primitives = 1;
+        if (pricing_) step.pixels = Cover(last_[2], last_[1], last_[0], v);
+      }
       break;
     case GL_POLYGON:
-      min_x_ = n == 0 ? v.x : std::min(min_x_, v.x);
-      min_y_ = n == 0 ? v.y : std::min(min_y_, v.y);
-      max_x_ = n == 0 ? v.x : std::max(max_x_, v.x);
-      max_y_ = n == 0 ? v.y : std::max(max_y_, v.y);
-      all_placed_ = all_placed_ && v.placed;
       if (n >= 2) {
         step.primitives = n == 2 ? 1 : 0;
-        if (pricing) {
-          const double cover = all_placed_ ? Box(min_x_, min_y_, max_x_, max_y_)
-                                           : GlWidenedArea(view_->viewport[2], view_->viewport[3], view_->reach);
-          step.pixels = cover - charged_;
-          charged_ = cover;
+        if (pricing_) {
+          step.charged = all_placed_ && v.placed ? Box(std::min(min_x_, v.x), std::min(min_y_, v.y),
+                                                       std::max(max_x_, v.x), std::max(max_y_, v.y))
+                                                 : whole_;
+          step.pixels = step.charged - charged_;
         }
       }
       break;
     default:
       // A mode this walk does not know: every vertex may draw the whole viewport.
       step.primitives = 1;
-      if (pricing) step.pixels = GlWidenedArea(view_->viewport[2], view_->viewport[3], view_->reach);
+      step.pixels = pricing_ ? whole_ : 0;
       break;
   }
-  if (complete) step.primitives = 1;
-  if (n == 0) first_ = v;
+  return step;
+}
+
+void GlPrimitiveWalk::Take(const GlWindowVertex& v, const Step& step) {
+  if (mode_ == GL_POLYGON) {
+    min_x_ = count_ == 0 ? v.x : std::min(min_x_, v.x);
+    min_y_ = count_ == 0 ? v.y : std::min(min_y_, v.y);
+    max_x_ = count_ == 0 ? v.x : std::max(max_x_, v.x);
+    max_y_ = count_ == 0 ? v.y : std::max(max_y_, v.y);
+    all_placed_ = all_placed_ && v.placed;
+  }
+  if ((mode_ == GL_LINE_LOOP && count_ >= 1) || (mode_ == GL_POLYGON && count_ >= 2)) charged_ = step.charged;
+  const int per = mode_ == GL_LINES ? 2 : mode_ == GL_TRIANGLES ? 3 : mode_ == GL_QUADS ? 4 : 0;
+  if (per) phase_ = phase_ + 1 == per ? 0 : phase_ + 1;
+  if (count_ == 0) first_ = v;
   last_[2] = last_[1];
   last_[1] = last_[0];
   last_[0] = v;
   ++count_;
-  return step;
+}
+
+double GlPrimitiveWalk::AddArray(const GlDrawView& view, const double* data, int components, GLint first,
+                                 const GLuint* indices, size_t count, double stop) {
+  auto index = [&](size_t i) { return indices ? indices[i] : static_cast<size_t>(first) + i; };
+  // Modes whose primitives share no vertex go a primitive at a time.
+  const int own = mode_ == GL_POINTS      ? 1
+                  : mode_ == GL_LINES     ? 2
+                  : mode_ == GL_TRIANGLES ? 3
+                  : mode_ == GL_QUADS     ? 4
+                                          : 0;
+  if (!own || count_ != 0 || !pricing_ || !data || !view.affine || components > 3) {
+    double pixels = 0;
+    for (size_t i = 0; i < count && pixels <= stop; ++i) {
+      pixels +=
+          Add(data ? GlPlaceVertex(view, data + index(i) * components, components) : GlWindowVertex()).pixels;
+    }
+    return pixels;
+  }
+  const double* kx = view.affine_x;
+  const double* ky = view.affine_y;
+  double pixels = 0;
+  for (size_t i = 0; i + own <= count && pixels <= stop; i += own) {
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    // Not finite once any coordinate is not a number or infinite, which min and max would pass over.
+    double sum = 0;
+    for (int k = 0; k < own; ++k) {
+      const double* v = data + index(i + k) * components;
+      const double z = components > 2 ? v[2] : 0;
+      const double x = kx[0] * v[0] + kx[1] * v[1] + kx[2] * z + kx[3];
+      const double y = ky[0] * v[0] + ky[1] * v[1] + ky[2] * z + ky[3];
+      sum += x + y;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+    pixels += std::isfinite(sum) ? Box(x0, y0, x1, y1) : own == 1 ? point_ : whole_;
+  }
+  return pixels;
 }
 
 void GlCountPrimitives(GLenum mode, int64_t count, int64_t* points, int64_t* primitives) {

@@ -328,8 +328,8 @@ std::vector<std::string> ConstantPhrases() {
       "flag every " + Grouped(kComparesPerCheck) + ", so",
       "one unit per " + Plain(kPixelsPerUnit) + ",",
       "one per " + Plain(kPixelsPerUnit) + " pixels",
-      "at most " + Grouped(kMaxFrameDrawWork) + " units of work (`kMaxFrameDrawWork`",
-      Grouped(kMaxFrameDrawWork * kPixelsPerUnit) + " pixels",
+      "at most " + Grouped(kMaxFrameDrawWork) + " units of work (`kMaxFrameDrawWork`, " +
+          Grouped(kMaxFrameDrawWork * kPixelsPerUnit) + " pixels)",
       "a frame draws at most " + Plain(kMaxFrameDrawWork) + " units of work",
       "anisotropy is at most " + Plain(kGlMaxAnisotropy),
       "(" + Plain(kMaxNesting) + " deep",

@@ -18,13 +18,13 @@ constexpr double kSeconds = 0.5;
 const char kTimeUp[] = "script ran longer than 0.5 seconds";
 // A frame's drawing refused at its start.
 const char kListsRefused[] =
-    "[string \"hostile\"]:1: gl.CallList : a frame draws at most 2097152 units of work, and this call needs "
+    "[string \"hostile\"]:1: gl.CallList : a frame draws at most 1048576 units of work, and this call needs "
     "more "
-    "than the 2097152 left";
+    "than the 1048576 left";
 const char kListsByNameRefused[] =
-    "[string \"hostile\"]:1: gl.CallLists : a frame draws at most 2097152 units of work, and this call needs "
+    "[string \"hostile\"]:1: gl.CallLists : a frame draws at most 1048576 units of work, and this call needs "
     "more "
-    "than the 2097152 left";
+    "than the 1048576 left";
 
 struct HostileCase {
   const char* name;
