@@ -52,8 +52,9 @@ double AttachedArea() {
 }
 
 // The point size or line width the primitives of the mode draw with; 1 for filled polygons (which
-// reach a pixel past their edges at most, as any primitive's rounding).
-double Size(GLenum mode) {
+// reach a pixel past their edges at most, as any primitive's rounding). A program sets a point's size
+// as it likes.
+double Size(GLenum mode, bool program) {
   bool points = mode == GL_POINTS;
   bool lines = mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
   if (mode >= GL_TRIANGLES && mode <= GL_POLYGON) {
@@ -69,7 +70,8 @@ double Size(GLenum mode) {
   GLfloat point = 1, line = 1;
   if (points) glGetFloatv(GL_POINT_SIZE, &point);
   if (lines) glGetFloatv(GL_LINE_WIDTH, &line);
-  return std::max(point, line);
+  const double size = std::max(point, line);
+  return points && program ? std::max(size, GlLargestSize()) : size;
 }
 
 }  // namespace
@@ -88,14 +90,9 @@ GlDrawView GlCurrentDrawView(GLenum mode) {
     view.half[i] = view.viewport[2 + i] / 2;
     view.center[i] = view.viewport[i] + view.half[i];
   }
-  double size = Size(mode);
   view.placed = Integer(GL_CURRENT_PROGRAM, 1) == 0;
-  if (!view.placed) {
-    // A program sets a point's size as it likes.
-    view.reach = GlReach(std::max(size, GlLargestSize()));
-    return view;
-  }
-  view.reach = GlReach(size);
+  view.reach = GlReach(Size(mode, !view.placed));
+  if (!view.placed) return view;
   GLdouble modelview[16], projection[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
