@@ -144,9 +144,9 @@ TEST_F(GlDrawWork, UnderAProgramAPrimitiveMayCoverTheView) {
 // the next frame draws again.
 TEST_F(GlDrawWork, ARefusedCallDrawsNothingUntilTheNextFrame) {
   const std::string rect = "gl.Color(1, 0, 0) gl.Rect(-1, -1, 1, 1)";
-  ASSERT_EQ(
-      Run("gl.ClearColor(0, 0, 0, 1) gl.Clear('COLOR_BUFFER_BIT') while pcall(gl.Rect, 2, 2, 3, 3) do end"),
-      "");
+  ASSERT_EQ(Run("gl.ClearColor(0, 0, 0, 1) gl.Clear('COLOR_BUFFER_BIT') for i = 1, 300000 do if not "
+                "pcall(gl.Rect, 2, 2, 3, 3) then break end end"),
+            "");
   EXPECT_EQ(GlDrawWorkLeft(), kMaxFrameDrawWork % 4);
   EXPECT_EQ(Run(rect), "script:1: gl.Rect : a frame draws at most " + std::to_string(kMaxFrameDrawWork) +
                            " units of work, and this call needs more than the 0 left");
