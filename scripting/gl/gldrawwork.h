@@ -13,6 +13,7 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <lua.hpp>
 
@@ -24,6 +25,9 @@ constexpr int64_t kPixelsPerUnit = 16;
 
 // At the start of each of the program's frames.
 void GlDrawFrameBegan();
+// Each call below notes what it draws for the list being recorded and, when OpenGL runs the call, charges
+// it to the frame or raises "gl.<fn> : a frame draws at most 1048576 units of work, and this call needs
+// more than the <left> left" (the temporary arrays released first).
 // Units the frame's drawing has left.
 double GlDrawWorkLeft();
 
@@ -47,7 +51,6 @@ void GlDrawMesh(lua_State* L, int64_t grid_points, int64_t points, int64_t primi
 void GlDrawPixels(lua_State* L, int64_t width, int64_t height, bool zoomed, const char* fn);
 // A call that writes the whole framebuffer, or the scissor box (Clear, Accum).
 void GlDrawTarget(lua_State* L, const char* fn);
-// A call of display lists: what their replays do as they stand now (gldisplaylists.h). Refused inside
-// Begin and End, where the vertices they hold would join primitives priced without them.
-// The lists are named from base.
+// A call of display lists, named from base: what their replays do as they stand now (gldisplaylists.h).
+// Refused inside Begin and End, where the vertices they hold would join primitives priced without them.
 void GlDrawLists(lua_State* L, const GLuint* lists, size_t count, GLuint base, const char* fn);
