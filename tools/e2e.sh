@@ -366,9 +366,9 @@ play_and_quit() {
 }
 
 # Run 4: a stranger's level that leaves a finalizer that never returns, where a script can still make
-# one, for the close, and starts a display list whose replay no call could bound: this run's data folder
-# gains it as the first level. The call is refused with its own error, the list it left open is ended,
-# and the game draws the level, saves the setting changed in the menu and quits with status 0 on
+# one, for the close, and starts a display list whose replay no call could price: this run's data folder
+# gains it as the first level. The call is refused with its error, the list it left open is ended, and
+# the game draws the level, saves the setting changed in the menu and quits with status 0 on
 # Shift+Escape.
 rm "$work/prog/data"
 cp -rL "$(dirname "$program")/data" "$work/prog/data"
@@ -386,7 +386,8 @@ gl.CallLists({list})
 EOF
 sed -i 's/^\( *\)arena=[0-9]*;$/\1arena=0;/' "$settings"
 start_game
-wait_log "gl.CallLists : refused while a display list is recorded" 0 "the hostile level's call was not refused"
+wait_log "00_hostile.lua' : .*gl.CallLists : a list being recorded cannot call lists by name" 0 \
+  "the hostile level's call was not refused"
 click Game Easy
 play_and_quit "the hostile level"
 grep -q '^ *difficulty=1;$' "$settings" || die "the hostile level's run did not save the changed setting"

@@ -68,6 +68,9 @@ Kept kept[] = {
 // against what they held at Begin, and every call that would change them is refused until End.
 bool in_begin = false;
 size_t begin_limit = 0;
+// The vertex array as it was at Begin: the places ArrayElement draws.
+const double* begin_vertices = nullptr;
+GLint begin_components = 0;
 
 Kept* FindKept(GLenum pointer_name) {
   for (Kept& k : kept) {
@@ -86,13 +89,6 @@ GLint Integer(GLenum name) {
   GLint value = 0;
   glGetIntegerv(name, &value);
   return value;
-}
-
-// False inside a Begin that a failed script left open, where OpenGL leaves the query's answer unset.
-bool Answers() {
-  GLint value = -1;
-  glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &value);
-  return value >= 0;
 }
 
 bool Enabled(GLenum array) {
@@ -125,18 +121,26 @@ bool ForeignArrayEnabled() {
 // How many vertices a draw may read: every enabled array must be a kept one, tightly packed doubles
 // (bytes for edge flags) in client memory. With none enabled OpenGL reads nothing but still walks
 // the count, inside one call the script's time limit cannot end: then no vertex may be drawn.
+// The components of each vertex of an enabled array a draw reads from the array kept, tightly packed
+// doubles (bytes for edge flags) in client memory; 0 for any other.
+GLint OwnComponents(const Kept& k) {
+  const ArrayState& a = k.reads;
+  GLint components = a.size ? Integer(a.size) : a.fixed_size;
+  bool ours = k.data && CurrentPointer(k.pointer_name) == k.data && Integer(a.binding) == 0 &&
+              Integer(a.stride) == 0 && (!a.type || Integer(a.type) == GL_DOUBLE) && components > 0;
+  return ours ? components : 0;
+}
+
 size_t ArrayLimit() {
-  if (!Answers()) return 0;
+  if (!GlAnswers()) return 0;
   size_t limit = SIZE_MAX;
   bool any = false;
   for (const Kept& k : kept) {
     const ArrayState& a = k.reads;
     if (!a.array || !Enabled(a.array)) continue;
     any = true;
-    GLint components = a.size ? Integer(a.size) : a.fixed_size;
-    bool ours = k.data && CurrentPointer(k.pointer_name) == k.data && Integer(a.binding) == 0 &&
-                Integer(a.stride) == 0 && (!a.type || Integer(a.type) == GL_DOUBLE) && components > 0;
-    size_t vertices = ours ? k.count / static_cast<size_t>(components) : 0;
+    GLint components = OwnComponents(k);
+    size_t vertices = components ? k.count / static_cast<size_t>(components) : 0;
     if (vertices < limit) limit = vertices;
   }
   // The other arrays take many more queries: only asked when the draw would read something.
@@ -208,13 +212,19 @@ int ClientArray(lua_State* L, GLenum pointer_name, GLint fixed_size, SetPointer 
 
 }  // namespace
 
+bool GlAnswers() {
+  GLint value = -1;
+  glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &value);
+  return value >= 0;
+}
+
 void GlCheckArrays(lua_State* L, size_t vertices, const char* fn) {
   if (vertices && vertices > (in_begin ? begin_limit : ArrayLimit())) GlArgError(L, fn);
 }
 
 // Calls that hand OpenGL a pointer it keeps, or change which arrays a draw reads.
 void GlRequireOutsideBegin(lua_State* L, const char* fn) {
-  if (in_begin || !Answers()) GlArgError(L, fn);
+  if (in_begin || !GlAnswers()) GlArgError(L, fn);
 }
 
 void GlRequireArrayCapOutsideBegin(lua_State* L, unsigned cap, const char* fn) {
@@ -233,7 +243,27 @@ void GlUncountKeptArrays(void* account) {
 
 void GlNoteBegin() {
   begin_limit = ArrayLimit();
+  begin_vertices = nullptr;
+  begin_components = 0;
+  GlCurrentVertexArray(&begin_vertices, &begin_components);
   in_begin = true;
+}
+
+bool GlCurrentVertexArray(const double** data, int* components) {
+  const Kept& vertices = kept[0];
+  if (!GlAnswers() || !Enabled(GL_VERTEX_ARRAY)) return false;
+  const GLint own = OwnComponents(vertices);
+  if (!own) return false;
+  *data = static_cast<const double*>(vertices.data);
+  *components = own;
+  return true;
+}
+
+bool GlBeginVertexArray(const double** data, int* components) {
+  if (!in_begin || !begin_vertices) return false;
+  *data = begin_vertices;
+  *components = begin_components;
+  return true;
 }
 
 void GlNoteEnd() {

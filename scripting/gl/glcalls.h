@@ -8,6 +8,8 @@ struct lua_State;
 // Grid points one EvalMesh may evaluate: OpenGL walks them inside one call the script's time limit
 // cannot end.
 constexpr int64_t kMaxMeshPoints = 1 << 20;
+// The anisotropy a texture may filter with: none.
+constexpr double kGlMaxAnisotropy = 1;
 // Entries of a selection or feedback buffer: they are allocated outside the script's memory limit.
 constexpr int kMaxHitBuffer = 1 << 20;
 

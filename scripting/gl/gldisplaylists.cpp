@@ -16,7 +16,7 @@
 namespace {
 
 struct ListWork {
-  int64_t own = 0;
+  GlListCounts own;
   std::vector<GLuint> calls;
 };
 
@@ -27,28 +27,46 @@ struct Recording {
   ListWork work;
 };
 
+std::unordered_map<GLuint, ListWork> list_work;
+Recording current_recording;
+
 std::unordered_map<GLuint, ListWork>& Lists() {
-  static std::unordered_map<GLuint, ListWork> lists;
-  return lists;
+  return list_work;
 }
 
 Recording& Current() {
-  static Recording recording;
-  return recording;
+  return current_recording;
 }
 
-void AddReplay(GLuint list, int depth, int64_t* total) {
+// The larger size; one that is not a number stands for any size.
+double Larger(double a, double b) {
+  return b <= a ? a : b;
+}
+
+void Add(const GlListCounts& own, GlListCounts* counts) {
+  // Each list visited counts, so that the walk itself ends soon after the limit.
+  counts->units += own.units > 0 ? own.units : 1;
+  counts->points += own.points;
+  counts->primitives += own.primitives;
+  counts->targets += own.targets;
+  counts->viewport_width = std::max(counts->viewport_width, own.viewport_width);
+  counts->viewport_height = std::max(counts->viewport_height, own.viewport_height);
+  counts->size = Larger(counts->size, own.size);
+  counts->pops = counts->pops || own.pops;
+  counts->program = counts->program || own.program;
+}
+
+void AddReplay(GLuint list, int depth, GlListCounts* counts) {
   auto found = Lists().find(list);
   if (found == Lists().end()) {
-    *total += 1;
+    counts->units += 1;
     return;
   }
-  // Each list visited counts, so that the walk itself ends soon after the limit.
-  *total += found->second.own > 0 ? found->second.own : 1;
+  Add(found->second.own, counts);
   if (depth >= kMaxNesting) return;
   for (GLuint callee : found->second.calls) {
-    if (*total > kMaxListWork) return;
-    AddReplay(callee, depth + 1, total);
+    if (counts->units > kMaxFrameDrawWork) return;
+    AddReplay(callee, depth + 1, counts);
   }
 }
 
@@ -111,18 +129,38 @@ bool GlListExecuting() {
 }
 
 void GlListAddWork(int64_t units) {
-  if (Current().active) Current().work.own += units;
+  if (Current().active) Current().work.own.units += units;
+}
+
+void GlListAddDraw(int64_t points, int64_t primitives, int64_t targets) {
+  if (!Current().active) return;
+  GlListCounts& own = Current().work.own;
+  own.points += points;
+  own.primitives += primitives;
+  own.targets += targets;
 }
 
 void GlListAddPixels(int64_t width, int64_t height) {
   if (width > 0 && height > 0) GlListAddWork(width * height / kPixelsPerUnit);
 }
 
-void GlListAddViewportPixels() {
+void GlListNoteViewport(double width, double height) {
   if (!Current().active) return;
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  GlListAddPixels(viewport[2], viewport[3]);
+  GlListCounts& own = Current().work.own;
+  own.viewport_width = std::max(own.viewport_width, width);
+  own.viewport_height = std::max(own.viewport_height, height);
+}
+
+void GlListNoteSize(double size) {
+  if (Current().active) Current().work.own.size = Larger(Current().work.own.size, size);
+}
+
+void GlListNotePop() {
+  if (Current().active) Current().work.own.pops = true;
+}
+
+void GlListNoteProgram() {
+  if (Current().active) Current().work.own.program = true;
 }
 
 void GlListAddCall(GLuint list) {
@@ -131,14 +169,12 @@ void GlListAddCall(GLuint list) {
   try {
     Current().work.calls.push_back(list);
   } catch (const std::bad_alloc&) {
-    Current().work.own = kMaxListWork + 1;
+    Current().work.own.units = kMaxFrameDrawWork + 1;
   }
 }
 
-int64_t GlListWork(GLuint list) {
-  int64_t total = 0;
-  AddReplay(list, 1, &total);
-  return total;
+void GlListCount(GLuint list, GlListCounts* counts) {
+  AddReplay(list, 1, counts);
 }
 
 void GlListsDeleted(GLuint first, GLsizei range) {

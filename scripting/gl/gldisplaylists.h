@@ -1,10 +1,10 @@
 // Every record of the display lists scripts make.
-// The list being recorded, the work each list's replay does, the memory each state's lists count and
+// The list being recorded, what each list's replay draws, the memory each state's lists count and
 // which lists a state made, deleted when it closes.
 //
-// OpenGL replays a list inside one call that the script's time limit cannot end, and lists that call
-// lists multiply their work, so a call that would replay more than kMaxListWork is refused before it
-// starts. The work is kept by list name (OpenGL's names are shared by every state), the memory by state.
+// OpenGL replays a list inside one call, and lists that call lists multiply their work, so a call of
+// lists is priced before it starts by what its replay would draw (gldrawwork.h). The work is kept by
+// list name (OpenGL's names are shared by every state), the memory by state.
 #pragma once
 
 #include <GL/glew.h>
@@ -13,13 +13,27 @@
 #include <cstdint>
 #include <lua.hpp>
 
-// Units of replay work: one per gl call recorded, plus each evaluator grid point and array vertex
-// recorded, plus one per kPixelsPerUnit pixels a recorded call reads or writes (images, pixel
-// copies, the accumulation buffer).
-constexpr int64_t kMaxListWork = int64_t{1} << 22;
-constexpr int64_t kPixelsPerUnit = 16;
+#include "scripting/gl/gldrawwork.h"
+
 // OpenGL runs no list called deeper than this in a replay.
 constexpr int kMaxNesting = 64;
+
+// What replaying lists draws. Where a primitive lands is not known before the replay: each may cover
+// the viewport, the largest one set before or in the replay, widened by the largest point size or line
+// width.
+struct GlListCounts {
+  // One per gl call recorded, plus each vertex an array draw, Rect or evaluator mesh makes, plus one per
+  // kPixelsPerUnit pixels a recorded call reads or writes (images, pixel copies, bitmaps).
+  int64_t units = 0;
+  int64_t points = 0;
+  int64_t primitives = 0;  // lines and polygons
+  int64_t targets = 0;     // calls that may write the whole framebuffer: clears, accumulation, zoomed pixels
+  double viewport_width = 0;
+  double viewport_height = 0;
+  double size = 0;       // the largest point size or line width set
+  bool pops = false;     // a PopAttrib brings back what was pushed before the replay
+  bool program = false;  // a program bound sets a point's size
+};
 
 // Counted for each call compiled into a display list, besides the tables, buffers and strings given.
 constexpr size_t kGlListCallBytes = 64;
@@ -36,17 +50,21 @@ void GlListEnded();
 // while recorded (GL_COMPILE_AND_EXECUTE) or no list is recorded.
 GLuint GlListRecorded();
 bool GlListExecuting();
-// Work of one recorded call beyond the call itself; nothing while no list is recorded.
+// What one recorded call draws beyond the call itself; nothing while no list is recorded.
 void GlListAddWork(int64_t units);
-// The work of a recorded call that reads or writes width x height pixels on every replay, and of
-// one that covers the viewport.
+void GlListAddDraw(int64_t points, int64_t primitives, int64_t targets);
+// The work of a recorded call that reads or writes width x height pixels on every replay.
 void GlListAddPixels(int64_t width, int64_t height);
-void GlListAddViewportPixels();
+// Recorded calls that change how large a primitive may draw.
+void GlListNoteViewport(double width, double height);
+void GlListNoteSize(double size);
+void GlListNotePop();
+void GlListNoteProgram();
 // A CallList recorded into the list: the callee is priced when the list is called.
 void GlListAddCall(GLuint list);
-// The work of replaying the list as its nested calls stand now; a list the script did not record
-// counts one. Counting stops once past kMaxListWork.
-int64_t GlListWork(GLuint list);
+// Adds what replaying the list draws, as its nested calls stand now; a list the script did not record
+// counts one unit. Counting stops once past kMaxFrameDrawWork units.
+void GlListCount(GLuint list, GlListCounts* counts);
 void GlListsDeleted(GLuint first, GLsizei range);
 // Ends a list the script left recording when its call ended (by error or by the time limit): the
 // program's own drawing would go into it.

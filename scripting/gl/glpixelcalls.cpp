@@ -7,7 +7,7 @@
 
 #include "scripting/gl/glargs.h"
 #include "scripting/gl/glcalls.h"
-#include "scripting/gl/gldisplaylists.h"
+#include "scripting/gl/gldrawwork.h"
 #include "scripting/gl/glpixels.h"
 #include "scripting/gl/glscratch.h"
 
@@ -27,7 +27,7 @@ int GlBitmap(lua_State* L) {
   double v[4];
   for (int i = 0; i < 4; ++i) v[i] = GlNumber(L, i + 1, "Bitmap");
   GlArray bits = GlRead2D(L, 5, GlElement::kUbyte, GlStorage::kTemporary, "Bitmap");
-  GlListAddPixels(static_cast<int64_t>(bits.cols) * 8, static_cast<int64_t>(bits.rows));
+  GlDrawPixels(L, static_cast<int64_t>(bits.cols) * 8, static_cast<int64_t>(bits.rows), false, "Bitmap");
   PackedPixels packed;
   BeginPackedPixels(&packed);
   glBitmap(static_cast<GLsizei>(bits.cols * 8), static_cast<GLsizei>(bits.rows), static_cast<GLfloat>(v[0]),
@@ -44,7 +44,7 @@ int GlBitmapRaw(lua_State* L) {
   double v[4];
   for (int i = 0; i < 4; ++i) v[i] = GlNumber(L, i + 3, "BitmapRaw");
   void* bits = GlRawPixels(L, 7, GL_COLOR_INDEX, GL_BITMAP, width, height, 0, false, "BitmapRaw");
-  GlListAddPixels(width, height);
+  GlDrawPixels(L, width, height, false, "BitmapRaw");
   glBitmap(width, height, static_cast<GLfloat>(v[0]), static_cast<GLfloat>(v[1]), static_cast<GLfloat>(v[2]),
            static_cast<GLfloat>(v[3]), static_cast<const GLubyte*>(bits));
   return 0;
@@ -56,7 +56,7 @@ int GlCopyPixels(lua_State* L) {
   GLsizei width = GlInt(L, 3, "CopyPixels");
   GLsizei height = GlInt(L, 4, "CopyPixels");
   GLenum type = GlEnum(L, 5, "CopyPixels");
-  GlListAddPixels(width, height);
+  GlDrawPixels(L, width, height, true, "CopyPixels");
   glCopyPixels(x, y, width, height, type);
   return 0;
 }
@@ -71,7 +71,7 @@ int GlDrawPixels(lua_State* L) {
   if (!components) return GlError(L, "incorrect format argument", "DrawPixels");
   GlArray pixels = GlReadArray(L, 4, GlElement::kFloat, GlStorage::kTemporary, "DrawPixels");
   if (pixels.count() < PixelCount(width, height, components)) return GlArgError(L, "DrawPixels");
-  GlListAddPixels(width, height);
+  GlDrawPixels(L, width, height, true, "DrawPixels");
   PackedPixels packed;
   BeginPackedPixels(&packed);
   glDrawPixels(width, height, format, GL_FLOAT, pixels.data);
@@ -86,7 +86,7 @@ int GlDrawPixelsRaw(lua_State* L) {
   GLenum format = GlRawEnum(L, 3, "DrawPixelsRaw");
   GLenum type = GlRawEnum(L, 4, "DrawPixelsRaw");
   void* pixels = GlRawPixels(L, 5, format, type, width, height, 0, false, "DrawPixelsRaw");
-  GlListAddPixels(width, height);
+  GlDrawPixels(L, width, height, true, "DrawPixelsRaw");
   glDrawPixels(width, height, format, type, pixels);
   return 0;
 }

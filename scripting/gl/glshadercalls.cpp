@@ -5,6 +5,7 @@
 
 #include "scripting/gl/glargs.h"
 #include "scripting/gl/glcalls.h"
+#include "scripting/gl/gldisplaylists.h"
 
 int GlGetUniformLocation(lua_State* L) {
   GLuint program = GlUint(L, 1, "GetUniformLocation");
@@ -66,6 +67,8 @@ int GlUniform(lua_State* L) {
 }
 
 int GlUseProgram(lua_State* L) {
-  glUseProgram(GlUint(L, 1, "UseProgram"));
+  GLuint program = GlUint(L, 1, "UseProgram");
+  if (program) GlListNoteProgram();
+  glUseProgram(program);
   return 0;
 }

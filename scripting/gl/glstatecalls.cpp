@@ -7,6 +7,7 @@
 #include "scripting/gl/glarrays.h"
 #include "scripting/gl/glcalls.h"
 #include "scripting/gl/gldisplaylists.h"
+#include "scripting/gl/gldrawwork.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void Four(lua_State* L, double* v, const char* fn) {
 int GlAccum(lua_State* L) {
   GLenum op = GlEnum(L, 1, "Accum");
   auto value = static_cast<GLfloat>(GlNumber(L, 2, "Accum"));
-  GlListAddViewportPixels();
+  GlDrawTarget(L, "Accum");
   glAccum(op, value);
   return 0;
 }
@@ -36,7 +37,9 @@ int GlBlendFunc(lua_State* L) {
 }
 
 int GlClear(lua_State* L) {
-  glClear(GlEnum(L, 1, "Clear"));
+  GLenum mask = GlEnum(L, 1, "Clear");
+  GlDrawTarget(L, "Clear");
+  glClear(mask);
   return 0;
 }
 
@@ -196,7 +199,9 @@ int GlLineStipple(lua_State* L) {
 }
 
 int GlLineWidth(lua_State* L) {
-  glLineWidth(static_cast<GLfloat>(GlNumber(L, 1, "LineWidth")));
+  auto width = static_cast<GLfloat>(GlNumber(L, 1, "LineWidth"));
+  GlListNoteSize(width);
+  glLineWidth(width);
   return 0;
 }
 
@@ -218,7 +223,9 @@ int GlMaterial(lua_State* L) {
 }
 
 int GlPointSize(lua_State* L) {
-  glPointSize(static_cast<GLfloat>(GlNumber(L, 1, "PointSize")));
+  auto size = static_cast<GLfloat>(GlNumber(L, 1, "PointSize"));
+  GlListNoteSize(size);
+  glPointSize(size);
   return 0;
 }
 
@@ -234,6 +241,7 @@ int GlPolygonOffset(lua_State* L) {
 }
 
 int GlPopAttrib(lua_State*) {
+  GlListNotePop();
   glPopAttrib();
   return 0;
 }
@@ -285,7 +293,9 @@ int GlStencilOp(lua_State* L) {
 }
 
 int GlViewport(lua_State* L) {
-  glViewport(GlInt(L, 1, "Viewport"), GlInt(L, 2, "Viewport"), GlInt(L, 3, "Viewport"),
-             GlInt(L, 4, "Viewport"));
+  GLint v[4];
+  for (int i = 0; i < 4; ++i) v[i] = GlInt(L, i + 1, "Viewport");
+  GlListNoteViewport(v[2], v[3]);
+  glViewport(v[0], v[1], v[2], v[3]);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "scripting/gl/glcalls.h"
 #include "scripting/gl/glconstants.h"
 #include "scripting/gl/gldisplaylists.h"
+#include "scripting/gl/gldrawwork.h"
 #include "scripting/gl/gltexturememory.h"
 #include "scripting/limits/timeandmemory.h"
 
@@ -205,7 +206,7 @@ void FreeScriptGlObjects(lua_State* L) {
 }  // namespace
 
 void OpenGlTable(lua_State* L) {
-  RegisterScriptCleanup({EndOpenCalls, FreeScriptGlObjects});
+  RegisterScriptCleanup({EndOpenCalls, FreeScriptGlObjects, GlDrawFrameBegan});
   luaL_register(L, "gl", kNoFunctions);
   for (const luaL_Reg* f = kGlFunctions; f->name; ++f) {
     lua_pushcfunction(L, f->func);

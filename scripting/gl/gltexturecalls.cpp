@@ -7,6 +7,7 @@
 #include "scripting/gl/glargs.h"
 #include "scripting/gl/glcalls.h"
 #include "scripting/gl/gldisplaylists.h"
+#include "scripting/gl/gldrawwork.h"
 #include "scripting/gl/glpixels.h"
 #include "scripting/gl/glscratch.h"
 #include "scripting/gl/gltexturememory.h"
@@ -70,14 +71,14 @@ int GlCopyTexImage(lua_State* L) {
   GLsizei width = GlInt(L, 5, "CopyTexImage");
   if (lua_isnoneornil(L, 6)) {
     GlChargeTexImage(L, GL_TEXTURE_1D, level, width, 1, 0, "CopyTexImage");
-    GlListAddPixels(width, 1);
+    GlDrawPixels(L, width, 1, false, "CopyTexImage");
     glCopyTexImage1D(GL_TEXTURE_1D, level, internal, x, y, width, 0);
     GlSettleTexImage(L, GL_TEXTURE_1D, level);
   } else {
     GLsizei height = GlInt(L, 6, "CopyTexImage");
     GLint border = lua_isnoneornil(L, 7) ? 0 : GlInt(L, 7, "CopyTexImage");
     GlChargeTexImage(L, GL_TEXTURE_2D, level, width, height, border, "CopyTexImage");
-    GlListAddPixels(width, height);
+    GlDrawPixels(L, width, height, false, "CopyTexImage");
     glCopyTexImage2D(GL_TEXTURE_2D, level, internal, x, y, width, height, border);
     GlSettleTexImage(L, GL_TEXTURE_2D, level);
   }
@@ -90,7 +91,7 @@ int GlCopyTexSubImage(lua_State* L) {
   GLint v[7];
   int n = lua_gettop(L) >= 7 ? 7 : 5;
   for (int i = 0; i < n; ++i) v[i] = GlInt(L, i + 1, "CopyTexSubImage");
-  GlListAddPixels(v[n == 7 ? 5 : 4], n == 7 ? v[6] : 1);
+  GlDrawPixels(L, v[n == 7 ? 5 : 4], n == 7 ? v[6] : 1, false, "CopyTexSubImage");
   if (n == 7) {
     glCopyTexSubImage2D(GL_TEXTURE_2D, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
   } else {
@@ -311,6 +312,15 @@ int GlTexParameter(lua_State* L) {
   GLenum target = GlEnum(L, 1, "TexParameter");
   GLenum name = GlEnum(L, 2, "TexParameter");
   GlParam value = GlReadParam(L, 3, kGlParamTable | kGlParamNumber | kGlParamString, "TexParameter");
+  // llvmpipe's anisotropic filter reads every texel under a pixel: with a small level 0 drawn far smaller
+  // a pixel takes milliseconds, past any price of its drawing.
+  if (name == GL_TEXTURE_MAX_ANISOTROPY_EXT) {
+    const double asked = value.kind == GlParam::kInteger ? value.integer : value.doubles[0];
+    if (!(asked <= kGlMaxAnisotropy)) {
+      return luaL_error(L, "gl.TexParameter : a texture's anisotropy is at most %d, not %f",
+                        static_cast<int>(kGlMaxAnisotropy), asked);
+    }
+  }
   if (value.kind == GlParam::kVector) {
     glTexParameterfv(target, name, value.floats);
   } else if (value.kind == GlParam::kNumber) {

@@ -1,6 +1,7 @@
 // gl calls of immediate mode, display lists and evaluators.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <lua.hpp>
 
@@ -8,13 +9,9 @@
 #include "scripting/gl/glarrays.h"
 #include "scripting/gl/glcalls.h"
 #include "scripting/gl/gldisplaylists.h"
+#include "scripting/gl/gldrawwork.h"
 
 namespace {
-
-// The refusal of a call whose replay would do too much, before OpenGL starts it.
-int RefuseReplay(lua_State* L, const char* fn) {
-  return luaL_error(L, "gl.%s : a replay does at most %d units of work", fn, static_cast<int>(kMaxListWork));
-}
 
 // Points of the grid lines first to last; none when last comes first.
 int64_t MeshLine(GLint first, GLint last) {
@@ -57,6 +54,7 @@ int GlArrayElement(lua_State* L) {
   GLint i = GlInt(L, 1, "ArrayElement");
   if (i < 0) return GlArgError(L, "ArrayElement");
   GlCheckArrays(L, static_cast<size_t>(i) + 1, "ArrayElement");
+  GlDrawArrayVertex(L, static_cast<size_t>(i), "ArrayElement");
   glArrayElement(i);
   return 0;
 }
@@ -64,13 +62,14 @@ int GlArrayElement(lua_State* L) {
 int GlBegin(lua_State* L) {
   GLenum mode = GlEnum(L, 1, "Begin");
   GlNoteBegin();
+  GlDrawBegin(mode);
   glBegin(mode);
   return 0;
 }
 
 int GlCallList(lua_State* L) {
   GLuint list = GlUint(L, 1, "CallList");
-  if (GlListExecuting() && GlListWork(list) > kMaxListWork) return RefuseReplay(L, "CallList");
+  GlDrawLists(L, &list, 1, 0, "CallList");
   GlListAddCall(list);
   glCallList(list);
   return 0;
@@ -78,19 +77,15 @@ int GlCallList(lua_State* L) {
 
 // A list recording a CallLists could not be priced: the base its names add to may change in a replay.
 int GlCallLists(lua_State* L) {
-  if (GlListRecorded()) return luaL_error(L, "gl.CallLists : refused while a display list is recorded");
+  if (GlListRecorded()) {
+    return luaL_error(
+        L, "gl.CallLists : a list being recorded cannot call lists by name, their base may change");
+  }
   GlArray lists = GlReadArray(L, 1, GlElement::kUint, GlStorage::kTemporary, "CallLists");
   GLint base = 0;
   glGetIntegerv(GL_LIST_BASE, &base);
-  const GLuint* names = static_cast<const GLuint*>(lists.data);
-  int64_t work = 0;
-  for (size_t i = 0; i < lists.count() && work <= kMaxListWork; ++i) {
-    work += GlListWork(static_cast<GLuint>(base) + names[i]);
-  }
-  if (work > kMaxListWork) {
-    GlFreeArray(lists, GlStorage::kTemporary);
-    return RefuseReplay(L, "CallLists");
-  }
+  GlDrawLists(L, static_cast<const GLuint*>(lists.data), lists.count(), static_cast<GLuint>(base),
+              "CallLists");
   glCallLists(static_cast<GLsizei>(lists.count()), GL_UNSIGNED_INT, lists.data);
   GlFreeArray(lists, GlStorage::kTemporary);
   return 0;
@@ -125,8 +120,8 @@ int GlDrawArrays(lua_State* L) {
   if (count > 0) {
     if (first < 0) return GlArgError(L, "DrawArrays");
     GlCheckArrays(L, static_cast<size_t>(first) + static_cast<size_t>(count), "DrawArrays");
+    GlDrawArrays(L, mode, first, static_cast<size_t>(count), nullptr, "DrawArrays");
   }
-  GlListAddWork(count);
   glDrawArrays(mode, first, count);
   return 0;
 }
@@ -141,10 +136,10 @@ int GlDrawElements(lua_State* L) {
     if (index[i] >= vertices) vertices = static_cast<size_t>(index[i]) + 1;
   }
   GlCheckArrays(L, vertices, "DrawElements");
+  GlDrawArrays(L, mode, 0, indices.count(), index, "DrawElements");
   GLint buffer = 0;
   glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &buffer);
   if (buffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  GlListAddWork(static_cast<int64_t>(indices.count()));
   glDrawElements(mode, static_cast<GLsizei>(indices.count()), GL_UNSIGNED_INT, indices.data);
   if (buffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(buffer));
   GlFreeArray(indices, GlStorage::kTemporary);
@@ -159,6 +154,7 @@ int GlEdgeFlag(lua_State* L) {
 int GlEnd(lua_State*) {
   glEnd();
   GlNoteEnd();
+  GlDrawEnd();
   return 0;
 }
 
@@ -171,6 +167,7 @@ int GlEndList(lua_State*) {
 int GlEvalCoord(lua_State* L) {
   double v[2];
   int n = GlVector(L, 1, v, 2, "EvalCoord");
+  if (n == 1 || n == 2) GlDrawUnplacedVertex(L, "EvalCoord");
   if (n == 1) {
     glEvalCoord1dv(v);
   } else if (n == 2) {
@@ -194,7 +191,15 @@ int GlEvalMesh(lua_State* L) {
       points > kMaxMeshPoints) {
     return GlArgError(L, "EvalMesh");
   }
-  GlListAddWork(points);
+  // Grid lines and cells along each side; a wrong mode draws nothing, counted as the most.
+  const int64_t cells_i = std::max<int64_t>(MeshLine(i1, i2) - 1, 0);
+  const int64_t cells_j = two ? std::max<int64_t>(MeshLine(j1, j2) - 1, 0) : 0;
+  const int64_t lines = two ? cells_i * MeshLine(j1, j2) + MeshLine(i1, i2) * cells_j : cells_i;
+  const int64_t primitives = mode == GL_POINT  ? 0
+                             : mode == GL_LINE ? lines
+                             : mode == GL_FILL ? cells_i * cells_j
+                                               : points;
+  GlDrawMesh(L, points, mode == GL_LINE || mode == GL_FILL ? 0 : points, primitives, "EvalMesh");
   if (two) {
     glEvalMesh2(mode, i1, i2, j1, j2);
   } else {
@@ -205,10 +210,12 @@ int GlEvalMesh(lua_State* L) {
 
 int GlEvalPoint(lua_State* L) {
   GLint i = GlInt(L, 1, "EvalPoint");
+  GLint j = lua_gettop(L) < 2 ? 0 : GlInt(L, 2, "EvalPoint");
+  GlDrawUnplacedVertex(L, "EvalPoint");
   if (lua_gettop(L) < 2) {
     glEvalPoint1(i);
   } else {
-    glEvalPoint2(i, GlInt(L, 2, "EvalPoint"));
+    glEvalPoint2(i, j);
   }
   return 0;
 }
@@ -354,6 +361,7 @@ int GlRect(lua_State* L) {
   } else if (GlVector(L, 1, v, 4, "Rect") != 4) {
     return GlArgError(L, "Rect");
   }
+  GlDrawRect(L, v, "Rect");
   glRectd(v[0], v[1], v[2], v[3]);
   return 0;
 }
@@ -378,6 +386,7 @@ int GlTexCoord(lua_State* L) {
 int GlVertex(lua_State* L) {
   double v[4];
   int n = GlVector(L, 1, v, 4, "Vertex");
+  if (n >= 2) GlDrawVertex(L, v, n, "Vertex");
   if (n == 2) {
     glVertex2dv(v);
   } else if (n == 3) {

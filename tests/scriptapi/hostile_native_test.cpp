@@ -329,8 +329,10 @@ std::vector<std::string> ConstantPhrases() {
       "flag every " + Grouped(kComparesPerCheck) + ", so",
       "one unit per " + Plain(kPixelsPerUnit) + ",",
       "one per " + Plain(kPixelsPerUnit) + " pixels",
-      "pass " + Grouped(kMaxListWork) + " units (`kMaxListWork`)",
-      "a replay does at most " + Plain(kMaxListWork) + " units of work",
+      "at most " + Grouped(kMaxFrameDrawWork) + " units of work (`kMaxFrameDrawWork`, " +
+          Grouped(kMaxFrameDrawWork * kPixelsPerUnit) + " pixels)",
+      "a frame draws at most " + Plain(kMaxFrameDrawWork) + " units of work",
+      "anisotropy is at most " + Plain(kGlMaxAnisotropy),
       "(" + Plain(kMaxNesting) + " deep",
       "(" + Plain(kGlListNumberBytes) + " a number)",
       Power(kMaxMeshPoints) + " points (`kMaxMeshPoints`)",

@@ -19,6 +19,11 @@ constexpr double kSeconds = 0.5;
 const char kTimeUp[] = "script ran longer than 0.5 seconds";
 // A refusal of the line's call, made before the call starts any work.
 #define REFUSED(text) "[string \"hostile\"]:1: " text
+// A frame's drawing refused at its start.
+#define LISTS_REFUSED(fn) \
+  REFUSED("gl." fn " : a frame draws at most 1048576 units of work, and this call needs more than the 1048576 left")
+const char kListsRefused[] = LISTS_REFUSED("CallList");
+const char kListsByNameRefused[] = LISTS_REFUSED("CallLists");
 
 struct HostileCase {
   const char* name;
@@ -112,19 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
             REFUSED("load : a chunk holds at most 16777216 bytes")},
         HostileCase{"Unpack", "", "unpack({}, 1, 2^31 - 1)",
                     "[string \"hostile\"]:1: too many results to unpack"},
-        HostileCase{"NestedLists", kBigLists, "gl.CallList(many)",
-                    REFUSED("gl.CallList : a replay does at most 4194304 units of work")},
-        HostileCase{"NestedListsByName", kBigLists, "gl.CallLists({many})",
-                    REFUSED("gl.CallLists : a replay does at most 4194304 units of work")},
+        HostileCase{"NestedLists", kBigLists, "gl.CallList(many)", kListsRefused},
+        HostileCase{"NestedListsByName", kBigLists, "gl.CallLists({many})", kListsByNameRefused},
         HostileCase{
             "NestedImageLists",
             "buf = gl.NewBuffer(4 * 1024 * 1024) image = gl.GenLists(1) gl.NewList(image, gl.COMPILE) "
             "gl.TexImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1024, 1024, 0, gl.RGBA, gl.UNSIGNED_BYTE, buf) "
             "gl.EndList() many = gl.GenLists(1) gl.NewList(many, gl.COMPILE) "
             "for i = 1, 100 do gl.CallList(image) end gl.EndList()",
-            "gl.CallList(many)", REFUSED("gl.CallList : a replay does at most 4194304 units of work")},
+            "gl.CallList(many)", kListsRefused},
         HostileCase{"CallListsRecorded", "l = gl.GenLists(1)", "gl.NewList(l, gl.COMPILE) gl.CallLists({l})",
-                    REFUSED("gl.CallLists : refused while a display list is recorded")},
+                    REFUSED("gl.CallLists : a list being recorded cannot call lists by name, their base may change")},
         HostileCase{
             "Polyhedra", "", "PolyhedraTransforms(0, 10)",
             REFUSED("PolyhedraTransforms : a solid has at most 1048576 corner frames, not 12 x 4^10")},
@@ -287,9 +290,7 @@ TEST_F(HostileTimeTest, ClosingForgetsTheListsItDeleted) {
     ASSERT_TRUE(lua->DoString(kBigLists, "setup")) << quiet.Out();
   }
   const std::string many = Eval("many");
-  EXPECT_EQ(
-      Logged("gl.CallList(" + many + ")"),
-      hostile::ErrorLine("hostile", REFUSED("gl.CallList : a replay does at most 4194304 units of work")));
+  EXPECT_EQ(Logged("gl.CallList(" + many + ")"), hostile::ErrorLine("hostile", kListsRefused));
   lua->Reinit();
   L = lua->State();
   EXPECT_EQ(Logged("gl.CallList(" + many + ") after = gl.IsList(" + many + ")"), "");

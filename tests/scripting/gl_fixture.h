@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scripting/gl/gltable.h"
+#include "scripting/limits/timeandmemory.h"
 #include "tests/support/display_harness.h"
 
 namespace gltest {
@@ -21,6 +22,8 @@ class GlScriptTest : public testsupport::DisplayTest {
     luaL_openlibs(L);
     OpenGlTable(L);
     lua_settop(L, 0);
+    // Each test draws in a frame of its own.
+    BeginScriptFrame();
   }
 
   void TearDown() override {

@@ -106,12 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "incorrect argument to function 'gl.EvalMesh'"}),
     luatest::CaseName());
 
+// Meshes at their bound are recorded: drawn, each would pass a frame's drawing bound.
 TEST_F(GlArgs, NameRangesAndMeshesUpToTheirBoundsAreTaken) {
   EXPECT_EQ(
       Run("local base = gl.GenLists(65536) assert(base > 0) gl.DeleteLists(base, 65536) "
           "local textures = gl.GenTextures(65536) assert(#textures == 65536) gl.DeleteTextures(textures) "
+          "local list = gl.GenLists(1) gl.NewList(list, 'COMPILE') "
           "gl.MapGrid(1024, 0, 1, 1024, 0, 1) gl.EvalMesh('FILL', 0, 1023, 0, 1023) "
-          "gl.EvalMesh('LINE', 5, 4, -2147483648, 2147483647) gl.EvalMesh('POINT', 1, 1048576)"),
+          "gl.EvalMesh('LINE', 5, 4, -2147483648, 2147483647) gl.EvalMesh('POINT', 1, 1048576) gl.EndList()"),
       "");
   EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "glhelper/config/vfs.h"
+#include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/corelua.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/display_harness.h"
@@ -61,6 +62,8 @@ class ScriptGlTest : public testsupport::DisplayTest {
     dir.Write("userdata/.keep", "");
     lua.reset(new LuaMachine());
     L = lua->State();
+    // Each test draws in a frame of its own.
+    BeginScriptFrame();
   }
   void TearDown() override { lua.reset(); }
 

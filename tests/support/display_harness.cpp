@@ -71,9 +71,15 @@ void DisplayTest::SetUp() {
 // state the first one found, restored here rather than in TearDown, which fixtures may override.
 void DisplayTest::ResetState() {
   if (gStatePushed) {
-    glPopClientAttrib();
-    glPopAttrib();
+    // Down to the level pushed here, whatever a test pushed on it.
+    GLint depth = 0;
+    for (glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth); depth > 0; --depth) glPopClientAttrib();
+    for (glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth); depth > 0; --depth) glPopAttrib();
   }
+  // What a test that popped that level too leaves for the next, as the priced drawing reads it.
+  glPointSize(1);
+  glLineWidth(1);
+  glPixelZoom(1, 1);
   glUseProgram(0);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);

@@ -1,0 +1,56 @@
+// The drawing scripts queue in one of the program's frames, priced by what the renderer will do, under
+// one bound a frame.
+//
+// OpenGL draws what a call queues after the call returns (a software renderer on threads of its own, at
+// the buffer swap), where no time limit ends it, and a display list replays inside one call. So every
+// call that draws is priced before OpenGL gets it: one unit per vertex and per call a display list
+// replays, and one per kPixelsPerUnit pixels its primitives, images and clears may cover
+// (glprimitives.h). A call whose price would take the frame's drawing past kMaxFrameDrawWork is refused
+// with a Lua error, before any work; so once a frame's drawing has used the bound, the rest of its
+// drawing is refused too. The work starts again at each frame (BeginScriptFrame); where no frames run
+// (a state used without the main loop) the bound holds until the next frame.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <lua.hpp>
+
+// What llvmpipe draws within the script time limit on one raster thread in the costliest state a script
+// can set: a large float texture read across between two levels, blended, smoothed and stencilled, up to
+// about 180 ns a pixel on a busy machine (bench/drawwork_bench).
+constexpr int64_t kMaxFrameDrawWork = int64_t{1} << 20;
+constexpr int64_t kPixelsPerUnit = 16;
+
+// At the start of each of the program's frames.
+void GlDrawFrameBegan();
+// Each call below notes what it draws for the list being recorded and, when OpenGL runs the call, charges
+// it to the frame or raises "gl.<fn> : a frame draws at most 1048576 units of work, and this call needs
+// more than the <left> left" (the temporary arrays released first).
+// Units the frame's drawing has left.
+double GlDrawWorkLeft();
+
+// Begin and End. Each vertex between them (Vertex, ArrayElement, EvalCoord, EvalPoint) is priced with
+// the primitives it completes before OpenGL gets it; a vertex of unknown place (GlWindowVertex) may
+// cover the whole viewport. Recorded into a display list, the primitives count for its replays.
+void GlDrawBegin(GLenum mode);
+void GlDrawVertex(lua_State* L, const double* v, int n, const char* fn);
+void GlDrawArrayVertex(lua_State* L, size_t index, const char* fn);
+void GlDrawUnplacedVertex(lua_State* L, const char* fn);
+void GlDrawEnd();
+// Rect's four corners (x1, y1, x2, y2).
+void GlDrawRect(lua_State* L, const double* corners, const char* fn);
+// An array draw of count vertices from first, or of the indices given.
+void GlDrawArrays(lua_State* L, GLenum mode, GLint first, size_t count, const GLuint* indices,
+                  const char* fn);
+// An evaluator mesh of that many grid points, drawn as points, lines and polygons.
+void GlDrawMesh(lua_State* L, int64_t grid_points, int64_t points, int64_t primitives, const char* fn);
+// A call that reads or writes width x height pixels (images, pixel copies, bitmaps); zoomed when the pixel
+// zoom scales what it writes.
+void GlDrawPixels(lua_State* L, int64_t width, int64_t height, bool zoomed, const char* fn);
+// A call that writes the whole framebuffer, or the scissor box (Clear, Accum).
+void GlDrawTarget(lua_State* L, const char* fn);
+// A call of display lists, named from base: what their replays do as they stand now (gldisplaylists.h).
+// Refused inside Begin and End, where the vertices they hold would join primitives priced without them.
+void GlDrawLists(lua_State* L, const GLuint* lists, size_t count, GLuint base, const char* fn);

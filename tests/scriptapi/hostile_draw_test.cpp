@@ -1,0 +1,141 @@
+// Hostile level scripts that queue drawing OpenGL does after their calls return, where no time limit
+// ends it: through the program's own Lua state each is refused at the frame's drawing bound with an error
+// a pcall catches, before OpenGL gets the call, and the state goes on.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+
+#include "scripting/gl/gldrawwork.h"
+#include "scripting/limits/timeandmemory.h"
+#include "tests/scriptapi/api_environment.h"
+#include "tests/scriptapi/hostile_host.h"
+#include "tests/scripting/lua_fixture.h"
+#include "tests/scripting/script_fixture.h"
+#include "tests/support/capture.h"
+
+namespace {
+
+const char kWhere[] = "[string \"hostile\"]:1: ";
+
+// The refusal of fn with that many units left, raised where the chunk called it.
+std::string Refused(const std::string& fn, int64_t left, const std::string& where = kWhere) {
+  return where + "gl." + fn + " : a frame draws at most " + std::to_string(kMaxFrameDrawWork) +
+         " units of work, and this call needs more than the " + std::to_string(left) + " left";
+}
+
+// A Rect over the whole 64 x 64 window, as priced: four vertices and its box widened by a pixel's reach
+// of 2 on each side.
+constexpr int64_t kRectPixels = 4 * kPixelsPerUnit + 68 * 68;
+constexpr int64_t kBoundPixels = kMaxFrameDrawWork * kPixelsPerUnit;
+constexpr int64_t kRectsInAFrame = kBoundPixels / kRectPixels;
+
+class HostileDrawTest : public scripttest::ScriptGlTest {
+ protected:
+  // The log of running code as the program runs a level's code: "" when it ran.
+  std::string Logged(const std::string& code) { return hostile::HostLog(*lua, code, "hostile"); }
+};
+
+struct DrawAttack {
+  const char* name;
+  const char* setup;   // run first, outside any frame's drawing
+  const char* attack;  // with a frame's whole bound left
+  const char* refused_call;
+  int64_t left;       // units left when it is refused
+  const char* where;  // where the error says it was raised: nowhere when a pcall made the call
+};
+
+class HostileDrawAttackTest : public HostileDrawTest, public testing::WithParamInterface<DrawAttack> {};
+
+TEST_P(HostileDrawAttackTest, IsRefusedAtTheFramesBoundAndTheStateGoesOn) {
+  const DrawAttack& a = GetParam();
+  {
+    testsupport::CaptureStreams quiet;
+    ASSERT_TRUE(lua->DoString(a.setup, "setup")) << quiet.Out();
+  }
+  BeginScriptFrame();
+  EXPECT_EQ(Logged(a.attack), hostile::ErrorLine("hostile", Refused(a.refused_call, a.left, a.where)));
+  hostile::ExpectHostGoesOn(*lua);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attacks, HostileDrawAttackTest,
+    testing::Values(
+        DrawAttack{"ListOfFullViewRects",
+                   "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) "
+                   "for i = 1, 400000 do gl.Rect(-1, -1, 1, 1) end gl.EndList()",
+                   "gl.CallList(list)", "CallList", kMaxFrameDrawWork, kWhere},
+        DrawAttack{"ImmediateFullViewRects", "", "for i = 1, 150000 do gl.Rect(-1, -1, 1, 1) end", "Rect",
+                   (kBoundPixels - kRectsInAFrame * kRectPixels) / kPixelsPerUnit, kWhere},
+        DrawAttack{"ListsByName",
+                   "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) gl.Rect(-1, -1, 1, 1) gl.EndList()",
+                   "local names = {} for i = 1, 5000 do names[i] = list end gl.CallLists(names)", "CallLists",
+                   kMaxFrameDrawWork, kWhere},
+        // A viewport pushed before the replay comes back in it: the replay is priced by the largest.
+        DrawAttack{"ListPoppingAPushedViewport",
+                   "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) gl.PopAttrib() "
+                   "for i = 1, 100 do gl.Rect(-1, -1, 1, 1) end gl.EndList()",
+                   "gl.Viewport(0, 0, 16384, 16384) gl.PushAttrib(gl.VIEWPORT_BIT) gl.Viewport(0, 0, 1, 1) "
+                   "gl.CallList(list)",
+                   "CallList", kMaxFrameDrawWork, kWhere},
+        DrawAttack{
+            "ArrayOfFullViewTriangles",
+            "local v = {} for i = 1, 50000 do v[#v + 1] = -1 v[#v + 1] = -1 v[#v + 1] = 3 v[#v + 1] = -1 "
+            "v[#v + 1] = -1 v[#v + 1] = 3 end gl.VertexPointer(v, 2)",
+            "gl.EnableClientState(gl.VERTEX_ARRAY) gl.DrawArrays(gl.TRIANGLES, 0, 150000)", "DrawArrays",
+            kMaxFrameDrawWork, kWhere},
+        DrawAttack{"ZoomedPixels", "pixels = {} for i = 1, 64 * 64 * 3 do pixels[i] = 1 end",
+                   "gl.PixelZoom(1000, 1000) gl.DrawPixels(64, 64, gl.RGB, pixels)", "DrawPixels",
+                   kMaxFrameDrawWork, kWhere},
+        // A clear of the 64 x 64 window after a point of 2 vertex units: the clears run out first.
+        DrawAttack{
+            "ClearsBetweenDraws", "",
+            "for i = 1, 150000 do gl.Begin(gl.POINTS) gl.Vertex(0, 0) gl.End() gl.Clear(gl.COLOR_BUFFER_BIT) "
+            "end",
+            "Clear", (kBoundPixels - kBoundPixels / (64 * 64 + 32) * (64 * 64 + 32) - 32) / kPixelsPerUnit,
+            kWhere},
+        DrawAttack{
+            "HugePoints", "",
+            "gl.PointSize(1e6) gl.Begin(gl.POINTS) local ok, message = pcall(gl.Vertex, 0, 0) gl.End() "
+            "error(message, 0)",
+            "Vertex", kMaxFrameDrawWork, ""},
+        DrawAttack{
+            "ListInsideBegin", "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) gl.EndList()",
+            "gl.Begin(gl.TRIANGLES) local ok, message = pcall(gl.CallList, list) gl.End() error(message, 0)",
+            "CallList", kMaxFrameDrawWork, ""}),
+    luatest::CaseName());
+
+// A script that catches every refusal draws as much as the frame takes and no more, and the next
+// frame draws again.
+TEST_F(HostileDrawTest, RefusalsCaughtCutTheFramesDrawingAtItsBound) {
+  const char kDrawMany[] =
+      "drawn = 0 for i = 1, 150000 do if pcall(gl.Rect, -1, -1, 1, 1) then drawn = drawn + 1 end end";
+  EXPECT_EQ(Logged(kDrawMany), "");
+  EXPECT_EQ(Eval("drawn"), std::to_string(kRectsInAFrame));
+  EXPECT_EQ(Eval("(pcall(gl.Rect, -1, -1, 1, 1))"), "false");
+  BeginScriptFrame();
+  EXPECT_EQ(Logged(kDrawMany), "");
+  EXPECT_EQ(Eval("drawn"), std::to_string(kRectsInAFrame));
+}
+
+// A Begin the script's failed call left open takes the vertices of its next call into the primitives
+// it was drawing: they are priced so.
+TEST_F(HostileDrawTest, VerticesIntoABeginLeftOpenArePriced) {
+  EXPECT_NE(Logged("gl.Begin(gl.TRIANGLES) error('left open')"), "");
+  EXPECT_EQ(Logged("for i = 1, 150000 do gl.Vertex(-1, -1) gl.Vertex(3, -1) gl.Vertex(-1, 3) end"),
+            hostile::ErrorLine("hostile", Refused("Vertex", (kBoundPixels % (3 * kPixelsPerUnit + 68 * 68) -
+                                                             2 * kPixelsPerUnit) /
+                                                                kPixelsPerUnit)));
+  EXPECT_EQ(Logged("gl.End()"), "");
+  hostile::ExpectHostGoesOn(*lua);
+}
+
+TEST_F(HostileDrawTest, AnisotropicFilteringIsRefused) {
+  EXPECT_EQ(Logged("gl.TexParameter(gl.TEXTURE_2D, 34046, 16)"),
+            hostile::ErrorLine("hostile",
+                               "[string \"hostile\"]:1: gl.TexParameter : a texture's anisotropy is at "
+                               "most 1, not 16"));
+  EXPECT_EQ(Logged("gl.TexParameter(gl.TEXTURE_2D, 34046, 1)"), "");
+}
+
+}  // namespace

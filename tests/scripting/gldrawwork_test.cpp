@@ -1,0 +1,178 @@
+// The price of each kind of draw in the 64 x 64 window, the frame's account of it, and what a refused
+// call leaves undrawn.
+#include "scripting/gl/gldrawwork.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "scripting/limits/timeandmemory.h"
+#include "tests/scripting/gl_fixture.h"
+#include "tests/scripting/lua_fixture.h"
+
+namespace {
+
+using gltest::GlScriptTest;
+
+// The whole window widened by the reach of a filled primitive (2 pixels on each side), in pixels.
+constexpr int64_t kWholeView = 68 * 68;
+
+struct PriceCase {
+  const char* name;
+  const char* code;
+  double pixels;  // priced: a vertex is kPixelsPerUnit
+};
+
+class GlDrawWorkPrice : public GlScriptTest, public testing::WithParamInterface<PriceCase> {};
+
+TEST_P(GlDrawWorkPrice, ChargesWhatTheCallMayDraw) {
+  const PriceCase& c = GetParam();
+  const double left = GlDrawWorkLeft();
+  ASSERT_EQ(Run(c.code), "");
+  EXPECT_EQ(left - GlDrawWorkLeft(), std::ceil(c.pixels / kPixelsPerUnit));
+}
+
+constexpr double kVertexPixels = kPixelsPerUnit;
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, GlDrawWorkPrice,
+    testing::Values(
+        PriceCase{"FullViewRect", "gl.Rect(-1, -1, 1, 1)", 4 * kVertexPixels + kWholeView},
+        // The quarter's box [0, 32] widened by 2.
+        PriceCase{"QuarterRect", "gl.Rect(-1, -1, 0, 0)", 4 * kVertexPixels + 36 * 36},
+        PriceCase{"RectOutsideTheView", "gl.Rect(5, 5, 6, 6)", 4 * kVertexPixels},
+        PriceCase{"RectMovedByTheMatrices",
+                  "gl.Translate(-1, -1, 0) gl.Scale(0.5, 0.5, 1) gl.Rect(0, 0, 2, 2)",
+                  4 * kVertexPixels + 36 * 36},
+        PriceCase{"RectInAViewport", "gl.Viewport(8, 8, 16, 16) gl.Rect(-4, -4, 4, 4)",
+                  4 * kVertexPixels + 20 * 20},
+        PriceCase{"Triangle",
+                  "gl.Begin('TRIANGLES') gl.Vertex(-1, -1) gl.Vertex(1, -1) gl.Vertex(-1, 1) gl.End()",
+                  3 * kVertexPixels + kWholeView},
+        // Each point its reach of 2: a box of 4 x 4.
+        PriceCase{"Points", "gl.Begin('POINTS') for i = 1, 10 do gl.Vertex(0, 0) end gl.End()",
+                  10 * (kVertexPixels + 16)},
+        PriceCase{"LargePoint", "gl.PointSize(10) gl.Begin('POINTS') gl.Vertex(0, 0) gl.End()",
+                  kVertexPixels + 12 * 12},
+        PriceCase{"LineAcross", "gl.Begin('LINES') gl.Vertex(-1, -1) gl.Vertex(1, 1) gl.End()",
+                  2 * kVertexPixels + kWholeView},
+        PriceCase{"ShortLine", "gl.Begin('LINES') gl.Vertex(0, 0) gl.Vertex(0.25, 0) gl.End()",
+                  2 * kVertexPixels + 12 * 4},
+        // Its two segments and the closing line as it stands at End, from the corner back to the start.
+        PriceCase{"LineLoop",
+                  "gl.Begin('LINE_LOOP') gl.Vertex(0, 0) gl.Vertex(1, 0) gl.Vertex(1, 1) gl.End()",
+                  3 * kVertexPixels + 2 * (36 * 4) + 36 * 36},
+        PriceCase{
+            "PolygonGrowing",
+            "gl.Begin('POLYGON') gl.Vertex(0, 0) gl.Vertex(1, 0) gl.Vertex(1, 1) gl.Vertex(0, 1) gl.End()",
+            4 * kVertexPixels + 36 * 36},
+        PriceCase{"QuadStrip",
+                  "gl.Begin('QUAD_STRIP') gl.Vertex(0, 0) gl.Vertex(0, 1) gl.Vertex(1, 0) gl.Vertex(1, 1) "
+                  "gl.Vertex(-1, 0) gl.Vertex(-1, 1) gl.End()",
+                  6 * kVertexPixels + 36 * 36 + 68 * 36},
+        // Behind the eye a vertex may take its primitive anywhere in the view.
+        PriceCase{
+            "BehindTheEye",
+            "gl.MatrixMode('PROJECTION') gl.Frustum(-1, 1, -1, 1, 1, 10) gl.MatrixMode('MODELVIEW') "
+            "gl.Begin('TRIANGLES') gl.Vertex(0, 0, -2) gl.Vertex(0.1, 0, -2) gl.Vertex(0, 0.1, 2) gl.End()",
+            3 * kVertexPixels + kWholeView},
+        PriceCase{"EvaluatedVertex", "gl.Begin('LINES') gl.Vertex(0, 0) gl.EvalCoord(0.5) gl.End()",
+                  2 * kVertexPixels + kWholeView},
+        PriceCase{"ArrayTriangles",
+                  "gl.VertexPointer({-1, -1, 0, -1, -1, 0, 2, 2, 3, 2, 2, 3}, 2) "
+                  "gl.EnableClientState('VERTEX_ARRAY') "
+                  "gl.DrawArrays('TRIANGLES', 0, 6)",
+                  6 * kVertexPixels + 36 * 36},
+        PriceCase{"ArrayStrip",
+                  "gl.VertexPointer({-1, -1, 0, -1, -1, 0, 0, 0}, 2) gl.EnableClientState('VERTEX_ARRAY') "
+                  "gl.DrawElements('TRIANGLE_STRIP', {0, 1, 2, 3})",
+                  4 * kVertexPixels + 2 * 36 * 36},
+        PriceCase{"Clear", "gl.Clear('COLOR_BUFFER_BIT')", 64 * 64},
+        PriceCase{"ScissoredClear",
+                  "gl.Enable('SCISSOR_TEST') gl.Scissor(0, 0, 8, 4) gl.Clear('COLOR_BUFFER_BIT')", 8 * 4},
+        PriceCase{"ZoomedPixels",
+                  "local p = {} for i = 1, 8 * 8 * 3 do p[i] = 1 end gl.PixelZoom(2, 3) gl.RasterPos(0, 0) "
+                  "gl.DrawPixels(8, 8, 'RGB', p)",
+                  8 * 8 * 2 * 3},
+        PriceCase{"Bitmap", "gl.RasterPos(0, 0) gl.Bitmap(0, 0, 0, 0, {{255, 255}, {255, 255}})", 16 * 2},
+        // The list's calls (its EndList too), the Rects' vertices and each Rect the whole view.
+        PriceCase{
+            "ListReplay",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') for i = 1, 10 do gl.Rect(0, 0, 0.1, 0.1) end "
+            "gl.EndList() gl.CallList(l)",
+            (10 * 5 + 1) * kVertexPixels + 10 * kWholeView},
+        PriceCase{"ListWithALargerViewport",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Viewport(0, 0, 100, 200) "
+                  "gl.Rect(0, 0, 0.1, 0.1) gl.EndList() gl.CallList(l)",
+                  7 * kVertexPixels + 104 * 204},
+        PriceCase{
+            "ListOfAClear",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Clear('COLOR_BUFFER_BIT') gl.EndList() "
+            "gl.CallList(l)",
+            2 * kVertexPixels + 64 * 64},
+        // Compiled and executed: drawn now, and priced again when replayed.
+        PriceCase{"ListCompiledAndExecuted",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE_AND_EXECUTE') gl.Rect(-1, -1, 0, 0) "
+                  "gl.EndList() "
+                  "gl.CallList(l)",
+                  4 * kVertexPixels + 36 * 36 + 6 * kVertexPixels + kWholeView},
+        PriceCase{"Recorded",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(-1, -1, 1, 1) gl.EndList()", 0}),
+    luatest::CaseName());
+
+class GlDrawWork : public GlScriptTest {};
+
+// What a program places a vertex at is not known: each primitive may cover the whole view.
+TEST_F(GlDrawWork, UnderAProgramAPrimitiveMayCoverTheView) {
+  const GLuint program = glCreateProgram();
+  const GLuint shader = glCreateShader(GL_VERTEX_SHADER);
+  const char* source = "void main() { gl_Position = ftransform(); }";
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  glAttachShader(program, shader);
+  glLinkProgram(program);
+  const double left = GlDrawWorkLeft();
+  EXPECT_EQ(Run("gl.UseProgram(" + std::to_string(program) + ") gl.Rect(0, 0, 0.01, 0.01) gl.UseProgram(0)"),
+            "");
+  EXPECT_EQ(left - GlDrawWorkLeft(), std::ceil((4 * kVertexPixels + kWholeView) / kPixelsPerUnit));
+  glDeleteShader(shader);
+  glDeleteProgram(program);
+}
+
+// A refused call draws nothing, the rest of the frame's drawing that does not fit is refused too, and
+// the next frame draws again.
+TEST_F(GlDrawWork, ARefusedCallDrawsNothingUntilTheNextFrame) {
+  const std::string rect = "gl.Color(1, 0, 0) gl.Rect(-1, -1, 1, 1)";
+  ASSERT_EQ(Run("gl.ClearColor(0, 0, 0, 1) gl.Clear('COLOR_BUFFER_BIT') for i = 1, 300000 do if not "
+                "pcall(gl.Rect, 2, 2, 3, 3) then break end end"),
+            "");
+  EXPECT_EQ(GlDrawWorkLeft(), kMaxFrameDrawWork % 4);
+  EXPECT_EQ(Run(rect), "script:1: gl.Rect : a frame draws at most " + std::to_string(kMaxFrameDrawWork) +
+                           " units of work, and this call needs more than the 0 left");
+  EXPECT_EQ(LitPixels(), 0);
+  BeginScriptFrame();
+  EXPECT_EQ(Run(rect), "");
+  EXPECT_EQ(LitPixels(), kWidth * kHeight);
+}
+
+// Recording records; a replay is charged as a whole before it starts.
+TEST_F(GlDrawWork, AReplayPastTheBoundIsRefusedWhole) {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_EQ(Run("l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Color(1, 0, 0) for i = 1, 4000 do "
+                "gl.Rect(-1, -1, 1, 1) end gl.EndList()"),
+            "");
+  EXPECT_EQ(GlDrawWorkLeft(), kMaxFrameDrawWork);
+  EXPECT_NE(Run("gl.CallList(l)"), "");
+  EXPECT_EQ(GlDrawWorkLeft(), kMaxFrameDrawWork);
+  EXPECT_EQ(LitPixels(), 0);
+}
+
+TEST_F(GlDrawWork, LargeTexturesFilterWithoutAnisotropy) {
+  EXPECT_EQ(Run("gl.TexParameter('TEXTURE_2D', 34046, 2)"),
+            "script:1: gl.TexParameter : a texture's anisotropy is at most 1, not 2");
+  EXPECT_EQ(Run("gl.TexParameter('TEXTURE_2D', 34046, 1)"), "");
+}
+
+}  // namespace

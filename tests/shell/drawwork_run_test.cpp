@@ -1,0 +1,87 @@
+// The built program with a level, sorting first, whose every frame queues far more drawing than a frame
+// may: the drawing is refused at the frame's bound, logged, and the frames go on (unpriced, the first
+// frame's drawing held the game for minutes, or the watchdog ended it).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/shell/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using shelltest::ChildProcess;
+
+const char kFramesDrawn[] = "thirty frames drawn";
+// Each frame the level's draw runs over the whole window (matrices of none), and a refusal ends the hook
+// with its error once the matrices are back.
+const char kFrameHook[] =
+    "local frames = 0\n"
+    "function on_screen_frame()\n"
+    "  frames = frames + 1\n"
+    "  if frames == 30 then LogMessage('thirty frames drawn') end\n"
+    "  gl.MatrixMode(gl.PROJECTION) gl.PushMatrix() gl.LoadIdentity()\n"
+    "  gl.MatrixMode(gl.MODELVIEW) gl.PushMatrix() gl.LoadIdentity()\n"
+    "  local drawn, message = pcall(draw)\n"
+    "  gl.PopMatrix() gl.MatrixMode(gl.PROJECTION) gl.PopMatrix() gl.MatrixMode(gl.MODELVIEW)\n"
+    "  if not drawn then error(message, 0) end\n"
+    "end\n";
+
+struct DrawCase {
+  const char* name;
+  const char* level_script;
+  const char* refused;  // the refusal the hook's error begins with
+};
+
+class DrawWorkRunTest : public testing::TestWithParam<DrawCase> {};
+
+TEST_P(DrawWorkRunTest, TheDrawingIsRefusedAndTheFramesGoOn) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
+  const DrawCase& c = GetParam();
+  shelltest::ProgramFolder folder;
+  const std::string data = folder.Data();
+  std::ifstream shipped(data + "/levels/01_Coral_Reef.txt");
+  std::ostringstream level;
+  level << shipped.rdbuf();
+  std::string text = level.str();
+  const std::string script = "$$data/levels/01_coral_reef.lua";
+  text.replace(text.find(script), script.size(), "$$data/levels/00_hostile.lua");
+  std::ofstream(data + "/levels/00_Hostile.txt") << text;
+  std::ofstream(data + "/levels/00_hostile.lua") << kFrameHook << c.level_script;
+  testsupport::TempDir home;
+  mkdir(home.File(".veltrane").c_str(), 0755);
+  home.Write(".veltrane/config.101.txt",
+             "display{\n  current{\n    fullscreen=0;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n"
+             "game{\n  arena=0;\n}\n");
+  ChildProcess run(folder.Program(), {folder.Program(), "--nosound"},
+                   shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
+  ASSERT_TRUE(run.WaitForOutput(kFramesDrawn, 120)) << run.Out() << run.Err();
+  // Still running two seconds on: the wait ends by killing it.
+  EXPECT_EQ(run.Wait(2), -1) << run.Err();
+  const std::string out = run.Out();
+  EXPECT_NE(
+      out.find(std::string(c.refused) + " : a frame draws at most 1048576 units of work, and this call needs "
+                                        "more than the "),
+      std::string::npos)
+      << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, DrawWorkRunTest,
+    testing::Values(DrawCase{"ListOfFullViewRects",
+                             "local list = gl.GenLists(1)\n"
+                             "gl.NewList(list, gl.COMPILE)\n"
+                             "for i = 1, 400000 do gl.Rect(-1, -1, 1, 1) end\n"
+                             "gl.EndList()\n"
+                             "function draw() gl.CallList(list) end\n",
+                             "gl.CallList"},
+                    DrawCase{"ImmediateFullViewRects",
+                             "function draw() for i = 1, 150000 do gl.Rect(-1, -1, 1, 1) end end\n",
+                             "gl.Rect"}),
+    [](const testing::TestParamInfo<DrawCase>& draw) { return std::string(draw.param.name); });
+
+}  // namespace
