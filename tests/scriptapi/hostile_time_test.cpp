@@ -21,7 +21,8 @@ const char kTimeUp[] = "script ran longer than 0.5 seconds";
 #define REFUSED(text) "[string \"hostile\"]:1: " text
 // A frame's drawing refused at its start.
 #define LISTS_REFUSED(fn) \
-  REFUSED("gl." fn " : a frame draws at most 1048576 units of work, and this call needs more than the 1048576 left")
+  REFUSED("gl." fn        \
+          " : a frame draws at most 1048576 units of work, and this call needs more than the 1048576 left")
 const char kListsRefused[] = LISTS_REFUSED("CallList");
 const char kListsByNameRefused[] = LISTS_REFUSED("CallLists");
 
@@ -126,8 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
             "gl.EndList() many = gl.GenLists(1) gl.NewList(many, gl.COMPILE) "
             "for i = 1, 100 do gl.CallList(image) end gl.EndList()",
             "gl.CallList(many)", kListsRefused},
-        HostileCase{"CallListsRecorded", "l = gl.GenLists(1)", "gl.NewList(l, gl.COMPILE) gl.CallLists({l})",
-                    REFUSED("gl.CallLists : a list being recorded cannot call lists by name, their base may change")},
+        HostileCase{
+            "CallListsRecorded", "l = gl.GenLists(1)", "gl.NewList(l, gl.COMPILE) gl.CallLists({l})",
+            REFUSED("gl.CallLists : a list being recorded cannot call lists by name, their base may change")},
         HostileCase{
             "Polyhedra", "", "PolyhedraTransforms(0, 10)",
             REFUSED("PolyhedraTransforms : a solid has at most 1048576 corner frames, not 12 x 4^10")},
@@ -248,8 +250,12 @@ TEST_F(HostileTimeTest, RefusalsAreCaughtByPcall) {
       {"loadstring, big", "loadstring : a chunk holds at most 16777216 bytes, not 16777217"},
       {"PolyhedraTransforms, 0, 9",
        "PolyhedraTransforms : a solid has at most 1048576 corner frames, not 12 x 4^9"},
-      {"gl.CallLists, {many}", "gl.CallLists : a replay does at most 4194304 units of work"},
-      {"gl.CallList, many", "gl.CallList : a replay does at most 4194304 units of work"},
+      {"gl.CallLists, {many}",
+       "gl.CallLists : a frame draws at most 1048576 units of work, and this call needs more than the "
+       "1048576 left"},
+      {"gl.CallList, many",
+       "gl.CallList : a frame draws at most 1048576 units of work, and this call needs more than the 1048576 "
+       "left"},
   };
   ASSERT_EQ(Run(kBigLists), "");
   ASSERT_EQ(Run("big = string.rep(' ', 2^24) .. ' '"), "");

@@ -62,8 +62,10 @@ class ScriptGlTest : public testsupport::DisplayTest {
     dir.Write("userdata/.keep", "");
     lua.reset(new LuaMachine());
     L = lua->State();
-    // Each test draws in a frame of its own.
+    // Each test has a frame's drawing to itself, and its calls run outside the frames, each with a
+    // time limit of its own, as the program's do before its main loop.
     BeginScriptFrame();
+    EndScriptFrame();
   }
   void TearDown() override { lua.reset(); }
 
