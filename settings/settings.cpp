@@ -14,6 +14,7 @@ Option<int> game_music_visualizer(3, "game/music_visualizer", GetOptions());
 Option<int> game_difficulty(1, "game/difficulty", GetOptions(), false);
 Option<int> game_death_type(1, "game/death_type", GetOptions(), false);
 Option<float> game_level_change_seconds(240, "game/level_change_seconds", GetOptions());
+Option<std::string> game_frozen_scripts("", kFrozenScriptsKey, GetOptions(), false);
 gu::DataRef<int> blur_method(2);
 gu::DataRef<int> game_mode_button(1);
 gu::DataRef<int> recording_button(0);
@@ -173,6 +174,6 @@ Option<int> scoring_time_interval_id(1, "scoring/time_interval_id", GetOptions()
 Option<int> scoring_show_on_HUD(1, "scoring/show_on_HUD", GetOptions());
 Option<int> devel_devel_mode_enabled(0, "devel/devel_mode_enabled", GetOptions());
 Option<std::string> devel_language("$$data/lang.test", "devel/language", GetOptions());
-Option<int> config_file_version(-1, "config_file_version", GetOptions());
+Option<int> config_file_version(-1, kConfigFileVersionKey, GetOptions());
 std::string settings_file_path;
 gu::DataRef<int> pause_music_button(0);

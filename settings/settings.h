@@ -26,6 +26,10 @@ extern Option<int> game_death_type;
 constexpr int kDifficultyLevels = 5;
 constexpr int kRespawnPlaces = 2;
 extern Option<float> game_level_change_seconds;
+// The script files a call of which could not be stopped, which no start runs again until they change
+// (scripting/limits/frozenscripts.h): a list (JoinEscapedList) of "path|size|modification time".
+extern Option<std::string> game_frozen_scripts;
+constexpr char kFrozenScriptsKey[] = "game/frozen_scripts";
 extern gu::DataRef<int> blur_method;
 extern gu::DataRef<int> game_mode_button;
 extern gu::DataRef<int> recording_button;
@@ -141,6 +145,7 @@ extern Option<int> scoring_show_on_HUD;
 extern Option<int> devel_devel_mode_enabled;
 extern Option<std::string> devel_language;
 extern Option<int> config_file_version;
+constexpr char kConfigFileVersionKey[] = "config_file_version";
 // The settings file in use: empty until the settings are loaded.
 extern std::string settings_file_path;
 // Non-zero holds the music (the interface's "music_paused").

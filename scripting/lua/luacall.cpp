@@ -4,6 +4,8 @@
 #include <lua.hpp>
 
 #include "scripting/limits/luaguard.h"
+#include "scripting/limits/timeandmemory.h"
+#include "scripting/lua/runningscript.h"
 
 namespace {
 
@@ -13,6 +15,7 @@ int CallByName(lua_State* L) {
   lua_gettable(L, 1);
   lua_replace(L, 1);
   lua_remove(L, 2);
+  SetRunningScriptFile(FunctionFile(L, 1));
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
   return lua_gettop(L);
 }
@@ -31,6 +34,13 @@ void PushCallByName(lua_State* L, int table_index, const char* name, int argumen
     lua_pushnil(L);  // no table there: the lookup fails as indexing nil
   }
   lua_pushstring(L, name);
+}
+
+int CallPushedByName(lua_State* L, int argument_count, int result_count, const char* name) {
+  const char* outer = RunningScriptFile();
+  const int status = BudgetedPcall(L, kCallByNameSlots + argument_count, result_count, 0, name);
+  SetRunningScriptFile(outer);
+  return status;
 }
 
 const char* LuaErrorText(lua_State* L) {

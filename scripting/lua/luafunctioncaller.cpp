@@ -3,7 +3,6 @@
 
 #include <lua.hpp>
 
-#include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/luacall.h"
 #include "scripting/lua/scriptlog.h"
 
@@ -20,7 +19,7 @@ LuaFunctionCaller& LuaFunctionCaller::operator<<(double value) {
 }
 
 LuaFunctionCaller::~LuaFunctionCaller() {
-  int status = BudgetedPcall(L_, kCallByNameSlots + argument_count_, 0, 0, name_.c_str());
+  int status = CallPushedByName(L_, argument_count_, 0, name_.c_str());
   if (status != 0) LogScriptError(__FUNCTION__, status, "running", "lua function '" + name_ + "'", L_);
   lua_settop(L_, saved_top_);
 }

@@ -14,6 +14,7 @@
 #include "scripting/lua/installedscriptapi.h"
 #include "scripting/lua/luacall.h"
 #include "scripting/lua/luastackhelpers.h"
+#include "scripting/lua/runningscript.h"
 #include "scripting/lua/scriptlog.h"
 #include "scripting/packages/scriptframebuffers.h"
 #include "scripting/packages/scriptpackages.h"
@@ -99,6 +100,7 @@ void LuaMachine::Build() {
   owns_state_ = true;
   script_ran_ = false;
   reported_.clear();
+  ForgetStateScripts();
   L_ = NewBudgetedState(kLuaMemoryLimit, LuaCallSeconds());
   luaL_openlibs(L_);
   lua_register(L_, "print", ScriptPrint);
@@ -135,12 +137,16 @@ void LuaMachine::AbortIfDebug() {
 bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
   std::string real = GetVFS()->Translate(path);
   FileLoad load{&real, origin};
+  const char* outer = SetRunningScriptFile(real.c_str());
   int status = BudgetedLoad(L_, LoadSourceFile, &load);
   if (status != 0) {
+    SetRunningScriptFile(outer);
     LogScriptError(__FUNCTION__, status, "loading", "lua file '" + real + "'", L_);
   } else {
     script_ran_ = true;
+    if (owns_state_) AddStateScript(real.c_str());
     status = BudgetedPcall(L_, 0, 0, 0, real.c_str());
+    SetRunningScriptFile(outer);
     if (status == 0) return true;
     LogScriptError(__FUNCTION__, status, "running", "lua file '" + real + "'", L_);
   }
@@ -151,12 +157,16 @@ bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
 
 bool LuaMachine::DoString(const std::string& code, const std::string& name) {
   TextLoad load{&code, &name};
+  // Code of no file.
+  const char* outer = SetRunningScriptFile(nullptr);
   int status = BudgetedLoad(L_, LoadSourceText, &load);
   if (status != 0) {
+    SetRunningScriptFile(outer);
     LogScriptError(__FUNCTION__, status, "loading", "lua string '" + name + "'", L_);
   } else {
     script_ran_ = true;
     status = BudgetedPcall(L_, 0, 0, 0, name.c_str());
+    SetRunningScriptFile(outer);
     if (status == 0) return true;
     LogScriptError(__FUNCTION__, status, "running", "lua string '" + name + "'", L_);
   }
@@ -169,7 +179,7 @@ int LuaMachine::CallByName(int table_index, const std::string& name, std::initia
   int count = static_cast<int>(args.size());
   PushCallByName(L_, table_index, name.c_str(), count);
   for (const LuaArg& a : args) a.Push(L_);
-  return BudgetedPcall(L_, kCallByNameSlots + count, LUA_MULTRET, 0, name.c_str());
+  return CallPushedByName(L_, count, LUA_MULTRET, name.c_str());
 }
 
 bool LuaMachine::ReportedInBrokenGlobals(const std::string& name) {
