@@ -14,7 +14,6 @@ Option<int> game_music_visualizer(3, "game/music_visualizer", GetOptions());
 Option<int> game_difficulty(1, "game/difficulty", GetOptions(), false);
 Option<int> game_death_type(1, "game/death_type", GetOptions(), false);
 Option<float> game_level_change_seconds(240, "game/level_change_seconds", GetOptions());
-Option<std::string> game_frozen_scripts("", kFrozenScriptsKey, GetOptions(), false);
 gu::DataRef<int> blur_method(2);
 gu::DataRef<int> game_mode_button(1);
 gu::DataRef<int> recording_button(0);
@@ -45,6 +44,7 @@ Option<int> visual_max_scene_stars(1000000, "visual/max_scene_stars", GetOptions
 Option<int> visual_force_radeon_1950_workaround(0, "visual/force_radeon_1950_workaround", GetOptions());
 Option<int> visual_geometry_shader_enabled(1, "visual/geometry_shader_enabled", GetOptions());
 Option<int> visual_SRT_shader_enabled(0, "visual/SRT_shader_enabled", GetOptions());
+Option<std::string> misc_frozen_scripts("", kFrozenScriptsKey, GetOptions(), false);
 Option<int> misc_screenshot_index(0, "misc/screenshot_index", GetOptions());
 Option<int> devel_save_level_index(0, "devel/save_level_index", GetOptions());
 Option<float> sound_sound_volume(0.8, "sound/sound_volume", GetOptions());

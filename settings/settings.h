@@ -26,10 +26,6 @@ extern Option<int> game_death_type;
 constexpr int kDifficultyLevels = 5;
 constexpr int kRespawnPlaces = 2;
 extern Option<float> game_level_change_seconds;
-// The script files a call of which could not be stopped, which no start runs again until they change
-// (scripting/limits/frozenscripts.h): a list (JoinEscapedList) of "path|size|modification time".
-extern Option<std::string> game_frozen_scripts;
-constexpr char kFrozenScriptsKey[] = "game/frozen_scripts";
 extern gu::DataRef<int> blur_method;
 extern gu::DataRef<int> game_mode_button;
 extern gu::DataRef<int> recording_button;
@@ -60,6 +56,10 @@ extern Option<int> visual_max_scene_stars;
 extern Option<int> visual_force_radeon_1950_workaround;
 extern Option<int> visual_geometry_shader_enabled;
 extern Option<int> visual_SRT_shader_enabled;
+// The script files a call of which could not be stopped, which no start runs again until they change
+// (scripting/limits/frozenscripts.h): a list (JoinEscapedList) of "path|size|modification time".
+extern Option<std::string> misc_frozen_scripts;
+constexpr char kFrozenScriptsKey[] = "misc/frozen_scripts";
 extern Option<int> misc_screenshot_index;
 extern Option<int> devel_save_level_index;
 extern Option<float> sound_sound_volume;

@@ -105,7 +105,7 @@ void Prepare() {
   next.restored += SettingText(kConfigFileVersionKey, std::to_string(GetBuildNumber()));
   KeyText(kFrozenScriptsKey, &next.record_head, &next.record_end);
   std::vector<std::string> entries;
-  SplitEscapedList(game_frozen_scripts.Get(), entries);
+  SplitEscapedList(misc_frozen_scripts.Get(), entries);
   next.record_head += gu::EscapeValue(JoinEscapedList(entries));
   next.recording_fd = recording_fd;
   next.recording = recording;

@@ -85,7 +85,7 @@ std::string EntryPath(const std::string& entry) {
 }  // namespace
 
 bool RefusedAsFrozen(const std::string& path, ScriptOrigin origin, std::string* why) {
-  const std::string recorded = game_frozen_scripts.Get();
+  const std::string recorded = misc_frozen_scripts.Get();
   if (recorded.empty()) return false;
   std::vector<std::string> entries;
   SplitEscapedList(recorded, entries);
@@ -98,7 +98,7 @@ bool RefusedAsFrozen(const std::string& path, ScriptOrigin origin, std::string* 
     return true;
   }
   entries.erase(entry);
-  game_frozen_scripts.Set(JoinEscapedList(entries));
+  misc_frozen_scripts.Set(JoinEscapedList(entries));
   VLOG("lua file '" << path << "' runs again: "
                     << (unchanged ? "the player picked it"
                                   : "it changed since a call of it could not be stopped"));

@@ -18,14 +18,14 @@ namespace frozenscripts_test {
 
 class FrozenScriptsTest : public testing::Test {
  protected:
-  void TearDown() override { game_frozen_scripts.Set(""); }
+  void TearDown() override { misc_frozen_scripts.Set(""); }
 
   // The settings the orderly end writes, read back: the record so far with the file's entry after it.
   static void RecordAtTheEnd(const std::string& path) {
     char entry[8192];
     const size_t size = WriteFrozenScriptEntry(path.c_str(), entry, sizeof entry);
     ASSERT_GT(size, 0u) << path;
-    const std::string text = "game{\n  frozen_scripts=" + gu::EscapeValue(game_frozen_scripts.Get()) +
+    const std::string text = "misc{\n  frozen_scripts=" + gu::EscapeValue(misc_frozen_scripts.Get()) +
                              std::string(entry, size) + ";\n}\n";
     std::istringstream in(text);
     ASSERT_TRUE(GetOptions().Load(in)) << text;
@@ -56,7 +56,7 @@ TEST_F(FrozenScriptsTest, ARecordedFileStaysUnloadedUntilItChanges) {
   std::ofstream(dir.File("semi;colon.lua"), std::ios::app) << "-- mended\n";
   EXPECT_FALSE(Refused(dir.File("semi;colon.lua")));
   std::vector<std::string> left;
-  SplitEscapedList(game_frozen_scripts.Get(), left);
+  SplitEscapedList(misc_frozen_scripts.Get(), left);
   EXPECT_EQ(left.size(), names.size() - 1);
   for (const std::string& name : names) EXPECT_EQ(Refused(dir.File(name)), name != "semi;colon.lua") << name;
 }
@@ -66,7 +66,7 @@ TEST_F(FrozenScriptsTest, ThePlayersPickLoadsItAndForgetsIt) {
   RecordAtTheEnd(path);
   EXPECT_FALSE(Refused(path, ScriptOrigin::ChosenByPlayer));
   EXPECT_FALSE(Refused(path));
-  EXPECT_EQ(game_frozen_scripts.Get(), "");
+  EXPECT_EQ(misc_frozen_scripts.Get(), "");
 }
 
 }  // namespace frozenscripts_test

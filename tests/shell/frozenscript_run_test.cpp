@@ -82,7 +82,9 @@ class FrozenScriptRunTest : public testing::Test {
     shelltest::WriteDisplaySettings(home, false);
   }
 
-  std::string Data(const std::string& name) const { return folder.Data() + "/" + name; }
+  std::string Data(const std::string& name) const {
+    return folder.Data() + "/" + name;
+  }
 
   // A level that sorts first: the shipped first level with a script of its own.
   void AddLevel(const std::string& level, const std::string& script, const std::string& code) {
@@ -93,7 +95,9 @@ class FrozenScriptRunTest : public testing::Test {
     Write(Data("levels/" + script), code);
   }
 
-  void AddSettings(const std::string& text) { Write(settings, Read(settings) + text); }
+  void AddSettings(const std::string& text) {
+    Write(settings, Read(settings) + text);
+  }
 
   // With seams, the unstoppable call is there as endless_call_for_tests.
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& args = {}, bool seams = true,
@@ -133,7 +137,7 @@ class FrozenScriptRunTest : public testing::Test {
         ") script call '" + call + "' of '" + file + "' could not be stopped in level '" + level +
         "': the game saves its settings and ends; the next start does not run that file\n";
     EXPECT_NE(run.Out().find(line), std::string::npos) << line << run.Out();
-    EXPECT_NE(Setting("game/frozen_scripts").find(file + "|"), std::string::npos) << Read(settings);
+    EXPECT_NE(Setting("misc/frozen_scripts").find(file + "|"), std::string::npos) << Read(settings);
     struct stat st;
     EXPECT_NE(stat((settings + ".lock").c_str(), &st), 0);
     for (const auto& entry : std::filesystem::directory_iterator(home.File(".veltrane")))
@@ -297,7 +301,7 @@ end
   std::unique_ptr<ChildProcess> run = Start({}, true, 4096);
   ASSERT_TRUE(run->WaitForOutput("filling the log", 90)) << run->Out() << run->Err();
   ASSERT_EQ(run->Wait(90), 3) << run->Err();
-  EXPECT_NE(Setting("game/frozen_scripts").find(Data("levels/00_frozen.lua") + "|"), std::string::npos)
+  EXPECT_NE(Setting("misc/frozen_scripts").find(Data("levels/00_frozen.lua") + "|"), std::string::npos)
       << Read(settings);
   struct stat st;
   EXPECT_NE(stat((settings + ".lock").c_str(), &st), 0);
