@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "glhelper/config/data.h"
+#include "glhelper/config/option.h"
 #include "glhelper/window/oshelpers.h"
 #include "scripting/limits/frozenscripts.h"
 #include "scripting/limits/scriptwatchdog.h"
@@ -34,8 +36,7 @@ constexpr int kLogWaitMilliseconds = 1000;
 
 // What the end writes, but for its entry of the frozen file: made on the main thread.
 struct PreparedEnd {
-  uint64_t revision = 0;  // gu::value_revision when made
-  std::string level;      // the level entered last
+  std::string level;  // the level entered last
   std::string lock_path;
   bool save = false;
   utils::PlannedSave settings_file;
@@ -53,6 +54,26 @@ struct PreparedEnd {
 // Two, so that the end always finds a whole one: the main thread fills the one not shown, then shows it.
 PreparedEnd prepared[2];
 std::atomic<int> shown{-1};
+
+// Set by every write of a setting: only then is the settings text made again (the other shared values,
+// written in every frame of a flight, leave it alone).
+bool settings_changed = true;
+
+class SettingWatch : public EventReceiverFuncBase<StrongPtr<gu::DataAbstract, true>> {
+ public:
+  void Call(StrongPtr<gu::DataAbstract, true>) override { settings_changed = true; }
+};
+
+void WatchSettings() {
+  std::vector<StrongPtr<gu::DataAbstract, true>> values;
+  GetOptions().CollectValues("", values);
+  // Never destroyed: a watch outlives the settings it watches, which go at exit.
+  static auto* watches = new std::vector<std::unique_ptr<SettingWatch>>();
+  for (const StrongPtr<gu::DataAbstract, true>& value : values) {
+    watches->push_back(std::make_unique<SettingWatch>());
+    value->change_event.Connect(*watches->back());
+  }
+}
 
 // How the settings file writes the key's value: "a/b" as "a{\n  b=" value ";\n}\n".
 void KeyText(const std::string& key, std::string* open, std::string* close) {
@@ -88,12 +109,12 @@ void Prepare() {
   const int index = shown.load();
   if (index >= 0) {
     const PreparedEnd& now = prepared[index];
-    if (now.revision == gu::value_revision && now.level == level && now.lock_path == lock_path &&
+    if (!settings_changed && now.level == level && now.lock_path == lock_path &&
         now.recording_fd == recording_fd)
       return;
   }
   PreparedEnd& next = prepared[index == 0 ? 1 : 0];
-  next.revision = gu::value_revision;
+  settings_changed = false;
   next.level = level;
   next.lock_path = lock_path;
   next.save = !settings_file_path.empty();
@@ -202,6 +223,7 @@ void EndFrozenGame(const char* what) {
 }  // namespace
 
 void InstallFrozenScriptEnd() {
+  WatchSettings();
   PrepareEnd();
   RegisterScriptCleanup({PrepareEnd, NoStateToClose, PrepareEnd});
   SetScriptBackstop(EndFrozenGame, kFrozenScriptStatus);
