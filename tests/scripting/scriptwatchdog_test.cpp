@@ -127,9 +127,11 @@ static void EndsWithSeven(const char*) {
   _exit(7);
 }
 
+std::atomic<uint64_t> turns{0};
+
+// A C loop that looks at no limit (its atomic counter lets ThreadSanitizer hand signals in).
 static int Unstoppable(lua_State*) {
-  for (;;) {
-  }
+  for (;;) turns.fetch_add(1);
 }
 
 // A thread that never parks (here it blocks the signal) never meets the backstop: the process ends with
