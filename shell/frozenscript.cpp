@@ -187,13 +187,15 @@ class Line {
   size_t used_ = 0;
 };
 
+// The end's own room, set aside beforehand: a local static would take a guard's lock at its first use.
+char end_entry[2 * kMaxScriptPath + 64];
+Line end_line;
+
 // On the watchdog's thread, with the thread of the call parked wherever it was: only system calls.
 void EndFrozenGame(const char* what) {
-  static char entry[2 * kMaxScriptPath + 64];
-  static Line line;
   const int index = shown.load();
   const char* file = FrozenFile();
-  const size_t entry_size = file ? WriteFrozenScriptEntry(file, entry, sizeof entry) : 0;
+  const size_t entry_size = file ? WriteFrozenScriptEntry(file, end_entry, sizeof end_entry) : 0;
   const char* level = "";
   if (index >= 0) {
     const PreparedEnd& p = prepared[index];
@@ -202,21 +204,21 @@ void EndFrozenGame(const char* what) {
       const iovec pieces[] = {{const_cast<char*>(p.settings.data()), p.settings.size()},
                               {const_cast<char*>(p.restored.data()), p.restored.size()},
                               {const_cast<char*>(p.record_head.data()), p.record_head.size()},
-                              {entry, entry_size},
+                              {end_entry, entry_size},
                               {const_cast<char*>(p.record_end.data()), p.record_end.size()}};
       utils::SaveWithSystemCalls(p.settings_file, pieces, 5);
     }
     if (p.recording_fd >= 0) utils::FinishWithSystemCalls(p.recording_fd, p.recording);
     if (!p.lock_path.empty()) unlink(p.lock_path.c_str());
   }
-  line.Put("(").Put(__LINE__).Put(":").Put(__FUNCTION__).Put(") script call '").Put(what).Put("'");
-  if (file) line.Put(" of '").Put(file).Put("'");
-  line.Put(" could not be stopped");
-  if (*level) line.Put(" in level '").Put(level).Put("'");
-  line.Put(": the game saves its settings and ends");
-  if (file) line.Put("; the next start does not run that file");
-  line.Put("\n");
-  line.Write();
+  end_line.Put("(").Put(__LINE__).Put(":").Put(__FUNCTION__).Put(") script call '").Put(what).Put("'");
+  if (file) end_line.Put(" of '").Put(file).Put("'");
+  end_line.Put(" could not be stopped");
+  if (*level) end_line.Put(" in level '").Put(level).Put("'");
+  end_line.Put(": the game saves its settings and ends");
+  if (file) end_line.Put("; the next start does not run that file");
+  end_line.Put("\n");
+  end_line.Write();
   _exit(kFrozenScriptStatus);
 }
 
