@@ -11,11 +11,14 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glhelper/config/data.h"
 #include "glhelper/config/option.h"
+#include "glhelper/config/stylemanager.h"
 #include "glhelper/window/oshelpers.h"
 #include "scripting/limits/frozenscripts.h"
 #include "scripting/limits/scriptwatchdog.h"
@@ -75,28 +78,18 @@ void WatchSettings() {
   }
 }
 
-// How the settings file writes the key's value: "a/b" as "a{\n  b=" value ";\n}\n".
-void KeyText(const std::string& key, std::string* open, std::string* close) {
-  open->clear();
-  close->clear();
-  size_t start = 0;
-  std::string pad;
-  for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', start)) {
-    *open += pad + key.substr(start, slash - start) + "{\n";
-    *close = pad + "}\n" + *close;
-    pad += "  ";
-    start = slash + 1;
-  }
-  *open += pad + key.substr(start) + "=";
-  *close = ";\n" + *close;
+// The settings file's text of these values alone, as a save writes it; the style keeps them for the next
+// time, which sets them all again.
+std::string SettingsTextOf(gu::StyleManager& style,
+                           const std::vector<std::pair<std::string, std::string>>& values) {
+  for (const auto& [key, value] : values) style.SetValueFromText(key, value);
+  std::ostringstream out;
+  style.Save(out);
+  return out.str();
 }
 
-std::string SettingText(const std::string& key, const std::string& value) {
-  std::string open;
-  std::string close;
-  KeyText(key, &open, &close);
-  return open + gu::EscapeValue(value) + close;
-}
+// Stands where the end writes its entry, after the record so far.
+constexpr char kEntryMark = '\x01';
 
 void Prepare() {
   ReplayRecorder* recorder = GlobReplayRecorder();
@@ -120,14 +113,21 @@ void Prepare() {
   next.save = !settings_file_path.empty();
   if (next.save) next.settings_file = utils::PlanSave(settings_file_path);
   next.settings = SettingsText();
-  next.restored.clear();
+  // Two styles of their own, which live as long as the program.
+  static gu::StyleManager& restored_style = *new gu::StyleManager;
+  static gu::StyleManager& record_style = *new gu::StyleManager;
+  std::vector<std::pair<std::string, std::string>> restored;
   for (const auto& [key, value] : recorder->SettingsToRestore())
-    next.restored += SettingText(key, std::to_string(value));
-  next.restored += SettingText(kConfigFileVersionKey, std::to_string(GetBuildNumber()));
-  KeyText(kFrozenScriptsKey, &next.record_head, &next.record_end);
+    restored.emplace_back(key, std::to_string(value));
+  next.restored = restored.empty() ? "" : SettingsTextOf(restored_style, restored);
   std::vector<std::string> entries;
   SplitEscapedList(misc_frozen_scripts.Get(), entries);
-  next.record_head += gu::EscapeValue(JoinEscapedList(entries));
+  const std::string record =
+      SettingsTextOf(record_style, {{kConfigFileVersionKey, std::to_string(GetBuildNumber())},
+                                    {kFrozenScriptsKey, JoinEscapedList(entries) + kEntryMark}});
+  const size_t mark = record.rfind(kEntryMark);
+  next.record_head = record.substr(0, mark);
+  next.record_end = record.substr(mark + 1);
   next.recording_fd = recording_fd;
   next.recording = recording;
   shown.store(index == 0 ? 1 : 0);
