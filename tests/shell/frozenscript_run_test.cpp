@@ -210,15 +210,19 @@ TEST_P(FrozenScriptRunStartTest, TheNextStartOpensTheMenuWithoutTheFileThatFroze
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FrozenScriptRunStartTest,
-    testing::Values(FrozenFile{"ALevelsScript", "levels/00_frozen.lua", kFrozenHook, "on_game_frame",
-                               "00_Frozen.txt", "init.lua"},
-                    // The level's script runs, and is named nowhere.
-                    FrozenFile{"AMusicVisualizer", "music_visualizers//04_Calm.lua",
-                               "function on_audio_frame() endless_call_for_tests() end\n", "on_audio_frame",
-                               "00_Frozen.txt", "levels/00_frozen.lua"},
-                    FrozenFile{"InitLuasHooks", "init.lua",
-                               "function load_scenefractal_shader() endless_call_for_tests() end\n",
-                               "load_scenefractal_shader", "00_Frozen.txt", "levels/00_frozen.lua"}),
+    testing::Values(
+        FrozenFile{"ALevelsScript", "levels/00_frozen.lua", kFrozenHook, "on_game_frame", "00_Frozen.txt",
+                   "init.lua"},
+        // The level's script runs, and is named nowhere.
+        FrozenFile{"AMusicVisualizer", "music_visualizers//04_Calm.lua",
+                   "function on_audio_frame() endless_call_for_tests() end\n", "on_audio_frame",
+                   "00_Frozen.txt", "levels/00_frozen.lua"},
+        // A function of no file: the first file that ran after init.lua, the level's script, is named.
+        FrozenFile{"ACFunctionAsAHook", "levels/00_frozen.lua", "on_game_frame = endless_call_for_tests\n",
+                   "on_game_frame", "00_Frozen.txt", "init.lua"},
+        FrozenFile{"InitLuasHooks", "init.lua",
+                   "function load_scenefractal_shader() endless_call_for_tests() end\n",
+                   "load_scenefractal_shader", "00_Frozen.txt", "levels/00_frozen.lua"}),
     [](const testing::TestParamInfo<FrozenFile>& p) { return std::string(p.param.name); });
 
 class FrozenScriptRunEveryLevelTest : public FrozenScriptRunTest {};
