@@ -44,6 +44,7 @@ Option<int> visual_max_scene_stars(1000000, "visual/max_scene_stars", GetOptions
 Option<int> visual_force_radeon_1950_workaround(0, "visual/force_radeon_1950_workaround", GetOptions());
 Option<int> visual_geometry_shader_enabled(1, "visual/geometry_shader_enabled", GetOptions());
 Option<int> visual_SRT_shader_enabled(0, "visual/SRT_shader_enabled", GetOptions());
+Option<std::string> misc_frozen_scripts("", kFrozenScriptsKey, GetOptions(), false);
 Option<int> misc_screenshot_index(0, "misc/screenshot_index", GetOptions());
 Option<int> devel_save_level_index(0, "devel/save_level_index", GetOptions());
 Option<float> sound_sound_volume(0.8, "sound/sound_volume", GetOptions());
@@ -173,6 +174,6 @@ Option<int> scoring_time_interval_id(1, "scoring/time_interval_id", GetOptions()
 Option<int> scoring_show_on_HUD(1, "scoring/show_on_HUD", GetOptions());
 Option<int> devel_devel_mode_enabled(0, "devel/devel_mode_enabled", GetOptions());
 Option<std::string> devel_language("$$data/lang.test", "devel/language", GetOptions());
-Option<int> config_file_version(-1, "config_file_version", GetOptions());
+Option<int> config_file_version(-1, kConfigFileVersionKey, GetOptions());
 std::string settings_file_path;
 gu::DataRef<int> pause_music_button(0);

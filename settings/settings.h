@@ -56,6 +56,10 @@ extern Option<int> visual_max_scene_stars;
 extern Option<int> visual_force_radeon_1950_workaround;
 extern Option<int> visual_geometry_shader_enabled;
 extern Option<int> visual_SRT_shader_enabled;
+// The script files a call of which could not be stopped, which no start runs again until they change
+// (scripting/limits/frozenscripts.h): a list (JoinEscapedList) of "path|size|modification time".
+extern Option<std::string> misc_frozen_scripts;
+constexpr char kFrozenScriptsKey[] = "misc/frozen_scripts";
 extern Option<int> misc_screenshot_index;
 extern Option<int> devel_save_level_index;
 extern Option<float> sound_sound_volume;
@@ -141,6 +145,7 @@ extern Option<int> scoring_show_on_HUD;
 extern Option<int> devel_devel_mode_enabled;
 extern Option<std::string> devel_language;
 extern Option<int> config_file_version;
+constexpr char kConfigFileVersionKey[] = "config_file_version";
 // The settings file in use: empty until the settings are loaded.
 extern std::string settings_file_path;
 // Non-zero holds the music (the interface's "music_paused").

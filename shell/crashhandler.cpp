@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "utils/signalhandler.h"
+
 namespace {
 
 constexpr int kMaxFrames = 1000;
@@ -30,7 +32,7 @@ void TryFlush(FILE* stream) {
 
 }  // namespace
 
-void CrashBacktrace(int) {
+void CrashBacktrace(int, siginfo_t*, void*) {
   void* frames[kMaxFrames];
   const int count = backtrace(frames, kMaxFrames);
   // Both listings write straight to the descriptor: nothing here allocates, so a fault inside the
@@ -49,13 +51,8 @@ void InstallCrashHandler() {
   // The first call loads the unwinder; in the handler it would load a library and allocate.
   void* frame;
   backtrace(&frame, 1);
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = CrashBacktrace;
-  sigemptyset(&action.sa_mask);
   // Back to the default on entry: a fault inside the handler ends the process instead of looping.
-  action.sa_flags = SA_RESETHAND;
-  sigaction(SIGSEGV, &action, nullptr);
+  utils::SetSignalHandler(SIGSEGV, CrashBacktrace, SA_RESETHAND);
 #endif
 }
 

@@ -1,6 +1,8 @@
 // The handler that prints a backtrace when the program faults.
 #pragma once
 
+#include <signal.h>
+
 // The sanitizers handle SIGSEGV themselves: their builds have no crash handler.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VELTRANE_CRASH_HANDLER 0
@@ -18,7 +20,7 @@ void InstallCrashHandler();
 
 // On the faulting thread: the frames on the error stream, once plain and once after "Backtrace:", then
 // the process ends with status 1. A second fault meanwhile ends the process at once.
-void CrashBacktrace(int signal_number);
+void CrashBacktrace(int signal_number, siginfo_t* info, void* context);
 
 // Raises SIGSEGV, so the process ends as on a fault: through CrashBacktrace where it is installed.
 void CrashOnPurpose();

@@ -4,8 +4,12 @@
 // The exit status of a game ended so.
 constexpr int kFrozenScriptStatus = 3;
 
-// From here on, a script call that goes on long after it was told to stop ends the game in order:
-// the log names the call and the level it froze, the next start is moved to the level after it, the
-// settings are saved, the single-instance lock is removed and the process ends with
-// kFrozenScriptStatus.
+// From here on, a script call that goes on long after it was told to stop ends the game in order: the
+// log names the call, the script file it runs and the level; the settings are saved with that file
+// recorded in misc/frozen_scripts (no later start runs it until it changes, scripting/limits/
+// frozenscripts.h) and, while a replay plays, with the player's own values of the settings the replay
+// changed; a recording is closed and kept up to the step before; the single-instance lock is removed and
+// the process ends with kFrozenScriptStatus. The stalled thread may hold any lock, so the end takes none:
+// what it writes is made beforehand on the main thread, at the start of each frame and the end of each
+// script call, and written with system calls alone.
 void InstallFrozenScriptEnd();

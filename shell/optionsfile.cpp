@@ -108,8 +108,14 @@ void SaveOptions() {
   VLOG("Saving options to " << settings_file_path);
   if (settings_file_path.empty()) return;
   // The writer reports the reason on the error stream; the user's previous file stays whole.
-  if (!GetOptions().SaveToFile(settings_file_path))
+  if (!utils::WriteFileSafely(settings_file_path, SettingsText()))
     VLOG("Options not saved, " << settings_file_path << " kept");
+}
+
+std::string SettingsText() {
+  std::ostringstream out;
+  GetOptions().Save(out);
+  return out.str();
 }
 
 void LogOptions() {

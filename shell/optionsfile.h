@@ -16,7 +16,9 @@ bool LoadOptionsFrom(const std::string& name);
 // Reads the defaults, then the settings file, and fixes settings_file_path.
 void LoadOptions();
 // Writes the settings store to settings_file_path through the safe file writer: a failed write keeps
-// the previous file and is logged.
+// the previous file and is logged. It marks the file with this build's number (config_file_version).
 void SaveOptions();
+// The settings file's text as SaveOptions writes it, without the mark.
+std::string SettingsText();
 // Logs the current, rollback and actual display settings.
 void LogOptions();

@@ -394,10 +394,11 @@ grep -q '^ *difficulty=1;$' "$settings" || die "the hostile level's run did not 
 echo "e2e: run $run: the hostile level played and quit in $(($(now_ms) - start_ms)) ms"
 
 # Run 5: a stranger's level with a call that cannot be stopped (a C loop that looks at no limit: the
-# test seam VELTRANE_TEST_UNSTOPPABLE_CALL makes one) sorts first. It changes a setting when it loads and
-# enters the loop in its first game frame, once Resume enters the level. The watchdog ends the game in
-# order: the log names the call and the level, the settings are saved with the change, the lock is
-# removed and the status is 3. Run 6 opens on the level after it and quits as usual.
+# test seam VELTRANE_TEST_UNSTOPPABLE_CALL of the test builds makes one) sorts first. It changes a setting
+# when it loads and enters the loop in its first game frame, behind the menu. The watchdog ends the game in
+# order: the log names the call, the script file and the level, the settings are saved with the change and
+# with the file recorded as frozen, the lock is removed and the status is 3. Run 6 opens the same level
+# without that file, on its menu, where the player picks the next level (Arena +) and quits as usual.
 sed 's#01_coral_reef.lua#00_frozen.lua#' "$work/prog/data/levels/01_Coral_Reef.txt" \
   >"$work/prog/data/levels/00_Frozen.txt"
 cat >"$work/prog/data/levels/00_frozen.lua" <<'EOF'
@@ -405,25 +406,26 @@ SetOption("game/difficulty", "2")
 function on_game_frame() endless_call_for_tests() end
 EOF
 sed -i 's/^\( *\)arena=[0-9]*;$/\1arena=0;/' "$settings"
-VELTRANE_TEST_UNSTOPPABLE_CALL=endless_call_for_tests start_game
-# The game draws no frame more: no waiting for one.
-press Controls "Resume game"
+VELTRANE_TEST_UNSTOPPABLE_CALL=endless_call_for_tests launch_game
 frozen_status=0
-wait_for 60 ended || die "run $run: the watchdog did not end the frozen game"
+wait_for 60 ended || die "run $run: the watchdog did not end the frozen game (a build without VELTRANE_TEST_SEAMS?)"
 wait "$pid" || frozen_status=$?
 pid=
 [ "$frozen_status" -eq 3 ] || die "run $run: the frozen game ended with status $frozen_status, not 3"
-grep -qF ") script call 'on_game_frame' of level '00_Frozen.txt' could not be stopped: the game saves its settings and ends; the next start opens level '00_Hostile.txt'" "$out" ||
-  die "run $run: the log does not name the frozen call and level"
+frozen_script=$(readlink -f "$work/prog/data/levels/00_frozen.lua")
+grep -qF ") script call 'on_game_frame' of '$frozen_script' could not be stopped in level '00_Frozen.txt': the game saves its settings and ends; the next start does not run that file" "$out" ||
+  die "run $run: the log does not name the frozen call, file and level"
 grep -q '^ *difficulty=2;$' "$settings" || die "the frozen level's run did not save the changed setting"
-grep -q '^ *arena=1;$' "$settings" || die "the frozen level's run did not move the next start on"
+grep -qF "frozen_scripts=$frozen_script|" "$settings" || die "the frozen level's run did not record its file"
 [ ! -e "$settings.lock" ] || die "the frozen level's run left the lock"
 echo "e2e: run $run: the watchdog ended the frozen level in $(($(now_ms) - start_ms)) ms"
 start_game
-grep -q "entering level .*/00_Hostile.txt$" "$out" || die "run $run: the start after the frozen level did not open the next level"
-! grep -q "entering level .*/00_Frozen.txt$" "$out" || die "run $run: the start after the frozen level entered it again"
+grep -q "entering level .*/00_Frozen.txt$" "$out" || die "run $run: the start after the frozen level did not open it"
+wait_log "Error 6 loading lua file '$frozen_script' : not run" 0 "the start after the frozen level ran its file"
 shot=$(find "$work/prog" -maxdepth 1 -name 'screenshot_*.png' | wc -l)
 screenshot "$shot"
+click Game "Arena +"
+wait_log "entering level .*/00_Hostile.txt$" 0 "Arena + did not enter the next level"
 quit_by_exit_button Controls
 
 # Run 7: the hostile level's script made a chain of 2 MiB (x = true or true ... or true), which Lua's parser

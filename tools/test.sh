@@ -50,11 +50,14 @@ phase "format check"
 # The builds compile their files in batches, where a file may lean on what the files before it
 # included. A folder configured file by file (never built) names each file in its compile commands.
 cmake -S "$root" -B "$alone_build" -DCMAKE_BUILD_TYPE= -DVELTRANE_UNITY=OFF -DVELTRANE_UNITY_TESTS=OFF \
-  -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=ON >/dev/null
+  -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=ON -DVELTRANE_TEST_SEAMS=ON >/dev/null
 python3 "$root/tools/check_alone.py" "$alone_build"
 phase "compile alone check"
 
-bash "$root/tools/build.sh" "$build" -DVELTRANE_SANITIZE=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=ON
+# The programs of the test builds carry the test seams (a call the watchdog cannot stop, a shorter limit)
+# that the program tests and the end-to-end run drive; a build for players has none (VELTRANE_TEST_SEAMS).
+bash "$root/tools/build.sh" "$build" -DVELTRANE_SANITIZE=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=ON \
+  -DVELTRANE_TEST_SEAMS=ON
 phase "sanitizer build"
 
 # ThreadSanitizer excludes the other sanitizers: its own folder, and only the arena tests.
@@ -69,7 +72,7 @@ phase "thread sanitizer build"
 # The level's flags are CMake's own, given so that a folder configured at another level follows.
 VELTRANE_TARGETS="$crash_targets $release_tests" bash "$root/tools/build.sh" "$crash_build" \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O3 -DNDEBUG" \
-  -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
+  -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF -DVELTRANE_TEST_SEAMS=ON
 phase "release build"
 
 # Every file parser's fuzz target, for a bounded time; its failure is reported after the tests.

@@ -36,10 +36,19 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The new file's name without its number: hidden, and with no extension of the target's, so that folder
+// listings pass it over. The name is cut so that the suffix still fits the longest name a folder takes.
+std::string NewFileStem(const std::string& target, const std::string& folder) {
+  return folder + "." + target.substr(folder.size()).substr(0, 200) + kSavingMark + std::to_string(getpid()) +
+         "-";
+}
+
+std::atomic<unsigned> new_file_counter{0};
+
 // Makes the rename itself durable. The file is already in place, so a folder that cannot be synced
-// (some filesystems refuse) changes nothing about the result.
-void SyncFolder(const std::string& folder) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// (some filesystems refuse) changes nothing about the result. Only system calls.
+void SyncFolder(const char* folder) {
+  const int fd = open(*folder ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
@@ -55,16 +64,12 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path), target_(R
     if (!file_) Fail("opening", errno);
     return;
   }
-  const std::string folder = FolderOf(target_);
-  // Hidden, and with no extension of the target's, so that folder listings pass it over. The name is
-  // cut so that the suffix still fits the longest name a folder takes.
-  const std::string base = "." + target_.substr(folder.size()).substr(0, 200) + kSavingMark;
-  static std::atomic<unsigned> counter{0};
+  const std::string stem = NewFileStem(target_, FolderOf(target_));
   int fd = -1;
   int error = 0;
   // A name taken by a file that a killed process left behind is skipped.
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp_ = folder + base + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    temp_ = stem + std::to_string(new_file_counter++);
     fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     error = errno;
     if (fd < 0 && error != EEXIST) break;
@@ -107,8 +112,12 @@ bool SafeFileWriter::Commit() {
   if (temp_.empty()) return true;
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("replacing the old file", errno);
   temp_.clear();
-  SyncFolder(FolderOf(target_));
+  SyncFolder(FolderOf(target_).c_str());
   return true;
+}
+
+PlannedSave SafeFileWriter::Plan() const {
+  return PlannedSave{target_, temp_, FolderOf(target_)};
 }
 
 bool SafeFileWriter::Fail(const std::string& step, int error) {
@@ -176,6 +185,49 @@ bool WriteFileSafely(const std::string& path, const std::string& contents) {
   SafeFileWriter writer(path);
   writer.Write(contents);
   return writer.Commit();
+}
+
+PlannedSave PlanSave(const std::string& path) {
+  PlannedSave plan;
+  plan.target = ResolveLink(path);
+  plan.folder = FolderOf(plan.target);
+  struct stat st;
+  if (stat(plan.target.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+    plan.temp = NewFileStem(plan.target, plan.folder) + std::to_string(new_file_counter++);
+  return plan;
+}
+
+bool SaveWithSystemCalls(const PlannedSave& plan, const iovec* pieces, int count) {
+  const bool in_place = plan.temp.empty();
+  const int fd = in_place ? open(plan.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
+                          : open(plan.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat st;
+  bool written = in_place || stat(plan.target.c_str(), &st) != 0 || fchmod(fd, st.st_mode & 07777) == 0;
+  for (int i = 0; written && i < count; ++i) {
+    const char* at = static_cast<const char*>(pieces[i].iov_base);
+    size_t left = pieces[i].iov_len;
+    while (written && left > 0) {
+      const ssize_t n = write(fd, at, left);
+      written = n > 0 || (n < 0 && errno == EINTR);
+      if (n > 0) {
+        at += n;
+        left -= static_cast<size_t>(n);
+      }
+    }
+  }
+  const bool finished = written && FinishWithSystemCalls(fd, plan);
+  close(fd);
+  if (!finished && !in_place) unlink(plan.temp.c_str());
+  return finished;
+}
+
+bool FinishWithSystemCalls(int fd, const PlannedSave& plan) {
+  if (fsync(fd) != 0 && !plan.temp.empty()) return false;
+  if (plan.temp.empty()) return true;
+  if (rename(plan.temp.c_str(), plan.target.c_str()) != 0) return false;
+  SyncFolder(plan.folder.c_str());
+  return true;
 }
 
 }  // namespace utils

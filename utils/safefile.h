@@ -1,10 +1,21 @@
 // Saving a user's file so that it is either wholly replaced or left exactly as it was.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstdio>
 #include <string>
 
 namespace utils {
+
+// A save's files, named beforehand: the target (a link at the path resolved), the new file written beside
+// it and renamed over it (empty: the target is no regular file and is written in place), and the folder
+// that holds them ("" for the working folder, else ending in "/").
+struct PlannedSave {
+  std::string target;
+  std::string temp;
+  std::string folder;
+};
 
 // Writes into a new file beside the target; Commit checks every write and the close, flushes the new
 // file to disk and renames it over the target. On any failure the new file is removed, the target is
@@ -24,6 +35,8 @@ class SafeFileWriter {
   bool Write(const std::string& data);
   // True when the target now holds everything written.
   bool Commit();
+  // The writer's files, for a process that ends without Commit (FinishWithSystemCalls).
+  PlannedSave Plan() const;
 
  private:
   // Logs the step and the error number (0 for none), drops the new file and returns false.
@@ -41,6 +54,16 @@ class SafeFileWriter {
 
 // The whole contents written through a SafeFileWriter.
 bool WriteFileSafely(const std::string& path, const std::string& contents);
+
+// What a SafeFileWriter of the path would write to, with a new file's name of its own. Nothing is made.
+PlannedSave PlanSave(const std::string& path);
+// For the end of a process whose other threads may hold any lock: the pieces written into the planned
+// new file (the target's permissions kept) or, without one, into the target; then as FinishWithSystemCalls.
+// Only system calls, no allocation. False on any failure, with the new file removed.
+bool SaveWithSystemCalls(const PlannedSave& plan, const iovec* pieces, int count);
+// The same end for a file written so far through the descriptor: synced to disk, renamed over the
+// target when it is a new file, and the folder synced.
+bool FinishWithSystemCalls(int fd, const PlannedSave& plan);
 
 // Renames the file to the first free name of path.broken, path.broken.2, ...; a name taken by
 // anything at all (a dangling link too) is passed over. That name, or empty with errno set.

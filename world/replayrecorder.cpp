@@ -317,6 +317,25 @@ void ReplayRecorder::RestoreSettings() {
   settings_before_.reset();
 }
 
+std::vector<std::pair<std::string, int32_t>> ReplayRecorder::SettingsToRestore() const {
+  std::vector<std::pair<std::string, int32_t>> settings;
+  if (!settings_before_) return settings;
+  for (size_t i = 0; i < kRecordedSettingCount; ++i)
+    settings.emplace_back(kRecordedSettings[i].key, (*settings_before_)[i]);
+  return settings;
+}
+
+void ReplayRecorder::Flush() {
+  if (recording_ && file_) std::fflush(file_);
+}
+
+bool ReplayRecorder::RecordingFile(int* fd, utils::PlannedSave* plan) const {
+  if (!recording_ || !file_) return false;
+  *fd = fileno(file_);
+  *plan = recording_->Plan();
+  return true;
+}
+
 ReplayRecorder* GlobReplayRecorder() {
   static GlobalObjectHolder<ReplayRecorder> holder;
   return holder.Get();

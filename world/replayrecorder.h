@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "utils/safefile.h"
 #include "world/flightinputs.h"
@@ -47,6 +50,14 @@ class ReplayRecorder {
   // Gives the settings a played file changed back the values they had before it, so a file's settings
   // apply to its playback alone; the shell calls it before it saves the settings.
   void RestoreSettings();
+  // The keys and values RestoreSettings would set; none unless a played file changed them.
+  std::vector<std::pair<std::string, int32_t>> SettingsToRestore() const;
+
+  // For a process that ends without Close (the end of a frozen game): Flush writes what the recording
+  // holds so far into its file, and RecordingFile tells the file's descriptor and names (false unless
+  // recording), to be finished with utils::FinishWithSystemCalls.
+  void Flush();
+  bool RecordingFile(int* fd, utils::PlannedSave* plan) const;
 
   int GetMode() const { return mode_; }
 

@@ -6,6 +6,7 @@
 #include "glhelper/config/vfs.h"
 #include "scripting/limits/boundedparse.h"
 #include "scripting/limits/luaprotected.h"
+#include "scripting/limits/frozenscripts.h"
 #include "utils/regularfile.h"
 
 const char kBinaryRefused[] = "binary chunks are refused";
@@ -37,7 +38,7 @@ int LoadText(lua_State* L, const std::string& path, ScriptOrigin origin, std::st
 int LoadLuaSourceFile(lua_State* L, const std::string& path, ScriptOrigin origin) {
   std::string text;
   std::string why;
-  int status = LoadText(L, path, origin, &text, &why);
+  int status = RefusedAsFrozen(path, origin, &why) ? LUA_ERRFILE : LoadText(L, path, origin, &text, &why);
   if (status != 0 && !why.empty()) PushTextProtected(L, why.data(), why.size());
   return status;
 }

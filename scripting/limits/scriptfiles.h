@@ -19,8 +19,9 @@ bool IsBinaryChunk(const char* text, size_t size);
 // Loads the Lua source file at path as luaL_loadfile does (a first line beginning with '#' is skipped,
 // its line ending kept; the chunk is named "@" path) and pushes the function, or pushes the error and
 // returns LUA_ERRFILE ("cannot open <path>: <why>", also for anything but a regular file and for a
-// shared file outside the data folder, or "cannot read <path>: <why>", also for a file that is too
-// large), LUA_ERRSYNTAX (also for a precompiled file), LUA_ERRMEM, or LUA_ERRRUN with the time-limit
-// error when the running call's time ran out during the parse (LoadScriptBuffer). Throws LuaRaised
-// when pushing the error fails (no memory): its strings are freed first.
+// shared file outside the data folder; kFrozenScriptRefused for a file that froze a call (RefusedAsFrozen),
+// or "cannot read <path>: <why>", also for a file that is too large), LUA_ERRSYNTAX (also for a precompiled
+// file), LUA_ERRMEM, or LUA_ERRRUN with the time-limit error when the running call's time ran out during the
+// parse (LoadScriptBuffer). Throws LuaRaised when pushing the error fails (no memory): its strings are
+// freed first.
 int LoadLuaSourceFile(lua_State* L, const std::string& path, ScriptOrigin origin = ScriptOrigin::Shared);

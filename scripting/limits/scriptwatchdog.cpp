@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <lua.hpp>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "utils/signalhandler.h"
 
 namespace {
 
@@ -19,8 +21,6 @@ constexpr int64_t kTickNanoseconds = 10000000;
 // The most one look counts of the time since the one before: a longer gap means the watchdog did not
 // run (the process was stopped, the machine slept), and the time it missed is nobody's.
 constexpr int64_t kMostTickNanoseconds = 1000000000;
-// How long the backstop waits for the running thread to park.
-constexpr int kParkWaitTicks = 1000;
 
 int64_t Nanoseconds(clockid_t clock) {
   timespec now{};
@@ -60,35 +60,42 @@ struct Frame {
 Frame frame;
 uint64_t frames_opened = 0;
 
+// The value the watchdog's signals carry: a signal without it came from elsewhere (kill from a shell,
+// another program) and is ignored.
+char signal_mark;
+
+// Sends the signal to the thread as the handlers below expect it.
+int SignalThread(pthread_t thread, int signal_number) {
+  union sigval value;
+  value.sival_ptr = &signal_mark;
+  return pthread_sigqueue(thread, signal_number, value);
+}
+
+bool FromWatchdog(const siginfo_t* info) {
+  return info->si_code == SI_QUEUE && info->si_pid == getpid() && info->si_value.sival_ptr == &signal_mark;
+}
+
 // The running thread waits here while the backstop works; only async-signal-safe calls.
-void Park(int) {
+void Park(int, siginfo_t* info, void*) {
+  if (!FromWatchdog(info)) return;
+  const int saved_errno = errno;
   parked.store(true);
   while (!released.load()) Sleep(kTickNanoseconds / 10);
   parked.store(false);
+  errno = saved_errno;
 }
 
-void Hurry(int) {
+void Hurry(int, siginfo_t* info, void*) {
+  if (!FromWatchdog(info)) return;
+  const int saved_errno = errno;
   const ScriptHurry call = hurry.load();
   if (call && running) call(running);
+  errno = saved_errno;
 }
 
 // The backstop's final deadline.
-void EndNow(int) {
+void EndNow(int, siginfo_t*, void*) {
   _exit(backstop_status.load());
-}
-
-int UnstoppableCall(lua_State*) {
-  for (volatile uint64_t turns = 0;; turns = turns + 1) {
-  }
-}
-
-void Install(int signal_number, void (*handler)(int)) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
@@ -106,8 +113,8 @@ class Watchdog {
     calls_.push_back(call);
     if (!started_) {
       started_ = true;
-      Install(SIGUSR1, Hurry);
-      Install(SIGUSR2, Park);
+      utils::SetSignalHandler(SIGUSR1, Hurry, SA_RESTART);
+      utils::SetSignalHandler(SIGUSR2, Park, SA_RESTART);
       std::thread([this] { Run(); }).detach();
     }
   }
@@ -165,7 +172,7 @@ class Watchdog {
       if (cpu >= call->cpu_left_seen_ || wall - call->wall_start_seen_ >= call->wall_left_seen_) {
         // Fails when the call ended meanwhile: the next one keeps its time.
         if (call->watch_.compare_exchange_strong(watch, watch | WatchedCall::kTimeUpBit)) {
-          pthread_kill(call->thread_.load(), SIGUSR1);
+          SignalThread(call->thread_.load(), SIGUSR1);
           RanOut();
         }
       }
@@ -214,17 +221,17 @@ class Watchdog {
     Stop(frame.thread.load(), frame.what);
   }
 
-  // The call or frame cannot be stopped: its thread parked, the backstop ends the game.
+  // The call or frame cannot be stopped: its thread parked, the backstop ends the game. Nothing is
+  // saved before the thread is parked: should it never be, the final deadline ends the process.
   static void Stop(pthread_t thread, const std::atomic<const char*>& name) {
     const ScriptBackstop end = backstop.load();
     if (!end) return;
-    Install(SIGALRM, EndNow);
+    utils::SetSignalHandler(SIGALRM, EndNow, SA_RESTART);
     alarm(kBackstopFinalSeconds);
     released.store(false);
     parked.store(false);
-    if (pthread_kill(thread, SIGUSR2) == 0) {
-      for (int i = 0; i < kParkWaitTicks && !parked.load(); ++i) Sleep(kTickNanoseconds / 10);
-    }
+    SignalThread(thread, SIGUSR2);
+    while (!parked.load()) Sleep(kTickNanoseconds / 10);
     const char* what = name.load();
     end(what ? what : "a script call");
     released.store(true);
@@ -323,9 +330,4 @@ void SetScriptHurry(ScriptHurry call) {
 void SetScriptBackstop(ScriptBackstop end, int exit_status) {
   backstop_status.store(exit_status);
   backstop.store(end);
-}
-
-void AddUnstoppableCallForTests(lua_State* L) {
-  const char* name = std::getenv("VELTRANE_TEST_UNSTOPPABLE_CALL");
-  if (name && *name) lua_register(L, name, UnstoppableCall);
 }

@@ -92,10 +92,13 @@ class FrameWatchPause {
 };
 
 // What ends the game in order when a call or a frame cannot be stopped: called on the watchdog's thread
-// with the thread that runs the call or frame parked in a signal handler, so nothing it reads or writes
-// changes under it. It names the call, for a frame the last call that began in it ("a script call" when
-// unnamed). Should it not end the process within kBackstopFinalSeconds, the process ends with
-// exit_status anyway; should it return, the parked thread goes on (tests).
+// once the thread that runs the call or frame is parked in a signal handler, so nothing it reads or
+// writes changes under it; that thread may hold any lock (stdio's, iostream's, the allocator's), so the
+// backstop takes none. It names the call, for a frame the last call that began in it ("a script call"
+// when unnamed). Should the thread never park, or the backstop not end the process within
+// kBackstopFinalSeconds, the process ends with exit_status without it; should it return, the parked
+// thread goes on (tests). The watchdog's signals carry a mark: the same signals sent by anyone else
+// (kill) park and hurry nothing.
 using ScriptBackstop = void (*)(const char* what);
 // Called in a signal handler on the thread of a call whose time just came up, with the Lua thread the
 // call started on: it may only change the hooks of that call's Lua threads (lua_sethook), so that the
@@ -116,8 +119,3 @@ constexpr double kWallFactor = 12;
 constexpr double kGraceFactor = 2;
 constexpr double kFrameFactor = kWallFactor + kGraceFactor;
 constexpr unsigned kBackstopFinalSeconds = 5;
-
-// A seam for the program's end-to-end test, inert unless the environment variable
-// VELTRANE_TEST_UNSTOPPABLE_CALL names a global: then a C function of that name, which loops without
-// end and looks at no limit, as a call the watchdog cannot stop.
-void AddUnstoppableCallForTests(lua_State* L);

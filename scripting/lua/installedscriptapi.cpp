@@ -3,7 +3,9 @@
 
 #include <lua.hpp>
 
-#include "scripting/limits/scriptwatchdog.h"
+#if VELTRANE_TEST_SEAMS
+#include "scripting/lua/unstoppablecall.h"
+#endif
 
 namespace {
 
@@ -20,5 +22,7 @@ void SetScriptApi(const luaL_Reg* functions) {
 
 void RegisterScriptApi(lua_State* L) {
   luaL_register(L, "_G", installed_script_api ? installed_script_api : kNoFunctions);
+#if VELTRANE_TEST_SEAMS
   AddUnstoppableCallForTests(L);
+#endif
 }

@@ -6,6 +6,7 @@
 #include "scripting/limits/luaguard.h"
 #include "scripting/limits/luaprotected.h"
 #include "scripting/limits/timeandmemory.h"
+#include "scripting/lua/runningscript.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ int LookUpAndCall(lua_State* L) {
   lua_gettable(L, 1);
   lua_replace(L, 1);
   lua_remove(L, 2);
+  SetRunningScriptFile(FunctionFile(L, 1));
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
   return lua_gettop(L);
 }
@@ -47,5 +49,8 @@ int CallByName(lua_State* L, int table_index, const char* name, int argument_cou
     PushLuaRaised(L);
     return raised.status;
   }
-  return BudgetedPcall(L, kCallSlots - 1 + argument_count, nresults, 0, name);
+  const char* outer = RunningScriptFile();
+  const int status = BudgetedPcall(L, kCallSlots - 1 + argument_count, nresults, 0, name);
+  SetRunningScriptFile(outer);
+  return status;
 }

@@ -7,7 +7,8 @@ struct lua_State;
 using LuaArgumentPusher = void (*)(lua_State* L, const void* data);
 
 // Calls table[name] under the time limit (BudgetedPcall, naming the call after the function) with the
-// argument_count values push pushes; returns Lua's status, with nresults results or the error at the
+// argument_count values push pushes, with RunningScriptFile the file of the function while it runs;
+// returns Lua's status, with nresults results or the error at the
 // stack top. What the call needs is pushed in a protected call of its own, so that a state whose memory
 // is full fails the call with the memory error rather than raising outside any protected call; the
 // lookup runs inside the call (metamethods of the table apply), so an error there is reported like any

@@ -15,6 +15,7 @@
 #include "scripting/lua/installedscriptapi.h"
 #include "scripting/lua/luacall.h"
 #include "scripting/lua/luastackhelpers.h"
+#include "scripting/lua/runningscript.h"
 #include "scripting/lua/scriptlog.h"
 #include "scripting/packages/scriptframebuffers.h"
 #include "scripting/packages/scriptpackages.h"
@@ -100,6 +101,7 @@ void LuaMachine::Build() {
   owns_state_ = true;
   script_ran_ = false;
   reported_.clear();
+  ForgetStateScripts();
   L_ = NewBudgetedState(kLuaMemoryLimit, LuaCallSeconds());
   OpenLuaProtected(L_);
   luaL_openlibs(L_);
@@ -137,18 +139,30 @@ void LuaMachine::AbortIfDebug() {
 bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
   std::string real = GetVFS()->Translate(path);
   FileLoad load{&real, origin};
-  return Ran(__FUNCTION__, BudgetedLoad(L_, LoadSourceFile, &load), "lua file '" + real + "'", real);
+  // What a frozen call names: the file while it loads and runs.
+  const char* outer = SetRunningScriptFile(real.c_str());
+  const bool ran = Ran(__FUNCTION__, BudgetedLoad(L_, LoadSourceFile, &load), "lua file '" + real + "'", real,
+                       true);
+  SetRunningScriptFile(outer);
+  return ran;
 }
 
 bool LuaMachine::DoString(const std::string& code, const std::string& name) {
   TextLoad load{&code, &name};
-  return Ran(__FUNCTION__, BudgetedLoad(L_, LoadSourceText, &load), "lua string '" + name + "'", name);
+  // Code of no file.
+  const char* outer = SetRunningScriptFile(nullptr);
+  const bool ran =
+      Ran(__FUNCTION__, BudgetedLoad(L_, LoadSourceText, &load), "lua string '" + name + "'", name, false);
+  SetRunningScriptFile(outer);
+  return ran;
 }
 
-bool LuaMachine::Ran(const char* function, int status, const std::string& source, const std::string& chunk) {
+bool LuaMachine::Ran(const char* function, int status, const std::string& source, const std::string& chunk,
+                     bool file) {
   const char* verb = "loading";
   if (status == 0) {
     script_ran_ = true;
+    if (file && owns_state_) AddStateScript(chunk.c_str());
     status = BudgetedPcall(L_, 0, 0, 0, chunk.c_str());
     if (status == 0) return true;
     verb = "running";

@@ -134,9 +134,10 @@ class LuaMachine {
   void Close();
   // Aborts after a logged error when the command-line setting `debug` is set.
   static void AbortIfDebug();
-  // Runs the chunk the load left (status 0) as DoFile and DoString do, named chunk for the watchdog; a
-  // failed load or call is logged under function, naming source. False when it did not run.
-  bool Ran(const char* function, int status, const std::string& source, const std::string& chunk);
+  // Runs the chunk the load left (status 0) as DoFile and DoString do, named chunk for the watchdog (the
+  // path of a file, which the state's list of scripts keeps); a failed load or call is logged under
+  // function, naming source. False when it did not run.
+  bool Ran(const char* function, int status, const std::string& source, const std::string& chunk, bool file);
   // Pushes and makes the protected call of table[name]; returns Lua's status.
   int CallByName(int table_index, const std::string& name, std::initializer_list<LuaArg> args);
   // True when the globals table is no longer the one the state was built with and the failure of

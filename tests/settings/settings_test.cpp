@@ -52,7 +52,7 @@ TEST(SettingsCatalogue, DefaultsFileHoldsOnlyCatalogueKeysOfTheRightType) {
     for (auto& [name, child] : section.children) walk(*child, prefix + name + "/");
   };
   walk(*file.CurrentSection(), "");
-  EXPECT_EQ(checked, 105);
+  EXPECT_EQ(checked, 106);
 }
 
 TEST(SettingsCatalogue, SettingsFileReplacesOnlyWhatItNames) {

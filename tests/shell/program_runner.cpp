@@ -59,6 +59,24 @@ void WriteDisplaySettings(const testsupport::TempDir& home, bool fullscreen) {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& argv,
                            const std::vector<std::string>& env, const std::string& cwd) {
+  Start(program, argv, env, cwd);
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& argv,
+                           const std::vector<std::string>& env, const std::string& cwd, int pipe_bytes) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  fcntl(ends[1], F_SETPIPE_SZ, pipe_bytes);
+  fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  out_pipe_ = ends[0];
+  pipe_write_ = ends[1];
+  Start(program, argv, env, cwd);
+  close(pipe_write_);
+  pipe_write_ = -1;
+}
+
+void ChildProcess::Start(const std::string& program, const std::vector<std::string>& argv,
+                         const std::vector<std::string>& env, const std::string& cwd) {
   std::vector<std::string> args = argv;
   std::vector<std::string> vars = env;
   std::vector<char*> arg_ptrs = Pointers(args);
@@ -67,7 +85,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   const std::string err = files_.File("err");
   pid_ = fork();
   if (pid_ == 0) {
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int o = pipe_write_ >= 0 ? pipe_write_ : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(126);
     setpgid(0, 0);
@@ -78,16 +96,25 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
 ChildProcess::~ChildProcess() {
   if (status_ == -3 && pid_ > 0) Wait(0);
+  if (out_pipe_ >= 0) close(out_pipe_);
+}
+
+void ChildProcess::ReadPipe() {
+  char chunk[65536];
+  for (ssize_t n; (n = read(out_pipe_, chunk, sizeof chunk)) > 0;)
+    piped_.append(chunk, static_cast<size_t>(n));
 }
 
 bool ChildProcess::WaitForOutput(const std::string& text, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
+    if (out_pipe_ >= 0) ReadPipe();
     if (Out().find(text) != std::string::npos) return true;
     siginfo_t info{};
     if (status_ != -3 || (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                           info.si_pid == pid_)) {
       // Ended: one last look.
+      if (out_pipe_ >= 0) ReadPipe();
       return Out().find(text) != std::string::npos;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -113,7 +140,7 @@ int ChildProcess::Wait(double seconds) {
 }
 
 std::string ChildProcess::Out() const {
-  return ReadFile(files_.File("out"));
+  return out_pipe_ >= 0 ? piped_ : ReadFile(files_.File("out"));
 }
 
 std::string ChildProcess::Err() const {

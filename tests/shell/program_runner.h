@@ -30,6 +30,11 @@ class ChildProcess {
   // argv is passed exactly as given: it may be empty or start with an empty text.
   ChildProcess(const std::string& program, const std::vector<std::string>& argv,
                const std::vector<std::string>& env, const std::string& cwd);
+  // The same with the standard output a pipe that holds pipe_bytes (at least a page), which only
+  // WaitForOutput reads: once the test stops waiting, the pipe fills and the program's next write there
+  // waits, as on a paused terminal.
+  ChildProcess(const std::string& program, const std::vector<std::string>& argv,
+               const std::vector<std::string>& env, const std::string& cwd, int pipe_bytes);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -43,9 +48,17 @@ class ChildProcess {
   pid_t Pid() const { return pid_; }
 
  private:
+  void Start(const std::string& program, const std::vector<std::string>& argv,
+             const std::vector<std::string>& env, const std::string& cwd);
+  // Takes what the pipe holds now into piped_.
+  void ReadPipe();
+
   testsupport::TempDir files_;
   pid_t pid_ = -1;
   int status_ = -3;
+  int out_pipe_ = -1;  // the read end, when the standard output is a pipe
+  int pipe_write_ = -1;
+  std::string piped_;
 };
 
 // A program folder of its own: a copy of the game program beside a copy of the shipped data, so that

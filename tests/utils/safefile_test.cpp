@@ -84,6 +84,43 @@ TEST(SafeFileTest, WritesDevicesInPlace) {
   EXPECT_EQ(cap.Err(), "Cannot save \"/dev/full\": writing failed: No space left on device\n");
 }
 
+// The end of a process that may take no lock saves through a plan made beforehand, as the writer does:
+// the permissions and a link kept, nothing else left; a plan that cannot be followed keeps the old file.
+TEST(SafeFileTest, APlannedSaveWithSystemCallsReplacesAsTheWriterDoes) {
+  TempDir dir;
+  const std::string path = dir.Write("settings.txt", "old");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const std::string link = dir.File("link.txt");
+  ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+  const char first[] = "first ";
+  const char second[] = "second";
+  const iovec pieces[] = {{const_cast<char*>(first), 6}, {nullptr, 0}, {const_cast<char*>(second), 6}};
+  ASSERT_TRUE(utils::SaveWithSystemCalls(utils::PlanSave(link), pieces, 3));
+  EXPECT_EQ(ReadFile(path), "first second");
+  EXPECT_EQ(ModeOf(path) & 07777, 0640u);
+  EXPECT_TRUE(S_ISLNK(ModeOf(link)));
+  EXPECT_EQ(NamesIn(dir.Path()), (Names{"link.txt", "settings.txt"}));
+  EXPECT_TRUE(utils::SaveWithSystemCalls(utils::PlanSave("/dev/null"), pieces, 3));
+  // Its new file's name taken meanwhile.
+  const utils::PlannedSave taken = utils::PlanSave(path);
+  std::ofstream(taken.temp) << "someone else's";
+  EXPECT_FALSE(utils::SaveWithSystemCalls(taken, pieces, 1));
+  EXPECT_EQ(ReadFile(path), "first second");
+  EXPECT_EQ(ReadFile(taken.temp), "someone else's");
+}
+
+// A writer's file finished without Commit: what was written through the descriptor replaces the target.
+TEST(SafeFileTest, AWritersFileFinishedWithSystemCallsReplacesTheTarget) {
+  TempDir dir;
+  const std::string path = dir.Write("flight.rpl", "old");
+  utils::SafeFileWriter writer(path);
+  ASSERT_TRUE(writer.Write("recorded so far"));
+  ASSERT_EQ(std::fflush(writer.File()), 0);
+  ASSERT_TRUE(utils::FinishWithSystemCalls(fileno(writer.File()), writer.Plan()));
+  EXPECT_EQ(ReadFile(path), "recorded so far");
+  EXPECT_EQ(NamesIn(dir.Path()), Names{"flight.rpl"});
+}
+
 TEST(SafeFileTest, WriterWithoutCommitLeavesTheOldFile) {
   TempDir dir;
   const std::string path = dir.Write("level.txt", "old");

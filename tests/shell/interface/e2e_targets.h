@@ -134,6 +134,56 @@ inline void ExpectSliderTargetInPlace(gu::UIManager& manager, gu::UINode* page, 
     ADD_FAILURE() << "the line should read: " << t.page << "|" << t.label << "|" << x << "|" << y;
 }
 
+// A spin target names the label of the spin's row and the button: "Arena +" lies on the increment button
+// of the spin after the label "Arena". False for a label that names no spin button.
+inline bool ParseSpinTarget(const std::string& label, std::string* row) {
+  const std::string suffix = " +";
+  if (label.size() <= suffix.size() || label.compare(label.size() - suffix.size(), suffix.size(), suffix))
+    return false;
+  *row = label.substr(0, label.size() - suffix.size());
+  return true;
+}
+
+// Fails unless a click at the spin target's point steps the number its row's spin shows up by one; then
+// names the point of the increment button. The number is set back.
+inline void ExpectSpinTargetInPlace(gu::UIManager& manager, gu::UINode* page, const E2eTarget& t) {
+  std::string row;
+  ASSERT_TRUE(ParseSpinTarget(t.label, &row)) << t.label;
+  // The spin's number is the first text after the row's label (trailing blanks aside) that shows a whole
+  // number, its increment button's label the text after that.
+  gu::TextNode* number = nullptr;
+  gu::TextNode* increment = nullptr;
+  bool seen = false;
+  gu::UINode* node = page;
+  do {
+    if (auto* label = dynamic_cast<gu::TextNode*>(node)) {
+      const std::string text = label->text.Get();
+      if (!seen) {
+        seen = text.substr(0, text.find_last_not_of(' ') + 1) == row;
+      } else if (!number && !text.empty() && text.find_first_not_of("-0123456789") == std::string::npos) {
+        number = label;
+      } else if (number) {
+        increment = label;
+        break;
+      }
+    }
+    node = node->NextPreOrder();
+  } while (node && node != page && node != page->NextAfterSubtree());
+  ASSERT_NE(increment, nullptr) << t.label;
+  const std::string before = number->text.Get();
+  ClickAt(math3::Vec2<int>(t.x, t.y));
+  const std::string after = number->text.Get();
+  number->text.Set(before);
+  RunFrames(1);
+  if (std::atoi(after.c_str()) == std::atoi(before.c_str()) + 1) return;
+  // The button's box takes the pointer, not its empty label.
+  math3::Vec2<int> at;
+  gu::UINode* button = increment;
+  while (button && !LocateNode(manager, button, &at)) button = button->GetParent();
+  ASSERT_NE(button, nullptr) << t.label;
+  ADD_FAILURE() << "the line should read: " << t.page << "|" << t.label << "|" << at.x << "|" << at.y;
+}
+
 // The window and the desktop at a size while it lives: the fullscreen window of a first start takes the
 // desktop's size. By default the end-to-end run's size.
 class E2eScreen {

@@ -38,7 +38,7 @@ class E2eTargetsTest : public uitest::PageTest {
 };
 
 // The run reaches each page through a button of the column listed before the page's targets; a slider
-// target lies on the slider of its row.
+// target lies on the slider of its row, a spin target on the button that steps its row's number up.
 TEST_F(E2eTargetsTest, EveryTargetLiesOnItsWidget) {
   const std::vector<E2eTarget> targets = uitest::ReadE2eTargets();
   ASSERT_FALSE(targets.empty());
@@ -62,9 +62,11 @@ TEST_F(E2eTargetsTest, EveryTargetLiesOnItsWidget) {
     seen.push_back(t);
     std::string row;
     double along = 0;
+    gu::UINode* shown = widget_walk::NotebookPage(*gui, gui->mSelectedPage.Get());
     if (uitest::ParseSliderTarget(t.label, &row, &along))
-      uitest::ExpectSliderTargetInPlace(manager, widget_walk::NotebookPage(*gui, gui->mSelectedPage.Get()),
-                                        t);
+      uitest::ExpectSliderTargetInPlace(manager, shown, t);
+    else if (uitest::ParseSpinTarget(t.label, &row))
+      uitest::ExpectSpinTargetInPlace(manager, shown, t);
     else
       uitest::ExpectTargetInPlace(manager, t);
   }
