@@ -5,8 +5,8 @@
 
 #include "glhelper/config/vfs.h"
 #include "scripting/limits/boundedparse.h"
-#include "scripting/limits/luaprotected.h"
 #include "scripting/limits/frozenscripts.h"
+#include "scripting/limits/luaprotected.h"
 #include "utils/regularfile.h"
 
 const char kBinaryRefused[] = "binary chunks are refused";

@@ -141,8 +141,8 @@ bool LuaMachine::DoFile(const std::string& path, ScriptOrigin origin) {
   FileLoad load{&real, origin};
   // What a frozen call names: the file while it loads and runs.
   const char* outer = SetRunningScriptFile(real.c_str());
-  const bool ran = Ran(__FUNCTION__, BudgetedLoad(L_, LoadSourceFile, &load), "lua file '" + real + "'", real,
-                       true);
+  const bool ran =
+      Ran(__FUNCTION__, BudgetedLoad(L_, LoadSourceFile, &load), "lua file '" + real + "'", real, true);
   SetRunningScriptFile(outer);
   return ran;
 }
