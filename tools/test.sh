@@ -6,15 +6,20 @@
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
 # OpenAL Soft's null driver; then the script time tests again on a core shared with three busy
 # processes; then the whole game end to end (tools/e2e.sh); then the server's
-# stress run; last the arena tests (the cloud's build thread) again in a ThreadSanitizer build of
-# their own, and in a build without sanitizers at CMake's Release level the world and arena tests
-# again (faults that only optimisation shows) and the crash handler's tests (they own SIGSEGV there).
-# Prints the wall and CPU time (user + system) each phase took.
+# stress run; last the arena tests (the cloud's build thread) and the script tests (the watchdog's
+# thread and signals) again in a ThreadSanitizer build of their own, and in a build without sanitizers
+# at CMake's Release level the world and arena tests again (faults that only optimisation shows) and the
+# crash handler's tests (they own SIGSEGV there). A phase that picks tests fails when it picks none, and
+# the test programs without GL, and the release phase's, run each suite twice in one process (state
+# kept from one run to the next fails). Prints the wall and CPU time (user + system) each phase took.
+# VELTRANE_DISPLAY names the X display number of each Xvfb it starts (default: the first free one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_TEST_BUILD:-$root/build-test}
 tsan_build=${VELTRANE_TSAN_BUILD:-$root/build-tsan}
-tsan_targets="arena_tests arena_gl_tests"
+tsan_tests="arena/arena_tests arena/arena_gl_tests scripting/scripting_tests"
+tsan_targets=()
+for t in $tsan_tests; do tsan_targets+=("${t#*/}"); done
 crash_build=${VELTRANE_CRASH_BUILD:-$root/build-crash}
 alone_build=${VELTRANE_ALONE_BUILD:-$root/build-alone}
 crash_targets="veltrane_game veltrane_game_steam shell_crash_probe shell_crashhandler_test"
@@ -28,6 +33,22 @@ children_cpu() {
   echo $((stat[13] + stat[14]))
 }
 ticks=$(getconf CLK_TCK)
+
+if [ -n "${VELTRANE_DISPLAY:-}" ]; then xvfb=(xvfb-run -n "$VELTRANE_DISPLAY"); else xvfb=(xvfb-run -a); fi
+
+# Runs a GoogleTest program (the command line given) and fails when it ran no test: GoogleTest passes
+# a filter that matches nothing.
+gtest_ran() {
+  local log status=0
+  log=$(mktemp)
+  "$@" 2>&1 | tee "$log" || status=$?
+  if [ "$status" -eq 0 ] && ! grep -Eq '^\[==========\] [1-9][0-9]* tests? from .* ran\.' "$log"; then
+    echo "no test ran: $*"
+    status=1
+  fi
+  rm -f "$log"
+  return "$status"
+}
 phase_start=$SECONDS
 phase_cpu=$(children_cpu)
 phase() {
@@ -57,8 +78,8 @@ phase "compile alone check"
 bash "$root/tools/build.sh" "$build" -DVELTRANE_SANITIZE=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=ON
 phase "sanitizer build"
 
-# ThreadSanitizer excludes the other sanitizers: its own folder, and only the arena tests.
-VELTRANE_TARGETS=$tsan_targets bash "$root/tools/build.sh" "$tsan_build" \
+# ThreadSanitizer excludes the other sanitizers: its own folder, and only the tests of the threads.
+VELTRANE_TARGETS="${tsan_targets[*]}" bash "$root/tools/build.sh" "$tsan_build" \
   -DVELTRANE_TSAN=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
 phase "thread sanitizer build"
 
@@ -84,8 +105,16 @@ export LP_NUM_THREADS=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 test_status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 || test_status=$?
+# The programs without GL are cheap: each of their suites runs twice, so that a test that keeps state
+# from one run to the next fails here. Each GL program's suites run once (their contexts cost most of
+# the suite's time); the release phase runs its GL programs twice.
+# shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
+"${xvfb[@]}" -s "-screen 0 1280x1024x24" bash -c '
+  status=0
+  GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -LE "_gl_tests\$" ||
+    status=$?
+  ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "_gl_tests\$" || status=$?
+  exit "$status"' || test_status=$?
 phase "tests"
 
 # The script time limit counts a call's own CPU time: its tests hold on a busy machine. They run again
@@ -99,8 +128,8 @@ busy_status=0
     taskset -c 0 yes >/dev/null &
     busy+=("$!")
   done
-  taskset -c 0 "$build/tests/scripting/scripting_tests" --gtest_brief=1 --gtest_filter='LuaBudget*'
-  xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 0 "$build/tests/scriptapi/scriptapi_gl_tests" \
+  gtest_ran taskset -c 0 "$build/tests/scripting/scripting_tests" --gtest_brief=1 --gtest_filter='LuaBudget*'
+  gtest_ran "${xvfb[@]}" -s "-screen 0 1280x1024x24" taskset -c 0 "$build/tests/scriptapi/scriptapi_gl_tests" \
     --gtest_brief=1 --gtest_filter='*HostileTimeTest*/CaughtByPcall:*HostileTimeTest*/LoopOfCCalls'
 ) || busy_status=$?
 phase "script time tests on a busy core"
@@ -112,9 +141,9 @@ phase "script time tests on a busy core"
 # times as long.
 e2e_status=0
 rm -rf "$build/e2e_failure" "$build/e2e_failure_online"
-env -u LP_NUM_THREADS xvfb-run -a -s "-screen 0 800x600x24" \
+env -u LP_NUM_THREADS "${xvfb[@]}" -s "-screen 0 800x600x24" \
   timeout 300 bash "$root/tools/e2e.sh" "$crash_build/veltrane_game" "$build/e2e_failure" || e2e_status=$?
-env -u LP_NUM_THREADS xvfb-run -a -s "-screen 0 800x600x24" \
+env -u LP_NUM_THREADS "${xvfb[@]}" -s "-screen 0 800x600x24" \
   timeout 300 bash "$root/tools/e2e.sh" --online "$crash_build/veltrane_game_steam" \
   "$build/e2e_failure_online" || e2e_status=$?
 phase "end-to-end run"
@@ -125,22 +154,23 @@ timeout 120 "$build/bench/server_stress" || stress_status=$?
 phase "server stress"
 
 tsan_status=0
+export -f gtest_ran
 # shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
 env -u ASAN_OPTIONS TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
-  'set -e; for t in '"$tsan_targets"'; do "$0/tests/arena/$t" --gtest_brief=1; done' "$tsan_build" ||
+  "${xvfb[@]}" -s "-screen 0 1280x1024x24" bash -c \
+  'set -e; for t in '"$tsan_tests"'; do gtest_ran "$0/tests/$t" --gtest_brief=1; done' "$tsan_build" ||
   tsan_status=$?
 phase "thread sanitizer tests"
 
-# Each test program's name labels its suites: only the programs built there run.
+# Each test program's name labels its suites: only the programs built there run, each suite twice.
 release_status=0
-(cd "$crash_build" && env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 -L "^(${release_tests// /|})\$") ||
+(cd "$crash_build" && env -u ASAN_OPTIONS GTEST_REPEAT=2 "${xvfb[@]}" -s "-screen 0 1280x1024x24" \
+  ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "^(${release_tests// /|})\$") ||
   release_status=$?
 phase "release tests"
 
 crash_status=0
-env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
+env -u ASAN_OPTIONS "${xvfb[@]}" -s "-screen 0 1280x1024x24" \
   "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1 || crash_status=$?
 phase "crash handler tests"
 if [ "$test_status" -ne 0 ]; then exit "$test_status"; fi
