@@ -10,8 +10,8 @@
 # thread and signals) again in a ThreadSanitizer build of their own, and in a build without sanitizers
 # at CMake's Release level the world and arena tests again (faults that only optimisation shows) and the
 # crash handler's tests (they own SIGSEGV there). A phase that picks tests fails when it picks none, and
-# the test programs without GL, and the release phase's, run each suite twice in one process (state
-# kept from one run to the next fails). Prints the wall and CPU time (user + system) each phase took.
+# the test programs without GL and the release phase's (but those of one file, which test what happens
+# once in a process) run each suite twice in one process: state kept from one run to the next fails. Prints the wall and CPU time (user + system) each phase took.
 # VELTRANE_DISPLAY names the X display number of each Xvfb it starts (default: the first free one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +34,20 @@ children_cpu() {
 }
 ticks=$(getconf CLK_TCK)
 
-if [ -n "${VELTRANE_DISPLAY:-}" ]; then xvfb=(xvfb-run -n "$VELTRANE_DISPLAY"); else xvfb=(xvfb-run -a); fi
+# xvfb-run on the first free display number, or on VELTRANE_DISPLAY (a machine several runs share) once
+# the server before it on that number has gone: xvfb-run leaves its server ending.
+xvfb() {
+  if [ -z "${VELTRANE_DISPLAY:-}" ]; then
+    xvfb-run -a "$@"
+    return
+  fi
+  local tries=100
+  while [ -e "/tmp/.X$VELTRANE_DISPLAY-lock" ] && [ "$tries" -gt 0 ]; do
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  xvfb-run -n "$VELTRANE_DISPLAY" "$@"
+}
 
 # Runs a GoogleTest program (the command line given) and fails when it ran no test: GoogleTest passes
 # a filter that matches nothing.
@@ -105,15 +118,17 @@ export LP_NUM_THREADS=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 test_status=0
-# The programs without GL are cheap: each of their suites runs twice, so that a test that keeps state
-# from one run to the next fails here. Each GL program's suites run once (their contexts cost most of
-# the suite's time); the release phase runs its GL programs twice.
+# The test programs without GL (named <folder>_tests) are cheap: each of their suites runs twice in
+# one process, so that a test that keeps state from one run to the next fails here. The GL programs
+# (<folder>_gl_tests, their contexts cost most of the suite's time) run once, as do the programs of one
+# file (<folder>_<unit>_test), which test what happens once in a process; the release phase runs its GL
+# programs twice.
 # shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
-"${xvfb[@]}" -s "-screen 0 1280x1024x24" bash -c '
+xvfb -s "-screen 0 1280x1024x24" bash -c '
   status=0
-  GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -LE "_gl_tests\$" ||
+  GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "[^l]_tests\$" ||
     status=$?
-  ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "_gl_tests\$" || status=$?
+  ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -LE "[^l]_tests\$" || status=$?
   exit "$status"' || test_status=$?
 phase "tests"
 
@@ -129,7 +144,7 @@ busy_status=0
     busy+=("$!")
   done
   gtest_ran taskset -c 0 "$build/tests/scripting/scripting_tests" --gtest_brief=1 --gtest_filter='LuaBudget*'
-  gtest_ran "${xvfb[@]}" -s "-screen 0 1280x1024x24" taskset -c 0 "$build/tests/scriptapi/scriptapi_gl_tests" \
+  gtest_ran xvfb -s "-screen 0 1280x1024x24" taskset -c 0 "$build/tests/scriptapi/scriptapi_gl_tests" \
     --gtest_brief=1 --gtest_filter='*HostileTimeTest*/CaughtByPcall:*HostileTimeTest*/LoopOfCCalls'
 ) || busy_status=$?
 phase "script time tests on a busy core"
@@ -141,11 +156,11 @@ phase "script time tests on a busy core"
 # times as long.
 e2e_status=0
 rm -rf "$build/e2e_failure" "$build/e2e_failure_online"
-env -u LP_NUM_THREADS "${xvfb[@]}" -s "-screen 0 800x600x24" \
-  timeout 300 bash "$root/tools/e2e.sh" "$crash_build/veltrane_game" "$build/e2e_failure" || e2e_status=$?
-env -u LP_NUM_THREADS "${xvfb[@]}" -s "-screen 0 800x600x24" \
+(unset LP_NUM_THREADS; xvfb -s "-screen 0 800x600x24" \
+  timeout 300 bash "$root/tools/e2e.sh" "$crash_build/veltrane_game" "$build/e2e_failure") || e2e_status=$?
+(unset LP_NUM_THREADS; xvfb -s "-screen 0 800x600x24" \
   timeout 300 bash "$root/tools/e2e.sh" --online "$crash_build/veltrane_game_steam" \
-  "$build/e2e_failure_online" || e2e_status=$?
+  "$build/e2e_failure_online") || e2e_status=$?
 phase "end-to-end run"
 
 # The server against 1,000 hostile loopback clients in one process, LeakSanitizer on; bounded in time.
@@ -156,22 +171,33 @@ phase "server stress"
 tsan_status=0
 export -f gtest_ran
 # shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
-env -u ASAN_OPTIONS TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp" \
-  "${xvfb[@]}" -s "-screen 0 1280x1024x24" bash -c \
-  'set -e; for t in '"$tsan_tests"'; do gtest_ran "$0/tests/$t" --gtest_brief=1; done' "$tsan_build" ||
+(unset ASAN_OPTIONS
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
+  xvfb -s "-screen 0 1280x1024x24" bash -c \
+    'set -e; for t in '"$tsan_tests"'; do gtest_ran "$0/tests/$t" --gtest_brief=1; done' "$tsan_build") ||
   tsan_status=$?
 phase "thread sanitizer tests"
 
-# Each test program's name labels its suites: only the programs built there run, each suite twice.
+# Each test program's name labels its suites: only the programs built there run, each suite twice but
+# those of the programs of one file.
 release_status=0
-(cd "$crash_build" && env -u ASAN_OPTIONS GTEST_REPEAT=2 "${xvfb[@]}" -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "^(${release_tests// /|})\$") ||
-  release_status=$?
+release_twice=""
+release_once=""
+for t in $release_tests; do
+  if [[ $t == *_tests ]]; then release_twice+="${release_twice:+|}$t"; else release_once+="${release_once:+|}$t"; fi
+done
+# shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
+(cd "$crash_build" && unset ASAN_OPTIONS && xvfb -s "-screen 0 1280x1024x24" bash -c '
+  status=0
+  GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "^($0)\$" ||
+    status=$?
+  ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "^($1)\$" || status=$?
+  exit "$status"' "$release_twice" "$release_once") || release_status=$?
 phase "release tests"
 
 crash_status=0
-env -u ASAN_OPTIONS "${xvfb[@]}" -s "-screen 0 1280x1024x24" \
-  "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1 || crash_status=$?
+(unset ASAN_OPTIONS; xvfb -s "-screen 0 1280x1024x24" \
+  "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1) || crash_status=$?
 phase "crash handler tests"
 if [ "$test_status" -ne 0 ]; then exit "$test_status"; fi
 if [ "$busy_status" -ne 0 ]; then exit "$busy_status"; fi
