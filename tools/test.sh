@@ -34,6 +34,9 @@ children_cpu() {
 }
 ticks=$(getconf CLK_TCK)
 
+# The screen of the test suite's Xvfb. -noreset: when its last client goes, the server resets, and a
+# client connecting meanwhile is refused (on two cores the tests often leave it without one).
+screen="-screen 0 1280x1024x24 -noreset"
 # xvfb-run on the first free display number, or on VELTRANE_DISPLAY (a machine several runs share) once
 # the server before it on that number has gone: xvfb-run leaves its server ending.
 xvfb() {
@@ -124,7 +127,7 @@ test_status=0
 # file (<folder>_<unit>_test), which test what happens once in a process; the release phase runs its GL
 # programs twice.
 # shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
-xvfb -s "-screen 0 1280x1024x24" bash -c '
+xvfb -s "$screen" bash -c '
   status=0
   GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "[^l]_tests\$" ||
     status=$?
@@ -144,7 +147,7 @@ busy_status=0
     busy+=("$!")
   done
   gtest_ran taskset -c 0 "$build/tests/scripting/scripting_tests" --gtest_brief=1 --gtest_filter='LuaBudget*'
-  gtest_ran xvfb -s "-screen 0 1280x1024x24" taskset -c 0 "$build/tests/scriptapi/scriptapi_gl_tests" \
+  gtest_ran xvfb -s "$screen" taskset -c 0 "$build/tests/scriptapi/scriptapi_gl_tests" \
     --gtest_brief=1 --gtest_filter='*HostileTimeTest*/CaughtByPcall:*HostileTimeTest*/LoopOfCCalls'
 ) || busy_status=$?
 phase "script time tests on a busy core"
@@ -169,13 +172,11 @@ timeout 120 "$build/bench/server_stress" || stress_status=$?
 phase "server stress"
 
 tsan_status=0
-export -f gtest_ran
-# shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
-(unset ASAN_OPTIONS
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
-  xvfb -s "-screen 0 1280x1024x24" bash -c \
-    'set -e; for t in '"$tsan_tests"'; do gtest_ran "$0/tests/$t" --gtest_brief=1; done' "$tsan_build") ||
-  tsan_status=$?
+for t in $tsan_tests; do
+  (unset ASAN_OPTIONS
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
+    gtest_ran xvfb -s "$screen" "$tsan_build/tests/$t" --gtest_brief=1) || tsan_status=$?
+done
 phase "thread sanitizer tests"
 
 # Each test program's name labels its suites: only the programs built there run, each suite twice but
@@ -187,7 +188,7 @@ for t in $release_tests; do
   if [[ $t == *_tests ]]; then release_twice+="${release_twice:+|}$t"; else release_once+="${release_once:+|}$t"; fi
 done
 # shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
-(cd "$crash_build" && unset ASAN_OPTIONS && xvfb -s "-screen 0 1280x1024x24" bash -c '
+(cd "$crash_build" && unset ASAN_OPTIONS && xvfb -s "$screen" bash -c '
   status=0
   GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "^($0)\$" ||
     status=$?
@@ -196,7 +197,7 @@ done
 phase "release tests"
 
 crash_status=0
-(unset ASAN_OPTIONS; xvfb -s "-screen 0 1280x1024x24" \
+(unset ASAN_OPTIONS; xvfb -s "$screen" \
   "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1) || crash_status=$?
 phase "crash handler tests"
 if [ "$test_status" -ne 0 ]; then exit "$test_status"; fi
