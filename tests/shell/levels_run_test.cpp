@@ -99,7 +99,7 @@ TEST(LevelsRunTest, EveryLevelCreatesItsClassesWithoutALuaError) {
   for (size_t i = 0; i < levels.size(); ++i) {
     SCOPED_TRACE(levels[i]);
     ChildProcess& run = *runs[i]->run;
-    ASSERT_TRUE(run.WaitForOutput(kLevelReady, 90)) << run.Out() << run.Err();
+    ASSERT_TRUE(run.WaitForOutput(kLevelReady, 90));
     run.Wait(0);
     const std::string out = run.Out();
     const size_t entering = out.find(":EnterLevel) entering level ");
