@@ -43,7 +43,7 @@ gu::DataRef<int> editor_game_mode(0);
 Option<int> display_no_vsync(0, "display/no_vsync", GetOptions());
 gu::DataRef<int> ui_pager(1);
 Option<float> visual_horizontal_FOV(70, "visual/horizontal_FOV", GetOptions(), {1, 179});
-Option<float> visual_gamma_correction(1.5, "visual/gamma_correction", GetOptions(), {0.1f, 10});
+Option<float> visual_gamma_correction(1.5, "visual/gamma_correction", GetOptions(), {0, 10});
 Option<float> visual_global_brightness(1, "visual/global_brightness", GetOptions(), {0, 100});
 Option<float> visual_background_brightness(0.2, "visual/background_brightness", GetOptions(), {0, 100});
 Option<float> visual_desaturate(0, "visual/desaturate", GetOptions(), {-10, 10});
@@ -77,7 +77,7 @@ Option<std::string> music_browser_folder("$$data/playlists", "music/browser_fold
 gu::DataRef<std::string> current_music_file("");
 Option<float> input_mouse_speed(1, "input/mouse_speed", GetOptions(), kTurnSpeeds);
 Option<float> input_roll_speed(1, "input/roll_speed", GetOptions(), kTurnSpeeds);
-Option<float> input_dead_zone(0.01, "input/dead_zone", GetOptions(), {0, 0.95f});
+Option<float> input_dead_zone(0.01, "input/dead_zone", GetOptions());
 Option<int> input_mouse_mode(1, "input/mouse_mode", GetOptions());
 Option<int> input_mouse_reverse_x(0, "input/mouse_reverse_x", GetOptions());
 Option<int> input_mouse_reverse_y(0, "input/mouse_reverse_y", GetOptions());
