@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "scripting/limits/scriptwatchdog.h"
+#include "utils/log.h"
 
 namespace {
 
@@ -234,6 +235,8 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
     if (budget->used > budget->limit && budget->used - budget->limit > kHostBytes / 2)
       lua_gc(L, LUA_GCCOLLECT, 0);
     budget->call.Begin(what, L);
+    // What the program logs for the call is bounded as the script's own lines.
+    utils::BeginScriptLines(what);
   }
   const int base = lua_gettop(L) - nargs - 1;
   int status = lua_pcall(L, nargs, nresults, errfunc);
@@ -247,6 +250,7 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
   if (--budget->depth == 0) {
     const bool stopped = budget->call.TimeUp();
     budget->call.End();
+    utils::EndScriptLines();
     budget->refusal_room = 0;
     if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookInstructions);
     for (int i = 0; i < cleanup_count; ++i) cleanups[i].call_ended();

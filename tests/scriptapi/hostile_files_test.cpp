@@ -331,6 +331,10 @@ TEST_F(HostileFilesTest, ARefusedTextureCallKeepsTheImageCounted) {
 // 16 MiB left, a flood of each ends with its memory error after at most 16 MiB of them, and what the
 // script deletes is given back for the next flood.
 TEST_F(HostileFilesTest, FloodsOfNativeObjectsStopAtTheLimit) {
+  // The floods' errors are read from the log, which the program's lines for thousands of render
+  // targets would fill: here a second passes between two lines.
+  static double seconds = 0;
+  SetScriptLogClock([] { return seconds += 1; });
   const size_t room = size_t{16} << 20;
   ASSERT_EQ(Run(hostile::FillLeaving(room)), "");
   ASSERT_EQ(Run("b = nil collectgarbage()"), "");
@@ -373,6 +377,7 @@ TEST_F(HostileFilesTest, FloodsOfNativeObjectsStopAtTheLimit) {
       EXPECT_GE(made, static_cast<double>(room) / 2 / flood.bytes);
     }
   }
+  SetScriptLogClock(nullptr);
   hostile::ExpectHostGoesOn(*lua);
 }
 
