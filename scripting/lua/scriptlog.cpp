@@ -97,7 +97,7 @@ void RateLine(const char* function, const std::string& source, const std::string
 // stream the program chose. Its source names the work.
 void ProgramLine(const std::string& text, bool error_stream, const char* what) {
   try {
-    RateLine(nullptr, std::string("the program's lines in ") + (what ? what : "a script's call"),
+    RateLine(nullptr, std::string("the program in ") + (what ? what : "a script's call"),
              CutScriptText(text.data(), text.size()), error_stream);
   } catch (...) {
     // As RateLine: a line that cannot be made is not written.

@@ -5,7 +5,7 @@
 // kScriptLogBytesPerSecond on average (after kScriptLogBurstBytes at once), the lines past that counted too,
 // so that no level makes the log grow faster than about 1 MB a minute. What the program itself logs while
 // it works for a script (any layer's lines during a script call, utils::BeginScriptLines) is cut and
-// rated the same way, its source named "the program's lines in <call>".
+// rated the same way, its source named "the program in <call>".
 #pragma once
 
 #include <cstddef>
