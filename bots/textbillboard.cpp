@@ -65,9 +65,16 @@ void NothingAtCallEnd() {}
 void ReleaseScriptFonts(lua_State* L) {
   void* account = ScriptMemoryAccount(L);
   std::vector<ScriptFont>& fonts = ScriptFonts();
+  TTFontManager* manager;
+  try {
+    manager = GetTTFontManager();
+  } catch (const GlobalDestroyedError&) {
+    fonts.clear();
+    return;  // shut down: the fonts are gone with the manager
+  }
   for (auto it = fonts.begin(); it != fonts.end();) {
     if (it->account == account) {
-      GetTTFontManager()->ReleaseFont(it->name, it->size, 0);
+      manager->ReleaseFont(it->name, it->size, 0);
       it = fonts.erase(it);
     } else {
       ++it;
