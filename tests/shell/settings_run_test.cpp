@@ -128,7 +128,7 @@ TEST(SettingsRunTest, EveryExtremeReachesTheMenuAndSavesWhatTheRangesHold) {
     SCOPED_TRACE(start->extreme.label);
     ChildProcess& run = *start->run;
     // The end of the first frame's interface pass: the menu shows.
-    ASSERT_TRUE(run.WaitForOutput("\nalign_draw_calls=", 120)) << run.Out().substr(0, 20000) << run.Err();
+    ASSERT_TRUE(run.WaitForOutput("\nalign_draw_calls=", 120));
   }
   for (const auto& start : starts) {
     SCOPED_TRACE(start->extreme.label);
@@ -138,7 +138,7 @@ TEST(SettingsRunTest, EveryExtremeReachesTheMenuAndSavesWhatTheRangesHold) {
                            " | head -n 1 | xargs -I{} xdotool windowfocus --sync {} key shift+Escape")
                               .c_str()),
               0);
-    ASSERT_EQ(run.Wait(60), 0) << run.Err();
+    ASSERT_EQ(run.Wait(60), 0);
     const std::string out = run.Out();
     EXPECT_NE(out.find(" is out of range "), std::string::npos);
 
@@ -149,7 +149,7 @@ TEST(SettingsRunTest, EveryExtremeReachesTheMenuAndSavesWhatTheRangesHold) {
       EXPECT_EQ(value, Held(key, start->extreme.text)) << key;
       ++compared;
     }
-    EXPECT_EQ(compared, 92);
+    EXPECT_EQ(compared, 93);
     EXPECT_NE(saved.find("\n  max_scene_stars=" + std::string(start->extreme.stars) + ";\n"),
               std::string::npos);
   }
