@@ -12,6 +12,7 @@
 #include "glhelper/gl/fontmanager.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/textdraw.h"
+#include "scripting/limits/filepaths.h"
 #include "scripting/limits/luaprotected.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/luamachine.h"
@@ -136,6 +137,13 @@ bool TextBillboard::SetDataMembers(LuaMachine* table) {
   // A script sets these fields as often as it likes: its log lines are rated (scriptlog.h).
   WriteScriptLine(__FUNCTION__, "TextBillboard", "");
   const bool result = GameObject::SetDataMembers(table);
+  // A level reads files of the data folder only, its fonts too.
+  if (!font.empty() && ScriptDataName(font).empty()) {
+    WriteScriptLine(__FUNCTION__, "TextBillboard",
+                    "TextBillboard font: '" + CutScriptText(font.data(), font.size()) +
+                        "' names no file of the data folder, the default font is used");
+    font.clear();
+  }
   const bool loaded = font.empty() || GetTTFontManager()->fonts.count(FontKey(font, font_size, 0)) != 0;
   if (!loaded) {
     BeginText(font, font_size, 0);

@@ -184,10 +184,9 @@ TEST_F(BillboardTest, FontsAScriptsBillboardsLoadAreReleasedWithItsState) {
     testsupport::CaptureStreams quiet;
     LuaMachine level;
     for (int i = 0; i < 36; ++i) {
-      const std::string font =
-          i < 32 ? "'$$data/none_" + std::to_string(i) + ".ttf'" : "'" + std::string(kSans) + "'";
-      ASSERT_TRUE(luatest::RunLua(level.State(), "pushed = {type = 'TextBillboard', text = 'x', font = " +
-                                                     font + ", font_size = " + std::to_string(40 + i) + "}"));
+      ASSERT_TRUE(luatest::RunLua(level.State(), "pushed = {type = 'TextBillboard', text = 'x', font = '" +
+                                                     std::string(kSans) +
+                                                     "', font_size = " + std::to_string(40 + i) + "}"));
       lua_getglobal(level.State(), "pushed");
       ASSERT_TRUE(GlobGameObjectFactory()->NewFromLua(&level));
       lua_pop(level.State(), 1);
@@ -196,6 +195,27 @@ TEST_F(BillboardTest, FontsAScriptsBillboardsLoadAreReleasedWithItsState) {
     w->objects->Clear();
   }
   EXPECT_EQ(GetTTFontManager()->fonts.size(), before);
+}
+
+// A level reads files of the data folder only: a font named elsewhere, or nowhere, is not read, and the
+// billboard gets the default font.
+TEST_F(BillboardTest, AFontThatIsNoFileOfTheDataFolderIsNotRead) {
+  const size_t before = GetTTFontManager()->fonts.size();
+  for (const std::string font :
+       {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "$$data/../../../../../../../../usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "$$data/no_such_font.ttf"}) {
+    SCOPED_TRACE(font);
+    std::string log;
+    StrongPtr<TextBillboard> b = New("{type = 'TextBillboard', text = 'x', font = '" + font + "'}", &log);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->font, "");
+    const std::string line = "\n(N:SetDataMembers) TextBillboard font: '" + font +
+                             "' names no file of the data folder, the default font is used\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(GetTTFontManager()->fonts.size(), before);
+  }
+  w->objects->Clear();
 }
 
 TEST_F(BillboardTest, AScriptWritingTheSizeReadsBackTheMeasuredOne) {
