@@ -14,6 +14,7 @@
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
 #include "world/world.h"
+#include "world/worldholder.h"
 
 namespace {
 
