@@ -197,8 +197,9 @@ TEST_F(LuaBudgetTest, TheCallsOfAFrameShareItsLimit) {
   lua_register(L, "wait", WaitInC);
   lua_register(L, "burn", BurnInC);
   const char kTimeUp[] = "script ran longer than 0.2 seconds";
-  // Each call 0.07 s of CPU time: two run, the third passes the 0.2 s.
-  const FrameRun burns = RunFrame(L, "burn(0.07)", 20, kTimeUp);
+  // Each call 0.09 s of CPU time: two run, the third passes the 0.2 s. The watchdog looks at the clock
+  // each 10 ms tick, later on a busy machine: the third call would end 0.07 s past the limit.
+  const FrameRun burns = RunFrame(L, "burn(0.09)", 20, kTimeUp);
   EXPECT_EQ(burns.calls, "rrt" + std::string(17, 's'));
   EXPECT_EQ(burns.log,
             "(N:ScriptFrame) 17 script calls skipped: a frame's scripts ran longer than 0.2 seconds\n");
