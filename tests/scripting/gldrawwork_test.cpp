@@ -96,16 +96,87 @@ INSTANTIATE_TEST_SUITE_P(
                   "gl.DrawPixels(8, 8, 'RGB', p)",
                   8 * 8 * 2 * 3},
         PriceCase{"Bitmap", "gl.RasterPos(0, 0) gl.Bitmap(0, 0, 0, 0, {{255, 255}, {255, 255}})", 16 * 2},
-        // The list's calls (its EndList too), the Rects' vertices and each Rect the whole view.
+        // The list's calls (its EndList too), the Rects' vertices, and each Rect where it lands: the box
+        // [32, 36] widened by 2.
+        PriceCase{"ListReplay",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') for i = 1, 10 do "
+                  "gl.Rect(0, 0, 0.125, 0.125) end gl.EndList() gl.CallList(l)",
+                  (10 * 5 + 1) * kVertexPixels + 10 * 8 * 8},
+        // Replayed under the matrices and viewport of the call, and those the list sets in order.
         PriceCase{
-            "ListReplay",
-            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') for i = 1, 10 do gl.Rect(0, 0, 0.1, 0.1) end "
-            "gl.EndList() gl.CallList(l)",
-            (10 * 5 + 1) * kVertexPixels + 10 * kWholeView},
-        PriceCase{"ListWithALargerViewport",
+            "ListMovedOutOfTheView",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(0, 0, 0.125, 0.125) gl.EndList() "
+            "gl.Translate(2, 2, 0) gl.CallList(l)",
+            6 * kVertexPixels},
+        PriceCase{
+            "ListScaledBeforeTheCall",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(0, 0, 0.125, 0.125) gl.EndList() "
+            "gl.Scale(8, 8, 1) gl.CallList(l)",
+            6 * kVertexPixels + 36 * 36},
+        PriceCase{"ListInAPixelProjection",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(0, 0, 4, 4) gl.EndList() "
+                  "gl.MatrixMode('PROJECTION') gl.Ortho(0, 64, 0, 64, -1, 1) gl.MatrixMode('MODELVIEW') "
+                  "gl.CallList(l)",
+                  6 * kVertexPixels + 8 * 8},
+        PriceCase{
+            "ListCalledUnderTwoMatrices",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(0, 0, 0.125, 0.125) gl.EndList() "
+            "gl.CallList(l) gl.Translate(-0.5, -0.5, 0) gl.CallList(l)",
+            2 * 6 * kVertexPixels + 2 * 8 * 8},
+        PriceCase{"ListTranslating",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Translate(0.5, 0.5, 0) "
+                  "gl.Rect(0, 0, 0.125, 0.125) gl.EndList() gl.CallList(l)",
+                  7 * kVertexPixels + 8 * 8},
+        PriceCase{"ListPushingAndPoppingAMatrix",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.PushMatrix() gl.Scale(8, 8, 1) "
+                  "gl.Rect(0, 0, 0.125, 0.125) gl.PopMatrix() gl.Rect(0, 0, 0.125, 0.125) gl.EndList() "
+                  "gl.CallList(l)",
+                  14 * kVertexPixels + 36 * 36 + 8 * 8},
+        PriceCase{
+            "ListSettingItsProjection",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.MatrixMode('PROJECTION') "
+            "gl.LoadIdentity() gl.Ortho(0, 64, 0, 64, -1, 1) gl.MatrixMode('MODELVIEW') "
+            "gl.Rect(0, 0, 4, 4) gl.EndList() "
+            "gl.MatrixMode('PROJECTION') gl.Scale(100, 100, 1) gl.MatrixMode('MODELVIEW') gl.CallList(l)",
+            10 * kVertexPixels + 8 * 8},
+        PriceCase{"NestedListUnderTheCallersMatrix",
+                  "local inner, outer = gl.GenLists(1), gl.GenLists(1) gl.NewList(inner, 'COMPILE') "
+                  "gl.Rect(0, 0, 0.125, 0.125) gl.EndList() gl.NewList(outer, 'COMPILE') "
+                  "gl.Translate(-0.5, -0.5, 0) gl.CallList(inner) gl.EndList() gl.CallList(outer)",
+                  (6 + 3) * kVertexPixels + 8 * 8},
+        // The triangle the caller's Begin makes with the vertex of the list it calls.
+        PriceCase{"BeginAcrossLists",
+                  "local inner, outer = gl.GenLists(1), gl.GenLists(1) gl.NewList(inner, 'COMPILE') "
+                  "gl.Vertex(0, 0.125) gl.EndList() gl.NewList(outer, 'COMPILE') gl.Begin('TRIANGLES') "
+                  "gl.Vertex(0, 0) gl.Vertex(0.125, 0) gl.CallList(inner) gl.End() gl.EndList() "
+                  "gl.CallList(outer)",
+                  (2 + 6) * kVertexPixels + 8 * 8},
+        PriceCase{"ListOfALargePoint",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.PointSize(10) gl.Begin('POINTS') "
+                  "gl.Vertex(0, 0) gl.End() gl.EndList() gl.CallList(l)",
+                  5 * kVertexPixels + 12 * 12},
+        PriceCase{"ListWithAViewport",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Viewport(0, 0, 100, 200) "
-                  "gl.Rect(0, 0, 0.1, 0.1) gl.EndList() gl.CallList(l)",
-                  7 * kVertexPixels + 104 * 204},
+                  "gl.Rect(0, 0, 0.125, 0.125) gl.EndList() gl.CallList(l)",
+                  7 * kVertexPixels + (50 + 6.25 + 2 - 48) * (100 + 12.5 + 2 - 98)},
+        PriceCase{"ListPushingAndPoppingAViewport",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.PushAttrib('VIEWPORT_BIT') "
+                  "gl.Viewport(0, 0, 16, 16) gl.Rect(-1, -1, 1, 1) gl.PopAttrib() gl.Rect(-1, -1, 1, 1) "
+                  "gl.EndList() gl.CallList(l)",
+                  14 * kVertexPixels + 20 * 20 + kWholeView},
+        // Where their places are not known, each primitive may cover the whole view: behind the eye, a
+        // vertex outside any Begin.
+        PriceCase{
+            "ListBehindTheEye",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Begin('TRIANGLES') gl.Vertex(0, 0, -2) "
+            "gl.Vertex(0.1, 0, -2) gl.Vertex(0, 0.1, 2) gl.End() gl.EndList() "
+            "gl.MatrixMode('PROJECTION') gl.Frustum(-1, 1, -1, 1, 1, 10) gl.MatrixMode('MODELVIEW') "
+            "gl.CallList(l)",
+            6 * kVertexPixels + kWholeView},
+        PriceCase{"ListOfVerticesOutsideABegin",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Vertex(0, 0) gl.Vertex(0.5, 0.5) "
+                  "gl.EndList() gl.CallList(l)",
+                  3 * kVertexPixels + 2 * kWholeView},
         PriceCase{
             "ListOfAClear",
             "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Clear('COLOR_BUFFER_BIT') gl.EndList() "
@@ -116,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE_AND_EXECUTE') gl.Rect(-1, -1, 0, 0) "
                   "gl.EndList() "
                   "gl.CallList(l)",
-                  4 * kVertexPixels + 36 * 36 + 6 * kVertexPixels + kWholeView},
+                  4 * kVertexPixels + 36 * 36 + 6 * kVertexPixels + 36 * 36},
         PriceCase{"Recorded",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(-1, -1, 1, 1) gl.EndList()", 0}),
     luatest::CaseName());
