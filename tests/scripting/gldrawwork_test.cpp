@@ -192,7 +192,108 @@ INSTANTIATE_TEST_SUITE_P(
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(-1, -1, 1, 1) gl.EndList()", 0}),
     luatest::CaseName());
 
+// A drawing replayed from a list, from a starting state, and the same drawing made in immediate mode
+// from it (which leaves that state as it found it).
+struct ReplayCase {
+  const char* name;
+  const char* setup;
+  const char* drawing;
+  int64_t calls;  // the drawing's calls other than Vertex, which the list charges a unit each, with EndList
+};
+
+class GlListReplayPrice : public GlScriptTest, public testing::WithParamInterface<ReplayCase> {
+ protected:
+  // Units the code's drawing takes from a new frame.
+  double Units(const std::string& code) {
+    BeginScriptFrame();
+    EXPECT_EQ(Run(code), "");
+    return kMaxFrameDrawWork - GlDrawWorkLeft();
+  }
+};
+
+// Primitives replayed from a list are priced where OpenGL draws them, as immediate mode prices them from
+// OpenGL's own matrices: no more, and never less, with a unit for each call the list replays.
+TEST_P(GlListReplayPrice, ChargesWhatImmediateModeCharges) {
+  const ReplayCase& c = GetParam();
+  ASSERT_EQ(Run(c.setup), "");
+  ASSERT_EQ(Run(std::string("l = gl.GenLists(1) gl.NewList(l, 'COMPILE') ") + c.drawing + " gl.EndList()"),
+            "");
+  const double immediate = Units(c.drawing);
+  EXPECT_EQ(Units("gl.CallList(l)"), immediate + c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replays, GlListReplayPrice,
+    testing::Values(
+        ReplayCase{"Rects", "",
+                   "for i = 1, 20 do gl.Rect(i / 20 - 1, i / 40, i / 20 - 0.9, i / 40 + 0.3) end", 21},
+        ReplayCase{"TrianglesInPerspective",
+                   "gl.MatrixMode('PROJECTION') gl.Frustum(-1, 1, -1, 1, 1, 10) gl.MatrixMode('MODELVIEW') "
+                   "gl.Translate(0.2, 0, -3)",
+                   "gl.Begin('TRIANGLES') for i = 0, 9 do gl.Vertex(i / 5 - 1, 0, i / 4) gl.Vertex(i / 5 - "
+                   "0.7, 0.3, "
+                   "-i) gl.Vertex(i / 5 - 1, 0.6, 1) end gl.End()",
+                   3},
+        ReplayCase{"WideLines", "gl.LineWidth(5) gl.Rotate(30, 0, 0, 1)",
+                   "gl.Begin('LINES') for i = 0, 9 do gl.Vertex(i / 10, 0) gl.Vertex(i / 10 + 0.05, 0.5) end "
+                   "gl.End()",
+                   3},
+        ReplayCase{"PointsScaled", "gl.Scale(0.5, 0.25, 1) gl.PointSize(3)",
+                   "gl.Begin('POINTS') for i = 0, 9 do gl.Vertex(i / 3 - 1.5, i / 4) end gl.End()", 3},
+        ReplayCase{"QuadsInAPixelProjection",
+                   "gl.MatrixMode('PROJECTION') gl.Ortho(0, 64, 0, 64, -1, 1) gl.MatrixMode('MODELVIEW')",
+                   "gl.Begin('QUADS') for i = 0, 9 do gl.Vertex(i * 7, 2) gl.Vertex(i * 7 + 3, 2) "
+                   "gl.Vertex(i * 7 + 3, 9) gl.Vertex(i * 7, 9) end gl.End()",
+                   3},
+        ReplayCase{"LoopAndPolygon", "gl.Translate(-0.5, 0.25, 0)",
+                   "gl.Begin('LINE_LOOP') gl.Vertex(0, 0) gl.Vertex(0.5, 0) gl.Vertex(0.25, 0.5) gl.End() "
+                   "gl.Begin('POLYGON') gl.Vertex(0, 0) gl.Vertex(0.5, -0.25) gl.Vertex(1, 0) gl.Vertex(0.5, "
+                   "0.75) gl.End()",
+                   5},
+        ReplayCase{"ArrayDraw",
+                   "gl.VertexPointer({-1, -1, 0, -1, -1, 0, 0.5, 0.5, 0.75, 0.5, 0.5, 0.75}, 2) "
+                   "gl.EnableClientState('VERTEX_ARRAY')",
+                   "gl.DrawArrays('TRIANGLES', 0, 6)", 2},
+        ReplayCase{"PushedMatrices", "gl.Scale(0.5, 0.5, 1)",
+                   "for i = 0, 3 do gl.PushMatrix() gl.Translate(i / 4, 0.5, 0) gl.Scale(2, 0.5, 1) "
+                   "gl.Rect(0, 0, 0.25, 0.25) gl.PopMatrix() end",
+                   5 * 4 + 1},
+        ReplayCase{"PushedViewport", "gl.Translate(0.25, 0, 0)",
+                   "gl.PushAttrib('VIEWPORT_BIT') gl.Viewport(8, 8, 32, 16) gl.Rect(-1, -1, 0.5, 0.5) "
+                   "gl.PopAttrib() gl.Rect(0, 0, 0.5, 0.5)",
+                   6},
+        // Where floats and the calls' doubles part: OpenGL draws the Rect over the view (its matrix
+        // cancels to none in floats), and the walk does not know where.
+        ReplayCase{
+            "MatrixCancellingInFloats", "",
+            "gl.PushMatrix() gl.LoadMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1e20 + 4e12, 0, 0, 1}) "
+            "gl.Translate(-1e20, 0, 0) gl.Rect(-1, -1, 1, 1) gl.PopMatrix()",
+            6},
+        ReplayCase{"OrthoFloatsRefuse", "",
+                   "gl.PushMatrix() gl.Ortho(1e8, 1e8 + 1, 1e8, 1e8 + 1, -1, 1) gl.Rect(-1, -1, 1, 1) "
+                   "gl.PopMatrix()",
+                   5},
+        ReplayCase{"MatrixModeRefused", "",
+                   "gl.MatrixMode(4660) gl.PushMatrix() gl.Scale(4, 4, 1) gl.Rect(-0.25, -0.25, 0.25, 0.25) "
+                   "gl.PopMatrix() gl.MatrixMode('MODELVIEW')",
+                   7}),
+    luatest::CaseName());
+
 class GlDrawWork : public GlScriptTest {};
+
+// An honest level: a list of a hundred small quads (7.5 x 4.2 pixels) over a view of 1920 x 1080, replayed
+// ten times a frame, is priced by their area: each its box widened by 2, besides the list's 403 calls.
+TEST_F(GlDrawWork, SmallQuadsFromAListArePricedByTheirArea) {
+  ASSERT_EQ(Run("gl.Viewport(0, 0, 1920, 1080) l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Begin('QUADS') "
+                "for i = 0, 99 do local x, y = (i % 10) / 5 - 1, math.floor(i / 10) / 5 - 1 "
+                "gl.Vertex(x, y) gl.Vertex(x + 1 / 128, y) gl.Vertex(x + 1 / 128, y + 1 / 128) "
+                "gl.Vertex(x, y + 1 / 128) end gl.End() gl.EndList()"),
+            "");
+  BeginScriptFrame();
+  EXPECT_EQ(Run("for i = 1, 10 do gl.CallList(l) end"), "");
+  const double replay = 403 * kVertexPixels + 100 * (960.0 / 128 + 4) * (540.0 / 128 + 4);
+  EXPECT_EQ(kMaxFrameDrawWork - GlDrawWorkLeft(), std::ceil(10 * replay / kPixelsPerUnit));
+}
 
 // What a program places a vertex at is not known: each primitive may cover the whole view.
 TEST_F(GlDrawWork, UnderAProgramAPrimitiveMayCoverTheView) {
