@@ -204,6 +204,10 @@ double GetSoundSeconds(const std::string& name) {
   return FileSound(name).seconds;
 }
 
+double ReadSoundSeconds(const std::string& name) {
+  return Load(GetVFS()->Translate(name).c_str(), 0).seconds;
+}
+
 double GetClickSoundSeconds() {
   return Click().seconds;
 }

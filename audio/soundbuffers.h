@@ -63,6 +63,10 @@ unsigned GetEngineSoundBuffer();
 // (a sound object lasts as long in every run); a file's is read with its buffer.
 double GetSoundSeconds(const std::string& name);
 double GetClickSoundSeconds();
+// Seconds at pitch 1 of a sound file read now and kept nowhere (no buffer, no cache entry), its failure
+// logged as a cached file's: for names that lead to no file, which the cache would keep for the rest of
+// the run.
+double ReadSoundSeconds(const std::string& name);
 double GetBlipSoundSeconds();
 bool LoadToOpenALBuffer(const char* path, unsigned buffer);
 bool LoadWavToOpenALBuffer(const char* path, unsigned buffer);

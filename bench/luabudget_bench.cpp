@@ -8,6 +8,7 @@
 
 #include "scripting/limits/boundedlibraries.h"
 #include "scripting/limits/timeandmemory.h"
+#include "scripting/lua/luamachine.h"
 
 namespace {
 
@@ -81,5 +82,16 @@ BENCHMARK_CAPTURE(Run, SortPlain, kSort, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, SortBounded, kSort, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Hooks, HooksPlain, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Hooks, HooksBounded, true)->Unit(benchmark::kMicrosecond);
+
+// A frame's hooks as the program calls them: 100 calls by name of a small Lua function in the program's
+// state (each object's hook), each an outermost call.
+void HooksByName(benchmark::State& state) {
+  LuaMachine lua;
+  lua.DoString("function hook(dt) local s = 0 for i = 1, 20 do s = s + i * dt end return s end", "hooks");
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) lua.CallGlobal("hook", 0.016);
+  }
+}
+BENCHMARK(HooksByName)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

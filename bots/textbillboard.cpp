@@ -5,12 +5,17 @@
 #include <lua.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bots/objectpattern.h"
 #include "glhelper/config/globalsmanager.h"
+#include "glhelper/gl/fontmanager.h"
 #include "glhelper/gl/glmath.h"
 #include "glhelper/gl/textdraw.h"
+#include "scripting/limits/filepaths.h"
 #include "scripting/limits/luaprotected.h"
+#include "scripting/limits/timeandmemory.h"
+#include "scripting/lua/luamachine.h"
 #include "scripting/lua/scriptlog.h"
 #include "world/objectview.h"
 #include "world/player.h"
@@ -41,6 +46,64 @@ void ReadText(GameObject* object, lua_State* L, int index) {
 
 void ReadFont(GameObject* object, lua_State* L, int index) {
   ReadTextValue(L, index, static_cast<TextBillboard*>(object)->font, "font");
+}
+
+// The font cache keeps every name and size it is asked for until the program ends: a font a script's
+// billboard made it load counts against the script's memory (its name and its texture's texels, or
+// kFontEntryBytes for a failure) and is released when the script's state closes.
+constexpr size_t kFontEntryBytes = 1024;
+
+struct ScriptFont {
+  void* account;
+  std::string name;
+  int size;
+};
+
+std::vector<ScriptFont>& ScriptFonts() {
+  static std::vector<ScriptFont> fonts;
+  return fonts;
+}
+
+void NothingAtCallEnd() {}
+
+void ReleaseScriptFonts(lua_State* L) {
+  void* account = ScriptMemoryAccount(L);
+  std::vector<ScriptFont>& fonts = ScriptFonts();
+  TTFontManager* manager;
+  try {
+    manager = GetTTFontManager();
+  } catch (const GlobalDestroyedError&) {
+    fonts.clear();
+    return;  // shut down: the fonts are gone with the manager
+  }
+  for (auto it = fonts.begin(); it != fonts.end();) {
+    if (it->account == account) {
+      manager->ReleaseFont(it->name, it->size, 0);
+      it = fonts.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// Called once the font of the key was loaded for the script's table: charges it, or releases it and
+// gives the billboard the default font when the script's memory is full.
+void ChargeNewFont(lua_State* L, std::string& font, int size) {
+  RegisterScriptCleanup({NothingAtCallEnd, ReleaseScriptFonts});
+  const std::string key = FontKey(font, size, 0);
+  size_t bytes = key.size() + kFontEntryBytes;
+  auto entry = GetTTFontManager()->fonts.find(key);
+  if (entry != GetTTFontManager()->fonts.end() && entry->second)
+    bytes += static_cast<size_t>(entry->second->texture_width) *
+             static_cast<size_t>(entry->second->texture_height);
+  if (ChargeScriptMemory(L, bytes)) {
+    ScriptFonts().push_back({ScriptMemoryAccount(L), font, size});
+    return;
+  }
+  GetTTFontManager()->ReleaseFont(font, size, 0);
+  WriteScriptLine(__FUNCTION__, "TextBillboard",
+                  "TextBillboard font: memory limit exceeded, the default font is used");
+  font.clear();
 }
 
 // Width and height in pixels in the current font; an empty text has no size, not even a line's height.
@@ -74,6 +137,19 @@ bool TextBillboard::SetDataMembers(LuaMachine* table) {
   // A script sets these fields as often as it likes: its log lines are rated (scriptlog.h).
   WriteScriptLine(__FUNCTION__, "TextBillboard", "");
   const bool result = GameObject::SetDataMembers(table);
+  // A level reads files of the data folder only, its fonts too.
+  if (!font.empty() && ScriptDataName(font).empty()) {
+    WriteScriptLine(__FUNCTION__, "TextBillboard",
+                    "TextBillboard font: '" + CutScriptText(font.data(), font.size()) +
+                        "' names no file of the data folder, the default font is used");
+    font.clear();
+  }
+  const bool loaded = font.empty() || GetTTFontManager()->fonts.count(FontKey(font, font_size, 0)) != 0;
+  if (!loaded) {
+    BeginText(font, font_size, 0);
+    EndText();
+    ChargeNewFont(table->State(), font, font_size);
+  }
   BeginText(font, font_size, 0);
   const math3::Vec2<double> size = TextSize(text);
   EndText();

@@ -13,8 +13,6 @@ constexpr size_t kMaxSettingDepth = 16;                 // sections in a name
 constexpr size_t kMaxSettingBytes = size_t{64} << 10;   // one name with its value
 constexpr size_t kMaxSettings = 20000;                  // values in the settings
 constexpr size_t kMaxSettingsBytes = size_t{16} << 20;  // the settings' values and the names scripts added
-// Counted for a sound cache entry of a name that leads nowhere, besides the name.
-constexpr size_t kSoundEntryBytes = 256;
 // The world's objects past which a script adds none: each costs memory and time in every frame (a
 // sound about 900 bytes and half a microsecond a frame), and a level makes a few hundred.
 constexpr size_t kMaxScriptWorldObjects = 16384;

@@ -71,7 +71,7 @@ int GetCmdOption(lua_State* L) {
 int Translate(lua_State* L) {
   const char* text = lua_tostring(L, 1);
   if (!text) return 0;
-  lua_pushstring(L, TranslateText(text));
+  lua_pushstring(L, FindTranslation(text));
   return 1;
 }
 

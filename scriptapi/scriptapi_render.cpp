@@ -40,8 +40,16 @@ lua_Integer ShaderProgramId(const char* vertex, const char* fragment) {
   const bool fragment_allowed = ShaderFileAllowed(fragment);
   // A refused file goes as a file that cannot be read: no program, the number 0.
   if (!vertex_allowed || !fragment_allowed) return 0;
-  ProgramObject* program = GetShaderProgram(vertex ? vertex : "", fragment ? fragment : "", "");
-  return program ? static_cast<lua_Integer>(program->id) : 0;
+  // The program cache keeps every pair it is asked for until the program ends: it is asked for the
+  // files of the data folder alone, each under one name however a script spells its path. A name that
+  // leads nowhere makes a program that is kept nowhere (its failure logged as before), and 0.
+  const std::string vertex_name = ScriptDataName(vertex ? vertex : "");
+  const std::string fragment_name = ScriptDataName(fragment ? fragment : "");
+  if (vertex_name.empty() || fragment_name.empty()) {
+    ProgramObject unkept(vertex ? vertex : "", fragment ? fragment : "", "");
+    return 0;
+  }
+  return static_cast<lua_Integer>(GetShaderProgram(vertex_name, fragment_name, "")->id);
 }
 
 }  // namespace

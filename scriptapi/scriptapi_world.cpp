@@ -8,7 +8,6 @@
 #include "audio/soundbuffers.h"
 #include "scriptapi/scriptapi.h"
 #include "scripting/limits/filepaths.h"
-#include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/luamachine.h"
 #include "utils/mt19937.h"
 #include "utils/regularfile.h"
@@ -71,10 +70,15 @@ bool ReadInteger(lua_State* L, const char* name, lua_Integer& out) {
   return present;
 }
 
-void AddSound(const SoundRequest& r) {
-  StrongPtr<SoundObject> sound(new SoundObject({r.pos[0], r.pos[1], r.pos[2]}, GetSoundBuffer(r.file),
+// The sound cache keeps every name it is asked for until the program ends: it is asked for the files of
+// the data folder alone, each under one name however a script spells its path (data_name). A name that
+// leads nowhere is read and kept nowhere: its sound is silent.
+void AddSound(const SoundRequest& r, const std::string& data_name) {
+  const bool found = !data_name.empty();
+  StrongPtr<SoundObject> sound(new SoundObject({r.pos[0], r.pos[1], r.pos[2]},
+                                               found ? GetSoundBuffer(data_name) : 0,
                                                {r.vel[0], r.vel[1], r.vel[2]}, r.lifetime));
-  sound->sound_length = GetSoundSeconds(r.file);
+  sound->sound_length = found ? GetSoundSeconds(data_name) : ReadSoundSeconds(r.file);
   if (r.has_priority) sound->sound_priority = static_cast<float>(r.priority);
   if (r.has_flags) sound->sound_flags = static_cast<int32_t>(r.flags);
   if (r.has_gain) sound->sound_gain = static_cast<float>(r.gain);
@@ -136,16 +140,7 @@ int NewSound(lua_State* L) {
   const std::string why = ScriptReadRefusal(r.file, utils::kSoundFileLimit);
   if (!why.empty()) throw std::invalid_argument("NewSound : " + why);
   CheckWorldRoom("NewSound");
-  // The sound cache keeps every name it was asked for until the program ends: a file is asked for
-  // under one name, and each new name that leads nowhere counts against the script's memory.
-  std::string name = ScriptDataName(r.file);
-  if (name.empty()) {
-    name = r.file;
-    if (!GetBuffersStore()->sounds.count(name) && !ChargeScriptMemory(L, kSoundEntryBytes + name.size()))
-      throw std::invalid_argument("NewSound : memory limit exceeded");
-  }
-  r.file = name.c_str();
-  AddSound(r);
+  AddSound(r, ScriptDataName(r.file));
   return 0;
 }
 

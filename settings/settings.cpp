@@ -1,18 +1,36 @@
 #include "settings/settings.h"
 
+#include <climits>
+
+namespace {
+
+// Ranges of the number settings that the program cannot use whole; every other number setting takes
+// any finite value. The pages' sliders cover less: a number typed past a slider's end stays as typed.
+// Window and image sides: what GLFW's choice of a video mode and one render target can take.
+constexpr gu::Range<int> kWindowSides{1, 16384};
+constexpr gu::Range<int> kImageSides{1, 8192};
+// Volumes far past these overflow the gain curves, negative ones make gains OpenAL refuses.
+constexpr gu::Range<float> kVolumes{0, 10};
+// Far larger turn factors steer no flight a player could follow, and near the float limit they turn
+// the craft by infinite angles.
+constexpr gu::Range<float> kTurnSpeeds{-100, 100};
+constexpr gu::Range<int> kPorts{0, 65535};
+
+}  // namespace
+
 Option<int> display_current_fullscreen(1, "display/current/fullscreen", GetOptions());
 Option<int> display_current_use_custom_res(0, "display/current/use_custom_res", GetOptions());
-Option<int> display_current_custom_res_x(1024, "display/current/custom_res_x", GetOptions());
-Option<int> display_current_custom_res_y(768, "display/current/custom_res_y", GetOptions());
+Option<int> display_current_custom_res_x(1024, "display/current/custom_res_x", GetOptions(), kWindowSides);
+Option<int> display_current_custom_res_y(768, "display/current/custom_res_y", GetOptions(), kWindowSides);
 Option<int> display_rollback_fullscreen(1, "display/rollback/fullscreen", GetOptions());
 Option<int> display_rollback_use_custom_res(0, "display/rollback/use_custom_res", GetOptions());
-Option<int> display_rollback_custom_res_x(1024, "display/rollback/custom_res_x", GetOptions());
-Option<int> display_rollback_custom_res_y(768, "display/rollback/custom_res_y", GetOptions());
+Option<int> display_rollback_custom_res_x(1024, "display/rollback/custom_res_x", GetOptions(), kWindowSides);
+Option<int> display_rollback_custom_res_y(768, "display/rollback/custom_res_y", GetOptions(), kWindowSides);
 Option<int> game_arena(0, "game/arena", GetOptions());
 Option<int> game_music_visualizer(3, "game/music_visualizer", GetOptions());
 // Read by the world's steps only: a choice in the paused menu leaves the scene under it as it was.
-Option<int> game_difficulty(1, "game/difficulty", GetOptions(), false);
-Option<int> game_death_type(1, "game/death_type", GetOptions(), false);
+Option<int> game_difficulty(1, "game/difficulty", GetOptions(), {0, kDifficultyLevels - 1}, false);
+Option<int> game_death_type(1, "game/death_type", GetOptions(), {0, kRespawnPlaces - 1}, false);
 Option<float> game_level_change_seconds(240, "game/level_change_seconds", GetOptions());
 gu::DataRef<int> blur_method(2);
 gu::DataRef<int> game_mode_button(1);
@@ -24,11 +42,11 @@ gu::DataRef<double> param_brightness(6);
 gu::DataRef<int> editor_game_mode(0);
 Option<int> display_no_vsync(0, "display/no_vsync", GetOptions());
 gu::DataRef<int> ui_pager(1);
-Option<float> visual_horizontal_FOV(70, "visual/horizontal_FOV", GetOptions());
-Option<float> visual_gamma_correction(1.5, "visual/gamma_correction", GetOptions());
-Option<float> visual_global_brightness(1, "visual/global_brightness", GetOptions());
-Option<float> visual_background_brightness(0.2, "visual/background_brightness", GetOptions());
-Option<float> visual_desaturate(0, "visual/desaturate", GetOptions());
+Option<float> visual_horizontal_FOV(70, "visual/horizontal_FOV", GetOptions(), {1, 179});
+Option<float> visual_gamma_correction(1.5, "visual/gamma_correction", GetOptions(), {0, 10});
+Option<float> visual_global_brightness(1, "visual/global_brightness", GetOptions(), {0, 100});
+Option<float> visual_background_brightness(0.2, "visual/background_brightness", GetOptions(), {0, 100});
+Option<float> visual_desaturate(0, "visual/desaturate", GetOptions(), {-10, 10});
 Option<int> visual_tonemap_method(0, "visual/tonemap_method", GetOptions());
 Option<int> visual_nebula(1, "visual/nebula", GetOptions());
 Option<int> visual_cyc_chem(0, "visual/cyc_chem", GetOptions());
@@ -40,15 +58,15 @@ Option<int> visual_fancy_death_effects(1, "visual/fancy_death_effects", GetOptio
 Option<int> visual_draw_grid(0, "visual/draw_grid", GetOptions());
 Option<int> visual_max_game_objects(1500, "visual/max_game_objects", GetOptions());
 Option<int> visual_max_HUD_objects(100, "visual/max_HUD_objects", GetOptions());
-Option<int> visual_max_scene_stars(1000000, "visual/max_scene_stars", GetOptions());
+Option<int> visual_max_scene_stars(1000000, "visual/max_scene_stars", GetOptions(), {1, 4000000});
 Option<int> visual_force_radeon_1950_workaround(0, "visual/force_radeon_1950_workaround", GetOptions());
 Option<int> visual_geometry_shader_enabled(1, "visual/geometry_shader_enabled", GetOptions());
 Option<int> visual_SRT_shader_enabled(0, "visual/SRT_shader_enabled", GetOptions());
 Option<std::string> misc_frozen_scripts("", kFrozenScriptsKey, GetOptions(), false);
-Option<int> misc_screenshot_index(0, "misc/screenshot_index", GetOptions());
+Option<int> misc_screenshot_index(0, "misc/screenshot_index", GetOptions(), {0, INT_MAX - 1});
 Option<int> devel_save_level_index(0, "devel/save_level_index", GetOptions());
-Option<float> sound_sound_volume(0.8, "sound/sound_volume", GetOptions());
-Option<float> sound_music_volume(1.5, "sound/music_volume", GetOptions());
+Option<float> sound_sound_volume(0.8, "sound/sound_volume", GetOptions(), kVolumes);
+Option<float> sound_music_volume(1.5, "sound/music_volume", GetOptions(), kVolumes);
 Option<std::string> sound_capture_device("", "sound/capture_device", GetOptions());
 Option<float> music_visualizer_filter_melody(0.5, "music_visualizer/filter_melody", GetOptions());
 Option<float> music_visualizer_brightness(1, "music_visualizer/brightness", GetOptions());
@@ -58,8 +76,8 @@ Option<float> music_visualizer_blinkiness(1, "music_visualizer/blinkiness", GetO
 Option<std::string> music_playlist("", "music/playlist", GetOptions());
 Option<std::string> music_browser_folder("$$data/playlists", "music/browser_folder", GetOptions());
 gu::DataRef<std::string> current_music_file("");
-Option<float> input_mouse_speed(1, "input/mouse_speed", GetOptions());
-Option<float> input_roll_speed(1, "input/roll_speed", GetOptions());
+Option<float> input_mouse_speed(1, "input/mouse_speed", GetOptions(), kTurnSpeeds);
+Option<float> input_roll_speed(1, "input/roll_speed", GetOptions(), kTurnSpeeds);
 Option<float> input_dead_zone(0.01, "input/dead_zone", GetOptions());
 Option<int> input_mouse_mode(1, "input/mouse_mode", GetOptions());
 Option<int> input_mouse_reverse_x(0, "input/mouse_reverse_x", GetOptions());
@@ -151,21 +169,21 @@ Option<std::string> devel_lua_command("LogMessage(\"Lua runs just fine\")", "dev
 // The code a client must send to join a server; kept here rather than in the program.
 Option<std::string> devel_join_code("plumvast", "devel/join_code", GetOptions());
 Option<int> editor_use_custom_res(0, "editor/use_custom_res", GetOptions());
-Option<int> editor_custom_res_x(1920, "editor/custom_res_x", GetOptions());
-Option<int> editor_custom_res_y(1080, "editor/custom_res_y", GetOptions());
-CmdOption<int> listen_port(7779, "listen_port", GetCmdOptions());
+Option<int> editor_custom_res_x(1920, "editor/custom_res_x", GetOptions(), kImageSides);
+Option<int> editor_custom_res_y(1080, "editor/custom_res_y", GetOptions(), kImageSides);
+CmdOption<int> listen_port(7779, "listen_port", GetCmdOptions(), kPorts);
 CmdOption<std::string> connect_host("localhost", "connect_host", GetCmdOptions());
-CmdOption<int> connect_port(7779, "connect_port", GetCmdOptions());
+CmdOption<int> connect_port(7779, "connect_port", GetCmdOptions(), kPorts);
 CmdOption<std::string> record("", "record", GetCmdOptions());
 CmdOption<std::string> play("", "play", GetCmdOptions());
 CmdOption<std::string> load_settings_from("", "load_settings_from", GetCmdOptions());
-CmdOption<float> override_dt(-1, "override_dt", GetCmdOptions());
+CmdOption<float> override_dt(-1, "override_dt", GetCmdOptions(), {-1, 1});
 CmdOption<int> debug(0, "debug", GetCmdOptions());
 CmdOption<int> dont_hide_mouse(0, "dont_hide_mouse", GetCmdOptions());
 Option<int> display_stereo_type(0, "display/stereo/type", GetOptions());
 Option<int> display_stereo_swap_eyes(0, "display/stereo/swap_eyes", GetOptions());
-Option<float> display_stereo_distance(0.25, "display/stereo/distance", GetOptions());
-Option<float> display_stereo_shift(30, "display/stereo/shift", GetOptions());
+Option<float> display_stereo_distance(0.25, "display/stereo/distance", GetOptions(), {-10, 10});
+Option<float> display_stereo_shift(30, "display/stereo/shift", GetOptions(), {-1000, 1000});
 Option<math3::Color<float>> display_stereo_left_eye_color(math3::Color<float>(1, 0, 0),
                                                           "display/stereo/left_eye_color", GetOptions());
 Option<math3::Color<float>> display_stereo_right_eye_color(math3::Color<float>(0, 1, 1),

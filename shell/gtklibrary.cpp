@@ -20,7 +20,8 @@ bool Find(void* library, const char* name, Entry& entry) {
 }
 
 bool FindAll(void* library, GtkLibrary& gtk) {
-  return Find(library, "gtk_init_check", gtk.init_check) &&
+  return Find(library, "gtk_disable_setlocale", gtk.disable_setlocale) &&
+         Find(library, "gtk_init_check", gtk.init_check) &&
          Find(library, "gtk_events_pending", gtk.events_pending) &&
          Find(library, "gtk_main_iteration", gtk.main_iteration) &&
          Find(library, "gtk_file_chooser_dialog_new", gtk.file_chooser_dialog_new) &&
@@ -61,6 +62,9 @@ const GtkLibrary* OpenGtk() {
     return nullptr;
   }
   if (!FindAll(library, gtk)) return nullptr;
+  // GTK would take the user's locale for the whole process: numbers, character classes and dates
+  // of scripts and files would follow it.
+  gtk.disable_setlocale();
   // gtk_init would end the program when GTK cannot start.
   if (!gtk.init_check(nullptr, nullptr)) {
     utils::ErrLine("FilePickerDialog: GTK could not be initialised");

@@ -5,6 +5,7 @@
 
 // The GTK+ 2 and GLib entry points the file dialog and the replace question call.
 struct GtkLibrary {
+  decltype(&gtk_disable_setlocale) disable_setlocale;
   decltype(&gtk_init_check) init_check;
   decltype(&gtk_events_pending) events_pending;
   decltype(&gtk_main_iteration) main_iteration;

@@ -19,8 +19,10 @@ std::string DevelLevelPath() {
   return std::string("$$screenshots/devel_levels/level_") + number + ".txt";
 }
 
+// At the end of the index's range the last number is written over.
 void FindFreeScreenshotIndex() {
-  while (FileExists(GetVFS()->Translate(ScreenshotPath())))
+  while (FileExists(GetVFS()->Translate(ScreenshotPath())) &&
+         misc_screenshot_index.Get() < misc_screenshot_index.range.high)
     misc_screenshot_index.Set(misc_screenshot_index.Get() + 1);
 }
 

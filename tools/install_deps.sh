@@ -14,6 +14,7 @@ packages=(
   libgtk2.0-dev libx11-dev libxpm-dev libxrandr-dev
   libmpg123-dev
   xvfb xauth libgl1-mesa-dri mesa-utils xclip xdotool x11-xkb-utils xkb-data vorbis-tools sox libsox-fmt-all
+  locales
   python3
 )
 

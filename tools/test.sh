@@ -6,15 +6,20 @@
 # (tools/fuzz.sh), then the whole test suite headless: one Xvfb with Mesa's software renderer,
 # OpenAL Soft's null driver; then the script time tests again on a core shared with three busy
 # processes; then the whole game end to end (tools/e2e.sh); then the server's
-# stress run; last the arena tests (the cloud's build thread) again in a ThreadSanitizer build of
-# their own, and in a build without sanitizers at CMake's Release level the world and arena tests
-# again (faults that only optimisation shows) and the crash handler's tests (they own SIGSEGV there).
-# Prints the wall and CPU time (user + system) each phase took.
+# stress run; last the arena tests (the cloud's build thread) and the script tests (the watchdog's
+# thread and signals) again in a ThreadSanitizer build of their own, and in a build without sanitizers
+# at CMake's Release level the world and arena tests again (faults that only optimisation shows) and the
+# crash handler's tests (they own SIGSEGV there). A phase that picks tests fails when it picks none, and
+# the test programs without GL and the release phase's (but those of one file, which test what happens
+# once in a process) run each suite twice in one process: state kept from one run to the next fails. Prints the wall and CPU time (user + system) each phase took.
+# VELTRANE_DISPLAY names the X display number of each Xvfb it starts (default: the first free one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_TEST_BUILD:-$root/build-test}
 tsan_build=${VELTRANE_TSAN_BUILD:-$root/build-tsan}
-tsan_targets="arena_tests arena_gl_tests"
+tsan_tests="arena/arena_tests arena/arena_gl_tests scripting/scripting_tests"
+tsan_targets=()
+for t in $tsan_tests; do tsan_targets+=("${t#*/}"); done
 crash_build=${VELTRANE_CRASH_BUILD:-$root/build-crash}
 alone_build=${VELTRANE_ALONE_BUILD:-$root/build-alone}
 crash_targets="veltrane_game veltrane_game_steam shell_crash_probe shell_crashhandler_test"
@@ -28,6 +33,38 @@ children_cpu() {
   echo $((stat[13] + stat[14]))
 }
 ticks=$(getconf CLK_TCK)
+
+# The screen of the test suite's Xvfb. -noreset: when its last client goes, the server resets, and a
+# client connecting meanwhile is refused (on two cores the tests often leave it without one).
+screen="-screen 0 1280x1024x24 -noreset"
+# xvfb-run on the first free display number, or on VELTRANE_DISPLAY (a machine several runs share) once
+# the server before it on that number has gone: xvfb-run leaves its server ending.
+xvfb() {
+  if [ -z "${VELTRANE_DISPLAY:-}" ]; then
+    xvfb-run -a "$@"
+    return
+  fi
+  local tries=100
+  while [ -e "/tmp/.X$VELTRANE_DISPLAY-lock" ] && [ "$tries" -gt 0 ]; do
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  xvfb-run -n "$VELTRANE_DISPLAY" "$@"
+}
+
+# Runs a GoogleTest program (the command line given) and fails when it ran no test: GoogleTest passes
+# a filter that matches nothing.
+gtest_ran() {
+  local log status=0
+  log=$(mktemp)
+  "$@" 2>&1 | tee "$log" || status=$?
+  if [ "$status" -eq 0 ] && ! grep -Eq '^\[==========\] [1-9][0-9]* tests? from .* ran\.' "$log"; then
+    echo "no test ran: $*"
+    status=1
+  fi
+  rm -f "$log"
+  return "$status"
+}
 phase_start=$SECONDS
 phase_cpu=$(children_cpu)
 phase() {
@@ -60,8 +97,8 @@ bash "$root/tools/build.sh" "$build" -DVELTRANE_SANITIZE=ON -DVELTRANE_WERROR=ON
   -DVELTRANE_TEST_SEAMS=ON
 phase "sanitizer build"
 
-# ThreadSanitizer excludes the other sanitizers: its own folder, and only the arena tests.
-VELTRANE_TARGETS=$tsan_targets bash "$root/tools/build.sh" "$tsan_build" \
+# ThreadSanitizer excludes the other sanitizers: its own folder, and only the tests of the threads.
+VELTRANE_TARGETS="${tsan_targets[*]}" bash "$root/tools/build.sh" "$tsan_build" \
   -DVELTRANE_TSAN=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
 phase "thread sanitizer build"
 
@@ -87,8 +124,18 @@ export LP_NUM_THREADS=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 test_status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 || test_status=$?
+# The test programs without GL (named <folder>_tests) are cheap: each of their suites runs twice in
+# one process, so that a test that keeps state from one run to the next fails here. The GL programs
+# (<folder>_gl_tests, their contexts cost most of the suite's time) run once, as do the programs of one
+# file (<folder>_<unit>_test), which test what happens once in a process; the release phase runs its GL
+# programs twice.
+# shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
+xvfb -s "$screen" bash -c '
+  status=0
+  GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "[^l]_tests\$" ||
+    status=$?
+  ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -LE "[^l]_tests\$" || status=$?
+  exit "$status"' || test_status=$?
 phase "tests"
 
 # The script time limit counts a call's own CPU time: its tests hold on a busy machine. They run again
@@ -102,8 +149,8 @@ busy_status=0
     taskset -c 0 yes >/dev/null &
     busy+=("$!")
   done
-  taskset -c 0 "$build/tests/scripting/scripting_tests" --gtest_brief=1 --gtest_filter='LuaBudget*'
-  xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 0 "$build/tests/scriptapi/scriptapi_gl_tests" \
+  gtest_ran taskset -c 0 "$build/tests/scripting/scripting_tests" --gtest_brief=1 --gtest_filter='LuaBudget*'
+  gtest_ran xvfb -s "$screen" taskset -c 0 "$build/tests/scriptapi/scriptapi_gl_tests" \
     --gtest_brief=1 --gtest_filter='*HostileTimeTest*/CaughtByPcall:*HostileTimeTest*/LoopOfCCalls'
 ) || busy_status=$?
 phase "script time tests on a busy core"
@@ -115,11 +162,11 @@ phase "script time tests on a busy core"
 # times as long.
 e2e_status=0
 rm -rf "$build/e2e_failure" "$build/e2e_failure_online"
-env -u LP_NUM_THREADS xvfb-run -a -s "-screen 0 800x600x24" \
-  timeout 300 bash "$root/tools/e2e.sh" "$crash_build/veltrane_game" "$build/e2e_failure" || e2e_status=$?
-env -u LP_NUM_THREADS xvfb-run -a -s "-screen 0 800x600x24" \
+(unset LP_NUM_THREADS; xvfb -s "-screen 0 800x600x24" \
+  timeout 300 bash "$root/tools/e2e.sh" "$crash_build/veltrane_game" "$build/e2e_failure") || e2e_status=$?
+(unset LP_NUM_THREADS; xvfb -s "-screen 0 800x600x24" \
   timeout 300 bash "$root/tools/e2e.sh" --online "$crash_build/veltrane_game_steam" \
-  "$build/e2e_failure_online" || e2e_status=$?
+  "$build/e2e_failure_online") || e2e_status=$?
 phase "end-to-end run"
 
 # The server against 1,000 hostile loopback clients in one process, LeakSanitizer on; bounded in time.
@@ -128,23 +175,33 @@ timeout 120 "$build/bench/server_stress" || stress_status=$?
 phase "server stress"
 
 tsan_status=0
-# shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
-env -u ASAN_OPTIONS TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
-  'set -e; for t in '"$tsan_targets"'; do "$0/tests/arena/$t" --gtest_brief=1; done' "$tsan_build" ||
-  tsan_status=$?
+for t in $tsan_tests; do
+  (unset ASAN_OPTIONS
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
+    gtest_ran xvfb -s "$screen" "$tsan_build/tests/$t" --gtest_brief=1) || tsan_status=$?
+done
 phase "thread sanitizer tests"
 
-# Each test program's name labels its suites: only the programs built there run.
+# Each test program's name labels its suites: only the programs built there run, each suite twice but
+# those of the programs of one file.
 release_status=0
-(cd "$crash_build" && env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 -L "^(${release_tests// /|})\$") ||
-  release_status=$?
+release_twice=""
+release_once=""
+for t in $release_tests; do
+  if [[ $t == *_tests ]]; then release_twice+="${release_twice:+|}$t"; else release_once+="${release_once:+|}$t"; fi
+done
+# shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
+(cd "$crash_build" && unset ASAN_OPTIONS && xvfb -s "$screen" bash -c '
+  status=0
+  GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "^($0)\$" ||
+    status=$?
+  ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "^($1)\$" || status=$?
+  exit "$status"' "$release_twice" "$release_once") || release_status=$?
 phase "release tests"
 
 crash_status=0
-env -u ASAN_OPTIONS xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1 || crash_status=$?
+(unset ASAN_OPTIONS; xvfb -s "$screen" \
+  "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1) || crash_status=$?
 phase "crash handler tests"
 if [ "$test_status" -ne 0 ]; then exit "$test_status"; fi
 if [ "$busy_status" -ne 0 ]; then exit "$busy_status"; fi

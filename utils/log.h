@@ -14,6 +14,17 @@ void ErrLine(const std::string& text);
 // destructors run, so nothing is written after the caller's last line and no file is tidied away.
 [[noreturn]] void ExitNow(int status);
 
+// What a script causes the program to log is bounded as the script's own lines are: while a thread
+// works for a script (between BeginScriptLines and EndScriptLines, which nest), OutLine and ErrLine
+// hand their lines to the sink the scripting layer installs, with what names the work (it must live
+// until the work ends). The sink writes them with WriteLine. Without a sink lines are written as ever.
+using ScriptLineSink = void (*)(const std::string& text, bool error_stream, const char* what);
+void SetScriptLineSink(ScriptLineSink sink);
+void BeginScriptLines(const char* what);
+void EndScriptLines();
+// Writes the line to its stream now, past the sink.
+void WriteLine(const std::string& text, bool error_stream);
+
 }  // namespace utils
 
 // Writes "(" line ":" function ") " followed by the streamed text as one line on standard output.

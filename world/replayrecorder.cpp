@@ -85,20 +85,18 @@ FlightInputs GetFlightInputs(const uint8_t* p) {
   return inputs;
 }
 
-// The settings of a settings record, in record order, with the values a played file may give them: the
-// difficulties and respawn places the Game page offers; any arena and visualizer, which the world
-// holder wraps into its lists.
+// The settings of a settings record, in record order; a played file may give them the values of their
+// ranges: the difficulties and respawn places the Game page offers; any arena and visualizer, which the
+// world holder wraps into its lists.
 struct RecordedSetting {
   Option<int>* setting;
   const char* key;
-  int32_t min;
-  int32_t max;
 };
 const RecordedSetting kRecordedSettings[] = {
-    {&game_difficulty, "game/difficulty", 0, kDifficultyLevels - 1},
-    {&game_arena, "game/arena", INT32_MIN, INT32_MAX},
-    {&game_music_visualizer, "game/music_visualizer", INT32_MIN, INT32_MAX},
-    {&game_death_type, "game/death_type", 0, kRespawnPlaces - 1},
+    {&game_difficulty, "game/difficulty"},
+    {&game_arena, "game/arena"},
+    {&game_music_visualizer, "game/music_visualizer"},
+    {&game_death_type, "game/death_type"},
 };
 static_assert(std::size(kRecordedSettings) == kRecordedSettingCount);
 
@@ -186,9 +184,9 @@ void ReplayRecorder::PlayPreFrame() {
   for (size_t i = 0; i < kRecordedSettingCount; ++i) {
     const RecordedSetting& s = kRecordedSettings[i];
     values[i] = GetI32(settings + 4 * i);
-    if (values[i] >= s.min && values[i] <= s.max) continue;
-    VLOG("setting " << s.key << "=" << values[i] << " is out of range " << s.min << ".." << s.max
-                    << ", not applied");
+    if (s.setting->range.Holds(values[i])) continue;
+    VLOG("setting " << s.key << "=" << values[i] << " is out of range " << s.setting->range.low << ".."
+                    << s.setting->range.high << ", not applied");
     values[i] = s.setting->Get();
   }
   SetRecordedSettings(values);

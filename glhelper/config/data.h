@@ -57,8 +57,12 @@ class DataUncached : public DataAbstract {
   std::string ToString() const override { return gu::ToString<T>(value); }
   void FromString(const std::string& text) override {
     gu::FromString<T>(value, text);
+    Settle();
     NotifyChanged();
   }
+  // Brings a value just written into what the value may hold; every write calls it before the change
+  // event goes out.
+  virtual void Settle() {}
 
   T value;
 };

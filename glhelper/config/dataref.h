@@ -58,6 +58,7 @@ class DataRef : public DataRefAbstract {
     if (auto* own = dynamic_cast<DataUncached<T>*>(data.get())) {
       const bool changed = !Same(own->value, v);
       own->value = v;
+      own->Settle();
       own->NotifyChanged(changed);
       return;
     }

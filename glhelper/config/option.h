@@ -5,6 +5,7 @@
 #include <string>
 
 #include "glhelper/config/dataref.h"
+#include "glhelper/config/settingrange.h"
 #include "glhelper/config/stylemanager.h"
 
 // The settings store and the command-line store.
@@ -17,11 +18,18 @@ void ParseCommandLine(int argc, char** argv);
 template <class T>
 class Option : public gu::DataRef<T> {
  public:
-  Option(const T& default_value, const std::string& key, gu::StyleManager& store, bool in_scene = true) {
-    this->Bind(StrongPtr<gu::DataAbstract, true>(new gu::DataWithDefault<T>(default_value)));
+  Option(const T& default_value, const std::string& key, gu::StyleManager& store, bool in_scene = true)
+      : Option(default_value, key, store, gu::SettingRange<T>(), in_scene) {}
+  // A number setting holds only values in its range (every finite one when none is given).
+  Option(const T& default_value, const std::string& key, gu::StyleManager& store,
+         const gu::SettingRange<T>& held, bool in_scene = true)
+      : range(held) {
+    this->Bind(StrongPtr<gu::DataAbstract, true>(gu::NewSettingValue(default_value, key, held)));
     this->data->in_scene = in_scene;
     if (!key.empty()) store.InsertValue(key, this->data);
   }
+
+  const gu::SettingRange<T> range;
 };
 
 template <class T>

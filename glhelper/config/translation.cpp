@@ -53,10 +53,14 @@ bool LanguageTables::LoadLanguageFile(const std::string& path) {
 }
 
 const char* LanguageTables::TranslateText(const char* text) {
+  const char* found = FindTranslation(text);
+  if (found == text) untranslated_.insert(text);
+  return found;
+}
+
+const char* LanguageTables::FindTranslation(const char* text) const {
   auto it = language_.find(text);
-  if (it != language_.end()) return it->second.c_str();
-  untranslated_.insert(text);
-  return text;
+  return it != language_.end() ? it->second.c_str() : text;
 }
 
 bool LanguageTables::SaveLanguageFile(const std::string& path) const {
@@ -80,6 +84,10 @@ bool LoadLanguageFile(const std::string& path) {
 
 const char* TranslateText(const char* text) {
   return ProgramTables().TranslateText(text);
+}
+
+const char* FindTranslation(const char* text) {
+  return ProgramTables().FindTranslation(text);
 }
 
 bool SaveLanguageFile(const std::string& path) {

@@ -13,6 +13,8 @@ class LanguageTables {
   // The translation of text, else text itself, remembered as untranslated. A returned translation
   // stays valid until the table changes.
   const char* TranslateText(const char* text);
+  // The same without remembering anything.
+  const char* FindTranslation(const char* text) const;
   // Writes the language table, then every untranslated text mapped to itself, in the format that
   // LoadLanguageFile reads; false, with the old file kept whole, when it cannot be written.
   bool SaveLanguageFile(const std::string& path) const;
@@ -25,4 +27,6 @@ class LanguageTables {
 // The same operations on the program's one pair of tables, which live until the process ends.
 bool LoadLanguageFile(const std::string& path);
 const char* TranslateText(const char* text);
+// For the texts of level scripts, which would otherwise stay in the program for the rest of the run.
+const char* FindTranslation(const char* text);
 bool SaveLanguageFile(const std::string& path);

@@ -198,7 +198,9 @@ void ContextWrapper::MainLoop() {
 void ContextWrapper::Step() {
   frame_begin_event.Send(this);
   glfw27::PollEvents();
-  if (!glfw27::WindowOpened()) {
+  // A quit asked for by the events just read (Shift+Escape) ends the loop here, as a closed window does:
+  // no update or draw follows it, whether the key came while the loop rested or while it drew a frame.
+  if (quit || !glfw27::WindowOpened()) {
     quit = true;
     return;
   }

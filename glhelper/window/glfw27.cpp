@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -188,7 +189,12 @@ int KeyToGlfw3(int key) {
 
 bool Init() {
   if (gState.initialised) return true;
-  if (!glfwInit()) {
+  // GLFW sets the character classes from the environment for its X input method, which keeps them;
+  // the rest of the process (scripts, the files it reads and writes) keeps its own.
+  const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
+  const bool started = glfwInit();
+  std::setlocale(LC_CTYPE, ctype.c_str());
+  if (!started) {
     const char* reason = nullptr;
     glfwGetError(&reason);
     utils::ErrLine(std::string("glfwInit failed: ") + (reason ? reason : "no reason given"));

@@ -298,6 +298,8 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
                        static_cast<int64_t>(kWallFactor * cpu) - budget->spent.wall,
                        budget->spent.wall >= kClockedFromNanoseconds);
     lua_gc(L, LUA_GCSETSTEPMUL, budget->step_multiplier);
+    // What the program logs for the call is bounded as the script's own lines.
+    utils::BeginScriptLines(what);
   }
   ++budget->depth;
   const int base = lua_gettop(L) - nargs - 1;
@@ -312,6 +314,7 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
   if (--budget->depth == 0) {
     const bool stopped = budget->call.TimeUp();
     const CallTime used = budget->call.End();
+    utils::EndScriptLines();
     budget->spent.cpu += used.cpu;
     budget->spent.wall += used.wall;
     if (budget->frame != 0 && FrameUsed(budget)) {

@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/luacall.h"
 #include "scripting/lua/scriptlog.h"
 

@@ -8,6 +8,7 @@
 #include <lua.hpp>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 #include "scripting/limits/luaprotected.h"
 #include "utils/log.h"
@@ -48,29 +49,19 @@ void Refill(double& allowance, double& seen, double now, double rate, double ful
   seen = now;
 }
 
-void Write(const char* function, const std::string& text) {
-  if (function) {
-    VLOG_AS(function, text);
-  } else {
-    utils::OutLine(text);
+// Past the sink of the program's lines: these are rated already.
+void Write(int line, const char* function, const std::string& text, bool error_stream) {
+  if (!function) {
+    utils::WriteLine(text, error_stream);
+    return;
   }
+  std::ostringstream prefixed;
+  prefixed << "(" << line << ":" << function << ") " << text;
+  utils::WriteLine(prefixed.str(), error_stream);
 }
 
-}  // namespace
-
-std::string CutScriptText(const char* text, size_t size, size_t total) {
-  std::string cut(text, std::min(size, kScriptLogTextBytes));
-  if (total > cut.size()) {
-    cut += " [" + std::to_string(total) + " bytes, cut to " + std::to_string(kScriptLogTextBytes) + "]";
-  }
-  return cut;
-}
-
-std::string CutScriptText(const char* text, size_t size) {
-  return CutScriptText(text, std::min(size, kScriptLogTextBytes), size);
-}
-
-void WriteScriptLine(const char* function, const std::string& source, const std::string& text) noexcept {
+void RateLine(const char* function, const std::string& source, const std::string& text,
+              bool error_stream) noexcept {
   try {
     ScriptLog& log = Log();
     std::lock_guard<std::mutex> lock(log.mutex);
@@ -95,11 +86,42 @@ void WriteScriptLine(const char* function, const std::string& source, const std:
     from.lines -= 1;
     log.bytes -= need;
     from.unwritten = 0;
-    if (!count.empty()) VLOG_AS("ScriptLog", count);
-    Write(function, text);
+    if (!count.empty()) Write(__LINE__, "ScriptLog", count, false);
+    Write(__LINE__, function, text, error_stream);
   } catch (...) {
     // A line that cannot be made (no memory) is not written.
   }
+}
+
+// A line the program writes while it works for a script, cut and rated as the script's own, on the
+// stream the program chose. Its source names the work.
+void ProgramLine(const std::string& text, bool error_stream, const char* what) {
+  try {
+    RateLine(nullptr, std::string("the program in ") + (what ? what : "a script's call"),
+             CutScriptText(text.data(), text.size()), error_stream);
+  } catch (...) {
+    // As RateLine: a line that cannot be made is not written.
+  }
+}
+
+[[maybe_unused]] const bool program_lines_routed = (utils::SetScriptLineSink(ProgramLine), true);
+
+}  // namespace
+
+std::string CutScriptText(const char* text, size_t size, size_t total) {
+  std::string cut(text, std::min(size, kScriptLogTextBytes));
+  if (total > cut.size()) {
+    cut += " [" + std::to_string(total) + " bytes, cut to " + std::to_string(kScriptLogTextBytes) + "]";
+  }
+  return cut;
+}
+
+std::string CutScriptText(const char* text, size_t size) {
+  return CutScriptText(text, std::min(size, kScriptLogTextBytes), size);
+}
+
+void WriteScriptLine(const char* function, const std::string& source, const std::string& text) noexcept {
+  RateLine(function, source, text, false);
 }
 
 namespace {

@@ -3,7 +3,9 @@
 // and again writes it at most kScriptLogBurstLines times at once and then once a second, the lines past that
 // counted and the count written before its next line; and all sources together write at most
 // kScriptLogBytesPerSecond on average (after kScriptLogBurstBytes at once), the lines past that counted too,
-// so that no level makes the log grow faster than about 1 MB a minute.
+// so that no level makes the log grow faster than about 1 MB a minute. What the program itself logs while
+// it works for a script (any layer's lines during a script call, utils::BeginScriptLines) is cut and
+// rated the same way, its source named "the program in <call>".
 #pragma once
 
 #include <cstddef>

@@ -54,12 +54,15 @@ class SoundBuffersTest : public ::testing::Test {
     CheckNoSoundSwitch(1, argv);
     openal_device.Set("");
     testsupport::CaptureStreams quiet;
-    manager = new AudioManager();
+    // One manager for the test program, as the game has one: the built-in sounds are made once, on the
+    // device of the first.
+    if (!manager) manager = new AudioManager();
     ASSERT_TRUE(AudioEnabled());
   }
+  // As the manager's end does, and the names go too: a next run of the suite loads its files again.
   static void TearDownTestSuite() {
-    delete manager;
-    manager = nullptr;
+    DeleteSoundBuffers();
+    GetBuffersStore()->sounds.clear();
   }
 
   SoundBuffersTest() { alGenBuffers(1, &buffer); }

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "glhelper/gl/fontmanager.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/textdraw.h"
 #include "render/drawer3d.h"
 #include "scripting/lua/corelua.h"
+#include "scripting/lua/luamachine.h"
 #include "tests/render/drawer_camera.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/lua_fixture.h"
@@ -171,6 +173,49 @@ TEST_F(BillboardTest, SetDataMembersMeasuresTheTextAndLogsItsSize) {
   // An empty text has no size at all.
   EXPECT_TRUE(Set(*b, "{text = ''}", &log));
   EXPECT_EQ(log, SizeLog(0, 0));
+}
+
+// The font cache keeps what it loads for the rest of the run: the fonts a script's billboards made it
+// load (names that lead nowhere and sizes of a real one) count against the script's memory and are
+// released when its state closes, so no level entered again and again makes the program keep more.
+TEST_F(BillboardTest, FontsAScriptsBillboardsLoadAreReleasedWithItsState) {
+  const size_t before = GetTTFontManager()->fonts.size();
+  {
+    testsupport::CaptureStreams quiet;
+    LuaMachine level;
+    for (int i = 0; i < 36; ++i) {
+      ASSERT_TRUE(luatest::RunLua(level.State(), "pushed = {type = 'TextBillboard', text = 'x', font = '" +
+                                                     std::string(kSans) +
+                                                     "', font_size = " + std::to_string(40 + i) + "}"));
+      lua_getglobal(level.State(), "pushed");
+      ASSERT_TRUE(GlobGameObjectFactory()->NewFromLua(&level));
+      lua_pop(level.State(), 1);
+    }
+    EXPECT_EQ(GetTTFontManager()->fonts.size(), before + 36);
+    w->objects->Clear();
+  }
+  EXPECT_EQ(GetTTFontManager()->fonts.size(), before);
+}
+
+// A level reads files of the data folder only: a font named elsewhere, or nowhere, is not read, and the
+// billboard gets the default font.
+TEST_F(BillboardTest, AFontThatIsNoFileOfTheDataFolderIsNotRead) {
+  const size_t before = GetTTFontManager()->fonts.size();
+  for (const std::string font :
+       {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "$$data/../../../../../../../../usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "$$data/no_such_font.ttf"}) {
+    SCOPED_TRACE(font);
+    std::string log;
+    StrongPtr<TextBillboard> b = New("{type = 'TextBillboard', text = 'x', font = '" + font + "'}", &log);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->font, "");
+    const std::string line = "\n(N:SetDataMembers) TextBillboard font: '" + font +
+                             "' names no file of the data folder, the default font is used\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(GetTTFontManager()->fonts.size(), before);
+  }
+  w->objects->Clear();
 }
 
 TEST_F(BillboardTest, AScriptWritingTheSizeReadsBackTheMeasuredOne) {

@@ -53,7 +53,11 @@ TEST(ShippedSeedFile, HoldsAFullPoolWithTheBuiltInSeedsFirst) {
 // On the program's audio manager (OpenAL Soft's null driver under the tests).
 class ShippedSounds : public ::testing::TestWithParam<const char*> {
  protected:
-  static void TearDownTestSuite() { DeleteSoundBuffers(); }
+  // As the manager's end does; a next run of the suite loads the names again.
+  static void TearDownTestSuite() {
+    DeleteSoundBuffers();
+    GetBuffersStore()->sounds.clear();
+  }
 };
 
 TEST_P(ShippedSounds, LoadAsMonoSixteenBitBuffers) {

@@ -16,6 +16,7 @@
 #include "audio/soundbuffers.h"
 #include "glhelper/config/option.h"
 #include "glhelper/config/stylemanager.h"
+#include "glhelper/config/translation.h"
 #include "scripting/gl/gldisplaylists.h"
 #include "scripting/gl/gltexturememory.h"
 #include "scripting/limits/timeandmemory.h"
@@ -165,6 +166,51 @@ TEST_F(HostileFilesTest, ASoundFileIsCachedOnceHoweverItsPathIsSpelled) {
   GetWorld()->objects->Clear();
 }
 
+// What a script names outlives its state only as a file of the data folder, once: a sound or shader
+// name that leads nowhere and a text without translation are kept nowhere, so no state, however many
+// times the level is entered with a fresh memory budget, makes the program keep more.
+TEST_F(HostileFilesTest, NamesThatLeadNowhereAreKeptNowhere) {
+  const size_t sounds = GetBuffersStore()->sounds.size();
+  const std::string kept = dir.File("kept.lang");
+  for (int state = 0; state < 3; ++state) {
+    SCOPED_TRACE(state);
+    // 16 MiB of names each time, 256 KiB each.
+    EXPECT_EQ(Run("local long = string.rep('n', 256 * 1024 - 16) "
+                  "for i = 1, 64 do NewSound{file = long .. i} end "
+                  "for i = 1, 4 do _T(long .. i) end"),
+              "");
+    GetWorld()->objects->Clear();
+    EXPECT_EQ(GetBuffersStore()->sounds.size(), sounds);
+    ASSERT_TRUE(SaveLanguageFile(kept));
+    struct stat st;
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_LT(st.st_size, 1 << 20);
+    testsupport::CaptureStreams quiet;
+    lua.reset();
+    lua.reset(new LuaMachine());
+    L = lua->State();
+  }
+  // A shader that leads nowhere is read again at each request, its failure logged each time; one file
+  // gives one program however its path is spelled.
+  const std::string twice = hostile::HostLog(*lua,
+                                             "GetShader('$$data/v.glsl', '$$data/none.glsl') "
+                                             "GetShader('$$data/v.glsl', '$$data/none.glsl')",
+                                             "=script");
+  EXPECT_NE(twice.find("could not be read\n"), twice.rfind("could not be read\n")) << twice;
+  dir.Write("kept_v.glsl", "void main() { gl_Position = ftransform(); }\n");
+  dir.Write("kept_f.glsl", "void main() { gl_FragColor = vec4(1.0); }\n");
+  std::string same, program;
+  {
+    testsupport::CaptureStreams quiet;
+    same = Eval(
+        "GetShader('$$data/kept_v.glsl', '$$data/kept_f.glsl') == "
+        "GetShader('$$data/./kept_v.glsl', '$$data//kept_f.glsl')");
+    program = Eval("GetShader('$$data/kept_v.glsl', '$$data/kept_f.glsl')");
+  }
+  EXPECT_EQ(same, "true");
+  EXPECT_NE(program, "0");
+}
+
 // The script the player picked runs from anywhere, but only a regular source file within the limit, and
 // what it requires still comes from inside the data folder.
 TEST_F(HostileFilesTest, AScriptThePlayerChoseRunsFromAnywhereAsASourceFile) {
@@ -286,6 +332,10 @@ TEST_F(HostileFilesTest, ARefusedTextureCallKeepsTheImageCounted) {
 // 16 MiB left, a flood of each ends with its memory error after at most 16 MiB of them, and what the
 // script deletes is given back for the next flood.
 TEST_F(HostileFilesTest, FloodsOfNativeObjectsStopAtTheLimit) {
+  // The floods' errors are read from the log, which the program's lines for thousands of render
+  // targets would fill: here a second passes between two lines.
+  static double seconds = 0;
+  SetScriptLogClock([] { return seconds += 1; });
   const size_t room = size_t{16} << 20;
   ASSERT_EQ(Run(hostile::FillLeaving(room)), "");
   ASSERT_EQ(Run("b = nil collectgarbage()"), "");
@@ -328,6 +378,7 @@ TEST_F(HostileFilesTest, FloodsOfNativeObjectsStopAtTheLimit) {
       EXPECT_GE(made, static_cast<double>(room) / 2 / flood.bytes);
     }
   }
+  SetScriptLogClock(nullptr);
   hostile::ExpectHostGoesOn(*lua);
 }
 

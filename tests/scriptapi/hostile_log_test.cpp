@@ -13,6 +13,8 @@
 #include "tests/scriptapi/hostile_host.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
+#include "world/world.h"
+#include "world/worldholder.h"
 
 namespace {
 
@@ -112,6 +114,41 @@ TEST_F(HostileLogTest, LongMessagesAreCutAndTheLogGrowsAbout1MBAMinute) {
   const size_t size = Frames(60 * 64).size();
   EXPECT_LE(size, (size_t{1} << 20) * 105 / 100);
   EXPECT_GE(size, (size_t{1} << 20) * 85 / 100);
+  hostile::ExpectHostGoesOn(*lua);
+}
+
+// What the program logs about what a script gave it, in any layer, is cut and rated as the script's own
+// lines: unknown virtual paths (each logged by the virtual folders), refused shader paths, sound names
+// that lead nowhere (the folders' and the sound loader's lines), each call with a new long name, write
+// no more than the log's allowance.
+TEST_F(HostileLogTest, TheProgramsLinesAboutWhatAScriptGaveKeepTheRate) {
+  struct LineAttack {
+    const char* name;
+    const char* call;    // of the text t
+    const char* logged;  // in the lines it makes
+  };
+  const std::vector<LineAttack> attacks = {
+      {"unknown paths", "VFSTranslate(t)", "VFS translate '"},
+      {"refused shader paths", "GetShader('/etc/' .. string.rep('./', 1500 + n % 500) .. 'passwd', t)",
+       "GetShader : cannot open /etc/"},
+      {"sound names that lead nowhere", "NewSound{file = t}", "Loading OGG file at once: "},
+  };
+  for (const LineAttack& a : attacks) {
+    SCOPED_TRACE(a.name);
+    frame_clock = 0;
+    SetScriptLogClock(NextFrame);
+    ASSERT_TRUE(lua->DoString(std::string("long = string.rep('x', 65536) n = 0 "
+                                          "function on_game_frame() for i = 1, 4 do n = n + 1 "
+                                          "local t = long .. n ") +
+                                  a.call + " end end",
+                              "level"));
+    const std::string log = Frames(30 * 64);
+    GetWorld()->objects->Clear();
+    EXPECT_NE(log.find(a.logged), std::string::npos);
+    const double allowed = kScriptLogBurstBytes + frame_clock * kScriptLogBytesPerSecond;
+    EXPECT_LE(static_cast<double>(log.size()), allowed) << frame_clock << " s";
+    for (const std::string& line : Lines(log)) EXPECT_LE(line.size(), 4096u + 64) << line.substr(0, 80);
+  }
   hostile::ExpectHostGoesOn(*lua);
 }
 

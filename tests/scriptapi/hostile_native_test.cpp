@@ -355,7 +355,6 @@ std::vector<std::string> ConstantPhrases() {
       Plain(kGlListNameBytes) + " bytes a name of the range",
       "name counts " + Plain(kGlListNameBytes) + " bytes",
       Grouped(kGlTextureNameBytes) + " bytes",
-      "counts " + Plain(scriptapi::kSoundEntryBytes) + " bytes and its length",
       "between 0 and " + Plain(kMaxScriptImageSide),
       Bytes(kScriptImageBytes) + " and " + Plain(kRenderPixelBytes) + " bytes a pixel",
       Bytes(kScriptImageBytes) + " (its empty GL objects) and " + Plain(kFramebufferPixelBytes) +

@@ -61,6 +61,23 @@ TEST_F(ScriptProgramTest, SetOptionChangesAnySettingAndAddsNewOnes) {
   EXPECT_EQ(game_arena.Get(), 4);
 }
 
+// A number the program cannot use is logged and held at the nearer end of the setting's range: the
+// next start builds the arena it can, and the backstop saves what is held.
+TEST_F(ScriptProgramTest, SetOptionHoldsNumberSettingsToTheirRanges) {
+  testsupport::CaptureStreams cap;
+  ASSERT_EQ(Run("SetOption('visual/max_scene_stars', '2000000000')"), "");
+  EXPECT_EQ(Eval("GetOption('visual/max_scene_stars')"), "4000000");
+  ASSERT_EQ(Run("SetOption('visual/max_scene_stars', '500000')"), "");
+  EXPECT_EQ(visual_max_scene_stars.Get(), 500000);
+  visual_max_scene_stars.ResetToDefault();
+  const std::string out = cap.Out();
+  EXPECT_NE(
+      out.find(") setting visual/max_scene_stars=2000000000 is out of range 1..4000000, 4000000 used\n"),
+      std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("500000 "), std::string::npos) << out;
+}
+
 // A name the settings file cannot read back would end its reading there, and the next start would lose
 // every setting after it.
 TEST_F(ScriptProgramTest, SetOptionRefusesNamesTheFileCannotHold) {

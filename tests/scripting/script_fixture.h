@@ -12,6 +12,7 @@
 #include "glhelper/config/vfs.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/corelua.h"
+#include "scripting/lua/scriptlog.h"
 #include "tests/scripting/lua_fixture.h"
 #include "tests/support/display_harness.h"
 #include "tests/support/temp_dir.h"
@@ -38,9 +39,11 @@ inline std::string Eval(lua_State* L, const std::string& expressions) {
           expressions + ")");
 }
 
+// Each test starts with the script log's whole allowance: the program's lines during earlier tests'
+// calls count against it too.
 class ScriptTest : public luatest::LuaTest {
  protected:
-  ScriptTest() : L(GetCoreLua()->State()) {}
+  ScriptTest() : L(GetCoreLua()->State()) { SetScriptLogClock(nullptr); }
 
   std::string Run(const std::string& code) { return scripttest::Run(L, code); }
   std::string Eval(const std::string& expressions) { return scripttest::Eval(L, expressions); }
@@ -54,6 +57,7 @@ class ScriptGlTest : public testsupport::DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
+    SetScriptLogClock(nullptr);
     GetVFS()->SetFolder("data", dir.Path());
     GetVFS()->SetFolder("screenshots", dir.Path() + "/screenshots");
     GetVFS()->SetFolder("userdata", dir.Path() + "/userdata");

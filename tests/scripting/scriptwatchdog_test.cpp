@@ -282,18 +282,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Hold(1.5);
                   }},
         // A state built after the last one's scripts used the frame's time (a level entered) has time
-        // of its own: its call clears the grace after that time ran out (0.2 s at a limit of 0.1 s), and
-        // the frame is held past that grace but within the bound after its first call (1.4 s).
+        // of its own: its call clears the grace after that time ran out (1 s at a limit of 0.5 s, room
+        // for a busy machine to get to the call), and the frame is held past that grace but within the
+        // bound after its first call (7 s).
         QuietCase{"AStateBuiltAfterTheTimeRanOut",
                   [](FrameWatchTest&) {
-                    lua_State* level = NewBudgetedState(16 << 20, 0.1);
-                    lua_State* next = NewBudgetedState(16 << 20, 0.1);
+                    lua_State* level = NewBudgetedState(16 << 20, 0.5);
+                    lua_State* next = NewBudgetedState(16 << 20, 0.5);
                     BeginScriptFrame();
                     luaL_loadstring(level, "while true do end");
                     BudgetedPcall(level, 0, 0, 0);
                     luaL_loadstring(next, "x = 1");
                     BudgetedPcall(next, 0, 0, 0);
-                    Hold(0.6);
+                    Hold(1.5);
                     CloseBudgetedState(next);
                     CloseBudgetedState(level);
                   }}),

@@ -277,6 +277,9 @@ void RecordTheBackstop(const char* what) {
 // A call that goes on after it was told to stop meets the backstop, with its thread parked meanwhile.
 TEST_F(LuaBudgetTest, ACallThatCannotBeStoppedMeetsTheBackstop) {
   backstopped.store(false);
+  spins.store(0);
+  backstop_call.clear();
+  spins_while_stopping = -1;
   SetScriptBackstop(RecordTheBackstop, 3);
   lua_register(L, "unstoppable", UnstoppableLoop);
   ASSERT_EQ(luaL_loadstring(L, "unstoppable()"), 0);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/capture.h"
 
@@ -77,6 +80,56 @@ TEST(SettingsCatalogue, CommandLineDefaultsAndStateValues) {
   EXPECT_TRUE(pause_music_button.data != nullptr);
   EXPECT_EQ(current_music_file.Get(), "");
   EXPECT_TRUE(current_music_file.data != nullptr);
+}
+
+// Every number setting of both stores, written the extremes a hand-edited file or a script can give,
+// holds a finite value of its range afterwards, and no number value of the stores is without a range.
+TEST(SettingsCatalogue, EveryNumberSettingHoldsOnlyItsRange) {
+  const std::vector<std::string> extremes = {"2000000000",
+                                             "-2000000000",
+                                             "0",
+                                             "-1",
+                                             "nan",
+                                             "-nan",
+                                             "inf",
+                                             "-inf",
+                                             "abc",
+                                             "",
+                                             "1e39",
+                                             "-1e39",
+                                             std::string(65536, '9'),
+                                             "-" + std::string(65535, '9'),
+                                             std::string(65536, 'x')};
+  int checked = 0;
+  for (gu::StyleManager* store : {&GetOptions(), &GetCmdOptions()}) {
+    std::vector<StrongPtr<gu::DataAbstract, true>> values;
+    store->CollectValues("", values);
+    for (const auto& value : values) {
+      auto* whole = dynamic_cast<gu::DataUncached<int>*>(value.get());
+      auto* fraction = dynamic_cast<gu::DataUncached<float>*>(value.get());
+      if (!whole && !fraction) {
+        EXPECT_EQ(dynamic_cast<gu::DataUncached<double>*>(value.get()), nullptr) << value->ToString();
+        continue;
+      }
+      auto* whole_ranged = dynamic_cast<gu::DataInRange<int>*>(value.get());
+      auto* fraction_ranged = dynamic_cast<gu::DataInRange<float>*>(value.get());
+      ASSERT_TRUE(whole_ranged || fraction_ranged) << value->ToString();
+      for (const std::string& text : extremes) {
+        testsupport::CaptureStreams cap;
+        value->FromString(text);
+        if (whole_ranged) {
+          EXPECT_TRUE(whole_ranged->range.Holds(whole->value))
+              << whole_ranged->key << " " << text.substr(0, 20);
+        } else {
+          EXPECT_TRUE(std::isfinite(fraction->value) && fraction_ranged->range.Holds(fraction->value))
+              << fraction_ranged->key << " " << text.substr(0, 20);
+        }
+      }
+      value->ResetToDefault();
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 68);
 }
 
 TEST(SettingsCatalogue, ControlPairsActOnTheSettings) {

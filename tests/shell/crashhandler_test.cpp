@@ -72,7 +72,7 @@ TEST(CrashHandlerTest, TheRunningGameStoppedWithSIGSEGV) {
   shelltest::WriteDisplaySettings(home, false);
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound"},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
-  ASSERT_TRUE(run.WaitForOutput("user interface created, entering event loop", 60)) << run.Out() << run.Err();
+  ASSERT_TRUE(run.WaitForOutput("user interface created, entering event loop", 60));
   ASSERT_EQ(kill(run.Pid(), SIGSEGV), 0);
   const int status = run.Wait(30);
   const std::string err = run.Err();

@@ -115,7 +115,7 @@ TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
   // Four fixed steps a frame, so the arena build's 800 steps pass in 200 frames.
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound", "--override_dt=0.06"},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), folder.Folder());
-  ASSERT_TRUE(run.WaitForOutput(":EnterLevel) entering level ", 60)) << run.Out() << run.Err();
+  ASSERT_TRUE(run.WaitForOutput(":EnterLevel) entering level ", 60));
   const unsigned long window = WindowOf(run.Pid());
   ASSERT_NE(window, 0u);
   const std::string id = std::to_string(window);
@@ -126,11 +126,11 @@ TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
   ASSERT_TRUE(run.WaitForOutput("resize", 30));
   // The program starts paused in the menu; Escape leaves it for the game.
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key Escape").c_str()), 0);
-  ASSERT_TRUE(run.WaitForOutput(":MustRestart) ", 30)) << run.Out() << run.Err();
+  ASSERT_TRUE(run.WaitForOutput(":MustRestart) ", 30));
   // Entering the level finishes the build before it; the level's own build finishes at its step 800.
   // Under the sanitizers a frame takes about a third of a second of one core: on a busy machine the
   // 200 frames can take well over two minutes.
-  ASSERT_TRUE(WaitForCount(run, ":FinishAsyncUpdate) ", 2, 300)) << run.Out() << run.Err();
+  ASSERT_TRUE(WaitForCount(run, ":FinishAsyncUpdate) ", 2, 300));
   // The frames after the build reach the window; under load the first may come late.
   Picture picture = ReadWindow(window, 64);
   for (int tries = 0; picture.lit <= 20 && tries < 200; ++tries) {
@@ -150,14 +150,14 @@ TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
     usleep(100000);
     shot_lit = LitInPng(shot, 64, &image);
   }
-  ASSERT_GE(shot_lit, 0) << run.Out() << run.Err();
+  ASSERT_GE(shot_lit, 0);
   EXPECT_EQ(image.width, kShotWidth);
   EXPECT_EQ(image.height, kShotHeight);
   EXPECT_GT(shot_lit, 20);
   EXPECT_LT(shot_lit, kShotWidth * kShotHeight);
 
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key shift+Escape").c_str()), 0);
-  ASSERT_EQ(run.Wait(30), 0) << run.Out() << run.Err();
+  ASSERT_EQ(run.Wait(30), 0);
   const std::string out = run.Out();
   EXPECT_EQ(out.find("caught GLexception"), std::string::npos);
   EXPECT_EQ(out.find("Drawer3D::DrawInternal fail"), std::string::npos);

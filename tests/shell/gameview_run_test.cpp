@@ -26,19 +26,19 @@ TEST(GameViewRunTest, FramesStepTheWorldUntilShiftEscape) {
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound", "--record=" + replay},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
   // The first fixed step enters the chosen level.
-  ASSERT_TRUE(run.WaitForOutput(":EnterLevel) entering level ", 60)) << run.Out() << run.Err();
+  ASSERT_TRUE(run.WaitForOutput(":EnterLevel) entering level ", 60));
   const std::string pid = std::to_string(run.Pid());
   // The program starts paused in the menu: Escape leaves it for the game, which then steps.
   ASSERT_EQ(std::system(("id=$(xdotool search --sync --pid " + pid +
                          " | head -n 1) && xdotool windowfocus --sync \"$id\" key Escape")
                             .c_str()),
             0);
-  ASSERT_TRUE(run.WaitForOutput(":MustRestart) ", 30)) << run.Out() << run.Err();
+  ASSERT_TRUE(run.WaitForOutput(":MustRestart) ", 30));
   ASSERT_EQ(std::system(("id=$(xdotool search --sync --pid " + pid +
                          " | head -n 1) && sleep 1 && xdotool windowfocus --sync \"$id\" key shift+Escape")
                             .c_str()),
             0);
-  ASSERT_EQ(run.Wait(30), 0) << run.Out() << run.Err();
+  ASSERT_EQ(run.Wait(30), 0);
   const std::string out = run.Out();
   EXPECT_NE(out.find(":~Drawer3D) Drawer3D::~Drawer3D"), std::string::npos);
   EXPECT_EQ(out.find("caught GLexception"), std::string::npos);

@@ -96,7 +96,7 @@ TEST(KeyboardLayoutRunTest, LetterKeysReachTheScriptAsTheLayoutPrintsThem) {
 
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound"},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
-  ASSERT_TRUE(run.WaitForOutput("key script loaded", 60)) << run.Out() << run.Err();
+  ASSERT_TRUE(run.WaitForOutput("key script loaded", 60));
   const std::string pid = std::to_string(run.Pid());
   ASSERT_EQ(Shell("xdotool search --sync --pid " + pid + " | head -n 1 | xargs xdotool windowfocus --sync"),
             0);
@@ -121,7 +121,7 @@ TEST(KeyboardLayoutRunTest, LetterKeysReachTheScriptAsTheLayoutPrintsThem) {
   }
   // Shift+Escape: Left_Shift, then Escape.
   EXPECT_EQ(Press(run, "shift+Escape", 2), (std::vector<int>{287, 257}));
-  EXPECT_EQ(run.Wait(30), 0) << run.Out() << run.Err();
+  EXPECT_EQ(run.Wait(30), 0);
 }
 
 }  // namespace keyboardlayout_run_test

@@ -52,7 +52,7 @@ TEST_P(LevelChangeRunTest, TheRenderWaitsForNoLevelChangeAndTheGameGoesOn) {
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound"},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
   const std::string next = ":EnterLevel) entering level " + data + "/levels//" + c.next_level + "\n";
-  ASSERT_TRUE(run.WaitForOutput(next, 90)) << run.Out() << run.Err();
+  ASSERT_TRUE(run.WaitForOutput(next, 90));
   // Still running two seconds on: the wait ends by killing it.
   EXPECT_EQ(run.Wait(2), -1) << run.Err();
   const std::string out = run.Out();

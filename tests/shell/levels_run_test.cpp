@@ -1,5 +1,6 @@
 // The built program enters each shipped level (one program per level, run side by side): every class
-// the levels place resolves in the class registry and is created without a Lua error.
+// the levels place resolves in the class registry and is created without a Lua error, and the quit key
+// ends each program cleanly.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tests/shell/program_runner.h"
+#include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -89,7 +91,9 @@ struct LevelRun {
 };
 
 TEST(LevelsRunTest, EveryLevelCreatesItsClassesWithoutALuaError) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
+  // Keys go to the focused window: a display where no other test's window takes the focus.
+  testsupport::PrivateDisplay display;
+  ASSERT_FALSE(display.Name().empty());
   const std::vector<std::string> levels = Files(kShipped + "/levels", ".txt");
   ASSERT_FALSE(levels.empty());
   std::vector<std::unique_ptr<LevelRun>> runs;
@@ -99,8 +103,14 @@ TEST(LevelsRunTest, EveryLevelCreatesItsClassesWithoutALuaError) {
   for (size_t i = 0; i < levels.size(); ++i) {
     SCOPED_TRACE(levels[i]);
     ChildProcess& run = *runs[i]->run;
-    ASSERT_TRUE(run.WaitForOutput(kLevelReady, 90)) << run.Out() << run.Err();
-    run.Wait(0);
+    ASSERT_TRUE(run.WaitForOutput(kLevelReady, 90));
+    // The quit key ends it cleanly: the level's state closes after the program's other objects.
+    const std::string pid = std::to_string(run.Pid());
+    EXPECT_EQ(std::system(("id=$(xdotool search --sync --onlyvisible --pid " + pid +
+                           " | head -n 1) && xdotool windowfocus --sync $id key shift+Escape")
+                              .c_str()),
+              0);
+    EXPECT_EQ(run.Wait(60), 0);
     const std::string out = run.Out();
     const size_t entering = out.find(":EnterLevel) entering level ");
     ASSERT_NE(entering, std::string::npos) << out;

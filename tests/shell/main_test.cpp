@@ -55,7 +55,7 @@ TEST_P(StartSwitches, ExactStreamsAndStatus) {
   const SwitchCase& c = GetParam();
   testsupport::TempDir cwd;
   ChildProcess run(GameProgram(), Expand(c.argv), GameEnvironment(""), cwd.Path());
-  ASSERT_EQ(run.Wait(kTimeout), c.status) << run.Out() << run.Err();
+  ASSERT_EQ(run.Wait(kTimeout), c.status);
   EXPECT_EQ(run.Err(), ExpandText(c.err));
   EXPECT_EQ(FromCommandLine(run.Out()), ExpandText(c.out_from_command_line));
 }

@@ -43,17 +43,16 @@ class MainLoopTest : public ::testing::Test {
     argv.insert(argv.end(), extra_args.begin(), extra_args.end());
     ChildProcess run(folder.Program(), argv,
                      shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
-    ASSERT_TRUE(run.WaitForOutput("user interface created, entering event loop", 60))
-        << run.Out() << run.Err();
+    ASSERT_TRUE(run.WaitForOutput("user interface created, entering event loop", 60));
     if (!wait_for.empty()) {
-      ASSERT_TRUE(run.WaitForOutput(wait_for, 60)) << run.Out() << run.Err();
+      ASSERT_TRUE(run.WaitForOutput(wait_for, 60));
     }
     EXPECT_EQ(Read(settings + ".lock"), "a");
     const std::string pid = std::to_string(run.Pid());
     ASSERT_EQ(Shell("id=$(xdotool search --sync --pid " + pid +
                     " | head -n 1) && xdotool windowfocus --sync \"$id\" key shift+Escape"),
               0);
-    ASSERT_EQ(run.Wait(30), 0) << run.Out() << run.Err();
+    ASSERT_EQ(run.Wait(30), 0);
     out = run.Out();
   }
 
@@ -131,7 +130,7 @@ TEST_F(MainLoopTest, WithoutLevelsTheProgramEndsAtTheFatalLine) {
   const std::string saved = Read(settings);
   ChildProcess run(folder.Program(), {folder.Program()},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
-  ASSERT_EQ(run.Wait(60), 1) << run.Out() << run.Err();
+  ASSERT_EQ(run.Wait(60), 1);
   const std::string err = run.Err();
   const std::string fatal = "\nfatal error: no levels found\n";
   ASSERT_GE(err.size(), fatal.size()) << err;

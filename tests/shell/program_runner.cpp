@@ -1,6 +1,7 @@
 #include "tests/shell/program_runner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <thread>
 
@@ -28,6 +30,35 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   out.push_back(nullptr);
   return out;
 }
+
+// The output of the programs the running test started; printed when the test ends failed. A failure
+// often shows only after the process is gone (an expected line missing from its output), and the
+// output alone tells why.
+class OutputsOnFailure : public ::testing::EmptyTestEventListener {
+ public:
+  // Registered with GoogleTest, which owns it, at the first program a test program starts.
+  static OutputsOnFailure& Get() {
+    static OutputsOnFailure* kept = [] {
+      auto* listener = new OutputsOnFailure;
+      ::testing::UnitTest::GetInstance()->listeners().Append(listener);
+      return listener;
+    }();
+    return *kept;
+  }
+
+  void Keep(const std::string& text) { texts_.push_back(text); }
+
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    if (test.result()->Failed()) {
+      for (const std::string& text : texts_) std::cout << text;
+      std::cout << std::flush;
+    }
+    texts_.clear();
+  }
+
+ private:
+  std::vector<std::string> texts_;
+};
 
 }  // namespace
 
@@ -58,12 +89,14 @@ void WriteDisplaySettings(const testsupport::TempDir& home, bool fullscreen) {
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& argv,
-                           const std::vector<std::string>& env, const std::string& cwd) {
+                           const std::vector<std::string>& env, const std::string& cwd)
+    : program_(program) {
   Start(program, argv, env, cwd);
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& argv,
-                           const std::vector<std::string>& env, const std::string& cwd, int pipe_bytes) {
+                           const std::vector<std::string>& env, const std::string& cwd, int pipe_bytes)
+    : program_(program) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return;
   fcntl(ends[1], F_SETPIPE_SZ, pipe_bytes);
@@ -77,6 +110,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
 void ChildProcess::Start(const std::string& program, const std::vector<std::string>& argv,
                          const std::vector<std::string>& env, const std::string& cwd) {
+  OutputsOnFailure::Get();
   std::vector<std::string> args = argv;
   std::vector<std::string> vars = env;
   std::vector<char*> arg_ptrs = Pointers(args);
@@ -96,6 +130,10 @@ void ChildProcess::Start(const std::string& program, const std::vector<std::stri
 
 ChildProcess::~ChildProcess() {
   if (status_ == -3 && pid_ > 0) Wait(0);
+  const std::string name =
+      program_ + " (pid " + std::to_string(pid_) + ", status " + std::to_string(status_) + ")";
+  OutputsOnFailure::Get().Keep("---- standard output of " + name + ":\n" + Out() + "---- error stream of " +
+                               name + ":\n" + Err() + "---- end of " + name + "\n");
   if (out_pipe_ >= 0) close(out_pipe_);
 }
 

@@ -1,5 +1,5 @@
 // Runs the built game program as a child process with an exact argument vector, environment and working
-// folder, its output caught in files.
+// folder, its output caught in files; a test that fails prints the output of every program it ran.
 #pragma once
 
 #include <sys/types.h>
@@ -27,7 +27,8 @@ void WriteDisplaySettings(const testsupport::TempDir& home, bool fullscreen);
 
 class ChildProcess {
  public:
-  // argv is passed exactly as given: it may be empty or start with an empty text.
+  // argv is passed exactly as given: it may be empty or start with an empty text. Once the process is
+  // gone its output is kept until the running test ends, and printed if the test failed.
   ChildProcess(const std::string& program, const std::vector<std::string>& argv,
                const std::vector<std::string>& env, const std::string& cwd);
   // The same with the standard output a pipe that holds pipe_bytes (at least a page), which only
@@ -54,6 +55,7 @@ class ChildProcess {
   void ReadPipe();
 
   testsupport::TempDir files_;
+  std::string program_;
   pid_t pid_ = -1;
   int status_ = -3;
   int out_pipe_ = -1;  // the read end, when the standard output is a pipe

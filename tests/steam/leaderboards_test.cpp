@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,14 @@ TEST_F(LeaderboardsTest, ConnectFindsUploadsThenDownloads) {
   const std::vector<std::string> lines = LogLines(out);
   EXPECT_EQ(Count(lines, "Connect: Requesting current steam stats"), 1);
   EXPECT_EQ(Count(lines, "FindLeaderboard: retrieving now"), kLeaderboardCount);
-  EXPECT_EQ(Count(lines, "FindLeaderboard: 13"), 1);
+  // Each find logs the handle of its call, one of its own (the service numbers calls for the whole
+  // process, as the platform does).
+  std::set<std::string> handles;
+  for (const std::string& line : lines) {
+    if (line.rfind("FindLeaderboard: ", 0) == 0 && line != "FindLeaderboard: retrieving now")
+      handles.insert(line);
+  }
+  EXPECT_EQ(handles.size(), static_cast<size_t>(kLeaderboardCount));
   for (const char* line :
        {"OnFindLeaderboard: OnFindLeaderboard Enemies shot/5m", "OnUploadScore: OnUploadScore Total/1m",
         "OnDownloadedEntries: OnDownloadedEntries Deaths/life"})

@@ -23,14 +23,19 @@ namespace testsupport {
 
 // Call before the first window opens. Typed keys go to the focused window: a display of its own,
 // where no other test's window opens, living as long as the program (the window and GTK stay
-// connected to it). The file chooser keeps its recently-used list below HOME and warns when the
-// folder is missing: HOME becomes a folder of the program's own.
+// connected to it, so a later call, as a repeated suite makes, keeps it). The file chooser keeps its
+// recently-used list below HOME and warns when the folder is missing: HOME becomes a folder of the
+// program's own.
 inline void StartDialogDesktop() {
-  new PrivateDisplay();
-  static TempDir home;
-  mkdir(home.File(".local").c_str(), 0755);
-  mkdir(home.File(".local/share").c_str(), 0755);
-  setenv("HOME", home.Path().c_str(), 1);
+  static const bool started = [] {
+    new PrivateDisplay();
+    static TempDir home;
+    mkdir(home.File(".local").c_str(), 0755);
+    mkdir(home.File(".local/share").c_str(), 0755);
+    setenv("HOME", home.Path().c_str(), 1);
+    return true;
+  }();
+  (void)started;
 }
 
 // Runs a shell command on a thread of its own.

@@ -18,8 +18,14 @@ void OnGlfwError(int code, const char* text) {
 
 }  // namespace
 
+// The context lives as long as the test program, as the game's lives as long as the game: the GL objects
+// the code under test keeps in program-wide holders (shader programs, buffers, textures) stay valid for
+// the next suite, and for the next run of a repeated one. A test that ended GLFW since (the window
+// tests do) leaves it to be made again.
 void DisplayTest::SetUpTestSuite() {
-  if (gWindow) return;
+  if (gWindow && glfwGetCurrentContext() == gWindow) return;
+  gWindow = nullptr;
+  gStatePushed = false;
   gError.clear();
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
@@ -50,14 +56,6 @@ void DisplayTest::SetUpTestSuite() {
     gWindow = nullptr;
     glfwTerminate();
   }
-}
-
-void DisplayTest::TearDownTestSuite() {
-  if (!gWindow) return;
-  glfwDestroyWindow(gWindow);
-  gWindow = nullptr;
-  gStatePushed = false;
-  glfwTerminate();
 }
 
 void DisplayTest::SetUp() {

@@ -17,7 +17,6 @@ class DisplayTest : public ::testing::Test {
   static constexpr int kHeight = 64;
 
   static void SetUpTestSuite();
-  static void TearDownTestSuite();
 
  protected:
   void SetUp() override;

@@ -32,8 +32,10 @@ PrivateDisplay::PrivateDisplay() {
     dup2(null, 1);
     dup2(null, 2);
     // Xvfb writes its display number to the descriptor once it accepts clients.
+    // -noreset: when its last client goes, the server resets, and a client connecting meanwhile is
+    // refused.
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);

@@ -160,7 +160,8 @@ TEST_F(ServicesTest, AimPodTimesFollowTheDifficulty) {
     int difficulty;
     float lifetime;
     float bonus_lifetime;
-  } cases[] = {{-1, 30, 5}, {0, 120, 20}, {1, 120, 20}, {2, 60, 15}, {3, 40, 8}, {4, 30, 5}, {7, 30, 5}};
+    // The setting holds no difficulty beyond the Game page's: -1 is held as 0, 7 as 4.
+  } cases[] = {{-1, 120, 20}, {0, 120, 20}, {1, 120, 20}, {2, 60, 15}, {3, 40, 8}, {4, 30, 5}, {7, 30, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.difficulty);
     ClearObjects();

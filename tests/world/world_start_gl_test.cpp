@@ -31,7 +31,8 @@ TEST_F(WorldBackgroundStart, StartsInTheStepAfterTheBuildIsFinished) {
   World world;
   const int64_t step_clock = 0;
   // The build runs on its own thread, as in a level, and counts its starts.
-  static std::atomic<int> threads{0};
+  static std::atomic<int> threads;
+  threads = 0;
   auto* const saved = start_arena_thread;
   start_arena_thread = [](std::function<void()> body) {
     ++threads;

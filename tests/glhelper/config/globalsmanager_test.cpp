@@ -68,18 +68,17 @@ struct FailsOnce {
     if (++gBuildAttempts == 1) throw std::runtime_error("first build fails");
   }
 };
-FailsOnce* GetFailsOnce() {
-  static GlobalObjectHolder<FailsOnce> holder;
-  return holder.Get();
-}
 
 TEST(GlobalObjectHolder, FailedBuildIsForgottenAndRetried) {
+  // A holder of each run's own, as an accessor's static is: once built, the manager keeps it.
+  auto* holder = new GlobalObjectHolder<FailsOnce>;
+  gBuildAttempts = 0;
   size_t before = GlobalsManager::Instance()->globals.size();
-  EXPECT_THROW(GetFailsOnce(), std::runtime_error);
+  EXPECT_THROW(holder->Get(), std::runtime_error);
   EXPECT_EQ(GlobalsManager::Instance()->globals.size(), before);
-  EXPECT_NE(GetFailsOnce(), nullptr);
+  EXPECT_NE(holder->Get(), nullptr);
   EXPECT_EQ(GlobalsManager::Instance()->globals.size(), before + 1);
-  EXPECT_EQ(GetFailsOnce(), GetFailsOnce());
+  EXPECT_EQ(holder->Get(), holder->Get());
 }
 
 // A global built with an argument has no default constructor; its factory supplies the argument.

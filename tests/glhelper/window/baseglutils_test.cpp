@@ -293,6 +293,16 @@ TEST_F(Context, RequestQuitEndsTheLoopAfterTheCurrentStep) {
   EXPECT_TRUE(ctx->quit);
 }
 
+// A quit asked for before the step's work (by a key the step's poll reads) ends the loop before any
+// update or draw: a frame of the game never follows the quit key, however the key fell against the frames.
+TEST_F(Context, AQuitAskedBeforeTheStepsWorkEndsTheLoopThere) {
+  log.ListenAll(ctx);
+  log.Listen(ctx->frame_begin_event, "frame_begin").action = [](ContextWrapper*) { RequestQuit(); };
+  ctx->MainLoop();
+  EXPECT_TRUE(ctx->quit);
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"frame_begin", "main_loop_end"}));
+}
+
 TEST_F(Context, ClosedWindowEndsTheLoop) {
   log.ListenAll(ctx);
   glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE);

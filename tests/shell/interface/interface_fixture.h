@@ -64,7 +64,9 @@ class InterfaceTest : public shelltest::OptionsFolders {
     GetVideoModeConfig()->unconfirmed = false;
     revert_countdown = -1;
     ui_pager.Set(1);
+    // What the steps of a test leave in the program's one context: its end, and a rest between frames.
     GetContextWrapper()->quit = false;
+    GetContextWrapper()->rest_seconds = 0;
   }
 
   void WriteStyle(const std::string& text) { data.Write("style.txt", text); }

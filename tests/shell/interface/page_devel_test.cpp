@@ -201,6 +201,11 @@ TEST_F(DevelPageTest, TheViewReadOutsFollowThePlayerEveryFrame) {
 
 TEST_F(DevelPageTest, RunLuaAndEnterInTheFieldEachRunTheCommandOnce) {
   devel_lua_command.Set("page_runs = (page_runs or 0) + 1");
+  {
+    // The core state lives as long as the program: an earlier run left its count there.
+    testsupport::CaptureStreams quiet;
+    GetCoreLua()->DoString("page_runs = nil", "test");
+  }
   Open();
   auto runs = [] {
     testsupport::CaptureStreams quiet;

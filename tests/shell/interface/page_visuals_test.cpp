@@ -27,17 +27,18 @@ TEST_F(VisualsPageTest, FieldAndSliderShowOneSetting) {
     gu::DataAbstract* setting;
     float low, high;
     bool whole;
+    float past;  // a number past the track's end that the setting's range holds
   };
   Build();
   const Case cases[] = {
-      {"Max. objects", visual_max_game_objects.data.get(), 0, 5000, true},
-      {"Max. HUD items ", visual_max_HUD_objects.data.get(), 0, 500, true},
-      {"Field of view", visual_horizontal_FOV.data.get(), 30, 150, false},
-      {"Gamma", visual_gamma_correction.data.get(), 0.5f, 3, false},
-      {"Exposure", visual_global_brightness.data.get(), 0, 4, false},
-      {"Desaturate", visual_desaturate.data.get(), 0, 1, false},
-      {"Background brightness", visual_background_brightness.data.get(), 0, 1, false},
-      {"Dynamic Reactor delay", visual_cyc_chem_frameskip.data.get(), 1, 60, true},
+      {"Max. objects", visual_max_game_objects.data.get(), 0, 5000, true, 10000},
+      {"Max. HUD items ", visual_max_HUD_objects.data.get(), 0, 500, true, 1000},
+      {"Field of view", visual_horizontal_FOV.data.get(), 30, 150, false, 170},
+      {"Gamma", visual_gamma_correction.data.get(), 0.5f, 3, false, 6},
+      {"Exposure", visual_global_brightness.data.get(), 0, 4, false, 8},
+      {"Desaturate", visual_desaturate.data.get(), 0, 1, false, 2},
+      {"Background brightness", visual_background_brightness.data.get(), 0, 1, false, 2},
+      {"Dynamic Reactor delay", visual_cyc_chem_frameskip.data.get(), 1, 60, true, 120},
   };
   gu::UINode* page = Page(kVisualsPage);
   for (const Case& c : cases) {
@@ -66,8 +67,8 @@ TEST_F(VisualsPageTest, FieldAndSliderShowOneSetting) {
     EXPECT_EQ(field->text.Get(), c.setting->ToString()) << c.label;
 
     // Past the end of the track the setting keeps the typed number.
-    field->text.Set(std::to_string(static_cast<int>(c.high * 2)));
-    EXPECT_DOUBLE_EQ(setting.Get(), static_cast<int>(c.high * 2)) << c.label;
+    field->text.Set(std::to_string(static_cast<int>(c.past)));
+    EXPECT_DOUBLE_EQ(setting.Get(), static_cast<int>(c.past)) << c.label;
     EXPECT_GT(slider->value.Get(), 1.0f) << c.label;
   }
 }

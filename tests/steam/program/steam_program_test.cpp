@@ -85,8 +85,7 @@ class SteamProgramTest : public ::testing::Test {
     vars.insert(vars.end(), env.begin(), env.end());
     auto run = std::make_unique<ChildProcess>(folder.Program(), std::vector<std::string>{folder.Program()},
                                               shelltest::GameEnvironment(home.Path(), vars), home.Path());
-    EXPECT_TRUE(run->WaitForOutput("user interface created, entering event loop", 60))
-        << run->Out() << run->Err();
+    EXPECT_TRUE(run->WaitForOutput("user interface created, entering event loop", 60));
     return run;
   }
 
@@ -99,7 +98,7 @@ class SteamProgramTest : public ::testing::Test {
 
   static std::string Quit(ChildProcess& run) {
     Keys(run, "shift+Escape");
-    EXPECT_EQ(run.Wait(60), 0) << run.Out() << run.Err();
+    EXPECT_EQ(run.Wait(60), 0);
     return run.Out();
   }
 
