@@ -175,43 +175,60 @@ BENCHMARK(BM_FrameBound)
     ->UseRealTime();
 
 // A frame of what the shipped visualizers draw (quads, line loops and a line strip), ten times over,
-// small on the window; and of Rects and array draws alike.
-const char* const kFrames[] = {
-    "for k = 1, 10 do gl.Begin('QUADS') for i = 1, 20 do local x = i / 200 gl.Color(0.2, 0.3, 1 - 0.04 * i, "
-    "1) "
-    "gl.Vertex(x, 0) gl.Vertex(x + 0.004, 0) gl.Vertex(x + 0.004, 0.1) gl.Vertex(x, 0.1) end gl.End() "
-    "for octave = 1, 8 do gl.Begin('LINE_LOOP') for i = 0, 63 do local a = i * math.pi / 32 "
-    "gl.Vertex(0.01 * octave * math.cos(a), 0.01 * octave * math.sin(a)) end gl.End() end "
-    "gl.Begin('LINE_STRIP') for i = 1, 64 do gl.Vertex(i / 640, 0.05 * math.sin(i)) end gl.End() end",
-    "for i = 1, 2000 do local x = (i % 100) / 1000 gl.Rect(x, 0, x + 0.002, 0.004) end",
-    "local v = {} for i = 0, 2999 do local x = (i % 100) / 1000 v[#v + 1] = x v[#v + 1] = 0 "
-    "v[#v + 1] = x + 0.002 v[#v + 1] = 0 v[#v + 1] = x v[#v + 1] = 0.004 end gl.VertexPointer(v, 2) "
-    "gl.EnableClientState('VERTEX_ARRAY') function frame() for k = 1, 5 do gl.DrawArrays('TRIANGLES', 0, "
-    "9000) end "
-    "end",
+// small on the window; of Rects and array draws alike; and of a list of 300 small quads replayed five
+// times at five places, beside the same quads drawn in immediate mode.
+struct Frame {
+  const char* name;
+  const char* setup;  // run once
+  const char* code;   // a frame
 };
-const char* const kFrameNames[] = {"Visualizers", "Rects", "ArrayDraws"};
+
+#define SMALL_QUADS                                                                                      \
+  "gl.Begin('QUADS') for i = 0, 299 do local x, y = (i % 20) / 20 - 0.5, math.floor(i / 20) / 20 - 0.5 " \
+  "gl.Vertex(x, y) gl.Vertex(x + 0.01, y) gl.Vertex(x + 0.01, y + 0.01) gl.Vertex(x, y + 0.01) end gl.End()"
+
+const Frame kFrames[] = {
+    {"Visualizers", "",
+     "for k = 1, 10 do gl.Begin('QUADS') for i = 1, 20 do local x = i / 200 gl.Color(0.2, 0.3, 1 - 0.04 * i, "
+     "1) "
+     "gl.Vertex(x, 0) gl.Vertex(x + 0.004, 0) gl.Vertex(x + 0.004, 0.1) gl.Vertex(x, 0.1) end gl.End() "
+     "for octave = 1, 8 do gl.Begin('LINE_LOOP') for i = 0, 63 do local a = i * math.pi / 32 "
+     "gl.Vertex(0.01 * octave * math.cos(a), 0.01 * octave * math.sin(a)) end gl.End() end "
+     "gl.Begin('LINE_STRIP') for i = 1, 64 do gl.Vertex(i / 640, 0.05 * math.sin(i)) end gl.End() end"},
+    {"Rects", "", "for i = 1, 2000 do local x = (i % 100) / 1000 gl.Rect(x, 0, x + 0.002, 0.004) end"},
+    {"ArrayDraws",
+     "local v = {} for i = 0, 2999 do local x = (i % 100) / 1000 v[#v + 1] = x v[#v + 1] = 0 "
+     "v[#v + 1] = x + 0.002 v[#v + 1] = 0 v[#v + 1] = x v[#v + 1] = 0.004 end gl.VertexPointer(v, 2) "
+     "gl.EnableClientState('VERTEX_ARRAY') function frame() for k = 1, 5 do gl.DrawArrays('TRIANGLES', 0, "
+     "9000) end "
+     "end",
+     "frame()"},
+    {"ListOfQuads", "quads = gl.GenLists(1) gl.NewList(quads, 'COMPILE') " SMALL_QUADS " gl.EndList()",
+     "for k = 1, 5 do gl.PushMatrix() gl.Translate(k / 10, 0, 0) gl.CallList(quads) gl.PopMatrix() end"},
+    {"ImmediateQuads", "",
+     "for k = 1, 5 do gl.PushMatrix() gl.Translate(k / 10, 0, 0) " SMALL_QUADS " gl.PopMatrix() end"},
+};
 
 void BM_ScriptFrame(benchmark::State& state) {
   Fixture& f = TheFixture();
   if (!f.ok) return state.SkipWithError("no GL window: run under xvfb-run");
-  state.SetLabel(kFrameNames[state.range(0)]);
+  const Frame& frame = kFrames[state.range(0)];
+  state.SetLabel(frame.name);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   PlainState();
-  std::string frame = kFrames[state.range(0)];
-  if (state.range(0) == 2) {
-    Run(f.L, frame);
-    frame = "frame()";
-  }
-  frame += " return 0";
+  if (Run(f.L, std::string(frame.setup) + " return 0") < 0) state.SkipWithError("the setup does not run");
+  const std::string code = std::string(frame.code) + " return 0";
   for (auto _ : state) {
     BeginScriptFrame();
-    if (Run(f.L, frame) < 0) state.SkipWithError("the frame does not run");
+    if (Run(f.L, code) < 0) state.SkipWithError("the frame does not run");
     glFinish();
   }
   Run(f.L, "gl.DisableClientState('VERTEX_ARRAY')");
   glPopAttrib();
 }
-BENCHMARK(BM_ScriptFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ScriptFrame)
+    ->DenseRange(0, sizeof kFrames / sizeof kFrames[0] - 1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "scripting/gl/gldisplaylists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <new>
 #include <set>
@@ -15,59 +16,43 @@
 
 namespace {
 
-struct ListWork {
-  GlListCounts own;
-  std::vector<GLuint> calls;
-};
-
 struct Recording {
   bool active = false;
   GLuint list = 0;
   GLenum mode = GL_COMPILE;
-  ListWork work;
+  GlListContent content;
 };
 
-std::unordered_map<GLuint, ListWork> list_work;
+std::unordered_map<GLuint, GlListContent> list_contents;
 Recording current_recording;
 
-std::unordered_map<GLuint, ListWork>& Lists() {
-  return list_work;
+std::unordered_map<GLuint, GlListContent>& Lists() {
+  return list_contents;
 }
 
 Recording& Current() {
   return current_recording;
 }
 
-// The larger size; one that is not a number stands for any size.
-double Larger(double a, double b) {
-  return b <= a ? a : b;
+// Room for more of a vector without a copy each time.
+template <typename T>
+void MakeRoom(std::vector<T>* v, size_t more) {
+  if (v->capacity() - v->size() < more) v->reserve(std::max(v->size() + more, 2 * v->capacity()));
 }
 
-void Add(const GlListCounts& own, GlListCounts* counts) {
-  // Each list visited counts, so that the walk itself ends soon after the limit.
-  counts->units += own.units > 0 ? own.units : 1;
-  counts->points += own.points;
-  counts->primitives += own.primitives;
-  counts->targets += own.targets;
-  counts->viewport_width = std::max(counts->viewport_width, own.viewport_width);
-  counts->viewport_height = std::max(counts->viewport_height, own.viewport_height);
-  counts->size = Larger(counts->size, own.size);
-  counts->pops = counts->pops || own.pops;
-  counts->program = counts->program || own.program;
+// The run of vertices of n numbers the list ends with, null when it ends otherwise.
+GlListOp* OpenRun(int n) {
+  GlListContent& c = Current().content;
+  if (c.ops.empty()) return nullptr;
+  GlListOp& last = c.ops.back();
+  const bool joins = last.kind == GlListOpKind::kVertices && last.components == n &&
+                     last.at + kGlRunBoundNumbers + size_t{last.count} * n == c.numbers.size();
+  return joins ? &last : nullptr;
 }
 
-void AddReplay(GLuint list, int depth, GlListCounts* counts) {
-  auto found = Lists().find(list);
-  if (found == Lists().end()) {
-    counts->units += 1;
-    return;
-  }
-  Add(found->second.own, counts);
-  if (depth >= kMaxNesting) return;
-  for (GLuint callee : found->second.calls) {
-    if (counts->units > kMaxFrameDrawWork) return;
-    AddReplay(callee, depth + 1, counts);
-  }
+// Grows a run's bound (the first numbers of the run) by a vertex; one that is not a number is not placed.
+void Bound(double* bound, const double* v, int n) {
+  for (int i = 0; i < n; ++i) bound[i] = std::max(bound[i], std::fabs(v[i]));
 }
 
 // What one state's lists count and which it made.
@@ -109,15 +94,15 @@ void GlListStarted(GLuint list, GLenum mode) {
   r.active = true;
   r.list = list;
   r.mode = mode;
-  r.work = ListWork();
+  r.content = GlListContent();
 }
 
 void GlListEnded() {
   Recording& r = Current();
   if (!r.active) return;
   r.active = false;
-  Lists()[r.list] = std::move(r.work);
-  r.work = ListWork();
+  Lists()[r.list] = std::move(r.content);
+  r.content = GlListContent();
 }
 
 GLuint GlListRecorded() {
@@ -129,52 +114,97 @@ bool GlListExecuting() {
 }
 
 void GlListAddWork(int64_t units) {
-  if (Current().active) Current().work.own.units += units;
+  if (Current().active) Current().content.units += units;
 }
 
-void GlListAddDraw(int64_t points, int64_t primitives, int64_t targets) {
-  if (!Current().active) return;
-  GlListCounts& own = Current().work.own;
-  own.points += points;
-  own.primitives += primitives;
-  own.targets += targets;
+void GlListAddTarget() {
+  if (Current().active) ++Current().content.targets;
 }
 
 void GlListAddPixels(int64_t width, int64_t height) {
   if (width > 0 && height > 0) GlListAddWork(width * height / kPixelsPerUnit);
 }
 
-void GlListNoteViewport(double width, double height) {
+bool GlListKeep(lua_State* L, size_t numbers, const char* fn) {
+  if (!Current().active) return false;
+  const size_t bytes = numbers * kGlListNumberBytes;
+  GlCharge(L, bytes, fn);
+  ListLedgerOf(L).lists[Current().list] += bytes;
+  GlListContent& c = Current().content;
+  MakeRoom(&c.ops, 1);
+  MakeRoom(&c.numbers, numbers);
+  return true;
+}
+
+void GlListAdd(const GlListOp& op, const double* numbers, size_t count) {
   if (!Current().active) return;
-  GlListCounts& own = Current().work.own;
-  own.viewport_width = std::max(own.viewport_width, width);
-  own.viewport_height = std::max(own.viewport_height, height);
+  GlListContent& c = Current().content;
+  c.ops.push_back(op);
+  c.ops.back().at = static_cast<uint32_t>(c.numbers.size());
+  c.numbers.insert(c.numbers.end(), numbers, numbers + count);
 }
 
-void GlListNoteSize(double size) {
-  if (Current().active) Current().work.own.size = Larger(Current().work.own.size, size);
+void GlListAddCall(lua_State* L, GlListOpKind kind, GLenum value, const double* numbers, size_t count,
+                   const char* fn) {
+  if (!GlListKeep(L, count, fn)) return;
+  GlListOp op{kind};
+  op.value = value;
+  GlListAdd(op, numbers, count);
 }
 
-void GlListNotePop() {
-  if (Current().active) Current().work.own.pops = true;
+size_t GlListVertexNumbers(const double* v, int n) {
+  if (!v) n = 2;
+  return OpenRun(n) ? n : n + kGlRunBoundNumbers;
 }
 
-void GlListNoteProgram() {
-  if (Current().active) Current().work.own.program = true;
-}
-
-void GlListAddCall(GLuint list) {
+void GlListAddVertex(const double* v, int n) {
   if (!Current().active) return;
-  // No exception may reach Lua: a call that cannot be kept prices the list past the limit.
-  try {
-    Current().work.calls.push_back(list);
-  } catch (const std::bad_alloc&) {
-    Current().work.own.units = kMaxFrameDrawWork + 1;
+  // Not placed: a vertex of two numbers that are not numbers.
+  const double unplaced[2] = {NAN, NAN};
+  if (!v) {
+    v = unplaced;
+    n = 2;
+  }
+  GlListContent& c = Current().content;
+  GlListOp* run = OpenRun(n);
+  if (!run) {
+    GlListOp op{GlListOpKind::kVertices};
+    op.components = static_cast<uint8_t>(n);
+    const double bound[kGlRunBoundNumbers] = {0, 0, 0, n > 3 ? 0.0 : 1.0};
+    GlListAdd(op, bound, kGlRunBoundNumbers);
+    run = &c.ops.back();
+  }
+  Bound(&c.numbers[run->at], v, n);
+  c.numbers.insert(c.numbers.end(), v, v + n);
+  ++run->count;
+}
+
+size_t GlListDrawNumbers(const double* data, int components, size_t count) {
+  return data ? kGlRunBoundNumbers + count * components : 0;
+}
+
+void GlListAddDraw(GLenum mode, const double* data, int components, GLint first, const GLuint* indices,
+                   size_t count) {
+  if (!Current().active) return;
+  GlListContent& c = Current().content;
+  GlListOp op{GlListOpKind::kDraw};
+  op.value = mode;
+  op.count = static_cast<uint32_t>(count);
+  if (!data) return GlListAdd(op, nullptr, 0);
+  op.components = static_cast<uint8_t>(components);
+  const double bound[kGlRunBoundNumbers] = {0, 0, 0, components > 3 ? 0.0 : 1.0};
+  GlListAdd(op, bound, kGlRunBoundNumbers);
+  const size_t at = c.ops.back().at;
+  for (size_t i = 0; i < count; ++i) {
+    const double* v = data + (indices ? indices[i] : static_cast<size_t>(first) + i) * components;
+    Bound(&c.numbers[at], v, components);
+    c.numbers.insert(c.numbers.end(), v, v + components);
   }
 }
 
-void GlListCount(GLuint list, GlListCounts* counts) {
-  AddReplay(list, 1, counts);
+const GlListContent* GlListContentOf(GLuint list) {
+  auto found = Lists().find(list);
+  return found == Lists().end() ? nullptr : &found->second;
 }
 
 void GlListsDeleted(GLuint first, GLsizei range) {

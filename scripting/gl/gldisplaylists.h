@@ -1,10 +1,10 @@
 // Every record of the display lists scripts make.
-// The list being recorded, what each list's replay draws, the memory each state's lists count and
-// which lists a state made, deleted when it closes.
+// The list being recorded, what each list records for pricing its replays, the memory each state's lists
+// count and which lists a state made, deleted when it closes.
 //
 // OpenGL replays a list inside one call, and lists that call lists multiply their work, so a call of
-// lists is priced before it starts by what its replay would draw (gldrawwork.h). The work is kept by
-// list name (OpenGL's names are shared by every state), the memory by state.
+// lists is priced before it starts by what its replay would draw (gllistreplay.h). The content is kept
+// by list name (OpenGL's names are shared by every state), the memory by state.
 #pragma once
 
 #include <GL/glew.h>
@@ -14,30 +14,15 @@
 #include <lua.hpp>
 
 #include "scripting/gl/gldrawwork.h"
+#include "scripting/gl/gllistcontent.h"
 
 // OpenGL runs no list called deeper than this in a replay.
 constexpr int kMaxNesting = 64;
 
-// What replaying lists draws. Where a primitive lands is not known before the replay: each may cover
-// the viewport, the largest one set before or in the replay, widened by the largest point size or line
-// width.
-struct GlListCounts {
-  // One per gl call recorded, plus each vertex an array draw, Rect or evaluator mesh makes, plus one per
-  // kPixelsPerUnit pixels a recorded call reads or writes (images, pixel copies, bitmaps).
-  int64_t units = 0;
-  int64_t points = 0;
-  int64_t primitives = 0;  // lines and polygons
-  int64_t targets = 0;     // calls that may write the whole framebuffer: clears, accumulation, zoomed pixels
-  double viewport_width = 0;
-  double viewport_height = 0;
-  double size = 0;       // the largest point size or line width set
-  bool pops = false;     // a PopAttrib brings back what was pushed before the replay
-  bool program = false;  // a program bound sets a point's size
-};
-
 // Counted for each call compiled into a display list, besides the tables, buffers and strings given.
 constexpr size_t kGlListCallBytes = 64;
-// Counted for each number of the tables a recorded call is given (a row of a table as its length).
+// Counted for each number of the tables a recorded call is given (a row of a table as its length), and
+// for each number the list keeps to price its replays.
 constexpr size_t kGlListNumberBytes = 8;
 // Counted for each display-list name the script makes (a GenLists range counts each of its names):
 // what the driver keeps for one.
@@ -52,19 +37,29 @@ GLuint GlListRecorded();
 bool GlListExecuting();
 // What one recorded call draws beyond the call itself; nothing while no list is recorded.
 void GlListAddWork(int64_t units);
-void GlListAddDraw(int64_t points, int64_t primitives, int64_t targets);
+void GlListAddTarget();
 // The work of a recorded call that reads or writes width x height pixels on every replay.
 void GlListAddPixels(int64_t width, int64_t height);
-// Recorded calls that change how large a primitive may draw.
-void GlListNoteViewport(double width, double height);
-void GlListNoteSize(double size);
-void GlListNotePop();
-void GlListNoteProgram();
-// A CallList recorded into the list: the callee is priced when the list is called.
-void GlListAddCall(GLuint list);
-// Adds what replaying the list draws, as its nested calls stand now; a list the script did not record
-// counts one unit. Counting stops once past kMaxFrameDrawWork units.
-void GlListCount(GLuint list, GlListCounts* counts);
+// What a recorded call adds to the list's content. First GlListKeep: false while no list is recorded;
+// else it counts kGlListNumberBytes for each number the call keeps against the script's memory, or
+// raises the memory-limit error naming fn, and makes room for the call (it may throw std::bad_alloc).
+// The adds then take no memory: a call that OpenGL does not get (refused between the two) is not added.
+bool GlListKeep(lua_State* L, size_t numbers, const char* fn);
+void GlListAdd(const GlListOp& op, const double* numbers, size_t count);
+// Both for a call whose place in the list is all it adds: a matrix, viewport or size change, a
+// PushAttrib or PopAttrib, a program, a CallList.
+void GlListAddCall(lua_State* L, GlListOpKind kind, GLenum value, const double* numbers, size_t count,
+                   const char* fn);
+// A vertex of n numbers joins the run of vertices the list ends with, or starts one; null: its place is
+// not known. The numbers it keeps.
+size_t GlListVertexNumbers(const double* v, int n);
+void GlListAddVertex(const double* v, int n);
+// An array draw of count vertices from first, or at the indices (data null: places not known).
+size_t GlListDrawNumbers(const double* data, int components, size_t count);
+void GlListAddDraw(GLenum mode, const double* data, int components, GLint first, const GLuint* indices,
+                   size_t count);
+// What the list recorded, as it stands now; null for a list the script did not record.
+const GlListContent* GlListContentOf(GLuint list);
 void GlListsDeleted(GLuint first, GLsizei range);
 // Ends a list the script left recording when its call ended (by error or by the time limit): the
 // program's own drawing would go into it.

@@ -6,6 +6,7 @@
 
 #include "scripting/gl/glarrays.h"
 #include "scripting/gl/gldisplaylists.h"
+#include "scripting/gl/gllistreplay.h"
 #include "scripting/gl/glprimitives.h"
 #include "scripting/gl/glscratch.h"
 
@@ -14,8 +15,6 @@ namespace {
 // The account is kept in pixels: a unit is kPixelsPerUnit of them.
 constexpr double kLimit = static_cast<double>(kMaxFrameDrawWork) * kPixelsPerUnit;
 constexpr double kVertex = kPixelsPerUnit;
-// A mode no primitive walk knows: each vertex may draw the whole viewport.
-constexpr GLenum kAnyMode = 0xFFFF;
 
 double used = 0;
 
@@ -46,46 +45,37 @@ void Charge(lua_State* L, double pixels, const char* fn) {
              fn, static_cast<int>(kMaxFrameDrawWork), static_cast<int>(GlDrawWorkLeft()));
 }
 
-// A vertex given between Begin and End. The list being recorded counts it with the primitives of a
-// Begin recorded there; one outside such a Begin may join any primitive when the list is replayed. One
-// that OpenGL draws outside the Begin seen (a script's from an earlier call the program did not end)
-// may complete any primitive.
-void AddVertex(lua_State* L, const GlWindowVertex& v, const char* fn) {
+void OpenBeginFor(GLenum mode) {
   OpenBegin& begin = open_begin;
-  const GLuint list = GlListRecorded();
   const bool executing = GlListExecuting();
-  if (!executing && !(begin.active && begin.list == list)) return GlListAddDraw(0, 1, 0);
-  if (executing && !(begin.active && begin.executing)) {
-    if (GlAnswers()) {
-      if (list) GlListAddDraw(0, 1, 0);
-      return;
-    }
-    GlDrawBegin(kAnyMode);
-  }
-  const GlPrimitiveWalk::Step step = begin.walk.Peek(v);
-  if (executing) Charge(L, kVertex + step.pixels, fn);
-  begin.walk.Take(v, step);
-  if (!list) return;
-  if (begin.list == list) {
-    GlListAddDraw(step.points, step.primitives, 0);
-  } else {
-    GlListAddDraw(0, 1, 0);
-  }
+  begin.active = true;
+  begin.list = GlListRecorded();
+  begin.executing = executing;
+  begin.view = executing ? GlCurrentDrawView(mode) : GlDrawView();
+  // Unanswered, OpenGL is inside a Begin already and ignores this one.
+  if (executing && !begin.view.answered) mode = kGlAnyMode;
+  begin.walk = GlPrimitiveWalk(mode, executing ? &begin.view : nullptr);
 }
 
-double ReplayPixels(const GlListCounts& counts) {
-  const GlDrawView view = GlCurrentDrawView(kAnyMode);
-  if (!view.answered) return HUGE_VAL;
-  double width = std::max(view.viewport[2], counts.viewport_width);
-  double height = std::max(view.viewport[3], counts.viewport_height);
-  double reach = std::max(view.reach, GlReach(counts.size));
-  // A PopAttrib may bring back any viewport and size pushed before the replay; a program any point size.
-  if (counts.pops) width = height = GlLargestViewportSide();
-  if (counts.pops || counts.program) reach = std::max(reach, GlReach(GlLargestSize()));
-  const double whole = GlWidenedArea(width, height, reach);
-  return Times(counts.units, kPixelsPerUnit) + Times(counts.points, std::min(whole, 4 * reach * reach)) +
-         Times(counts.primitives, whole) +
-         (counts.targets > 0 ? Times(counts.targets, GlTargetArea(true)) : 0);
+// A vertex given between Begin and End (n numbers; none: its place is not known). The list being
+// recorded keeps it, where its replay may join it to any primitive. One that OpenGL draws outside the
+// Begin seen (a script's from an earlier call the program did not end) may complete any primitive.
+void AddVertex(lua_State* L, const double* v, int n, const char* fn) {
+  OpenBegin& begin = open_begin;
+  const bool recorded = GlListKeep(L, GlListVertexNumbers(v, n), fn);
+  if (!GlListExecuting()) return GlListAddVertex(v, n);
+  if (!(begin.active && begin.executing)) {
+    if (GlAnswers()) {
+      if (recorded) GlListAddVertex(v, n);
+      return;
+    }
+    OpenBeginFor(kGlAnyMode);
+  }
+  const GlWindowVertex placed = v ? GlPlaceVertex(begin.view, v, n) : GlWindowVertex();
+  const GlPrimitiveWalk::Step step = begin.walk.Peek(placed);
+  Charge(L, kVertex + step.pixels, fn);
+  begin.walk.Take(placed, step);
+  if (recorded) GlListAddVertex(v, n);
 }
 
 }  // namespace
@@ -98,91 +88,80 @@ double GlDrawWorkLeft() {
   return std::floor(std::max(kLimit - used, 0.0) / kPixelsPerUnit);
 }
 
-void GlDrawBegin(GLenum mode) {
-  OpenBegin& begin = open_begin;
-  const bool executing = GlListExecuting();
-  begin.active = true;
-  begin.list = GlListRecorded();
-  begin.executing = executing;
-  begin.view = executing ? GlCurrentDrawView(mode) : GlDrawView();
-  // Unanswered, OpenGL is inside a Begin already and ignores this one.
-  if (executing && !begin.view.answered) mode = kAnyMode;
-  begin.walk = GlPrimitiveWalk(mode, executing ? &begin.view : nullptr);
+void GlDrawBegin(lua_State* L, GLenum mode, const char* fn) {
+  GlListAddCall(L, GlListOpKind::kBegin, mode, nullptr, 0, fn);
+  OpenBeginFor(mode);
 }
 
 void GlDrawVertex(lua_State* L, const double* v, int n, const char* fn) {
-  AddVertex(L, GlPlaceVertex(open_begin.view, v, n), fn);
+  AddVertex(L, v, n, fn);
 }
 
 void GlDrawArrayVertex(lua_State* L, size_t index, const char* fn) {
   const double* data = nullptr;
   int components = 0;
   if (!GlBeginVertexArray(&data, &components)) return GlDrawUnplacedVertex(L, fn);
-  AddVertex(L, GlPlaceVertex(open_begin.view, data + index * components, components), fn);
+  AddVertex(L, data + index * components, components, fn);
 }
 
 void GlDrawUnplacedVertex(lua_State* L, const char* fn) {
-  AddVertex(L, GlWindowVertex(), fn);
+  AddVertex(L, nullptr, 2, fn);
 }
 
-void GlDrawEnd() {
+void GlDrawEnd(lua_State* L, const char* fn) {
+  GlListAddCall(L, GlListOpKind::kEnd, 0, nullptr, 0, fn);
   open_begin.active = false;
 }
 
 void GlDrawRect(lua_State* L, const double* corners, const char* fn) {
   GlListAddWork(4);
-  GlListAddDraw(0, 1, 0);
+  GlListAddCall(L, GlListOpKind::kRect, 0, corners, 4, fn);
   if (!GlListExecuting()) return;
   const GlDrawView view = GlCurrentDrawView(GL_POLYGON);
   GlPrimitiveWalk walk(GL_POLYGON, &view);
+  double vertices[8];
+  GlRectVertices(corners, vertices);
   double pixels = 4 * kVertex;
-  const double x[4] = {corners[0], corners[2], corners[2], corners[0]};
-  const double y[4] = {corners[1], corners[1], corners[3], corners[3]};
-  for (int i = 0; i < 4; ++i) {
-    const double v[2] = {x[i], y[i]};
-    pixels += walk.Add(GlPlaceVertex(view, v, 2)).pixels;
-  }
+  for (int i = 0; i < 4; ++i) pixels += walk.Add(GlPlaceVertex(view, vertices + 2 * i, 2)).pixels;
   Charge(L, view.answered ? pixels : HUGE_VAL, fn);
 }
 
 void GlDrawArrays(lua_State* L, GLenum mode, GLint first, size_t count, const GLuint* indices,
                   const char* fn) {
   if (count == 0) return;
-  int64_t points = 0, primitives = 0;
-  GlCountPrimitives(mode, static_cast<int64_t>(count), &points, &primitives);
-  GlListAddWork(static_cast<int64_t>(count));
-  GlListAddDraw(points, primitives, 0);
-  if (!GlListExecuting()) return;
-  const GlDrawView view = GlCurrentDrawView(mode);
   const double* data = nullptr;
   int components = 0;
   const bool placed = GlCurrentVertexArray(&data, &components);
+  if (!placed) data = nullptr;
+  GlListAddWork(static_cast<int64_t>(count));
+  if (GlListKeep(L, GlListDrawNumbers(data, components, count), fn)) {
+    GlListAddDraw(mode, data, components, first, indices, count);
+  }
+  if (!GlListExecuting()) return;
+  const GlDrawView view = GlCurrentDrawView(mode);
   GlPrimitiveWalk walk(mode, &view);
   const double vertices = Times(static_cast<int64_t>(count), kVertex);
   // The walk stops once the price passes what is left: the call is refused then anyway.
-  const double pixels = walk.AddArray(view, placed ? data : nullptr, components, first, indices, count,
-                                      kLimit - used - vertices);
+  const double pixels =
+      walk.AddArray(view, data, components, first, indices, count, kLimit - used - vertices);
   Charge(L, view.answered ? vertices + pixels : HUGE_VAL, fn);
 }
 
 void GlDrawMesh(lua_State* L, int64_t grid_points, int64_t points, int64_t primitives, const char* fn) {
   GlListAddWork(grid_points);
-  GlListAddDraw(points, primitives, 0);
+  const double counts[2] = {static_cast<double>(points), static_cast<double>(primitives)};
+  GlListAddCall(L, GlListOpKind::kMesh, 0, counts, 2, fn);
   if (!GlListExecuting()) return;
-  const GlDrawView view = GlCurrentDrawView(kAnyMode);
+  const GlDrawView view = GlCurrentDrawView(kGlAnyMode);
   if (!view.answered) return Charge(L, HUGE_VAL, fn);
-  const double whole = GlWidenedArea(view.viewport[2], view.viewport[3], view.reach);
-  Charge(L,
-         Times(grid_points, kVertex) + Times(points, std::min(whole, 4 * view.reach * view.reach)) +
-             Times(primitives, whole),
-         fn);
+  Charge(L, Times(grid_points, kVertex) + GlUnplacedPixels(view, points, primitives), fn);
 }
 
 void GlDrawPixels(lua_State* L, int64_t width, int64_t height, bool zoomed, const char* fn) {
   if (width <= 0 || height <= 0) return;
   GlListAddPixels(width, height);
   // Replayed, a zoom set before may stretch it over the whole framebuffer.
-  if (zoomed) GlListAddDraw(0, 0, 1);
+  if (zoomed) GlListAddTarget();
   if (!GlListExecuting()) return;
   GLfloat zoom[2] = {1, 1};
   if (zoomed) {
@@ -196,14 +175,11 @@ void GlDrawPixels(lua_State* L, int64_t width, int64_t height, bool zoomed, cons
 }
 
 void GlDrawTarget(lua_State* L, const char* fn) {
-  GlListAddDraw(0, 0, 1);
+  GlListAddTarget();
   if (GlListExecuting()) Charge(L, GlTargetArea(false), fn);
 }
 
 void GlDrawLists(lua_State* L, const GLuint* lists, size_t count, GLuint base, const char* fn) {
   if (!GlListExecuting()) return;
-  GlListCounts counts;
-  for (size_t i = 0; i < count && counts.units <= kMaxFrameDrawWork; ++i)
-    GlListCount(base + lists[i], &counts);
-  Charge(L, counts.units <= kMaxFrameDrawWork ? ReplayPixels(counts) : HUGE_VAL, fn);
+  Charge(L, GlListReplayPixels(lists, count, base, kLimit - used), fn);
 }

@@ -33,12 +33,12 @@ double GlDrawWorkLeft();
 
 // Begin and End. Each vertex between them (Vertex, ArrayElement, EvalCoord, EvalPoint) is priced with
 // the primitives it completes before OpenGL gets it; a vertex of unknown place (GlWindowVertex) may
-// cover the whole viewport. Recorded into a display list, the primitives count for its replays.
-void GlDrawBegin(GLenum mode);
+// cover the whole viewport. Recorded into a display list, they are priced at its replays.
+void GlDrawBegin(lua_State* L, GLenum mode, const char* fn);
 void GlDrawVertex(lua_State* L, const double* v, int n, const char* fn);
 void GlDrawArrayVertex(lua_State* L, size_t index, const char* fn);
 void GlDrawUnplacedVertex(lua_State* L, const char* fn);
-void GlDrawEnd();
+void GlDrawEnd(lua_State* L, const char* fn);
 // Rect's four corners (x1, y1, x2, y2).
 void GlDrawRect(lua_State* L, const double* corners, const char* fn);
 // An array draw of count vertices from first, or of the indices given.
@@ -51,6 +51,6 @@ void GlDrawMesh(lua_State* L, int64_t grid_points, int64_t points, int64_t primi
 void GlDrawPixels(lua_State* L, int64_t width, int64_t height, bool zoomed, const char* fn);
 // A call that writes the whole framebuffer, or the scissor box (Clear, Accum).
 void GlDrawTarget(lua_State* L, const char* fn);
-// A call of display lists, named from base: what their replays do as they stand now (gldisplaylists.h).
+// A call of display lists, named from base: what their replays do as they stand now (gllistreplay.h).
 // Refused inside Begin and End, where the vertices they hold would join primitives priced without them.
 void GlDrawLists(lua_State* L, const GLuint* lists, size_t count, GLuint base, const char* fn);

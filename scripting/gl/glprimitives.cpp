@@ -51,58 +51,57 @@ double AttachedArea() {
   return area;
 }
 
-// The point size or line width the primitives of the mode draw with; 1 for filled polygons (which
-// reach a pixel past their edges at most, as any primitive's rounding). A program sets a point's size
-// as it likes.
+// The point size or line width the primitives of the mode draw with, read from OpenGL: only the sizes
+// they draw with.
 double Size(GLenum mode, bool program) {
-  bool points = mode == GL_POINTS;
-  bool lines = mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
-  if (mode >= GL_TRIANGLES && mode <= GL_POLYGON) {
-    GLint polygon[2] = {GL_FILL, GL_FILL};
-    glGetIntegerv(GL_POLYGON_MODE, polygon);
-    for (GLint drawn : polygon) {
-      points = points || drawn == GL_POINT;
-      lines = lines || drawn == GL_LINE;
-    }
-  } else if (!points && !lines) {
-    points = lines = true;
-  }
+  GLint polygon[2] = {GL_FILL, GL_FILL};
+  if (mode >= GL_TRIANGLES && mode <= GL_POLYGON) glGetIntegerv(GL_POLYGON_MODE, polygon);
+  // The sizes it does not draw with are left at 1, which changes no result.
+  const bool filled = mode >= GL_TRIANGLES && mode <= GL_POLYGON;
+  const bool points = mode == GL_POINTS || (filled && (polygon[0] == GL_POINT || polygon[1] == GL_POINT)) ||
+                      mode > GL_POLYGON;
+  const bool lines = (mode >= GL_LINES && mode <= GL_LINE_STRIP) ||
+                     (filled && (polygon[0] == GL_LINE || polygon[1] == GL_LINE)) || mode > GL_POLYGON;
   GLfloat point = 1, line = 1;
   if (points) glGetFloatv(GL_POINT_SIZE, &point);
   if (lines) glGetFloatv(GL_LINE_WIDTH, &line);
-  const double size = std::max(point, line);
-  return points && program ? std::max(size, GlLargestSize()) : size;
+  return GlPrimitiveSize(mode, polygon, point, line, program);
 }
 
 }  // namespace
 
 GlDrawView GlCurrentDrawView(GLenum mode) {
-  GlDrawView view;
   GLint viewport[4] = {0, 0, -1, -1};
   glGetIntegerv(GL_VIEWPORT, viewport);
   if (viewport[2] < 0) {
+    GlDrawView view;
     view.reach = kUnknown;
     return view;
   }
+  const double box[4] = {static_cast<double>(viewport[0]), static_cast<double>(viewport[1]),
+                         static_cast<double>(viewport[2]), static_cast<double>(viewport[3])};
+  const bool program = Integer(GL_CURRENT_PROGRAM, 1) != 0;
+  const double reach = GlReach(Size(mode, program));
+  if (program) return GlMakeDrawView(box, nullptr, reach);
+  GLdouble modelview[16], projection[16], mvp[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  GlMultiply(projection, modelview, mvp);
+  return GlMakeDrawView(box, mvp, reach);
+}
+
+GlDrawView GlMakeDrawView(const double* viewport, const double* mvp, double reach) {
+  GlDrawView view;
   view.answered = true;
   for (int i = 0; i < 4; ++i) view.viewport[i] = viewport[i];
   for (int i = 0; i < 2; ++i) {
     view.half[i] = view.viewport[2 + i] / 2;
     view.center[i] = view.viewport[i] + view.half[i];
   }
-  view.placed = Integer(GL_CURRENT_PROGRAM, 1) == 0;
-  view.reach = GlReach(Size(mode, !view.placed));
+  view.reach = reach;
+  view.placed = mvp != nullptr;
   if (!view.placed) return view;
-  GLdouble modelview[16], projection[16];
-  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-  glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 4; ++r) {
-      double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += projection[k * 4 + r] * modelview[c * 4 + k];
-      view.mvp[c * 4 + r] = sum;
-    }
-  }
+  for (int i = 0; i < 16; ++i) view.mvp[i] = mvp[i];
   const double* m = view.mvp;
   view.affine = m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] > 0;
   if (view.affine) {
@@ -114,6 +113,33 @@ GlDrawView GlCurrentDrawView(GLenum mode) {
     view.affine_y[3] += view.center[1];
   }
   return view;
+}
+
+void GlMultiply(const double* a, const double* b, double* out) {
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a[k * 4 + r] * b[c * 4 + k];
+      out[c * 4 + r] = sum;
+    }
+  }
+}
+
+double GlPrimitiveSize(GLenum mode, const GLint* polygon, double point, double line, bool program) {
+  bool points = mode == GL_POINTS;
+  bool lines = mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
+  if (mode >= GL_TRIANGLES && mode <= GL_POLYGON) {
+    for (int face = 0; face < 2; ++face) {
+      points = points || polygon[face] == GL_POINT;
+      lines = lines || polygon[face] == GL_LINE;
+    }
+  } else if (!points && !lines) {
+    points = lines = true;
+  }
+  const double drawn[2] = {points ? point : 1.0, lines ? line : 1.0};
+  // A size that is not a number has no known reach (std::max would pass over it).
+  const double size = std::isnan(drawn[0]) || std::isnan(drawn[1]) ? NAN : std::max(drawn[0], drawn[1]);
+  return points && program ? std::max(size, GlLargestSize()) : size;
 }
 
 double GlReach(double size) {
@@ -153,10 +179,19 @@ double GlTargetArea(bool ignoring_scissor) {
   return static_cast<double>(width) * height;
 }
 
+double GlUnplacedPixels(const GlDrawView& view, int64_t points, int64_t primitives) {
+  const double whole = GlWidenedArea(view.viewport[2], view.viewport[3], view.reach);
+  double pixels = 0;
+  if (points > 0) pixels += static_cast<double>(points) * std::min(whole, 4 * view.reach * view.reach);
+  if (primitives > 0) pixels += static_cast<double>(primitives) * whole;
+  return pixels;
+}
+
 GlPrimitiveWalk::GlPrimitiveWalk(GLenum mode, const GlDrawView* view)
     : mode_(mode), pricing_(view != nullptr) {
   if (!view) return;
   reach_ = view->reach;
+  grow_ = reach_;
   left_ = view->viewport[0] - reach_;
   right_ = view->viewport[0] + view->viewport[2] + reach_;
   bottom_ = view->viewport[1] - reach_;
@@ -166,9 +201,14 @@ GlPrimitiveWalk::GlPrimitiveWalk(GLenum mode, const GlDrawView* view)
 }
 
 double GlPrimitiveWalk::Box(double x0, double y0, double x1, double y1) const {
-  const double width = std::min(x1 + reach_, right_) - std::max(x0 - reach_, left_);
-  const double height = std::min(y1 + reach_, top_) - std::max(y0 - reach_, bottom_);
+  const double width = std::min(x1 + grow_, right_) - std::max(x0 - grow_, left_);
+  const double height = std::min(y1 + grow_, top_) - std::max(y0 - grow_, bottom_);
   return std::max(width, 0.0) * std::max(height, 0.0);
+}
+
+void GlPrimitiveWalk::Widen(double pixels) {
+  // Not a number widens without bound.
+  grow_ = std::max(grow_, pixels <= 0 ? reach_ : pixels >= 0 ? reach_ + pixels : HUGE_VAL);
 }
 
 double GlPrimitiveWalk::Cover(const GlWindowVertex& a, const GlWindowVertex& b) const {
@@ -192,63 +232,45 @@ double GlPrimitiveWalk::Cover(const GlWindowVertex& a, const GlWindowVertex& b, 
 
 GlPrimitiveWalk::Step GlPrimitiveWalk::Peek(const GlWindowVertex& v) const {
   Step step;
+  if (!pricing_) return step;
   const int64_t n = count_;
   switch (mode_) {
     case GL_POINTS:
-      step.points = 1;
-      if (pricing_) step.pixels = v.placed ? Box(v.x, v.y, v.x, v.y) : point_;
+      step.pixels = v.placed ? Box(v.x, v.y, v.x, v.y) : point_;
       break;
     case GL_LINES:
     case GL_LINE_STRIP:
-      if (mode_ == GL_LINES ? phase_ == 1 : n >= 1) {
-        step.primitives = 1;
-        if (pricing_) step.pixels = Cover(last_[0], v);
-      }
+      if (mode_ == GL_LINES ? phase_ == 1 : n >= 1) step.pixels = Cover(last_[0], v);
       break;
     case GL_LINE_LOOP:
       if (n >= 1) {
-        step.primitives = n == 1 ? 2 : 1;
-        if (pricing_) {
-          step.charged = Cover(first_, v);
-          step.pixels = Cover(last_[0], v) + step.charged - charged_;
-        }
+        step.charged = Cover(first_, v);
+        step.pixels = Cover(last_[0], v) + step.charged - charged_;
       }
       break;
     case GL_TRIANGLES:
     case GL_TRIANGLE_STRIP:
-      if (mode_ == GL_TRIANGLES ? phase_ == 2 : n >= 2) {
-        step.primitives = 1;
-        if (pricing_) step.pixels = Cover(last_[1], last_[0], v);
-      }
+      if (mode_ == GL_TRIANGLES ? phase_ == 2 : n >= 2) step.pixels = Cover(last_[1], last_[0], v);
       break;
     case GL_TRIANGLE_FAN:
-      if (n >= 2) {
-        step.primitives = 1;
-        if (pricing_) step.pixels = Cover(first_, last_[0], v);
-      }
+      if (n >= 2) step.pixels = Cover(first_, last_[0], v);
       break;
     case GL_QUADS:
     case GL_QUAD_STRIP:
-      if (mode_ == GL_QUADS ? phase_ == 3 : n >= 3 && n % 2 == 1) {
-        step.primitives = 1;
-        if (pricing_) step.pixels = Cover(last_[2], last_[1], last_[0], v);
-      }
+      if (mode_ == GL_QUADS ? phase_ == 3 : n >= 3 && n % 2 == 1)
+        step.pixels = Cover(last_[2], last_[1], last_[0], v);
       break;
     case GL_POLYGON:
       if (n >= 2) {
-        step.primitives = n == 2 ? 1 : 0;
-        if (pricing_) {
-          step.charged = all_placed_ && v.placed ? Box(std::min(min_x_, v.x), std::min(min_y_, v.y),
-                                                       std::max(max_x_, v.x), std::max(max_y_, v.y))
-                                                 : whole_;
-          step.pixels = step.charged - charged_;
-        }
+        step.charged = all_placed_ && v.placed ? Box(std::min(min_x_, v.x), std::min(min_y_, v.y),
+                                                     std::max(max_x_, v.x), std::max(max_y_, v.y))
+                                               : whole_;
+        step.pixels = step.charged - charged_;
       }
       break;
     default:
       // A mode this walk does not know: every vertex may draw the whole viewport.
-      step.primitives = 1;
-      step.pixels = pricing_ ? whole_ : 0;
+      step.pixels = whole_;
       break;
   }
   return step;
@@ -292,7 +314,8 @@ double GlPrimitiveWalk::AddArray(const GlDrawView& view, const double* data, int
   const double* kx = view.affine_x;
   const double* ky = view.affine_y;
   double pixels = 0;
-  for (size_t i = 0; i + own <= count && pixels <= stop; i += own) {
+  size_t i = 0;
+  for (; i + own <= count && pixels <= stop; i += own) {
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
     // Not finite once any coordinate is not a number or infinite, which min and max would pass over.
     double sum = 0;
@@ -309,44 +332,14 @@ double GlPrimitiveWalk::AddArray(const GlDrawView& view, const double* data, int
     }
     pixels += std::isfinite(sum) ? Box(x0, y0, x1, y1) : own == 1 ? point_ : whole_;
   }
+  // The vertices of a primitive not complete yet stay in the walk, for the vertices added after them.
+  if (pixels > stop) return pixels;
+  for (; i < count; ++i) Add(GlPlaceVertex(view, data + index(i) * components, components));
   return pixels;
 }
 
-void GlCountPrimitives(GLenum mode, int64_t count, int64_t* points, int64_t* primitives) {
-  const int64_t n = std::max<int64_t>(count, 0);
-  *points = 0;
-  switch (mode) {
-    case GL_POINTS:
-      *points = n;
-      *primitives = 0;
-      return;
-    case GL_LINES:
-      *primitives = n / 2;
-      return;
-    case GL_LINE_STRIP:
-      *primitives = std::max<int64_t>(n - 1, 0);
-      return;
-    case GL_LINE_LOOP:
-      *primitives = n >= 2 ? n : 0;
-      return;
-    case GL_TRIANGLES:
-      *primitives = n / 3;
-      return;
-    case GL_TRIANGLE_STRIP:
-    case GL_TRIANGLE_FAN:
-      *primitives = std::max<int64_t>(n - 2, 0);
-      return;
-    case GL_QUADS:
-      *primitives = n / 4;
-      return;
-    case GL_QUAD_STRIP:
-      *primitives = n >= 4 ? (n - 2) / 2 : 0;
-      return;
-    case GL_POLYGON:
-      *primitives = n >= 3 ? 1 : 0;
-      return;
-    default:
-      *primitives = n;
-      return;
-  }
+void GlRectVertices(const double* corners, double* vertices) {
+  const double v[8] = {corners[0], corners[1], corners[2], corners[1],
+                       corners[2], corners[3], corners[0], corners[3]};
+  for (int i = 0; i < 8; ++i) vertices[i] = v[i];
 }

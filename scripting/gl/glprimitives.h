@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdint>
 
+// A mode no primitive walk knows: each vertex may draw the whole viewport, with points' and lines' reach.
+constexpr GLenum kGlAnyMode = 0xFFFF;
+
 // The state a draw is priced in, read from OpenGL before it.
 struct GlDrawView {
   bool answered = false;    // false inside a Begin a failed script left open, where OpenGL answers nothing
@@ -19,6 +22,9 @@ struct GlDrawView {
   double center[2] = {};    // the viewport's center and half its size
   double half[2] = {};
   double reach = 0;  // pixels a point or a line may draw past its vertices, rounding included
+  // OpenGL's w of a vertex may lie this far from the one computed (a display list's replay, whose matrices
+  // are worked out here): a vertex of no larger w is not placed.
+  double error_w = 0;
   // With a w the same positive number for every vertex of w 1, window places are a linear map of the
   // coordinates (x, y, z, 1): these rows.
   bool affine = false;
@@ -28,6 +34,14 @@ struct GlDrawView {
 // For primitives of the mode: the reach of its points, lines, or polygons as the polygon mode draws them
 // (each of them for a mode no walk knows).
 GlDrawView GlCurrentDrawView(GLenum mode);
+// The view through the viewport (x, y, width, height) of primitives of that reach, placed by mvp
+// (projection times modelview); none: places not known.
+GlDrawView GlMakeDrawView(const double* viewport, const double* mvp, double reach);
+// out = a times b, 4 x 4 column by column.
+void GlMultiply(const double* a, const double* b, double* out);
+// The point size or line width primitives of the mode draw with, given the polygon modes (front, back),
+// the point size and line width set and whether a program is bound (it sets a point's size).
+double GlPrimitiveSize(GLenum mode, const GLint* polygon, double point, double line, bool program);
 
 // Pixels past its vertices a point or line of this size may draw.
 double GlReach(double size);
@@ -37,6 +51,8 @@ double GlLargestSize();
 double GlLargestViewportSide();
 // Pixels of a viewport of that size widened by reach on every side.
 double GlWidenedArea(double width, double height, double reach);
+// Pixels of that many points and other primitives whose places are not known, in the view.
+double GlUnplacedPixels(const GlDrawView& view, int64_t points, int64_t primitives);
 // Pixels of the framebuffer drawn into; without the scissor box when ignoring_scissor. Infinity when
 // OpenGL does not tell.
 double GlTargetArea(bool ignoring_scissor);
@@ -64,7 +80,7 @@ inline GlWindowVertex GlPlaceVertex(const GlDrawView& view, const double* v, int
   const double* m = view.mvp;
   const double w = m[3] * v[0] + m[7] * v[1] + m[11] * z + m[15] * h;
   // Behind the eye the clipped primitive may reach anywhere in the viewport.
-  if (!(w > 0)) return placed;
+  if (!(w > view.error_w)) return placed;
   const double scale = 1 / w;
   placed.x = view.center[0] + (m[0] * v[0] + m[4] * v[1] + m[8] * z + m[12] * h) * scale * view.half[0];
   placed.y = view.center[1] + (m[1] * v[0] + m[5] * v[1] + m[9] * z + m[13] * h) * scale * view.half[1];
@@ -77,13 +93,11 @@ inline GlWindowVertex GlPlaceVertex(const GlDrawView& view, const double* v, int
 class GlPrimitiveWalk {
  public:
   struct Step {
-    double pixels = 0;       // what the primitives the vertex completes may cover (less when a line loop's
-                             // closing line shrinks)
-    int64_t points = 0;      // points completed
-    int64_t primitives = 0;  // lines and polygons completed (a line loop's closing line with its 2nd vertex)
-    double charged = 0;      // what a line loop's closing line or a polygon is charged with it
+    double pixels = 0;   // what the primitives the vertex completes may cover (less when a line loop's
+                         // closing line shrinks)
+    double charged = 0;  // what a line loop's closing line or a polygon is charged with it
   };
-  // Without a view the walk counts primitives only. The view is read here.
+  // Without a view the walk prices nothing. The view is read here.
   GlPrimitiveWalk(GLenum mode, const GlDrawView* view);
   // What the vertex would add, and adding it (with what Peek gave for it).
   Step Peek(const GlWindowVertex& v) const;
@@ -93,6 +107,9 @@ class GlPrimitiveWalk {
     Take(v, step);
     return step;
   }
+  // Every primitive completed from now on is widened by that many pixels more (the places of a display
+  // list's replay may lie that far from OpenGL's).
+  void Widen(double pixels);
   // The pixels of count vertices of a client array (components doubles each, from first or at the
   // indices; none: places not known) as the view places them, added one by one; stops once past stop.
   double AddArray(const GlDrawView& view, const double* data, int components, GLint first,
@@ -107,8 +124,9 @@ class GlPrimitiveWalk {
 
   GLenum mode_;
   bool pricing_;
-  // The viewport widened by the reach, and what a primitive and a point of unknown place cover.
-  double left_ = 0, right_ = 0, bottom_ = 0, top_ = 0, reach_ = 0, whole_ = 0, point_ = 0;
+  // The viewport widened by the reach, and what a primitive and a point of unknown place cover; a box is
+  // widened by grow_ (the reach, and what Widen added).
+  double left_ = 0, right_ = 0, bottom_ = 0, top_ = 0, reach_ = 0, grow_ = 0, whole_ = 0, point_ = 0;
   int64_t count_ = 0;
   int phase_ = 0;  // the vertex's place in a primitive of LINES, TRIANGLES or QUADS
   GlWindowVertex first_;
@@ -119,5 +137,5 @@ class GlPrimitiveWalk {
   double charged_ = 0;
 };
 
-// The points and other primitives count vertices of the mode make.
-void GlCountPrimitives(GLenum mode, int64_t count, int64_t* points, int64_t* primitives);
+// Rect's four corners (x1, y1, x2, y2) as the polygon OpenGL draws: 4 vertices of 2 numbers.
+void GlRectVertices(const double* corners, double* vertices);

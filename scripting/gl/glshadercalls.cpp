@@ -68,7 +68,7 @@ int GlUniform(lua_State* L) {
 
 int GlUseProgram(lua_State* L) {
   GLuint program = GlUint(L, 1, "UseProgram");
-  if (program) GlListNoteProgram();
+  GlListAddCall(L, GlListOpKind::kUseProgram, program, nullptr, 0, "UseProgram");
   glUseProgram(program);
   return 0;
 }

@@ -200,7 +200,8 @@ int GlLineStipple(lua_State* L) {
 
 int GlLineWidth(lua_State* L) {
   auto width = static_cast<GLfloat>(GlNumber(L, 1, "LineWidth"));
-  GlListNoteSize(width);
+  const double kept = width;
+  GlListAddCall(L, GlListOpKind::kLineWidth, 0, &kept, 1, "LineWidth");
   glLineWidth(width);
   return 0;
 }
@@ -224,13 +225,18 @@ int GlMaterial(lua_State* L) {
 
 int GlPointSize(lua_State* L) {
   auto size = static_cast<GLfloat>(GlNumber(L, 1, "PointSize"));
-  GlListNoteSize(size);
+  const double kept = size;
+  GlListAddCall(L, GlListOpKind::kPointSize, 0, &kept, 1, "PointSize");
   glPointSize(size);
   return 0;
 }
 
 int GlPolygonMode(lua_State* L) {
-  glPolygonMode(GlEnum(L, 1, "PolygonMode"), GlEnum(L, 2, "PolygonMode"));
+  const GLenum face = GlEnum(L, 1, "PolygonMode");
+  const GLenum mode = GlEnum(L, 2, "PolygonMode");
+  const double kept = mode;
+  GlListAddCall(L, GlListOpKind::kPolygonMode, face, &kept, 1, "PolygonMode");
+  glPolygonMode(face, mode);
   return 0;
 }
 
@@ -240,8 +246,8 @@ int GlPolygonOffset(lua_State* L) {
   return 0;
 }
 
-int GlPopAttrib(lua_State*) {
-  GlListNotePop();
+int GlPopAttrib(lua_State* L) {
+  GlListAddCall(L, GlListOpKind::kPopAttrib, 0, nullptr, 0, "PopAttrib");
   glPopAttrib();
   return 0;
 }
@@ -253,7 +259,9 @@ int GlPopClientAttrib(lua_State* L) {
 }
 
 int GlPushAttrib(lua_State* L) {
-  glPushAttrib(GlEnum(L, 1, "PushAttrib"));
+  const GLbitfield mask = GlEnum(L, 1, "PushAttrib");
+  GlListAddCall(L, GlListOpKind::kPushAttrib, mask, nullptr, 0, "PushAttrib");
+  glPushAttrib(mask);
   return 0;
 }
 
@@ -295,7 +303,9 @@ int GlStencilOp(lua_State* L) {
 int GlViewport(lua_State* L) {
   GLint v[4];
   for (int i = 0; i < 4; ++i) v[i] = GlInt(L, i + 1, "Viewport");
-  GlListNoteViewport(v[2], v[3]);
+  const double kept[4] = {static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
+                          static_cast<double>(v[3])};
+  GlListAddCall(L, GlListOpKind::kViewport, 0, kept, 4, "Viewport");
   glViewport(v[0], v[1], v[2], v[3]);
   return 0;
 }

@@ -61,8 +61,8 @@ int GlArrayElement(lua_State* L) {
 
 int GlBegin(lua_State* L) {
   GLenum mode = GlEnum(L, 1, "Begin");
+  GlDrawBegin(L, mode, "Begin");
   GlNoteBegin();
-  GlDrawBegin(mode);
   glBegin(mode);
   return 0;
 }
@@ -70,7 +70,7 @@ int GlBegin(lua_State* L) {
 int GlCallList(lua_State* L) {
   GLuint list = GlUint(L, 1, "CallList");
   GlDrawLists(L, &list, 1, 0, "CallList");
-  GlListAddCall(list);
+  GlListAddCall(L, GlListOpKind::kCallList, list, nullptr, 0, "CallList");
   glCallList(list);
   return 0;
 }
@@ -151,10 +151,10 @@ int GlEdgeFlag(lua_State* L) {
   return 0;
 }
 
-int GlEnd(lua_State*) {
+int GlEnd(lua_State* L) {
+  GlDrawEnd(L, "End");
   glEnd();
   GlNoteEnd();
-  GlDrawEnd();
   return 0;
 }
 

@@ -30,6 +30,10 @@ constexpr int64_t kRectPixels = 4 * kPixelsPerUnit + 68 * 68;
 constexpr int64_t kBoundPixels = kMaxFrameDrawWork * kPixelsPerUnit;
 constexpr int64_t kRectsInAFrame = kBoundPixels / kRectPixels;
 
+// The rest of a list of 4,000 Rects, each 0.002 wide at the center of the view, or over all of it.
+#define LIST_OF_SMALL_RECTS "for i = 1, 4000 do gl.Rect(-1e-3, -1e-3, 1e-3, 1e-3) end gl.EndList()"
+#define LIST_OF_FULL_VIEW_RECTS "for i = 1, 4000 do gl.Rect(-1, -1, 1, 1) end gl.EndList()"
+
 class HostileDrawTest : public scripttest::ScriptGlTest {
  protected:
   // The log of running code as the program runs a level's code: "" when it ran.
@@ -78,6 +82,65 @@ INSTANTIATE_TEST_SUITE_P(
                    "gl.Viewport(0, 0, 16384, 16384) gl.PushAttrib(gl.VIEWPORT_BIT) gl.Viewport(0, 0, 1, 1) "
                    "gl.CallList(list)",
                    "CallList", kMaxFrameDrawWork, kWhere},
+        // Lists whose recorded calls would leave 4,000 small Rects small, where OpenGL draws them over the
+        // whole view.
+        DrawAttack{
+            "ListScalingSmallRectsOverTheView",
+            "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) gl.Scale(1e4, 1e4, 1) " LIST_OF_SMALL_RECTS,
+            "gl.CallList(list)", "CallList", kMaxFrameDrawWork, kWhere},
+        DrawAttack{"ListSettingAHugeViewport",
+                   "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) gl.Viewport(0, 0, 16384, 16384) "
+                   "for i = 1, 100 do gl.Rect(-1, -1, 1, 1) end gl.EndList()",
+                   "gl.CallList(list)", "CallList", kMaxFrameDrawWork, kWhere},
+        DrawAttack{"ListPoppingAScaledMatrix",
+                   "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) gl.PopMatrix() " LIST_OF_SMALL_RECTS,
+                   "gl.Scale(1e4, 1e4, 1) gl.PushMatrix() gl.LoadIdentity() gl.CallList(list)", "CallList",
+                   kMaxFrameDrawWork, kWhere},
+        // The stack is full: the list's push is ignored, and its pop brings back the scaled matrix.
+        DrawAttack{
+            "ListPushingPastTheStack",
+            "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) gl.PushMatrix() "
+            "gl.PopMatrix() " LIST_OF_SMALL_RECTS,
+            "gl.Scale(1e4, 1e4, 1) for i = 1, 64 do gl.PushMatrix() end gl.LoadIdentity() gl.CallList(list)",
+            "CallList", kMaxFrameDrawWork, kWhere},
+        DrawAttack{"ListInAMatrixModeOpenGLRefuses",
+                   "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) gl.MatrixMode(4660) gl.Scale(1e4, "
+                   "1e4, 1) " LIST_OF_SMALL_RECTS,
+                   "gl.CallList(list)", "CallList", kMaxFrameDrawWork, kWhere},
+        // In floats the matrix cancels to none, so that OpenGL draws the Rects over the view; in doubles it
+        // moves them far out of it.
+        DrawAttack{"ListCancellingInFloats",
+                   "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) "
+                   "gl.LoadMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1e20 + 4e12, 0, 0, 1}) "
+                   "gl.Translate(-1e20, 0, 0) " LIST_OF_FULL_VIEW_RECTS,
+                   "gl.CallList(list)", "CallList", kMaxFrameDrawWork, kWhere},
+        // OpenGL refuses an Ortho whose sides are one float, and draws the Rects over the view.
+        DrawAttack{"ListOfAnOrthoFloatsRefuse",
+                   "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) gl.Ortho(1e8, 1e8 + 1, 1e8, 1e8 + 1, "
+                   "-1, 1) " LIST_OF_FULL_VIEW_RECTS,
+                   "gl.CallList(list)", "CallList", kMaxFrameDrawWork, kWhere},
+        DrawAttack{"ListMultiplyingByNaN",
+                   "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) "
+                   "gl.MultMatrix({0 / 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}) " LIST_OF_SMALL_RECTS,
+                   "gl.CallList(list)", "CallList", kMaxFrameDrawWork, kWhere},
+        DrawAttack{
+            "ListMultiplyingByInfinity",
+            "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) "
+            "gl.MultMatrix({math.huge, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}) " LIST_OF_SMALL_RECTS,
+            "gl.CallList(list)", "CallList", kMaxFrameDrawWork, kWhere},
+        DrawAttack{
+            "ListBehindTheEye",
+            "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) gl.Begin(gl.TRIANGLES) for i = 1, 4000 do "
+            "gl.Vertex(0, 0, 1) gl.Vertex(1e-3, 0, 1) gl.Vertex(0, 1e-3, 1) end gl.End() gl.EndList()",
+            "gl.MatrixMode(gl.PROJECTION) gl.Frustum(-1, 1, -1, 1, 1, 10) gl.MatrixMode(gl.MODELVIEW) "
+            "gl.CallList(list)",
+            "CallList", kMaxFrameDrawWork, kWhere},
+        // Were OpenGL to refuse the Begin, the Scale between it and End would be made.
+        DrawAttack{
+            "ListScalingInsideBegin",
+            "list = gl.GenLists(1) gl.NewList(list, gl.COMPILE) gl.Begin(gl.QUADS) gl.Scale(1e4, 1e4, 1) "
+            "gl.End() gl.Rect(-1e-3, -1e-3, 1e-3, 1e-3) gl.EndList()",
+            "gl.CallList(list)", "CallList", kMaxFrameDrawWork, kWhere},
         DrawAttack{
             "ArrayOfFullViewTriangles",
             "local v = {} for i = 1, 50000 do v[#v + 1] = -1 v[#v + 1] = -1 v[#v + 1] = 3 v[#v + 1] = -1 "

@@ -96,16 +96,87 @@ INSTANTIATE_TEST_SUITE_P(
                   "gl.DrawPixels(8, 8, 'RGB', p)",
                   8 * 8 * 2 * 3},
         PriceCase{"Bitmap", "gl.RasterPos(0, 0) gl.Bitmap(0, 0, 0, 0, {{255, 255}, {255, 255}})", 16 * 2},
-        // The list's calls (its EndList too), the Rects' vertices and each Rect the whole view.
+        // The list's calls (its EndList too), the Rects' vertices, and each Rect where it lands: the box
+        // [32, 36] widened by 2.
+        PriceCase{"ListReplay",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') for i = 1, 10 do "
+                  "gl.Rect(0, 0, 0.125, 0.125) end gl.EndList() gl.CallList(l)",
+                  (10 * 5 + 1) * kVertexPixels + 10 * 8 * 8},
+        // Replayed under the matrices and viewport of the call, and those the list sets in order.
         PriceCase{
-            "ListReplay",
-            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') for i = 1, 10 do gl.Rect(0, 0, 0.1, 0.1) end "
-            "gl.EndList() gl.CallList(l)",
-            (10 * 5 + 1) * kVertexPixels + 10 * kWholeView},
-        PriceCase{"ListWithALargerViewport",
+            "ListMovedOutOfTheView",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(0, 0, 0.125, 0.125) gl.EndList() "
+            "gl.Translate(2, 2, 0) gl.CallList(l)",
+            6 * kVertexPixels},
+        PriceCase{
+            "ListScaledBeforeTheCall",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(0, 0, 0.125, 0.125) gl.EndList() "
+            "gl.Scale(8, 8, 1) gl.CallList(l)",
+            6 * kVertexPixels + 36 * 36},
+        PriceCase{"ListInAPixelProjection",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(0, 0, 4, 4) gl.EndList() "
+                  "gl.MatrixMode('PROJECTION') gl.Ortho(0, 64, 0, 64, -1, 1) gl.MatrixMode('MODELVIEW') "
+                  "gl.CallList(l)",
+                  6 * kVertexPixels + 8 * 8},
+        PriceCase{
+            "ListCalledUnderTwoMatrices",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(0, 0, 0.125, 0.125) gl.EndList() "
+            "gl.CallList(l) gl.Translate(-0.5, -0.5, 0) gl.CallList(l)",
+            2 * 6 * kVertexPixels + 2 * 8 * 8},
+        PriceCase{"ListTranslating",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Translate(0.5, 0.5, 0) "
+                  "gl.Rect(0, 0, 0.125, 0.125) gl.EndList() gl.CallList(l)",
+                  7 * kVertexPixels + 8 * 8},
+        PriceCase{"ListPushingAndPoppingAMatrix",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.PushMatrix() gl.Scale(8, 8, 1) "
+                  "gl.Rect(0, 0, 0.125, 0.125) gl.PopMatrix() gl.Rect(0, 0, 0.125, 0.125) gl.EndList() "
+                  "gl.CallList(l)",
+                  14 * kVertexPixels + 36 * 36 + 8 * 8},
+        PriceCase{
+            "ListSettingItsProjection",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.MatrixMode('PROJECTION') "
+            "gl.LoadIdentity() gl.Ortho(0, 64, 0, 64, -1, 1) gl.MatrixMode('MODELVIEW') "
+            "gl.Rect(0, 0, 4, 4) gl.EndList() "
+            "gl.MatrixMode('PROJECTION') gl.Scale(100, 100, 1) gl.MatrixMode('MODELVIEW') gl.CallList(l)",
+            10 * kVertexPixels + 8 * 8},
+        PriceCase{"NestedListUnderTheCallersMatrix",
+                  "local inner, outer = gl.GenLists(1), gl.GenLists(1) gl.NewList(inner, 'COMPILE') "
+                  "gl.Rect(0, 0, 0.125, 0.125) gl.EndList() gl.NewList(outer, 'COMPILE') "
+                  "gl.Translate(-0.5, -0.5, 0) gl.CallList(inner) gl.EndList() gl.CallList(outer)",
+                  (6 + 3) * kVertexPixels + 8 * 8},
+        // The triangle the caller's Begin makes with the vertex of the list it calls.
+        PriceCase{"BeginAcrossLists",
+                  "local inner, outer = gl.GenLists(1), gl.GenLists(1) gl.NewList(inner, 'COMPILE') "
+                  "gl.Vertex(0, 0.125) gl.EndList() gl.NewList(outer, 'COMPILE') gl.Begin('TRIANGLES') "
+                  "gl.Vertex(0, 0) gl.Vertex(0.125, 0) gl.CallList(inner) gl.End() gl.EndList() "
+                  "gl.CallList(outer)",
+                  (2 + 6) * kVertexPixels + 8 * 8},
+        PriceCase{"ListOfALargePoint",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.PointSize(10) gl.Begin('POINTS') "
+                  "gl.Vertex(0, 0) gl.End() gl.EndList() gl.CallList(l)",
+                  5 * kVertexPixels + 12 * 12},
+        PriceCase{"ListWithAViewport",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Viewport(0, 0, 100, 200) "
-                  "gl.Rect(0, 0, 0.1, 0.1) gl.EndList() gl.CallList(l)",
-                  7 * kVertexPixels + 104 * 204},
+                  "gl.Rect(0, 0, 0.125, 0.125) gl.EndList() gl.CallList(l)",
+                  7 * kVertexPixels + (50 + 6.25 + 2 - 48) * (100 + 12.5 + 2 - 98)},
+        PriceCase{"ListPushingAndPoppingAViewport",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.PushAttrib('VIEWPORT_BIT') "
+                  "gl.Viewport(0, 0, 16, 16) gl.Rect(-1, -1, 1, 1) gl.PopAttrib() gl.Rect(-1, -1, 1, 1) "
+                  "gl.EndList() gl.CallList(l)",
+                  14 * kVertexPixels + 20 * 20 + kWholeView},
+        // Where their places are not known, each primitive may cover the whole view: behind the eye, a
+        // vertex outside any Begin.
+        PriceCase{
+            "ListBehindTheEye",
+            "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Begin('TRIANGLES') gl.Vertex(0, 0, -2) "
+            "gl.Vertex(0.1, 0, -2) gl.Vertex(0, 0.1, 2) gl.End() gl.EndList() "
+            "gl.MatrixMode('PROJECTION') gl.Frustum(-1, 1, -1, 1, 1, 10) gl.MatrixMode('MODELVIEW') "
+            "gl.CallList(l)",
+            6 * kVertexPixels + kWholeView},
+        PriceCase{"ListOfVerticesOutsideABegin",
+                  "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Vertex(0, 0) gl.Vertex(0.5, 0.5) "
+                  "gl.EndList() gl.CallList(l)",
+                  3 * kVertexPixels + 2 * kWholeView},
         PriceCase{
             "ListOfAClear",
             "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Clear('COLOR_BUFFER_BIT') gl.EndList() "
@@ -116,12 +187,113 @@ INSTANTIATE_TEST_SUITE_P(
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE_AND_EXECUTE') gl.Rect(-1, -1, 0, 0) "
                   "gl.EndList() "
                   "gl.CallList(l)",
-                  4 * kVertexPixels + 36 * 36 + 6 * kVertexPixels + kWholeView},
+                  4 * kVertexPixels + 36 * 36 + 6 * kVertexPixels + 36 * 36},
         PriceCase{"Recorded",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(-1, -1, 1, 1) gl.EndList()", 0}),
     luatest::CaseName());
 
+// A drawing replayed from a list, from a starting state, and the same drawing made in immediate mode
+// from it (which leaves that state as it found it).
+struct ReplayCase {
+  const char* name;
+  const char* setup;
+  const char* drawing;
+  int64_t calls;  // the drawing's calls other than Vertex, which the list charges a unit each, with EndList
+};
+
+class GlListReplayPrice : public GlScriptTest, public testing::WithParamInterface<ReplayCase> {
+ protected:
+  // Units the code's drawing takes from a new frame.
+  double Units(const std::string& code) {
+    BeginScriptFrame();
+    EXPECT_EQ(Run(code), "");
+    return kMaxFrameDrawWork - GlDrawWorkLeft();
+  }
+};
+
+// Primitives replayed from a list are priced where OpenGL draws them, as immediate mode prices them from
+// OpenGL's own matrices: no more, and never less, with a unit for each call the list replays.
+TEST_P(GlListReplayPrice, ChargesWhatImmediateModeCharges) {
+  const ReplayCase& c = GetParam();
+  ASSERT_EQ(Run(c.setup), "");
+  ASSERT_EQ(Run(std::string("l = gl.GenLists(1) gl.NewList(l, 'COMPILE') ") + c.drawing + " gl.EndList()"),
+            "");
+  const double immediate = Units(c.drawing);
+  EXPECT_EQ(Units("gl.CallList(l)"), immediate + c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replays, GlListReplayPrice,
+    testing::Values(
+        ReplayCase{"Rects", "",
+                   "for i = 1, 20 do gl.Rect(i / 20 - 1, i / 40, i / 20 - 0.9, i / 40 + 0.3) end", 21},
+        ReplayCase{"TrianglesInPerspective",
+                   "gl.MatrixMode('PROJECTION') gl.Frustum(-1, 1, -1, 1, 1, 10) gl.MatrixMode('MODELVIEW') "
+                   "gl.Translate(0.2, 0, -3)",
+                   "gl.Begin('TRIANGLES') for i = 0, 9 do gl.Vertex(i / 5 - 1, 0, i / 4) gl.Vertex(i / 5 - "
+                   "0.7, 0.3, "
+                   "-i) gl.Vertex(i / 5 - 1, 0.6, 1) end gl.End()",
+                   3},
+        ReplayCase{"WideLines", "gl.LineWidth(5) gl.Rotate(30, 0, 0, 1)",
+                   "gl.Begin('LINES') for i = 0, 9 do gl.Vertex(i / 10, 0) gl.Vertex(i / 10 + 0.05, 0.5) end "
+                   "gl.End()",
+                   3},
+        ReplayCase{"PointsScaled", "gl.Scale(0.5, 0.25, 1) gl.PointSize(3)",
+                   "gl.Begin('POINTS') for i = 0, 9 do gl.Vertex(i / 3 - 1.5, i / 4) end gl.End()", 3},
+        ReplayCase{"QuadsInAPixelProjection",
+                   "gl.MatrixMode('PROJECTION') gl.Ortho(0, 64, 0, 64, -1, 1) gl.MatrixMode('MODELVIEW')",
+                   "gl.Begin('QUADS') for i = 0, 9 do gl.Vertex(i * 7, 2) gl.Vertex(i * 7 + 3, 2) "
+                   "gl.Vertex(i * 7 + 3, 9) gl.Vertex(i * 7, 9) end gl.End()",
+                   3},
+        ReplayCase{"LoopAndPolygon", "gl.Translate(-0.5, 0.25, 0)",
+                   "gl.Begin('LINE_LOOP') gl.Vertex(0, 0) gl.Vertex(0.5, 0) gl.Vertex(0.25, 0.5) gl.End() "
+                   "gl.Begin('POLYGON') gl.Vertex(0, 0) gl.Vertex(0.5, -0.25) gl.Vertex(1, 0) gl.Vertex(0.5, "
+                   "0.75) gl.End()",
+                   5},
+        ReplayCase{"ArrayDraw",
+                   "gl.VertexPointer({-1, -1, 0, -1, -1, 0, 0.5, 0.5, 0.75, 0.5, 0.5, 0.75}, 2) "
+                   "gl.EnableClientState('VERTEX_ARRAY')",
+                   "gl.DrawArrays('TRIANGLES', 0, 6)", 2},
+        ReplayCase{"PushedMatrices", "gl.Scale(0.5, 0.5, 1)",
+                   "for i = 0, 3 do gl.PushMatrix() gl.Translate(i / 4, 0.5, 0) gl.Scale(2, 0.5, 1) "
+                   "gl.Rect(0, 0, 0.25, 0.25) gl.PopMatrix() end",
+                   5 * 4 + 1},
+        ReplayCase{"PushedViewport", "gl.Translate(0.25, 0, 0)",
+                   "gl.PushAttrib('VIEWPORT_BIT') gl.Viewport(8, 8, 32, 16) gl.Rect(-1, -1, 0.5, 0.5) "
+                   "gl.PopAttrib() gl.Rect(0, 0, 0.5, 0.5)",
+                   6},
+        // Where floats and the calls' doubles part: OpenGL draws the Rect over the view (its matrix
+        // cancels to none in floats), and the walk does not know where.
+        ReplayCase{
+            "MatrixCancellingInFloats", "",
+            "gl.PushMatrix() gl.LoadMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1e20 + 4e12, 0, 0, 1}) "
+            "gl.Translate(-1e20, 0, 0) gl.Rect(-1, -1, 1, 1) gl.PopMatrix()",
+            6},
+        ReplayCase{"OrthoFloatsRefuse", "",
+                   "gl.PushMatrix() gl.Ortho(1e8, 1e8 + 1, 1e8, 1e8 + 1, -1, 1) gl.Rect(-1, -1, 1, 1) "
+                   "gl.PopMatrix()",
+                   5},
+        ReplayCase{"MatrixModeRefused", "",
+                   "gl.MatrixMode(4660) gl.PushMatrix() gl.Scale(4, 4, 1) gl.Rect(-0.25, -0.25, 0.25, 0.25) "
+                   "gl.PopMatrix() gl.MatrixMode('MODELVIEW')",
+                   7}),
+    luatest::CaseName());
+
 class GlDrawWork : public GlScriptTest {};
+
+// An honest level: a list of a hundred small quads (7.5 x 4.2 pixels) over a view of 1920 x 1080, replayed
+// ten times a frame, is priced by their area: each its box widened by 2, besides the list's 403 calls.
+TEST_F(GlDrawWork, SmallQuadsFromAListArePricedByTheirArea) {
+  ASSERT_EQ(Run("gl.Viewport(0, 0, 1920, 1080) l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Begin('QUADS') "
+                "for i = 0, 99 do local x, y = (i % 10) / 5 - 1, math.floor(i / 10) / 5 - 1 "
+                "gl.Vertex(x, y) gl.Vertex(x + 1 / 128, y) gl.Vertex(x + 1 / 128, y + 1 / 128) "
+                "gl.Vertex(x, y + 1 / 128) end gl.End() gl.EndList()"),
+            "");
+  BeginScriptFrame();
+  EXPECT_EQ(Run("for i = 1, 10 do gl.CallList(l) end"), "");
+  const double replay = 403 * kVertexPixels + 100 * (960.0 / 128 + 4) * (540.0 / 128 + 4);
+  EXPECT_EQ(kMaxFrameDrawWork - GlDrawWorkLeft(), std::ceil(10 * replay / kPixelsPerUnit));
+}
 
 // What a program places a vertex at is not known: each primitive may cover the whole view.
 TEST_F(GlDrawWork, UnderAProgramAPrimitiveMayCoverTheView) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -32,22 +34,53 @@ GlDrawView View() {
 const GLenum kModes[] = {GL_POINTS,         GL_LINES,        GL_LINE_LOOP, GL_LINE_STRIP, GL_TRIANGLES,
                          GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS,     GL_QUAD_STRIP, GL_POLYGON};
 
-// A walk counts the primitives the counting of a recorded array draw gives, vertex by vertex.
-TEST(GlPrimitiveWalkTest, CountsWhatEachModeAssembles) {
+// The points and other primitives n vertices of the mode make.
+void Assembled(GLenum mode, int64_t n, int64_t* points, int64_t* primitives) {
+  *points = mode == GL_POINTS ? n : 0;
+  switch (mode) {
+    case GL_POINTS:
+      *primitives = 0;
+      return;
+    case GL_LINES:
+      *primitives = n / 2;
+      return;
+    case GL_LINE_STRIP:
+      *primitives = std::max<int64_t>(n - 1, 0);
+      return;
+    case GL_LINE_LOOP:
+      *primitives = n >= 2 ? n : 0;
+      return;
+    case GL_TRIANGLES:
+      *primitives = n / 3;
+      return;
+    case GL_TRIANGLE_STRIP:
+    case GL_TRIANGLE_FAN:
+      *primitives = std::max<int64_t>(n - 2, 0);
+      return;
+    case GL_QUADS:
+      *primitives = n / 4;
+      return;
+    case GL_QUAD_STRIP:
+      *primitives = n >= 4 ? (n - 2) / 2 : 0;
+      return;
+    default:
+      *primitives = n >= 3 ? 1 : 0;
+      return;
+  }
+}
+
+// Vertex by vertex, a walk prices each primitive its mode assembles: of vertices of unknown place, a
+// point the box of its reach and any other the whole widened view.
+TEST(GlPrimitiveWalkTest, PricesWhatEachModeAssembles) {
+  const GlDrawView view = View();
   for (GLenum mode : kModes) {
     for (int64_t n = 0; n < 10; ++n) {
-      GlPrimitiveWalk walk(mode, nullptr);
+      GlPrimitiveWalk walk(mode, &view);
+      double pixels = 0;
+      for (int64_t i = 0; i < n; ++i) pixels += walk.Add(GlWindowVertex()).pixels;
       int64_t points = 0, primitives = 0;
-      for (int64_t i = 0; i < n; ++i) {
-        const GlPrimitiveWalk::Step step = walk.Add(GlWindowVertex());
-        points += step.points;
-        primitives += step.primitives;
-        EXPECT_EQ(step.pixels, 0);
-      }
-      int64_t counted_points = 0, counted_primitives = 0;
-      GlCountPrimitives(mode, n, &counted_points, &counted_primitives);
-      EXPECT_EQ(points, counted_points) << mode << " " << n;
-      EXPECT_EQ(primitives, counted_primitives) << mode << " " << n;
+      Assembled(mode, n, &points, &primitives);
+      EXPECT_EQ(pixels, points * 4 * 4 + primitives * 68 * 68) << mode << " " << n;
     }
   }
 }

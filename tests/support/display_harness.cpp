@@ -84,8 +84,14 @@ void DisplayTest::ResetState() {
   for (GLenum target :
        {GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER})
     glBindBuffer(target, 0);
-  for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
-    glMatrixMode(mode);
+  // Each matrix stack down to its last matrix, whatever a test pushed.
+  const GLenum stacks[3][2] = {{GL_TEXTURE, GL_TEXTURE_STACK_DEPTH},
+                               {GL_PROJECTION, GL_PROJECTION_STACK_DEPTH},
+                               {GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH}};
+  for (const auto& stack : stacks) {
+    glMatrixMode(stack[0]);
+    GLint depth = 1;
+    for (glGetIntegerv(stack[1], &depth); depth > 1; --depth) glPopMatrix();
     glLoadIdentity();
   }
   glPushAttrib(GL_ALL_ATTRIB_BITS);
