@@ -149,7 +149,7 @@ busy_status=0
     taskset -c 0 yes >/dev/null &
     busy+=("$!")
   done
-  gtest_ran taskset -c 0 "$build/tests/scripting/scripting_tests" --gtest_brief=1 --gtest_filter='LuaBudget*'
+  gtest_ran taskset -c 0 "$build/tests/scripting/scripting_tests" --gtest_brief=1 --gtest_filter='TimeAndMemoryTest.*:TimeAndMemory.*'
   gtest_ran xvfb -s "$screen" taskset -c 0 "$build/tests/scriptapi/scriptapi_gl_tests" \
     --gtest_brief=1 --gtest_filter='*HostileTimeTest*/CaughtByPcall:*HostileTimeTest*/LoopOfCCalls'
 ) || busy_status=$?

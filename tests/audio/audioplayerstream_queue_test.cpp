@@ -23,7 +23,7 @@
 namespace {
 
 // The program's queue, choosing the file the player follows, and the player on a loopback context.
-class PlayerWithQueue
+class AudioPlayerStreamQueue
     : public testsupport::PlaylistFixture<testsupport::KindFixture<testsupport::DisplayTest>> {
  protected:
   void SetUp() override {
@@ -70,7 +70,7 @@ class PlayerWithQueue
   StrongPtr<AudioPlayerStream> player;
 };
 
-TEST_F(PlayerWithQueue, AtTheEndOfAFileTheQueueMovesToTheNextTrack) {
+TEST_F(AudioPlayerStreamQueue, AtTheEndOfAFileTheQueueMovesToTheNextTrack) {
   std::string first = Tone("a.ogg", 2, 0.3), second = Tone("b.ogg", 1, 2.0);
   Add({first, second});
   ASSERT_EQ(current_music_file.Get(), first);
@@ -89,7 +89,7 @@ TEST_F(PlayerWithQueue, AtTheEndOfAFileTheQueueMovesToTheNextTrack) {
   EXPECT_EQ(SourceState(), AL_PLAYING);
 }
 
-TEST_F(PlayerWithQueue, AQueueOfOneFileRepeatsItWithoutAReset) {
+TEST_F(AudioPlayerStreamQueue, AQueueOfOneFileRepeatsItWithoutAReset) {
   std::string only = Tone("a.ogg", 2, 0.3);
   Add({only});
   Update();
@@ -101,7 +101,7 @@ TEST_F(PlayerWithQueue, AQueueOfOneFileRepeatsItWithoutAReset) {
   EXPECT_EQ(player->queued_position, 2 * decoded);
 }
 
-TEST_F(PlayerWithQueue, AnEntryThatCannotPlayShowsTheErrorAndTheNextTrackPlays) {
+TEST_F(AudioPlayerStreamQueue, AnEntryThatCannotPlayShowsTheErrorAndTheNextTrackPlays) {
   std::string mp3 = dir.Write("song.mp3", "ID3");
   std::string good = Tone("good.ogg", 2, 1.0);
   Add({mp3, good});
@@ -116,7 +116,7 @@ TEST_F(PlayerWithQueue, AnEntryThatCannotPlayShowsTheErrorAndTheNextTrackPlays) 
 
 // A broken entry between two good tracks: the song keys step over it in the direction they move, and
 // a track played to its end moves on forward.
-TEST_F(PlayerWithQueue, ABrokenTrackIsSkippedInTheDirectionThePlayerMoves) {
+TEST_F(AudioPlayerStreamQueue, ABrokenTrackIsSkippedInTheDirectionThePlayerMoves) {
   const std::string first = Tone("a.ogg", 1, 0.3), third = Tone("c.ogg", 1, 0.3);
   const std::string broken = dir.Write("b.ogg", std::string(5000, 'x'));
   Add({first, broken, third});
@@ -152,7 +152,7 @@ TEST_F(PlayerWithQueue, ABrokenTrackIsSkippedInTheDirectionThePlayerMoves) {
 
 // Tracks that fail are skipped; once each has failed in a row the music stops, with one line, until
 // another track is chosen.
-TEST_F(PlayerWithQueue, WhenEveryTrackFailedOnceTheMusicStops) {
+TEST_F(AudioPlayerStreamQueue, WhenEveryTrackFailedOnceTheMusicStops) {
   ASSERT_EQ(mkfifo(dir.File("pipe.ogg").c_str(), 0600), 0);
   ASSERT_EQ(mkdir(dir.File("folder.ogg").c_str(), 0700), 0);
   ASSERT_EQ(symlink("/dev/zero", dir.File("zero.ogg").c_str()), 0);
@@ -187,7 +187,7 @@ TEST_F(PlayerWithQueue, WhenEveryTrackFailedOnceTheMusicStops) {
   EXPECT_EQ(SourceState(), AL_PLAYING);
 }
 
-TEST_F(PlayerWithQueue, AnEmptyQueueAsksForTheNextTrackEveryFrame) {
+TEST_F(AudioPlayerStreamQueue, AnEmptyQueueAsksForTheNextTrackEveryFrame) {
   for (int i = 0; i < 3; ++i) {
     std::string log = Update();
     EXPECT_EQ(log.find("Cannot play"), std::string::npos) << log;

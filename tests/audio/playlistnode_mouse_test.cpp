@@ -26,7 +26,7 @@ const char kStyle[] =
     "  delete_button{_box{min_size=6 8; max_size=6 8; color0=0 1 0; color1=0 1 0; color2=0 1 0;}}"
     "}";
 
-class PlaylistMouse : public testsupport::PlaylistFixture<testsupport::DrawFixture> {
+class PlaylistNodeMouse : public testsupport::PlaylistFixture<testsupport::DrawFixture> {
  protected:
   void SetUp() override {
     PlaylistFixture::SetUp();
@@ -74,7 +74,7 @@ class PlaylistMouse : public testsupport::PlaylistFixture<testsupport::DrawFixtu
   }
 };
 
-TEST_F(PlaylistMouse, RowsShowFiveCellsWithThePlayingRowPressed) {
+TEST_F(PlaylistNodeMouse, RowsShowFiveCellsWithThePlayingRowPressed) {
   ASSERT_EQ(queue->rows.size(), 3u);
   ASSERT_EQ(queue->columns.size(), 5u);
   std::vector<std::string> cells;
@@ -101,7 +101,7 @@ TEST_F(PlaylistMouse, RowsShowFiveCellsWithThePlayingRowPressed) {
   }
 }
 
-TEST_F(PlaylistMouse, PlayStatusButtonSelectsItsRow) {
+TEST_F(PlaylistNodeMouse, PlayStatusButtonSelectsItsRow) {
   EXPECT_EQ(Click(1, 0), "OnMouse) selecting row 1\nDragRow) dragging row: 1\n");
   EXPECT_EQ(current->value, "$$m/b.ogg");
   EXPECT_EQ(Playing(), std::vector<int>{1});
@@ -111,7 +111,7 @@ TEST_F(PlaylistMouse, PlayStatusButtonSelectsItsRow) {
   EXPECT_EQ(music_playlist.Get(), "$$m/a.ogg;$$m/b.ogg;$$m/c.ogg;");
 }
 
-TEST_F(PlaylistMouse, OtherCellsAndOtherButtonsNeitherSelectNorDelete) {
+TEST_F(PlaylistNodeMouse, OtherCellsAndOtherButtonsNeitherSelectNorDelete) {
   struct Case {
     int column, buttons;
     std::string log;
@@ -137,7 +137,7 @@ TEST_F(PlaylistMouse, OtherCellsAndOtherButtonsNeitherSelectNorDelete) {
   }
 }
 
-TEST_F(PlaylistMouse, DeleteButtonRemovesItsRow) {
+TEST_F(PlaylistNodeMouse, DeleteButtonRemovesItsRow) {
   struct Case {
     const char* name;
     Files files;
@@ -175,7 +175,7 @@ TEST_F(PlaylistMouse, DeleteButtonRemovesItsRow) {
   }
 }
 
-TEST_F(PlaylistMouse, DraggingMovesTheRowUnderThePointerAndSavesTheOrder) {
+TEST_F(PlaylistNodeMouse, DraggingMovesTheRowUnderThePointerAndSavesTheOrder) {
   std::string out;
   EXPECT_TRUE(Mouse(Cell(0, 2), 1, 0, &out));
   EXPECT_EQ(out, "DragRow) dragging row: 0\n");
@@ -204,7 +204,7 @@ TEST_F(PlaylistMouse, DraggingMovesTheRowUnderThePointerAndSavesTheOrder) {
   EXPECT_EQ(music_playlist.Get(), "unchanged");
 }
 
-TEST_F(PlaylistMouse, WithoutLayoutTheMouseIsNotHandled) {
+TEST_F(PlaylistNodeMouse, WithoutLayoutTheMouseIsNotHandled) {
   {
     CaptureStreams cap;
     queue->OnChildChanged(nullptr);

@@ -24,9 +24,10 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-class Playlist : public testsupport::PlaylistFixture<testsupport::KindFixture<testsupport::DisplayTest>> {};
+class PlaylistNodeTest
+    : public testsupport::PlaylistFixture<testsupport::KindFixture<testsupport::DisplayTest>> {};
 
-TEST_F(Playlist, QueueSurvivesTheSetting) {
+TEST_F(PlaylistNodeTest, QueueSurvivesTheSetting) {
   struct Case {
     Files files;
     std::string text;
@@ -53,7 +54,7 @@ TEST_F(Playlist, QueueSurvivesTheSetting) {
   }
 }
 
-TEST_F(Playlist, EmptySettingLoadsTheDefaultPlaylist) {
+TEST_F(PlaylistNodeTest, EmptySettingLoadsTheDefaultPlaylist) {
   testsupport::TempDir data;
   data.Write("music_playlists/default_playlist.m3u", "#EXTM3U\r\none.ogg\r\nsub/two.ogg\n/abs/three.ogg");
   GetVFS()->SetFolder("data", data.Path());
@@ -70,7 +71,7 @@ TEST_F(Playlist, EmptySettingLoadsTheDefaultPlaylist) {
   EXPECT_EQ(music_playlist.Get(), "");
 }
 
-TEST_F(Playlist, EveryChangeWritesTheSetting) {
+TEST_F(PlaylistNodeTest, EveryChangeWritesTheSetting) {
   testsupport::TempDir folder;
   folder.Write("x.ogg", "");
   struct Case {
@@ -103,7 +104,7 @@ TEST_F(Playlist, EveryChangeWritesTheSetting) {
   }
 }
 
-TEST_F(Playlist, NextAndPreviousTrackWrapAround) {
+TEST_F(PlaylistNodeTest, NextAndPreviousTrackWrapAround) {
   struct Case {
     size_t rows;
     int current;  // -1: no current row
@@ -141,7 +142,7 @@ TEST_F(Playlist, NextAndPreviousTrackWrapAround) {
   }
 }
 
-TEST_F(Playlist, AddedFileBecomesCurrentOnlyWhenNoneIs) {
+TEST_F(PlaylistNodeTest, AddedFileBecomesCurrentOnlyWhenNoneIs) {
   Add({"a.ogg", "b.ogg"});
   EXPECT_EQ(current->value, "a.ogg");
   EXPECT_EQ(Playing(), std::vector<int>{0});
@@ -153,7 +154,7 @@ TEST_F(Playlist, AddedFileBecomesCurrentOnlyWhenNoneIs) {
   EXPECT_EQ(queue->current_line.Get().get(), Lines()[2]);
 }
 
-TEST_F(Playlist, ClearEmptiesTheQueueAndTheCurrentFile) {
+TEST_F(PlaylistNodeTest, ClearEmptiesTheQueueAndTheCurrentFile) {
   Add({"a.ogg", "b.ogg"});
   {
     testsupport::CaptureStreams cap;
@@ -166,7 +167,7 @@ TEST_F(Playlist, ClearEmptiesTheQueueAndTheCurrentFile) {
   EXPECT_EQ(current->value, "c.ogg");
 }
 
-TEST_F(Playlist, LoadErrorShowsOnTheCurrentRow) {
+TEST_F(PlaylistNodeTest, LoadErrorShowsOnTheCurrentRow) {
   Add({"$$m/a.ogg", "$$m/Intro.Theme.ogg"});
   auto lines = Lines();
   EXPECT_EQ(lines[1]->text.Get(), "Intro.Theme");
@@ -179,7 +180,7 @@ TEST_F(Playlist, LoadErrorShowsOnTheCurrentRow) {
   EXPECT_EQ(lines[0]->text.Get(), "a");
 }
 
-TEST_F(Playlist, PlaylistsExpandAtMostThreeLevelsDeep) {
+TEST_F(PlaylistNodeTest, PlaylistsExpandAtMostThreeLevelsDeep) {
   testsupport::TempDir dir;
   dir.Write("self.m3u", "a.ogg\nself.m3u\n");
   dir.Write("one.M3U", "1.ogg\ntwo.m3u\n");
@@ -213,7 +214,7 @@ TEST_F(Playlist, PlaylistsExpandAtMostThreeLevelsDeep) {
   EXPECT_EQ(QueuedFiles().size(), 3u);
 }
 
-TEST_F(Playlist, APlaylistNamingItselfOftenIsReadAHundredTimesAtMost) {
+TEST_F(PlaylistNodeTest, APlaylistNamingItselfOftenIsReadAHundredTimesAtMost) {
   testsupport::TempDir dir;
   std::string wide = "a.ogg\n";
   for (int i = 0; i < 50; ++i) wide += "wide.m3u\n";
@@ -232,7 +233,7 @@ TEST_F(Playlist, APlaylistNamingItselfOftenIsReadAHundredTimesAtMost) {
   }
 }
 
-TEST_F(Playlist, FolderAddsItsMusicFilesInByteOrder) {
+TEST_F(PlaylistNodeTest, FolderAddsItsMusicFilesInByteOrder) {
   testsupport::TempDir dir;
   for (const char* name : {"b.OGG", "a.ogg", "c.mp3", "d.wav", "e", "B.ogg", "list.m3u"}) dir.Write(name, "");
   const std::string d = dir.Path() + "/";
@@ -244,7 +245,7 @@ TEST_F(Playlist, FolderAddsItsMusicFilesInByteOrder) {
   EXPECT_EQ(QueuedFiles(), (Files{d + "B.ogg", d + "a.ogg", d + "b.OGG", d + "c.mp3"}));
 }
 
-TEST_F(Playlist, TrackTitleIsTheFileNameWithoutItsExtension) {
+TEST_F(PlaylistNodeTest, TrackTitleIsTheFileNameWithoutItsExtension) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"$$data/music/Intro.Theme.ogg", "Intro.Theme"},
       {"C:\\music\\song.ogg", "song"},
@@ -256,7 +257,7 @@ TEST_F(Playlist, TrackTitleIsTheFileNameWithoutItsExtension) {
   for (const auto& c : cases) EXPECT_EQ(GetTrackTitle(c.first), c.second) << c.first;
 }
 
-TEST_F(Playlist, QueueWithoutCurrentFileValueMakesItsOwn) {
+TEST_F(PlaylistNodeTest, QueueWithoutCurrentFileValueMakesItsOwn) {
   gu::UIManager& m = NewManager("_grid{draggable_rows=0;}");
   StrongPtr<gu::PlaylistNode> own(new gu::PlaylistNode(m));
   EXPECT_TRUE(own->draggable_rows);
@@ -268,7 +269,7 @@ TEST_F(Playlist, QueueWithoutCurrentFileValueMakesItsOwn) {
   EXPECT_EQ(own->current_file.Get(), "a.ogg");
 }
 
-TEST_F(Playlist, HandleHoldsTheQueue) {
+TEST_F(PlaylistNodeTest, HandleHoldsTheQueue) {
   EXPECT_EQ(GetPlaylistNode(), nullptr);
   const int refs = queue->RefCount();
   SetPlaylistNode(queue.get());

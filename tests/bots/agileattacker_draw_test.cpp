@@ -20,7 +20,7 @@ using Vec3d = math3::Vec3<double>;
 
 constexpr double kStep = 1.0 / 70;
 
-class AttackerDrawing : public worldtest::SceneDrawTest {
+class AgileAttackerDrawing : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
@@ -51,7 +51,7 @@ class AttackerDrawing : public worldtest::SceneDrawTest {
   StrongPtr<AgileAttacker> bot = new AgileAttacker();
 };
 
-TEST_F(AttackerDrawing, TheTrailGrowsFromTheWingTips) {
+TEST_F(AgileAttackerDrawing, TheTrailGrowsFromTheWingTips) {
   bot->trail_length = 8;
   bot->size = 2;
   bot->trail_color = {4, 1, 0.1f};
@@ -82,7 +82,7 @@ TEST_F(AttackerDrawing, TheTrailGrowsFromTheWingTips) {
   EXPECT_EQ(bot->trail->filled, 8);
 }
 
-TEST_F(AttackerDrawing, IntervalsAndShortRings) {
+TEST_F(AgileAttackerDrawing, IntervalsAndShortRings) {
   struct Case {
     int32_t length;
     int32_t interval;
@@ -111,7 +111,7 @@ TEST_F(AttackerDrawing, IntervalsAndShortRings) {
   EXPECT_EQ(off->trail, nullptr);
 }
 
-TEST_F(AttackerDrawing, DrawsItsCircleAndTrailAndLeavesTheGLStateAsItWas) {
+TEST_F(AgileAttackerDrawing, DrawsItsCircleAndTrailAndLeavesTheGLStateAsItWas) {
   bot->size = 2;
   bot->trail_length = 64;
   bot->orientation = {0.70710678f, 0, 0.70710678f, 0};  // nose along -x: the trail runs in the view

@@ -52,9 +52,9 @@ static std::string Wav(const std::string& data) {
 
 // An attacker (id 3, trail off) at the origin of a cleared world whose player (id 1) rests at
 // (0, 0, -100); hooks note their arguments into the Lua table `calls`.
-class AttackerTest : public bottest::BotWorldTest {
+class AgileAttackerTest : public bottest::BotWorldTest {
  protected:
-  AttackerTest() {
+  AgileAttackerTest() {
     Write("spawn1.wav", Wav(std::string(200, '\x90')));
     Write("click1.wav", Wav(std::string(100, '\x70')));
     GetAudioManager();
@@ -71,7 +71,7 @@ class AttackerTest : public bottest::BotWorldTest {
     bot->fire_phase = 0;
     StartNotes();
   }
-  ~AttackerTest() override {
+  ~AgileAttackerTest() override {
     Run("calls = nil; note = nil; on_AgileAttacker_death = nil; sound_on_AgileAttacker_death = nil; "
         "sound_on_chaser_hit = nil");
     game_difficulty.ResetToDefault();
@@ -88,7 +88,7 @@ class AttackerTest : public bottest::BotWorldTest {
   StrongPtr<AgileAttacker> bot = new AgileAttacker();
 };
 
-TEST_F(AttackerTest, StartValuesComeFromBothGeneratorsInOrder) {
+TEST_F(AgileAttackerTest, StartValuesComeFromBothGeneratorsInOrder) {
   FirstRandomGenerator().seed(5);
   SecondRandomGenerator().seed(105);
   MT19937 first(5), second(105);
@@ -114,7 +114,7 @@ TEST_F(AttackerTest, StartValuesComeFromBothGeneratorsInOrder) {
   EXPECT_EQ(b->roll_servo.lookahead, 0.35f);
 }
 
-TEST_F(AttackerTest, LeadAimingMeetsAMovingTarget) {
+TEST_F(AgileAttackerTest, LeadAimingMeetsAMovingTarget) {
   w->player->pos = {40, 10, -150};
   w->player->vel = {6, -2, 3};
   const float s = 10;
@@ -142,7 +142,7 @@ TEST_F(AttackerTest, LeadAimingMeetsAMovingTarget) {
   EXPECT_LT(closest, 0.25);
 }
 
-TEST_F(AttackerTest, FiresOnlyWithFiveDegreesOfTheAimPoint) {
+TEST_F(AgileAttackerTest, FiresOnlyWithFiveDegreesOfTheAimPoint) {
   struct Case {
     double degrees;
     bool fires;
@@ -164,7 +164,7 @@ TEST_F(AttackerTest, FiresOnlyWithFiveDegreesOfTheAimPoint) {
   }
 }
 
-TEST_F(AttackerTest, FiresEverySixthStepFromAlternatingSides) {
+TEST_F(AgileAttackerTest, FiresEverySixthStepFromAlternatingSides) {
   w->player->pos = {0, 0, -1000};
   std::string pattern;
   std::vector<double> sides;
@@ -195,7 +195,7 @@ TEST_F(AttackerTest, FiresEverySixthStepFromAlternatingSides) {
   EXPECT_NEAR(bot->pos.z, -20 * 13 * kStep, 1e-3);
 }
 
-TEST_F(AttackerTest, ALockedBotHoldsStillButStillDies) {
+TEST_F(AgileAttackerTest, ALockedBotHoldsStillButStillDies) {
   bot->locked = true;
   bot->shooting = true;
   bot->pos = {1, 2, 3};
@@ -220,7 +220,7 @@ TEST_F(AttackerTest, ALockedBotHoldsStillButStillDies) {
   EXPECT_FALSE(bot->alive);
 }
 
-TEST_F(AttackerTest, EveryStateReadsARowOfTheLimitsTable) {
+TEST_F(AgileAttackerTest, EveryStateReadsARowOfTheLimitsTable) {
   bot->locked = true;
   bot->state_attacking_speed_limit = 13;
   bot->state_attacking_accel_limit = 2;
@@ -235,7 +235,7 @@ TEST_F(AttackerTest, EveryStateReadsARowOfTheLimitsTable) {
   }
 }
 
-TEST_F(AttackerTest, OnlyThePlayersLiveBulletsHit) {
+TEST_F(AgileAttackerTest, OnlyThePlayersLiveBulletsHit) {
   ASSERT_TRUE(AudioEnabled()) << "no OpenAL device (run with ALSOFT_DRIVERS=null)";
   struct Case {
     const char* name;
@@ -282,7 +282,7 @@ TEST_F(AttackerTest, OnlyThePlayersLiveBulletsHit) {
   }
 }
 
-TEST_F(AttackerTest, TheHitHookReplacesOnlyTheBlip) {
+TEST_F(AgileAttackerTest, TheHitHookReplacesOnlyTheBlip) {
   ASSERT_TRUE(Run("function sound_on_chaser_hit(...) note('hit', ...) return true end"));
   bot->health = 50;
   Bullets::Bullet b;
@@ -299,7 +299,7 @@ TEST_F(AttackerTest, TheHitHookReplacesOnlyTheBlip) {
   EXPECT_EQ(bot->health, 49.0f);
 }
 
-TEST_F(AttackerTest, DeathHooksComeBeforeTheBuiltInEffects) {
+TEST_F(AgileAttackerTest, DeathHooksComeBeforeTheBuiltInEffects) {
   ASSERT_TRUE(AudioEnabled()) << "no OpenAL device (run with ALSOFT_DRIVERS=null)";
   struct Case {
     const char* name;
@@ -396,7 +396,7 @@ static uint32_t CheckValueOfARun(World* w, int32_t first_step) {
   return value;
 }
 
-TEST_F(AttackerTest, TwoRunsFromOneSeedGiveOneCheckValue) {
+TEST_F(AgileAttackerTest, TwoRunsFromOneSeedGiveOneCheckValue) {
   const uint32_t a = CheckValueOfARun(w, 40);
   const uint32_t b = CheckValueOfARun(w, 40);
   EXPECT_EQ(a, b);
@@ -404,7 +404,7 @@ TEST_F(AttackerTest, TwoRunsFromOneSeedGiveOneCheckValue) {
 }
 
 // Members through the Lua tables of scripts, on a registry whose inheritance has been propagated.
-class AttackerMembers : public worldtest::LuaTableTest {
+class AgileAttackerMembers : public worldtest::LuaTableTest {
  protected:
   // Creates an attacker from the table and reads the member back as text.
   std::string CreateAndRead(const std::string& table, const std::string& member) {
@@ -433,15 +433,16 @@ static void PrintTo(const MemberCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class AttackerMemberKinds : public AttackerMembers, public ::testing::WithParamInterface<MemberCase> {};
+class AgileAttackerMemberKinds : public AgileAttackerMembers,
+                                 public ::testing::WithParamInterface<MemberCase> {};
 
-TEST_P(AttackerMemberKinds, ReadBackAsTheFieldTypeSays) {
+TEST_P(AgileAttackerMemberKinds, ReadBackAsTheFieldTypeSays) {
   EXPECT_EQ(CreateAndRead(GetParam().table, GetParam().member), GetParam().read_back);
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    All, AttackerMemberKinds,
+    All, AgileAttackerMemberKinds,
     ::testing::Values(
         MemberCase{"IntTruncatesDown", "trail_length = 2.9", "trail_length", "2"},
         MemberCase{"IntTruncatesTowardZero", "trail_interval = -2.9", "trail_interval", "-2"},
@@ -460,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
         MemberCase{"InheritedFromGameObject", "pos = {1, 2}", "pos", "1,2,0#3"}),
     luatest::CaseName());
 
-TEST_F(AttackerMembers, NilReadsAsFalse) {
+TEST_F(AgileAttackerMembers, NilReadsAsFalse) {
   CreateAndRead("locked = true", "locked");
   auto& entry = object->GetFactory()->members.at("locked");
   lua_pushnil(L);
@@ -469,7 +470,7 @@ TEST_F(AttackerMembers, NilReadsAsFalse) {
   EXPECT_FALSE(static_cast<AgileAttacker*>(object.get())->locked);
 }
 
-TEST_F(AttackerMembers, AnUnknownKeyIsReportedWhileTheOthersApply) {
+TEST_F(AgileAttackerMembers, AnUnknownKeyIsReportedWhileTheOthersApply) {
   CreateAndRead("", "type");
   Push("{state_attacking_speed_limit = 30, no_such_member = 1, trail_color = {1, 2, 3}, type = 'Chaser'}");
   EXPECT_FALSE(object->SetDataMembers(&m));

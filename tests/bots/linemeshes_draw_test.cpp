@@ -18,7 +18,7 @@ namespace {
 
 using Vec3f = math3::Vec3<float>;
 
-class LineObjectDrawing : public worldtest::SceneDrawTest {
+class LineMeshesDrawing : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
@@ -68,7 +68,7 @@ class LineObjectDrawing : public worldtest::SceneDrawTest {
   Drawer3D drawer;
 };
 
-TEST_F(LineObjectDrawing, TheSwarmDrawsStreaksOfAllAndPointsOfHeads) {
+TEST_F(LineMeshesDrawing, TheSwarmDrawsStreaksOfAllAndPointsOfHeads) {
   for (const int pairs : {0, 1, 7}) {
     SCOPED_TRACE(pairs);
     StrongPtr<Meteorites> swarm = new Meteorites();
@@ -105,7 +105,7 @@ TEST_F(LineObjectDrawing, TheSwarmDrawsStreaksOfAllAndPointsOfHeads) {
   }
 }
 
-TEST_F(LineObjectDrawing, TheFlakeIsScaledToItsDrawSizeAndTimedFromItsFirstDraw) {
+TEST_F(LineMeshesDrawing, TheFlakeIsScaledToItsDrawSizeAndTimedFromItsFirstDraw) {
   const char* const attributes[] = {"txpos", nullptr};
   for (const float size : {1.5f, 3.5f}) {
     SCOPED_TRACE(size);
@@ -143,7 +143,7 @@ TEST_F(LineObjectDrawing, TheFlakeIsScaledToItsDrawSizeAndTimedFromItsFirstDraw)
   }
 }
 
-TEST_F(LineObjectDrawing, TheTreeUploadsItsWholeMeshOnce) {
+TEST_F(LineMeshesDrawing, TheTreeUploadsItsWholeMeshOnce) {
   StrongPtr<ChristmasTree> tree = new ChristmasTree();
   tree->width = 2;
   tree->height = 3;

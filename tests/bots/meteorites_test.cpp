@@ -42,9 +42,9 @@ static MeteoriteParticle Particle(const Vec3f& pos, const Vec3f& vel, float mass
   return {pos, pos, vel, PackColorRGBE({1, 1, 1}), mass, countdown};
 }
 
-class SwarmTest : public worldtest::LuaTableTest {
+class MeteoritesTest : public worldtest::LuaTableTest {
  protected:
-  SwarmTest() { FirstRandomGenerator().seed(kSeed); }
+  MeteoritesTest() { FirstRandomGenerator().seed(kSeed); }
 
   // Appends a head and its tail.
   void AddPair(const Vec3f& pos, const Vec3f& vel, float mass, int32_t countdown) {
@@ -64,7 +64,7 @@ class SwarmTest : public worldtest::LuaTableTest {
   MT19937 reference{kSeed};
 };
 
-TEST_F(SwarmTest, StaysOutOfCollisionsHUDAndRadar) {
+TEST_F(MeteoritesTest, StaysOutOfCollisionsHUDAndRadar) {
   EXPECT_EQ(swarm->GetClassName(), "Meteorites");
   EXPECT_FALSE(swarm->radar_visible);
   EXPECT_EQ(swarm->GetHUDCategory(), -1);
@@ -87,7 +87,7 @@ TEST_F(SwarmTest, StaysOutOfCollisionsHUDAndRadar) {
             "Meteorites 1 10000 2 10 0.10000000149012 true true 1");
 }
 
-TEST_F(SwarmTest, TheCoreIsBornFromTheObjectWithOneDraw) {
+TEST_F(MeteoritesTest, TheCoreIsBornFromTheObjectWithOneDraw) {
   // A seed whose core waits 18 steps before it sheds.
   FirstRandomGenerator().seed(5);
   reference.seed(5);
@@ -117,7 +117,7 @@ TEST_F(SwarmTest, TheCoreIsBornFromTheObjectWithOneDraw) {
   EXPECT_TRUE(swarm->alive);
 }
 
-TEST_F(SwarmTest, SheddingConservesMassAndKicksTheFragment) {
+TEST_F(MeteoritesTest, SheddingConservesMassAndKicksTheFragment) {
   swarm->max_count = 1;  // only reported
   AddCore({5, 0, 0}, 10, 1);
   swarm->Update(nullptr, kStep);
@@ -153,7 +153,7 @@ TEST_F(SwarmTest, SheddingConservesMassAndKicksTheFragment) {
   EXPECT_EQ(swarm->mass, core.mass);
 }
 
-TEST_F(SwarmTest, DragIsStrongerForLightParticlesAndTheStreakFollows) {
+TEST_F(MeteoritesTest, DragIsStrongerForLightParticlesAndTheStreakFollows) {
   AddCore({2, 0, 0}, 10, 1000);
   AddPair({0, 5, 0}, {2, 0, 0}, 0.01f, 1000);
   for (int i = 0; i < 200; ++i) swarm->Update(nullptr, kStep);
@@ -167,7 +167,7 @@ TEST_F(SwarmTest, DragIsStrongerForLightParticlesAndTheStreakFollows) {
   EXPECT_EQ(swarm->particles[3].mass, light.mass);
 }
 
-TEST_F(SwarmTest, SwarmsThatDieAtTheirFirstUpdate) {
+TEST_F(MeteoritesTest, SwarmsThatDieAtTheirFirstUpdate) {
   struct Case {
     const char* name;
     float lifetime;
@@ -193,7 +193,7 @@ TEST_F(SwarmTest, SwarmsThatDieAtTheirFirstUpdate) {
   }
 }
 
-TEST_F(SwarmTest, DyingPairsAreReplacedByTheLast) {
+TEST_F(MeteoritesTest, DyingPairsAreReplacedByTheLast) {
   swarm->min_mass = 0.5f;
   AddCore({3, 0, 0}, 10, 1000);
   AddPair({1, 0, 0}, {3, 0, 0}, 0.1f, 1000);   // too light
@@ -221,7 +221,7 @@ TEST_F(SwarmTest, DyingPairsAreReplacedByTheLast) {
   EXPECT_EQ(Pairs(), 1u);
 }
 
-TEST_F(SwarmTest, TheObjectFollowsItsCoreAsItsFlagsSay) {
+TEST_F(MeteoritesTest, TheObjectFollowsItsCoreAsItsFlagsSay) {
   for (const bool follow : {true, false}) {
     SCOPED_TRACE(follow);
     StrongPtr<Meteorites> s = new Meteorites();
@@ -242,7 +242,7 @@ TEST_F(SwarmTest, TheObjectFollowsItsCoreAsItsFlagsSay) {
   }
 }
 
-TEST_F(SwarmTest, AFullSwarmDropsFragmentsButKeepsItsDraws) {
+TEST_F(MeteoritesTest, AFullSwarmDropsFragmentsButKeepsItsDraws) {
   AddCore({1, 0, 0}, 1, 1000);
   swarm->particles.resize(Meteorites::kMaxElements, swarm->particles[0]);
   for (size_t i = 1; i < swarm->particles.size(); i += 2) swarm->particles[i].countdown = -1;

@@ -48,7 +48,7 @@ static std::string SizeLog(float w, float h) {
 
 // A 64 x 64 black view from the eye at (0, 0, 10) looking down -z, 90 degrees wide: at the origin one
 // world unit is 3.2 pixels. The world's player stands at the eye.
-class BillboardTest : public worldtest::SceneDrawTest {
+class TextBillboardTest : public worldtest::SceneDrawTest {
  protected:
   static void SetUpTestSuite() {
     SceneDrawTest::SetUpTestSuite();
@@ -146,7 +146,7 @@ class BillboardTest : public worldtest::SceneDrawTest {
   Drawer3D drawer;
 };
 
-TEST_F(BillboardTest, SetDataMembersMeasuresTheTextAndLogsItsSize) {
+TEST_F(TextBillboardTest, SetDataMembersMeasuresTheTextAndLogsItsSize) {
   std::string log;
   StrongPtr<TextBillboard> b =
       New("{type = 'TextBillboard', text = 'Hi\\nthere', font = '$$data/sans.ftli', font_size = 20,"
@@ -178,7 +178,7 @@ TEST_F(BillboardTest, SetDataMembersMeasuresTheTextAndLogsItsSize) {
 // The font cache keeps what it loads for the rest of the run: the fonts a script's billboards made it
 // load (names that lead nowhere and sizes of a real one) count against the script's memory and are
 // released when its state closes, so no level entered again and again makes the program keep more.
-TEST_F(BillboardTest, FontsAScriptsBillboardsLoadAreReleasedWithItsState) {
+TEST_F(TextBillboardTest, FontsAScriptsBillboardsLoadAreReleasedWithItsState) {
   const size_t before = GetTTFontManager()->fonts.size();
   {
     testsupport::CaptureStreams quiet;
@@ -199,7 +199,7 @@ TEST_F(BillboardTest, FontsAScriptsBillboardsLoadAreReleasedWithItsState) {
 
 // A level reads files of the data folder only: a font named elsewhere, or nowhere, is not read, and the
 // billboard gets the default font.
-TEST_F(BillboardTest, AFontThatIsNoFileOfTheDataFolderIsNotRead) {
+TEST_F(TextBillboardTest, AFontThatIsNoFileOfTheDataFolderIsNotRead) {
   const size_t before = GetTTFontManager()->fonts.size();
   for (const std::string font :
        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -218,7 +218,7 @@ TEST_F(BillboardTest, AFontThatIsNoFileOfTheDataFolderIsNotRead) {
   w->objects->Clear();
 }
 
-TEST_F(BillboardTest, AScriptWritingTheSizeReadsBackTheMeasuredOne) {
+TEST_F(TextBillboardTest, AScriptWritingTheSizeReadsBackTheMeasuredOne) {
   ASSERT_TRUE(luatest::RunLua(L(), R"(
     local id = NewGameObject{type = 'TextBillboard', text = 'abcd', scale = 0.25}
     SetObjectState(id, {text_render_size = {5, 5}})
@@ -230,7 +230,7 @@ TEST_F(BillboardTest, AScriptWritingTheSizeReadsBackTheMeasuredOne) {
   luatest::RunLua(L(), "got = nil");
 }
 
-TEST_F(BillboardTest, TextAndFontTakeStringsAndNumbersOnly) {
+TEST_F(TextBillboardTest, TextAndFontTakeStringsAndNumbersOnly) {
   struct Case {
     const char* value;  // a Lua expression
     const char* result;
@@ -272,7 +272,7 @@ TEST_F(BillboardTest, TextAndFontTakeStringsAndNumbersOnly) {
   lua_pop(L(), 3);
 }
 
-TEST_F(BillboardTest, LivesForItsLifetimeAndTheWorldRemovesIt) {
+TEST_F(TextBillboardTest, LivesForItsLifetimeAndTheWorldRemovesIt) {
   StrongPtr<TextBillboard> b = New("{type = 'TextBillboard', text = '', lifetime = 0.05}");
   b->pos = {1, 2, 3};
   b->old_orientation = {0, 1, 0, 0};
@@ -321,7 +321,7 @@ struct FacingCase {
   std::function<Vec3d(double x, double y)> expected;
 };
 
-TEST_F(BillboardTest, FacesTheEyeOrTurnsWithTheObject) {
+TEST_F(TextBillboardTest, FacesTheEyeOrTurnsWithTheObject) {
   const double s = 0.25;
   const double w24 = 24, h14 = 14;
   const Vec3d off(-8, 4, 0);
@@ -388,7 +388,7 @@ TEST_F(BillboardTest, FacesTheEyeOrTurnsWithTheObject) {
   }
 }
 
-TEST_F(BillboardTest, DrawsAtTheInterpolatedPosition) {
+TEST_F(TextBillboardTest, DrawsAtTheInterpolatedPosition) {
   StrongPtr<TextBillboard> b = New("{type = 'TextBillboard', text = '" + kBlocks + "', scale = 0.25}");
   b->old_pos = {-8, 0, 0};
   b->pos = {8, 0, 0};
@@ -398,7 +398,7 @@ TEST_F(BillboardTest, DrawsAtTheInterpolatedPosition) {
   EXPECT_FALSE(LitAt(Project({0, 0, 0})));
 }
 
-TEST_F(BillboardTest, FadesLinearlyOverItsLastSeconds) {
+TEST_F(TextBillboardTest, FadesLinearlyOverItsLastSeconds) {
   struct Case {
     float lifetime, fadetime, fade;
   } cases[] = {
@@ -423,7 +423,7 @@ TEST_F(BillboardTest, FadesLinearlyOverItsLastSeconds) {
 // The letters glow without whitening the view: at most 0.8 in any channel, and dimmer the nearer they
 // come to the eye within twelve units (down to a tenth), so that letters that fill the view stay dim.
 // The text is small here, so all its corners are about as far from the eye, at z 10, as its middle.
-TEST_F(BillboardTest, LettersStayBelowEightTenthsAndDimNearTheEye) {
+TEST_F(TextBillboardTest, LettersStayBelowEightTenthsAndDimNearTheEye) {
   struct Case {
     const char* colour;
     double z;
@@ -447,7 +447,7 @@ TEST_F(BillboardTest, LettersStayBelowEightTenthsAndDimNearTheEye) {
   }
 }
 
-TEST_F(BillboardTest, DrawsWithTheLetterProgramOrFixedFunction) {
+TEST_F(TextBillboardTest, DrawsWithTheLetterProgramOrFixedFunction) {
   ProgramObject* program = GetAaLetterShader();
   ASSERT_TRUE(program->IsOk());
   const GLuint id = program->id;
@@ -479,7 +479,7 @@ TEST_F(BillboardTest, DrawsWithTheLetterProgramOrFixedFunction) {
   }
 }
 
-TEST_F(BillboardTest, AnEmptyTextDrawsNothing) {
+TEST_F(TextBillboardTest, AnEmptyTextDrawsNothing) {
   std::string log;
   StrongPtr<TextBillboard> b = New("{type = 'TextBillboard', text = '', font = '$$data/sans.ftli'}", &log);
   EXPECT_EQ(log, SizeLog(0, 0));
@@ -490,7 +490,7 @@ TEST_F(BillboardTest, AnEmptyTextDrawsNothing) {
 
 // The label and marker are the HUD's object label: the same picture as DrawHUDText's with the
 // billboard's label at its current position, green in the pass before post-processing, else yellow.
-TEST_F(BillboardTest, HUDLabelIsTheHUDsObjectLabel) {
+TEST_F(TextBillboardTest, HUDLabelIsTheHUDsObjectLabel) {
   Drawer3D hud;
   worldtest::PrepareHUD(hud, kWidth, kHeight);
   glEnable(GL_BLEND);

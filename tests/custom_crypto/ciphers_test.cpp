@@ -19,7 +19,7 @@ std::string Bytes(const std::vector<unsigned char>& b) {
 const Words kWords = {1, 2, 3, 4, 5, 6, 7, 8};
 const std::string kSixteen = "0123456789abcdef";
 
-TEST(TeaBlock, PublishedReferenceVectorAndInverse) {
+TEST(CiphersTeaBlock, PublishedReferenceVectorAndInverse) {
   const std::uint64_t zero = CipherTEA::TeaEncrypt(0, 0, 0);
   EXPECT_EQ(static_cast<std::uint32_t>(zero), 0x41EA3A0Au);
   EXPECT_EQ(static_cast<std::uint32_t>(zero >> 32), 0x94BAA940u);

@@ -17,7 +17,7 @@ namespace {
 // No members: only the virtual destructor's table pointer.
 static_assert(std::has_virtual_destructor_v<Random> && sizeof(Random) == sizeof(void*));
 
-TEST(Parity, XorOfAllBits) {
+TEST(EntropyParity, XorOfAllBits) {
   const std::vector<std::pair<std::uint64_t, int>> cases = {
       {0, 0},
       {1, 1},

@@ -44,7 +44,7 @@ std::uint64_t PowMod(std::uint64_t x, std::uint64_t e, std::uint64_t m) {
   return result;
 }
 
-TEST(NumberText, FromHex) {
+TEST(NumericNumberText, FromHex) {
   EXPECT_EQ(NumberFromHex("1 0"), Number{16});
   EXPECT_EQ(NumberFromHex("ff"), Number{255});
   EXPECT_EQ(NumberFromHex(""), Number{});
@@ -54,14 +54,14 @@ TEST(NumberText, FromHex) {
   EXPECT_EQ(NumberFromHex("DeadBeef0000000A"), (Number{0xA, 0xDEADBEEF}));
 }
 
-TEST(NumberText, FromBytes) {
+TEST(NumericNumberText, FromBytes) {
   EXPECT_EQ(NumberFromBytes(std::string(4, '\0')), Number{0});
   EXPECT_EQ(NumberFromBytes(std::string(1, '\0')), Number{});
   EXPECT_EQ(NumberFromBytes(""), Number{});
   EXPECT_EQ(NumberFromBytes("\x01\x02\x03\x04\x05"), (Number{0x04030201, 5}));
 }
 
-TEST(NumberText, ToHex) {
+TEST(NumericNumberText, ToHex) {
   EXPECT_EQ(NumberToHex(Number{258}, ":"), "00:00:01:02:");
   EXPECT_EQ(NumberToHex(Number{}, ":"), "");
   EXPECT_EQ(NumberToHex((Number{0x01020304, 0xA}), ""), "0000000a01020304");

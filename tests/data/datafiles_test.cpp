@@ -39,7 +39,7 @@ static uint32_t Word(const std::string& bytes, size_t index) {
   return v;
 }
 
-TEST(ShippedSeedFile, HoldsAFullPoolWithTheBuiltInSeedsFirst) {
+TEST(DataFilesSeedFile, HoldsAFullPoolWithTheBuiltInSeedsFirst) {
   const std::string bytes = ReadAll(kData + "sd.dat");
   ASSERT_EQ(bytes.size(), static_cast<size_t>(ShapeMaker::kSeedFileBytes));
   testsupport::CaptureStreams quiet;

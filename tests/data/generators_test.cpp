@@ -27,9 +27,9 @@ struct GeneratorCase {
   size_t files;
 };
 
-class DataGenerators : public ::testing::TestWithParam<GeneratorCase> {};
+class Generators : public ::testing::TestWithParam<GeneratorCase> {};
 
-TEST_P(DataGenerators, WriteAgainTheBytesOfTheDataFolder) {
+TEST_P(Generators, WriteAgainTheBytesOfTheDataFolder) {
   const GeneratorCase& c = GetParam();
   testsupport::TempDir dir;
   const std::string command =
@@ -48,7 +48,7 @@ TEST_P(DataGenerators, WriteAgainTheBytesOfTheDataFolder) {
   EXPECT_EQ(files, c.files);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, DataGenerators,
+INSTANTIATE_TEST_SUITE_P(Scripts, Generators,
                          ::testing::Values(GeneratorCase{"Textures", "make_textures.py", ".png", 25},
                                            GeneratorCase{"Sounds", "make_sounds.py", ".wav", 3}),
                          [](const ::testing::TestParamInfo<GeneratorCase>& p) { return p.param.name; });

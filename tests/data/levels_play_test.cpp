@@ -87,9 +87,9 @@ class ShippedLevels : public testsupport::DisplayTest {
   }
 };
 
-class ShippedLevelPlay : public ShippedLevels, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+class LevelsPlay : public ShippedLevels, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
-TEST_P(ShippedLevelPlay, RunsWithoutAScriptErrorOrAMissingHook) {
+TEST_P(LevelsPlay, RunsWithoutAScriptErrorOrAMissingHook) {
   ASSERT_EQ(GlobLevels()->names.size(), static_cast<size_t>(kLevels));
   ASSERT_EQ(GlobMusicVisualizers()->names.size(), static_cast<size_t>(kVisualizers));
   game_arena.Set(std::get<0>(GetParam()));
@@ -122,7 +122,7 @@ TEST_P(ShippedLevelPlay, RunsWithoutAScriptErrorOrAMissingHook) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, ShippedLevelPlay,
+INSTANTIATE_TEST_SUITE_P(Data, LevelsPlay,
                          ::testing::Combine(::testing::Range(0, kLevels), ::testing::Range(0, kVisualizers)),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& p) {
                            return "Level" + std::to_string(std::get<0>(p.param)) + "Visualizer" +

@@ -35,7 +35,7 @@ const char* const kHooks[] = {"on_game_start",
                               "on_char",
                               "on_exit_game"};
 
-TEST(ShippedInitScript, BuildsAWindowlessStateWithEveryHookAndTheVisualizerTable) {
+TEST(ScriptsInit, BuildsAWindowlessStateWithEveryHookAndTheVisualizerTable) {
   GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
   CoreLua* lua = GetCoreLua();
   testsupport::CaptureStreams cap;

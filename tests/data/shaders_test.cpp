@@ -225,9 +225,9 @@ GLenum ActiveType(GLuint program, const char* name, bool uniform) {
   return 0;
 }
 
-class ShippedShaders : public testsupport::DisplayTest, public ::testing::WithParamInterface<ProgramCase> {};
+class ShadersShipped : public testsupport::DisplayTest, public ::testing::WithParamInterface<ProgramCase> {};
 
-TEST_P(ShippedShaders, LinkWithEveryNameTheCodeFeeds) {
+TEST_P(ShadersShipped, LinkWithEveryNameTheCodeFeeds) {
   const ProgramCase& c = GetParam();
   if (OnGlsl120()) {
     ASSERT_EQ(
@@ -258,7 +258,7 @@ TEST_P(ShippedShaders, LinkWithEveryNameTheCodeFeeds) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ShippedShaders, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(Programs, ShadersShipped, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<ProgramCase>& p) { return p.param.name; });
 
 // The table above names every shader file shipped, and nothing else is shipped.

@@ -38,9 +38,9 @@ const TextureCase kTextures[] = {
     {"spin_down.png", GL_RGBA8, true},
 };
 
-class ShippedTextures : public testsupport::DisplayTest {};
+class TexturesShipped : public testsupport::DisplayTest {};
 
-TEST_F(ShippedTextures, LoadAsEightBitColourAndHudImagesAreWhiteOnTransparent) {
+TEST_F(TexturesShipped, LoadAsEightBitColourAndHudImagesAreWhiteOnTransparent) {
   GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
   std::set<std::string> listed;
   for (const TextureCase& c : kTextures) {

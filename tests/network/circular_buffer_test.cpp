@@ -50,7 +50,7 @@ std::ostream& operator<<(std::ostream& os, const RingCase& c) {
   return os << c.name;
 }
 
-class RingAlgebra : public ::testing::TestWithParam<RingCase> {
+class CircularBufferAlgebra : public ::testing::TestWithParam<RingCase> {
  protected:
   void Check(const circular_buffer& ring, const Model& m, std::size_t step) {
     SCOPED_TRACE("after step " + std::to_string(step));
@@ -69,7 +69,7 @@ class RingAlgebra : public ::testing::TestWithParam<RingCase> {
   }
 };
 
-TEST_P(RingAlgebra, MatchesModelAfterEveryStep) {
+TEST_P(CircularBufferAlgebra, MatchesModelAfterEveryStep) {
   const RingCase& c = GetParam();
   circular_buffer ring(c.capacity);
   Model m{std::max<std::size_t>(c.capacity, 1), 0, {}};
@@ -128,7 +128,7 @@ TEST_P(RingAlgebra, MatchesModelAfterEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sequences, RingAlgebra,
+    Sequences, CircularBufferAlgebra,
     ::testing::Values(
         RingCase{"capacity0_is_1",
                  0,

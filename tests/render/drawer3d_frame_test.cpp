@@ -21,9 +21,9 @@
 
 namespace {
 
-using FrameTest = viewtest::ViewFrameTest;
+using Drawer3dFrameTest = viewtest::ViewFrameTest;
 
-TEST_F(FrameTest, ConstructionRegistersTheViewAndDestructionUnregistersIt) {
+TEST_F(Drawer3dFrameTest, ConstructionRegistersTheViewAndDestructionUnregistersIt) {
   EXPECT_NE(out.find(":Drawer3D) cant get /notebook_box/box/draw_to_screen_fb\n"), std::string::npos) << out;
   EXPECT_EQ(GetGameView(), view.get());
   EXPECT_DOUBLE_EQ(view->field_of_view, 70 * (kPi / 180));
@@ -35,7 +35,7 @@ TEST_F(FrameTest, ConstructionRegistersTheViewAndDestructionUnregistersIt) {
   EXPECT_EQ(GetGameView(), nullptr);
 }
 
-TEST_F(FrameTest, KeysCycleTheHUDToggleTheRadarAndFlipThePause) {
+TEST_F(Drawer3dFrameTest, KeysCycleTheHUDToggleTheRadarAndFlipThePause) {
   const int h = input_keys_hide_HUD.Get().GetKey();
   const int r = input_keys_hide_radar.Get().GetKey();
   const int p = input_keys_pause.Get().GetKey();
@@ -69,7 +69,7 @@ class FailingView : public Drawer3D {
   bool fail = true;
 };
 
-TEST_F(FrameTest, AGLExceptionAbandonsTheFrameAndTheNextOneDraws) {
+TEST_F(Drawer3dFrameTest, AGLExceptionAbandonsTheFrameAndTheNextOneDraws) {
   view = StrongPtr<Drawer3D>(new FailingView(manager));
   {
     // Without a host no frame steps the world: a step enters the level before the failing frame.
@@ -94,7 +94,7 @@ TEST_F(FrameTest, AGLExceptionAbandonsTheFrameAndTheNextOneDraws) {
   gl_failed = failed_before;
 }
 
-TEST_F(FrameTest, TheGameViewTakesTheExpiringBulletsPointsIntoTheFeedbackBackground) {
+TEST_F(Drawer3dFrameTest, TheGameViewTakesTheExpiringBulletsPointsIntoTheFeedbackBackground) {
   AcidEffect* effect = nullptr;
   {
     testsupport::CaptureStreams quiet;
@@ -115,7 +115,7 @@ bool Accepted(int seed) {
   return IsGoodIFS(params);
 }
 
-TEST_F(FrameTest, SeedSteppingStopsAtTheNearestAcceptedSeed) {
+TEST_F(Drawer3dFrameTest, SeedSteppingStopsAtTheNearestAcceptedSeed) {
   for (int delta : {1, -1}) {
     view->param_seed.Set(1000);
     testsupport::CaptureStreams cap;
@@ -132,7 +132,7 @@ TEST_F(FrameTest, SeedSteppingStopsAtTheNearestAcceptedSeed) {
   }
 }
 
-TEST_F(FrameTest, WithoutAHostAFrameOnlyDraws) {
+TEST_F(Drawer3dFrameTest, WithoutAHostAFrameOnlyDraws) {
   ASSERT_EQ(GetGameViewHost(), nullptr);
   override_dt.Set(0.016f);
   const StepClock before = view->clock;

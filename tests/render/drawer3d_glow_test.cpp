@@ -20,7 +20,7 @@ namespace {
 
 using Size = std::pair<int, int>;
 
-class GlowTest : public testsupport::DisplayTest {
+class Drawer3dGlowTest : public testsupport::DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
@@ -90,7 +90,7 @@ class GlowTest : public testsupport::DisplayTest {
   ProgramObject* fragpower = nullptr;
 };
 
-TEST_F(GlowTest, LevelsHalveUntilTheyAreAtMostThreeWideOrUnderFourTall) {
+TEST_F(Drawer3dGlowTest, LevelsHalveUntilTheyAreAtMostThreeWideOrUnderFourTall) {
   struct Case {
     Size view;
     std::vector<Size> levels;
@@ -148,7 +148,7 @@ TEST_F(GlowTest, LevelsHalveUntilTheyAreAtMostThreeWideOrUnderFourTall) {
   EXPECT_EQ(drawer.glow_levels[0].get(), drawer.scene_fb.get());
 }
 
-TEST_F(GlowTest, OneBrightTexelSpreadsIntoItsNeighboursWithEveryBlur) {
+TEST_F(Drawer3dGlowTest, OneBrightTexelSpreadsIntoItsNeighboursWithEveryBlur) {
   struct Case {
     int blur, radeon;
     bool composite_program;  // whether the composite's program built

@@ -39,7 +39,7 @@ class RadarTarget : public GameObject {
   bool IsAimbotTarget(Player*) override { return true; }
 };
 
-class HUDTest : public worldtest::SceneDrawTest {
+class Drawer3dHudTest : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
@@ -148,7 +148,7 @@ class HUDTest : public worldtest::SceneDrawTest {
 // Screen 320 wide: the health bar spans x 128 to 192 at y 10 to 15; the hit icon sits left of it at
 // x 104 to 128, the off-track icon at 80 to 104; the bonus icons at 192, 216 and 240; all icons from
 // y 10 to 26. The dials are centred on their icons (y 18), 28 to 32 pixels out.
-TEST_F(HUDTest, StatusLinePictures) {
+TEST_F(Drawer3dHudTest, StatusLinePictures) {
   struct Sample {
     int x, y;
     Rgb colour;
@@ -230,7 +230,7 @@ TEST_F(HUDTest, StatusLinePictures) {
 
 // Focal length 160: an object of world size 1 at distance 20 is 8 pixels; the on-screen limit is
 // 0.05 * 320 = 16 pixels, the edge marker 0.02 * 320 = 6.4.
-TEST_F(HUDTest, BoxMarkerOnScreenFadingAndAtTheEdge) {
+TEST_F(Drawer3dHudTest, BoxMarkerOnScreenFadingAndAtTheEdge) {
   struct Case {
     const char* name;
     math3::Vec3<double> position;
@@ -258,7 +258,7 @@ TEST_F(HUDTest, BoxMarkerOnScreenFadingAndAtTheEdge) {
   EXPECT_EQ(LitRows(0, 0, kCanvas, kCanvas).size(), 0u);
 }
 
-TEST_F(HUDTest, TextMarkerOnScreenAndArrowOffScreen) {
+TEST_F(Drawer3dHudTest, TextMarkerOnScreenAndArrowOffScreen) {
   glColor3f(1, 1, 1);
   // s = int(sqrt(2) * 320) * 0.02 = 9.04: the diamond's corners are 9 pixels out.
   drawer.DrawHUDText({0, 0, -30}, "label", "", {0, 0, 0}, false, 20, 32, true, {1, 1, 1}, false);
@@ -282,7 +282,7 @@ TEST_F(HUDTest, TextMarkerOnScreenAndArrowOffScreen) {
   EXPECT_FALSE(LitRows(240, 150, 50, 20).empty());
 }
 
-TEST_F(HUDTest, ImpactBlobOnlyForHitsOutsideTheView) {
+TEST_F(Drawer3dHudTest, ImpactBlobOnlyForHitsOutsideTheView) {
   drawer.DrawImpactBlob({0, 0, 1}, {0, 0, -50});
   EXPECT_TRUE(LitRows(0, 0, kCanvas, kCanvas).empty());
   // Above the view: a blob of half size 0.04 * 320 = 12.8 on the top border.
@@ -299,7 +299,7 @@ static int RadarRow(double d) {
   return static_cast<int>(-25 + 64 * (1 + 0.95 * d * std::sin(25 * kPi / 180) / 100));
 }
 
-TEST_F(HUDTest, RadarShowsObjectsWithinRangeInTheirColours) {
+TEST_F(Drawer3dHudTest, RadarShowsObjectsWithinRangeInTheirColours) {
   show_radar.Set(1);
   struct Case {
     const char* name;
@@ -344,7 +344,7 @@ class WarningHost : public GameViewHost {
   std::string VideoCardWarning() override { return gl_failed ? "video card\nfailed\nupdate\ndetails" : ""; }
 };
 
-TEST_F(HUDTest, PauseMessageCentredBelowTheMiddleWithTheWarningAbove) {
+TEST_F(Drawer3dHudTest, PauseMessageCentredBelowTheMiddleWithTheWarningAbove) {
   // Wide enough for the whole pause line.
   UseCanvas(640);
   WarningHost host;
@@ -395,7 +395,7 @@ TEST_F(HUDTest, PauseMessageCentredBelowTheMiddleWithTheWarningAbove) {
 
 // Texts and markers added onto the picture keep a darker patch or shadow under them, in both passes:
 // over a white scene the dark shows and the letters and lines stand out of it.
-TEST_F(HUDTest, TextsStayReadableOverAWhiteScene) {
+TEST_F(Drawer3dHudTest, TextsStayReadableOverAWhiteScene) {
   UseCanvas(640);
   ui_pager.Set(0);
   drawer.paused = true;
@@ -440,7 +440,7 @@ TEST_F(HUDTest, TextsStayReadableOverAWhiteScene) {
   }
 }
 
-TEST_F(HUDTest, ModesChooseWhatIsDrawn) {
+TEST_F(Drawer3dHudTest, ModesChooseWhatIsDrawn) {
   show_radar.Set(1);
   player().health = 1;
   struct Case {
@@ -460,7 +460,7 @@ TEST_F(HUDTest, ModesChooseWhatIsDrawn) {
   }
 }
 
-TEST_F(HUDTest, OneFrameDrawsOneRandomNumberPerBullet) {
+TEST_F(Drawer3dHudTest, OneFrameDrawsOneRandomNumberPerBullet) {
   struct Case {
     const char* name;
     int enemy, own;
@@ -496,7 +496,7 @@ TEST_F(HUDTest, OneFrameDrawsOneRandomNumberPerBullet) {
   }
 }
 
-TEST_F(HUDTest, LeavesBlendingDepthTestAndTexturingOffAndTheStacksAsTheyWere) {
+TEST_F(Drawer3dHudTest, LeavesBlendingDepthTestAndTexturingOffAndTheStacksAsTheyWere) {
   show_radar.Set(1);
   player().time_since_last_impact = 0;
   player().bonus_time = {30, 10, 1};

@@ -101,7 +101,7 @@ class TestWidget : public gu::UINode {
 };
 
 // One suite: the programs the renders build belong to the suite's GL context.
-class LayoutTest : public testsupport::DisplayTest {
+class Drawer3dLayoutsTest : public testsupport::DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
@@ -188,7 +188,7 @@ class LayoutTest : public testsupport::DisplayTest {
   StrongPtr<TestWidget> widget;
 };
 
-TEST_F(LayoutTest, EachLayoutPlacesItsViews) {
+TEST_F(Drawer3dLayoutsTest, EachLayoutPlacesItsViews) {
   const Rgb black{0, 0, 0}, red{255, 0, 0}, green{0, 255, 0};
   const Rgb centre = MarkerView::Colour(0);
   struct Case {
@@ -255,7 +255,7 @@ TEST_F(LayoutTest, EachLayoutPlacesItsViews) {
   }
 }
 
-TEST_F(LayoutTest, TheMenuShowsOverTheSceneInEveryLayout) {
+TEST_F(Drawer3dLayoutsTest, TheMenuShowsOverTheSceneInEveryLayout) {
   AddWidget();
   view.with_scene_fb = true;
   struct Case {
@@ -285,7 +285,7 @@ TEST_F(LayoutTest, TheMenuShowsOverTheSceneInEveryLayout) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(LayoutTest, WithoutASceneFramebufferTheMenuIsDrawnDirectly) {
+TEST_F(Drawer3dLayoutsTest, WithoutASceneFramebufferTheMenuIsDrawnDirectly) {
   AddWidget();
   ui_pager.Set(1);
   std::string out;
@@ -306,7 +306,7 @@ TEST_F(LayoutTest, WithoutASceneFramebufferTheMenuIsDrawnDirectly) {
   EXPECT_EQ(out.find(line), out.rfind(line)) << "reported once";
 }
 
-TEST_F(LayoutTest, AScreenshotIsTheWholeFrameAtItsOwnSize) {
+TEST_F(Drawer3dLayoutsTest, AScreenshotIsTheWholeFrameAtItsOwnSize) {
   GetVFS()->SetFolder("screenshots", dir.Path());
   AddWidget();
   view.with_scene_fb = true;
@@ -330,7 +330,7 @@ TEST_F(LayoutTest, AScreenshotIsTheWholeFrameAtItsOwnSize) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(LayoutTest, AnImageIsTheSceneAloneAndAnEmptyNameSavesNothing) {
+TEST_F(Drawer3dLayoutsTest, AnImageIsTheSceneAloneAndAnEmptyNameSavesNothing) {
   GetVFS()->SetFolder("screenshots", dir.Path());
   AddWidget();
   ui_pager.Set(1);

@@ -110,7 +110,7 @@ struct GLState {
   }
 };
 
-class SceneTest : public worldtest::SceneDrawTest {
+class Drawer3dSceneTest : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
@@ -218,7 +218,7 @@ class SceneTest : public worldtest::SceneDrawTest {
   Drawer3D drawer;
 };
 
-TEST_F(SceneTest, CameraSizesFollowTheView) {
+TEST_F(Drawer3dSceneTest, CameraSizesFollowTheView) {
   struct Case {
     int width, height;
     double fov_degrees;
@@ -252,7 +252,7 @@ TEST_F(SceneTest, CameraSizesFollowTheView) {
   EXPECT_EQ(format, GL_RGB16F_ARB) << "a half-float target is complete on this driver";
 }
 
-TEST_F(SceneTest, PlanesBoundTheViewFromTheDrawnPose) {
+TEST_F(Drawer3dSceneTest, PlanesBoundTheViewFromTheDrawnPose) {
   // Eye at (5, 0, 0) looking down -x (turned 90 degrees left about up); 90 degrees across a square view.
   math3::Quaternion<double> left;
   left.w = std::sqrt(0.5);
@@ -289,7 +289,7 @@ TEST_F(SceneTest, PlanesBoundTheViewFromTheDrawnPose) {
   }
 }
 
-TEST_F(SceneTest, FieldOfViewEasesTowardsTheTargetAndTheHookOverridesIt) {
+TEST_F(Drawer3dSceneTest, FieldOfViewEasesTowardsTheTargetAndTheHookOverridesIt) {
   visual_horizontal_FOV.Set(70);
   drawer.field_of_view = 0.5;
   const double step = 0.016 * 0.03490658503988659 * 70;
@@ -310,7 +310,7 @@ TEST_F(SceneTest, FieldOfViewEasesTowardsTheTargetAndTheHookOverridesIt) {
   EXPECT_NEAR(drawer.projection_matrix[0][0], 1 / std::tan(35 * kPi / 360), 1e-6);
 }
 
-TEST_F(SceneTest, AnUnusableFieldOfViewFromTheHookNeverReachesTheProjection) {
+TEST_F(Drawer3dSceneTest, AnUnusableFieldOfViewFromTheHookNeverReachesTheProjection) {
   visual_horizontal_FOV.Set(90);
   drawer.PrepareDraw3D(kView, kView, 0, 0, kIdentity);
   const double projection = drawer.projection_matrix[0][0];
@@ -328,7 +328,7 @@ TEST_F(SceneTest, AnUnusableFieldOfViewFromTheHookNeverReachesTheProjection) {
   EXPECT_EQ(out.find(line), out.rfind(line)) << "reported once";
 }
 
-TEST_F(SceneTest, ASmallArenaLightsExactlyThePixelsItsPointsProjectTo) {
+TEST_F(Drawer3dSceneTest, ASmallArenaLightsExactlyThePixelsItsPointsProjectTo) {
   std::vector<std::pair<int, int>> pixels;
   for (int x = 20; x < 120; x += 2)
     for (int y = 30; y < 110; y += 2) pixels.push_back({x, y});
@@ -352,7 +352,7 @@ TEST_F(SceneTest, ASmallArenaLightsExactlyThePixelsItsPointsProjectTo) {
   EXPECT_FLOAT_EQ(SceneRed()[static_cast<size_t>(30 * kView + 20)], 2.0f);
 }
 
-TEST_F(SceneTest, PassesRunInOrderWithAndWithoutTheNebula) {
+TEST_F(Drawer3dSceneTest, PassesRunInOrderWithAndWithoutTheNebula) {
   Particle p{};
   p.pos = p.old_pos = {0.5f * 10 / (kView / 2), 0.5f * 10 / (kView / 2), -10};
   p.color = 0x80ffffffu;
@@ -385,7 +385,7 @@ TEST_F(SceneTest, PassesRunInOrderWithAndWithoutTheNebula) {
 
 // The in-scene HUD pass and the one on top each ask draw_HUD first, with their flag; a true answer
 // skips the built-in HUD of that pass only.
-TEST_F(SceneTest, TheDrawHUDHookCanTakeOverEitherHUDPass) {
+TEST_F(Drawer3dSceneTest, TheDrawHUDHookCanTakeOverEitherHUDPass) {
   lua_State* L = GetCoreLua()->State();
   const auto calls = [L] {
     lua_getglobal(L, "hud_calls");
@@ -422,7 +422,7 @@ TEST_F(SceneTest, TheDrawHUDHookCanTakeOverEitherHUDPass) {
   }
 }
 
-TEST_F(SceneTest, TheFeedbackBackgroundLiesBehindTheObjectsWhileItIsOn) {
+TEST_F(Drawer3dSceneTest, TheFeedbackBackgroundLiesBehindTheObjectsWhileItIsOn) {
   gu::DrawParams params = Params(kView, kView);
   for (int on : {0, 1}) {
     visual_cyc_chem.Set(on);
@@ -440,7 +440,7 @@ TEST_F(SceneTest, TheFeedbackBackgroundLiesBehindTheObjectsWhileItIsOn) {
   }
 }
 
-TEST_F(SceneTest, EachPassLeavesTheGLStateAsItFoundIt) {
+TEST_F(Drawer3dSceneTest, EachPassLeavesTheGLStateAsItFoundIt) {
   MakeArena({{10, 10}});
   visual_nebula.Set(1);
   visual_cyc_chem.Set(1);
@@ -460,7 +460,7 @@ TEST_F(SceneTest, EachPassLeavesTheGLStateAsItFoundIt) {
   EXPECT_EQ(CheckGLError("passes", false), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(SceneTest, WithoutASceneFramebufferTheSceneGoesToTheScreenWithLargerPoints) {
+TEST_F(Drawer3dSceneTest, WithoutASceneFramebufferTheSceneGoesToTheScreenWithLargerPoints) {
   drawer.PrepareDraw3D(kView, kView, 0, 0, kIdentity);
   const double factor = drawer.point_size_factor;
   const bool failed_before = gl_failed;
@@ -482,7 +482,7 @@ TEST_F(SceneTest, WithoutASceneFramebufferTheSceneGoesToTheScreenWithLargerPoint
   gl_failed = failed_before;
 }
 
-TEST_F(SceneTest, ThePassShowsTheSceneWithGlowAndWithoutItWhenALevelCannotBeMade) {
+TEST_F(Drawer3dSceneTest, ThePassShowsTheSceneWithGlowAndWithoutItWhenALevelCannotBeMade) {
   // 20 points on one pixel of a 64 x 64 view, composited onto the harness window.
   const int view = kWidth;
   const float x = static_cast<float>((20.5 / (view / 2) - 1) * 10);

@@ -9,7 +9,7 @@
 
 namespace {
 
-class DrawerTest : public testsupport::DisplayTest {
+class Drawer3dTest : public testsupport::DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
@@ -27,7 +27,7 @@ class DrawerTest : public testsupport::DisplayTest {
   Drawer3D drawer;
 };
 
-TEST_F(DrawerTest, SphereInFrustumRejectsOnlySpheresWhollyOutside) {
+TEST_F(Drawer3dTest, SphereInFrustumRejectsOnlySpheresWhollyOutside) {
   worldtest::PlanesFromGL(drawer);
   struct Case {
     math3::Vec3<double> centre;

@@ -22,7 +22,7 @@ void ExpectNear(const Vec2d& a, const Vec2d& b, const char* what) {
 }
 
 // focal length 500: an object of world size 1 at distance L is 500 / L pixels.
-TEST(HUDBoxTest, SizeFadeAndCutOffOnScreen) {
+TEST(HudLayoutBoxTest, SizeFadeAndCutOffOnScreen) {
   struct Case {
     double distance;
     bool visible;
@@ -47,7 +47,7 @@ TEST(HUDBoxTest, SizeFadeAndCutOffOnScreen) {
   EXPECT_DOUBLE_EQ(b.fade, 1);
 }
 
-TEST(HUDBoxTest, OffScreenMarkersSitInsideTheBorderTowardsTheObject) {
+TEST(HudLayoutBoxTest, OffScreenMarkersSitInsideTheBorderTowardsTheObject) {
   struct Case {
     Vec2d point;
     double size_distance;
@@ -72,7 +72,7 @@ TEST(HUDBoxTest, OffScreenMarkersSitInsideTheBorderTowardsTheObject) {
   EXPECT_FALSE(hud::PlaceBox(0.9, {996, 300}, true, 1, 500, kW, kH, 1).visible);
 }
 
-TEST(HUDBoxTest, ScreenAngleAndRotatedSquare) {
+TEST(HudLayoutBoxTest, ScreenAngleAndRotatedSquare) {
   // Identity clip: world x is screen right, world y screen up (so y down is negative).
   const double clip[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   EXPECT_NEAR(hud::ScreenAngle({1, 0, 0}, clip, kW, kH), 0, 1e-12);

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(RestBudget, AMovingPictureWaitsUntilItsCostIsTheShareOfTheWallTime) {
+TEST(RestFrameBudget, AMovingPictureWaitsUntilItsCostIsTheShareOfTheWallTime) {
   RestBudget budget(0.2);
   EXPECT_TRUE(budget.Allows(0, 0)) << "the first picture at once";
   budget.Spend(1000000, 500000);

@@ -12,9 +12,9 @@ namespace {
 using scripttest::ErrorCase;
 using scripttest::ScriptTest;
 
-class ScriptMathTest : public ScriptTest {};
+class ScriptApiMathTest : public ScriptTest {};
 
-TEST_F(ScriptMathTest, ArgumentErrors) {
+TEST_F(ScriptApiMathTest, ArgumentErrors) {
   const ErrorCase cases[] = {
       {"mulquat_count", "MulQuatVec({1, 0, 0, 0})", "wrong number of arguments to MulQuatVector"},
       {"mulquat_first", "MulQuatVec(1, {1, 2, 3})", "MulQuatVector : first argument must be a table"},
@@ -33,20 +33,20 @@ TEST_F(ScriptMathTest, ArgumentErrors) {
   }
 }
 
-TEST_F(ScriptMathTest, MulQuatVecRotatesByTheQuaternion) {
+TEST_F(ScriptApiMathTest, MulQuatVecRotatesByTheQuaternion) {
   // A quarter turn about z takes x to y.
   EXPECT_EQ(Run("r = MulQuatVec({math.sqrt(0.5), 0, 0, math.sqrt(0.5)}, {1, 0, 0})"), "");
   EXPECT_EQ(Eval("string.format('%.6f %.6f %.6f', r[1], r[2], r[3])"), "0.000000 1.000000 0.000000");
 }
 
-TEST_F(ScriptMathTest, PosOriToMatrixIsColumnMajorWithTheTranslationLast) {
+TEST_F(ScriptApiMathTest, PosOriToMatrixIsColumnMajorWithTheTranslationLast) {
   EXPECT_EQ(Run("m = PosOriToMatrix({1, 2, 3}, {math.sqrt(0.5), 0, 0, math.sqrt(0.5)})"), "");
   EXPECT_EQ(Eval("#m"), "16");
   EXPECT_EQ(Eval("string.format(string.rep('%.0f ', 16), unpack(m))"), "0 1 0 0 -1 0 0 0 0 0 1 0 1 2 3 1 ");
 }
 
 // Both branches of the conversion: a trace above -0.9 and half turns about each axis.
-TEST_F(ScriptMathTest, MatrixToPosOriInvertsPosOriToMatrix) {
+TEST_F(ScriptApiMathTest, MatrixToPosOriInvertsPosOriToMatrix) {
   const char* quaternions[] = {"{1, 0, 0, 0}",         "{0.5, 0.5, 0.5, 0.5}",   "{0, 1, 0, 0}",
                                "{0, 0, 1, 0}",         "{0, 0, 0, 1}",           "{0.1, 0.7, 0.1, 0.7}",
                                "{0.1, 0.1, 0.7, 0.7}", "{0.1, 0.1, -0.1, -0.98}"};
@@ -65,7 +65,7 @@ TEST_F(ScriptMathTest, MatrixToPosOriInvertsPosOriToMatrix) {
   }
 }
 
-TEST_F(ScriptMathTest, PolyhedraTransformsGivesOneUnitQuaternionPerFaceCorner) {
+TEST_F(ScriptApiMathTest, PolyhedraTransformsGivesOneUnitQuaternionPerFaceCorner) {
   struct Case {
     const char* name;
     const char* call;
@@ -92,14 +92,14 @@ TEST_F(ScriptMathTest, PolyhedraTransformsGivesOneUnitQuaternionPerFaceCorner) {
 }
 
 // The frame of a corner maps the x axis onto the corner's direction from the centre.
-TEST_F(ScriptMathTest, PolyhedraTransformsFramesPointAtTheCorners) {
+TEST_F(ScriptApiMathTest, PolyhedraTransformsFramesPointAtTheCorners) {
   ASSERT_EQ(Run("t = PolyhedraTransforms(2) x = MulQuatVec(t[1], {1, 0, 0})"), "");
   EXPECT_EQ(Eval("string.format('%.4f', math.max(math.abs(x[1]), math.abs(x[2]), math.abs(x[3])))"),
             "1.0000");
 }
 
 // The meshes throw for a face that is not a triangle; the script sees a Lua error.
-TEST_F(ScriptMathTest, SubdividingASolidWithoutTriangleFacesIsALuaError) {
+TEST_F(ScriptApiMathTest, SubdividingASolidWithoutTriangleFacesIsALuaError) {
   for (const char* kind : {"1", "3"}) {
     SCOPED_TRACE(kind);
     testsupport::CaptureStreams cap;
@@ -108,7 +108,7 @@ TEST_F(ScriptMathTest, SubdividingASolidWithoutTriangleFacesIsALuaError) {
   EXPECT_EQ(Run("ok = #PolyhedraTransforms(0)"), "");
 }
 
-TEST_F(ScriptMathTest, CrossProdTestLogsItsInputs) {
+TEST_F(ScriptApiMathTest, CrossProdTestLogsItsInputs) {
   testsupport::CaptureStreams cap;
   ASSERT_EQ(Run("c = CrossProdTest({1, 0, 0}, {0, 1, 0.5})"), "");
   EXPECT_EQ(luatest::WithoutLineNumbers(cap.Out()),

@@ -13,9 +13,9 @@
 
 namespace {
 
-class ScriptMemoryTest : public scripttest::ScriptTest {
+class ScriptApiMemoryTest : public scripttest::ScriptTest {
  protected:
-  ScriptMemoryTest() {
+  ScriptApiMemoryTest() {
     GetVFS()->SetFolder("userdata", dir.Path() + "/userdata");
     Write("userdata/.keep", "");
   }
@@ -34,7 +34,7 @@ class ScriptMemoryTest : public scripttest::ScriptTest {
   }
 };
 
-TEST_F(ScriptMemoryTest, ACallRefusedAtTheLimitKeepsNothing) {
+TEST_F(ScriptApiMemoryTest, ACallRefusedAtTheLimitKeepsNothing) {
   struct Case {
     const char* name;
     const char* call;

@@ -18,32 +18,32 @@ struct Counter {
   void OnChange(gu::DataRef<int>&) { ++*n; }
 };
 
-class ScriptProgramTest : public ScriptTest {
+class ScriptApiProgramTest : public ScriptTest {
  protected:
-  ~ScriptProgramTest() override { game_arena.ResetToDefault(); }
+  ~ScriptApiProgramTest() override { game_arena.ResetToDefault(); }
 };
 
-TEST_F(ScriptProgramTest, LogMessagePrintsLikePrint) {
+TEST_F(ScriptApiProgramTest, LogMessagePrintsLikePrint) {
   testsupport::CaptureStreams cap;
   ASSERT_EQ(Run("LogMessage(1, 'two', nil, false, 2.5) LogMessage()"), "");
   EXPECT_EQ(cap.Out(), "1\ttwo\tnil\tfalse\t2.5\n\n");
 }
 
-TEST_F(ScriptProgramTest, LogMessageNeedsTostringToGiveAString) {
+TEST_F(ScriptApiProgramTest, LogMessageNeedsTostringToGiveAString) {
   ASSERT_EQ(Run("saved_tostring = tostring tostring = function() return nil end"), "");
   testsupport::CaptureStreams cap;
   EXPECT_EQ(Run("LogMessage(1)"), "script:1: 'tostring' must return a string to 'print'");
   ASSERT_EQ(Run("tostring = saved_tostring"), "");
 }
 
-TEST_F(ScriptProgramTest, GetOptionReadsTheSettingsStores) {
+TEST_F(ScriptApiProgramTest, GetOptionReadsTheSettingsStores) {
   EXPECT_EQ(Eval("GetOption('game/music_visualizer')"), "3");
   EXPECT_EQ(Eval("select('#', GetOption('game/no_such_setting'))"), "0");
   EXPECT_EQ(Eval("GetCmdOption('debug')"), "0");
   EXPECT_EQ(Eval("select('#', GetCmdOption('game/arena'))"), "0");
 }
 
-TEST_F(ScriptProgramTest, SetOptionChangesAnySettingAndAddsNewOnes) {
+TEST_F(ScriptApiProgramTest, SetOptionChangesAnySettingAndAddsNewOnes) {
   ASSERT_EQ(Run("SetOption('game/arena', '4')"), "");
   EXPECT_EQ(game_arena.Get(), 4);
   EXPECT_EQ(Eval("GetOption('game/arena')"), "4");
@@ -63,7 +63,7 @@ TEST_F(ScriptProgramTest, SetOptionChangesAnySettingAndAddsNewOnes) {
 
 // A number the program cannot use is logged and held at the nearer end of the setting's range: the
 // next start builds the arena it can, and the backstop saves what is held.
-TEST_F(ScriptProgramTest, SetOptionHoldsNumberSettingsToTheirRanges) {
+TEST_F(ScriptApiProgramTest, SetOptionHoldsNumberSettingsToTheirRanges) {
   testsupport::CaptureStreams cap;
   ASSERT_EQ(Run("SetOption('visual/max_scene_stars', '2000000000')"), "");
   EXPECT_EQ(Eval("GetOption('visual/max_scene_stars')"), "4000000");
@@ -80,7 +80,7 @@ TEST_F(ScriptProgramTest, SetOptionHoldsNumberSettingsToTheirRanges) {
 
 // A name the settings file cannot read back would end its reading there, and the next start would lose
 // every setting after it.
-TEST_F(ScriptProgramTest, SetOptionRefusesNamesTheFileCannotHold) {
+TEST_F(ScriptApiProgramTest, SetOptionRefusesNamesTheFileCannotHold) {
   for (const char* key : {"}", "", "/", "scripts//odd", "a b", "game/arena}", "x=1;", "{"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(
@@ -90,7 +90,7 @@ TEST_F(ScriptProgramTest, SetOptionRefusesNamesTheFileCannotHold) {
   EXPECT_EQ(Eval("GetOption('}')"), "");
 }
 
-TEST_F(ScriptProgramTest, TranslateUsesTheLanguageTables) {
+TEST_F(ScriptApiProgramTest, TranslateUsesTheLanguageTables) {
   Write("lang.txt", "Good luck\n=\nViel Glueck\n;\n\n");
   testsupport::CaptureStreams cap;
   ASSERT_TRUE(LoadLanguageFile(dir.File("lang.txt")));
@@ -98,12 +98,12 @@ TEST_F(ScriptProgramTest, TranslateUsesTheLanguageTables) {
   EXPECT_EQ(Eval("_T('Untranslated words')"), "Untranslated words");
 }
 
-TEST_F(ScriptProgramTest, TimerAndVirtualPaths) {
+TEST_F(ScriptApiProgramTest, TimerAndVirtualPaths) {
   EXPECT_EQ(Eval("type(glfwGetTime())"), "number");
   EXPECT_EQ(Eval("VFSTranslate('$$data/levels/a.txt')"), Data() + "/levels/a.txt");
 }
 
-TEST_F(ScriptProgramTest, DisableHUDSetsTheHudMode) {
+TEST_F(ScriptApiProgramTest, DisableHUDSetsTheHudMode) {
   EXPECT_EQ(Run("DisableHUD()"), "script:1: wrong number of arguments to DisableHUD");
   EXPECT_EQ(Run("DisableHUD(1, 2)"), "script:1: wrong number of arguments to DisableHUD");
   int changes = 0;
@@ -125,7 +125,7 @@ TEST_F(ScriptProgramTest, DisableHUDSetsTheHudMode) {
   hud_hide_level.Bind(saved);
 }
 
-TEST_F(ScriptProgramTest, TestShitFn0PrintsFourIntegers) {
+TEST_F(ScriptApiProgramTest, TestShitFn0PrintsFourIntegers) {
   testsupport::CaptureStreams cap;
   ASSERT_EQ(Run("test_shit_fn0(1, 22, -3, 4.9)"), "");
   EXPECT_EQ(cap.Out(), "122-34\n");

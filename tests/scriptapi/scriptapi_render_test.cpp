@@ -21,12 +21,12 @@ namespace {
 using scripttest::ErrorCase;
 
 // The renders draw for real: a GL context.
-class ScriptRenderTest : public scripttest::ScriptGlTest {
+class ScriptApiRenderTest : public scripttest::ScriptGlTest {
  protected:
-  ~ScriptRenderTest() override { SetGameView(nullptr); }
+  ~ScriptApiRenderTest() override { SetGameView(nullptr); }
 };
 
-TEST_F(ScriptRenderTest, ArgumentErrors) {
+TEST_F(ScriptApiRenderTest, ArgumentErrors) {
   const char* shot =
       "RenderScreenshot : the file must be a plain name; images go into $$userdata/script_images, never "
       "through a link";
@@ -66,7 +66,7 @@ TEST_F(ScriptRenderTest, ArgumentErrors) {
 }
 
 // Every name lands in the scripts' own folder under the user's folder, never beside the program.
-TEST_F(ScriptRenderTest, AllowedFilesWithAndWithoutAGameView) {
+TEST_F(ScriptApiRenderTest, AllowedFilesWithAndWithoutAGameView) {
   Drawer3D view;
   for (Drawer3D* game_view : {static_cast<Drawer3D*>(nullptr), &view}) {
     SetGameView(game_view);
@@ -83,7 +83,7 @@ TEST_F(ScriptRenderTest, AllowedFilesWithAndWithoutAGameView) {
 }
 
 // An empty name renders the scene and saves nothing, quietly: no error, no refusal logged.
-TEST_F(ScriptRenderTest, AnEmptyImageNameSavesNothing) {
+TEST_F(ScriptApiRenderTest, AnEmptyImageNameSavesNothing) {
   Drawer3D view;
   SetGameView(&view);
   testsupport::CaptureStreams cap;
@@ -95,7 +95,7 @@ TEST_F(ScriptRenderTest, AnEmptyImageNameSavesNothing) {
 }
 
 // A link in place of the folder or of the file is not written through, nor replaced.
-TEST_F(ScriptRenderTest, LinksAreNeverWrittenThrough) {
+TEST_F(ScriptApiRenderTest, LinksAreNeverWrittenThrough) {
   Drawer3D view;
   SetGameView(&view);
   dir.Write("outside/.keep", "");
@@ -116,9 +116,9 @@ TEST_F(ScriptRenderTest, LinksAreNeverWrittenThrough) {
   EXPECT_FALSE(FileExists(dir.File("outside/new.png")));
 }
 
-class ScriptShaderTest : public scripttest::ScriptGlTest {};
+class ScriptApiShaderTest : public scripttest::ScriptGlTest {};
 
-TEST_F(ScriptShaderTest, GetShaderGivesTheCachedProgramsName) {
+TEST_F(ScriptApiShaderTest, GetShaderGivesTheCachedProgramsName) {
   dir.Write("v.glsl", "void main() { gl_Position = ftransform(); }\n");
   dir.Write("f.glsl", "void main() { gl_FragColor = vec4(1.0); }\n");
   ASSERT_EQ(

@@ -20,13 +20,13 @@ namespace {
 using scripttest::ErrorCase;
 using scripttest::ScriptTest;
 
-class ScriptWorldTest : public ScriptTest {
+class ScriptApiWorldTest : public ScriptTest {
  protected:
   static void SetUpTestSuite() { GlobGameObjectFactory()->PropagateInheritance(); }
-  ~ScriptWorldTest() override { GetWorld()->objects->Clear(); }
+  ~ScriptApiWorldTest() override { GetWorld()->objects->Clear(); }
 };
 
-TEST_F(ScriptWorldTest, ArgumentErrors) {
+TEST_F(ScriptApiWorldTest, ArgumentErrors) {
   const ErrorCase cases[] = {
       {"sound_count", "NewSound()", "NewSound has 1 argument: the table with parameters of the sound object"},
       {"sound_two", "NewSound({file = 'a.wav'}, 1)",
@@ -47,7 +47,7 @@ TEST_F(ScriptWorldTest, ArgumentErrors) {
   EXPECT_TRUE(GetWorld()->objects->objects.empty());
 }
 
-TEST_F(ScriptWorldTest, ObjectsAreMadeReadAndWrittenById) {
+TEST_F(ScriptApiWorldTest, ObjectsAreMadeReadAndWrittenById) {
   ASSERT_EQ(Run("id = NewGameObject({type = 'BonusPod', pos = {1, 2, 3}, bonus_id = 2})"), "");
   const int id = std::stoi(Eval("id"));
   const PGameObject o = GetWorld()->objects->Find(id);
@@ -67,7 +67,7 @@ TEST_F(ScriptWorldTest, ObjectsAreMadeReadAndWrittenById) {
   EXPECT_EQ(Eval("NewGameObject(5)"), "0");
 }
 
-TEST_F(ScriptWorldTest, NewSoundAddsASoundObject) {
+TEST_F(ScriptApiWorldTest, NewSoundAddsASoundObject) {
   testsupport::CaptureStreams cap;
   ASSERT_EQ(
       Run("NewSound({file = '$$data/none.wav', pos = {1, 2, nil}, vel = {0, 0, 4}, lifetime = 2.5, "
@@ -98,7 +98,7 @@ TEST_F(ScriptWorldTest, NewSoundAddsASoundObject) {
 
 // A script fills the world up to 16384 objects and no further, by sounds or by objects of any class
 // (a sound object by its class name too); once objects go, it adds again.
-TEST_F(ScriptWorldTest, ScriptsAddObjectsToAWorldOf16384AtMost) {
+TEST_F(ScriptApiWorldTest, ScriptsAddObjectsToAWorldOf16384AtMost) {
   testsupport::CaptureStreams cap;
   const ErrorCase cases[] = {
       {"sounds", "for i = 1, 20000 do NewSound({file = '$$data/none.wav', lifetime = 1e9}) end",
@@ -121,7 +121,7 @@ TEST_F(ScriptWorldTest, ScriptsAddObjectsToAWorldOf16384AtMost) {
   }
 }
 
-TEST_F(ScriptWorldTest, SyncedRandomFollowsTheReseededGenerator) {
+TEST_F(ScriptApiWorldTest, SyncedRandomFollowsTheReseededGenerator) {
   FirstRandomGenerator().seed(800);
   MT19937 copy(800);
   const double first = copy() / 4294967295.0;
@@ -134,12 +134,12 @@ TEST_F(ScriptWorldTest, SyncedRandomFollowsTheReseededGenerator) {
   EXPECT_EQ(Eval("string.format('%.17g %.17g', SyncedRandom(), SyncedRandom())"), expected);
 }
 
-TEST_F(ScriptWorldTest, RandomPointGivesThreeNumbers) {
+TEST_F(ScriptApiWorldTest, RandomPointGivesThreeNumbers) {
   EXPECT_EQ(Eval("select('#', RandomPoint())"), "3");
   EXPECT_EQ(Eval("type(select(3, RandomPoint()))"), "number");
 }
 
-TEST_F(ScriptWorldTest, GetMusicNotesWithAndWithoutMusic) {
+TEST_F(ScriptApiWorldTest, GetMusicNotesWithAndWithoutMusic) {
   AudioManager* audio = GetAudioManager();
   audio->analyzer.SetStream(nullptr);
   EXPECT_EQ(Eval("select('#', GetMusicNotes())"), "0");

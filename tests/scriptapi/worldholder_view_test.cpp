@@ -23,7 +23,7 @@ using worldtest::WorldHolderTest;
 
 // The view drawn inside a call of the program's Lua state: the game view in the holder's fixture, the
 // userdata folder in the test's folder.
-class ViewDrawingTest : public WorldHolderTest {
+class WorldHolderViewTest : public WorldHolderTest {
  protected:
   void SetUp() override {
     WorldHolderTest::SetUp();
@@ -47,11 +47,12 @@ struct EntryCase {
   const char* before_render;  // what the level's script runs before it renders the view
 };
 
-class LevelEntryDrawingTest : public ViewDrawingTest, public ::testing::WithParamInterface<EntryCase> {};
+class WorldHolderViewEntryTest : public WorldHolderViewTest,
+                                 public ::testing::WithParamInterface<EntryCase> {};
 
 // A level script that renders the view while its level is being entered enters it once: the drawing
 // pass inside applies no level change, neither the entry's own nor one the script asks for.
-TEST_P(LevelEntryDrawingTest, EntersTheLevelOnce) {
+TEST_P(WorldHolderViewEntryTest, EntersTheLevelOnce) {
   dir.Write("shot.lua", std::string(worldtest::kNoteHooks) + "note('shot.lua') " + GetParam().before_render +
                             " RenderScreenshot('shot.png', 8, 8)\n");
   dir.Write(std::string("levels/") + kLevelNames[1],
@@ -65,7 +66,7 @@ TEST_P(LevelEntryDrawingTest, EntersTheLevelOnce) {
   EXPECT_EQ(Count(Step(), "entering level"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, LevelEntryDrawingTest,
+INSTANTIATE_TEST_SUITE_P(Scripts, WorldHolderViewEntryTest,
                          ::testing::Values(EntryCase{"RendersOnly", ""},
                                            EntryCase{"AsksForAnotherLevel", "SetOption('game/arena', '3')"}),
                          luatest::CaseName());
@@ -76,13 +77,13 @@ struct CallCase {
   const char* wrap_after;
 };
 
-class CallDrawingTest : public ViewDrawingTest, public ::testing::WithParamInterface<CallCase> {};
+class WorldHolderViewCallTest : public WorldHolderViewTest, public ::testing::WithParamInterface<CallCase> {};
 
 // A script's call that changes the level and renders the view (a hook, or init.lua's first
 // on_pre_draw while the start's change is pending) draws the level it runs in: the change waits for the
 // outermost call to return, so the state the call runs in is not rebuilt under it, whatever runs
 // between. The next step enters the level.
-TEST_P(CallDrawingTest, ALevelChangeWaitsForTheOutermostCall) {
+TEST_P(WorldHolderViewCallTest, ALevelChangeWaitsForTheOutermostCall) {
   const CallCase& c = GetParam();
   game_arena.Set(1);
   Step();
@@ -101,7 +102,7 @@ TEST_P(CallDrawingTest, ALevelChangeWaitsForTheOutermostCall) {
   EXPECT_TRUE(FileExists(dir.File("script_images/changed.png")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, CallDrawingTest,
+INSTANTIATE_TEST_SUITE_P(Calls, WorldHolderViewCallTest,
                          ::testing::Values(CallCase{"Direct", "", ""},
                                            CallCase{"InACoroutine", "coroutine.wrap(function() ", " end)()"},
                                            CallCase{"InAProtectedCall", "assert(pcall(function() ", " end))"},

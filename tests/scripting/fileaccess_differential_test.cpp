@@ -57,10 +57,10 @@ const char kDeepest[] =
     "local function deepest(make) local n = 1 while make(n) do n = n + 1 end "
     "return n - 1, select(2, make(n)) end ";
 
-class LuaSandboxDifferentialTest : public luatest::LuaTest,
+class FileAccessDifferentialTest : public luatest::LuaTest,
                                    public testing::WithParamInterface<DifferentialCase> {};
 
-TEST_P(LuaSandboxDifferentialTest, GivesLua51sResultsAndErrors) {
+TEST_P(FileAccessDifferentialTest, GivesLua51sResultsAndErrors) {
   const std::string code = kDeepest + std::string(GetParam().code);
   lua_State* stock = luaL_newstate();
   luaL_openlibs(stock);
@@ -71,7 +71,7 @@ TEST_P(LuaSandboxDifferentialTest, GivesLua51sResultsAndErrors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LuaSandboxDifferentialTest,
+    Cases, FileAccessDifferentialTest,
     testing::Values(
         DifferentialCase{"LoadstringNoValue", "return loadstring()"},
         DifferentialCase{"LoadstringTable", "return loadstring({})"},
@@ -139,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The one place they differ: more than kMaxStringWork bytes of source in one load, counted as the
 // parser reads them (a number a reader gives as the text it becomes), are refused: loadstring raises its
 // refusal before it parses, load gives nil and the refusal of its reader.
-class LuaSandboxCapTest : public luatest::LuaTest {};
+class FileAccessCapTest : public luatest::LuaTest {};
 
-TEST_F(LuaSandboxCapTest, OnlyTheSourceCapDiffers) {
+TEST_F(FileAccessCapTest, OnlyTheSourceCapDiffers) {
   const struct {
     const char* code;
     const char* sandboxed;  // what the sandbox gives where Lua 5.1 loads the chunk

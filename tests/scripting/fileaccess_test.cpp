@@ -27,9 +27,9 @@ static std::string InData(std::string text, const std::string& data) {
   return text;
 }
 
-class LuaSandboxTest : public luatest::LuaTest, public ::testing::WithParamInterface<ForbiddenCase> {};
+class FileAccessTest : public luatest::LuaTest, public ::testing::WithParamInterface<ForbiddenCase> {};
 
-TEST_P(LuaSandboxTest, ALevelScriptCannotReachFilesOrProcesses) {
+TEST_P(FileAccessTest, ALevelScriptCannotReachFilesOrProcesses) {
   const ForbiddenCase& c = GetParam();
   std::string keep = Write("keep.txt", "return 'read'");
   Write("cmod.so", "not a library");
@@ -47,7 +47,7 @@ TEST_P(LuaSandboxTest, ALevelScriptCannotReachFilesOrProcesses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LuaSandboxTest,
+    Cases, FileAccessTest,
     ::testing::Values(
         ForbiddenCase{"IoOpen", "io.open('@D/made.txt', 'w')", "attempt to index global 'io' (a nil value)"},
         ForbiddenCase{"OsExecute", "os.execute('touch @D/made.txt')",
@@ -90,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "module '/etc/passwd': names are letters, digits, '_' and '-' joined by '.'"}),
     luatest::CaseName());
 
-class LuaSandboxKeptTest : public luatest::LuaTest {};
+class FileAccessKeptTest : public luatest::LuaTest {};
 
-TEST_F(LuaSandboxKeptTest, LuaModulesStillLoadAndHarmlessFunctionsStay) {
+TEST_F(FileAccessKeptTest, LuaModulesStillLoadAndHarmlessFunctionsStay) {
   Write("cmod.so", "not a library");
   Write("mymod.lua", "return {answer = 42}");
   Write("init.lua",
@@ -126,7 +126,7 @@ static std::string Precompiled(const char* source) {
   return out;
 }
 
-TEST_F(LuaSandboxKeptTest, RequireRefusesPrecompiledModules) {
+TEST_F(FileAccessKeptTest, RequireRefusesPrecompiledModules) {
   std::string file = Write("binmod.lua", Precompiled("return 1"));
   LuaMachine m;
   lua_State* L = m.State();
@@ -134,7 +134,7 @@ TEST_F(LuaSandboxKeptTest, RequireRefusesPrecompiledModules) {
             "error loading module 'binmod' from file '" + file + "':\n\tbinary chunks are refused");
 }
 
-TEST_F(LuaSandboxKeptTest, TextChunksStillLoad) {
+TEST_F(FileAccessKeptTest, TextChunksStillLoad) {
   std::string shebang = Write("shebang.lua", "#!/usr/bin/lua\nerror('on line two')\n");
   std::string broken = Write("broken.lua", "return (");
   LuaMachine m;
@@ -150,7 +150,7 @@ TEST_F(LuaSandboxKeptTest, TextChunksStillLoad) {
                                                                 ":1: unexpected symbol near '<eof>'");
 }
 
-TEST_F(LuaSandboxKeptTest, RemovalKeepsTheStack) {
+TEST_F(FileAccessKeptTest, RemovalKeepsTheStack) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
   LuaCSearchers searchers = FindCSearchers(L);
@@ -165,7 +165,7 @@ TEST_F(LuaSandboxKeptTest, RemovalKeepsTheStack) {
 
 // Level and visualizer files load through DoFile: a precompiled one, a pipe or a folder is refused at
 // once with its reason, and the state goes on.
-TEST_F(LuaSandboxKeptTest, LevelFilesMustBeRegularSourceFiles) {
+TEST_F(FileAccessKeptTest, LevelFilesMustBeRegularSourceFiles) {
   std::string binary = Write("levels/binary.lua", Precompiled("return 1"));
   std::string pipe = dir.File("levels/pipe.lua");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);

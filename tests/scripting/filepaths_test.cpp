@@ -12,13 +12,13 @@
 
 namespace {
 
-class ScriptImagePathTest : public testing::Test {
+class FilePathsTest : public testing::Test {
  protected:
   void SetUp() override { GetVFS()->SetFolder("userdata", dir.Path()); }
   testsupport::TempDir dir;
 };
 
-TEST_F(ScriptImagePathTest, PlainNamesGoIntoTheScriptsFolder) {
+TEST_F(FilePathsTest, PlainNamesGoIntoTheScriptsFolder) {
   struct Case {
     std::string file;
     std::string path;  // empty when refused
@@ -48,7 +48,7 @@ TEST_F(ScriptImagePathTest, PlainNamesGoIntoTheScriptsFolder) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
-TEST_F(ScriptImagePathTest, LinksAndOtherFilesAreRefused) {
+TEST_F(FilePathsTest, LinksAndOtherFilesAreRefused) {
   dir.Write("script_images/plain.png", "old image");
   ASSERT_EQ(symlink(dir.File("elsewhere.png").c_str(), dir.File("script_images/link.png").c_str()), 0);
   ASSERT_EQ(mkdir(dir.File("script_images/folder.png").c_str(), 0775), 0);

@@ -11,7 +11,7 @@ namespace {
 
 using gltest::GlScriptTest;
 
-class GlArrays : public GlScriptTest {
+class GlArrayCalls : public GlScriptTest {
  protected:
   static constexpr const char* kOrtho =
       "gl.ClearColor(0, 0, 0, 1) gl.Clear('COLOR_BUFFER_BIT') gl.MatrixMode('PROJECTION') gl.LoadIdentity() "
@@ -23,7 +23,7 @@ class GlArrays : public GlScriptTest {
   }
 };
 
-TEST_F(GlArrays, VertexAndColorPointersDraw) {
+TEST_F(GlArrayCalls, VertexAndColorPointersDraw) {
   EXPECT_EQ(Run(std::string(kOrtho) +
                 "gl.VertexPointer({{0, 0}, {1, 0}, {1, 1}, {0, 1}}) "
                 "gl.ColorPointer({0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1}, 3) "
@@ -41,7 +41,7 @@ TEST_F(GlArrays, VertexAndColorPointersDraw) {
             "2 3 DOUBLE");
 }
 
-TEST_F(GlArrays, GetPointerReadsOnlyTheKeptArray) {
+TEST_F(GlArrayCalls, GetPointerReadsOnlyTheKeptArray) {
   EXPECT_EQ(Eval("gl.GetPointer('VERTEX_ARRAY_POINTER', 4)"), "");
   EXPECT_EQ(Run("gl.VertexPointer({1, 2, 3, 4, 5, 6}, 3)"), "");
   EXPECT_EQ(Eval("unpack(gl.GetPointer('VERTEX_ARRAY_POINTER', 4))"), "1 2 3 4");
@@ -60,7 +60,7 @@ TEST_F(GlArrays, GetPointerReadsOnlyTheKeptArray) {
 }
 
 // GL writes selection hits into the buffer after SelectBuffer returned, until RenderMode ends it.
-TEST_F(GlArrays, SelectionBufferOutlivesTheCall) {
+TEST_F(GlArrayCalls, SelectionBufferOutlivesTheCall) {
   EXPECT_EQ(Run(std::string(kOrtho) +
                 "local t = gl.SelectBuffer(16) assert(#t == 16) "
                 "gl.RenderMode('SELECT') gl.InitNames() gl.PushName(7) gl.Rect(0, 0, 1, 1) gl.LoadName(9) "
@@ -75,7 +75,7 @@ TEST_F(GlArrays, SelectionBufferOutlivesTheCall) {
   EXPECT_EQ(Eval("#gl.GetPointer('SELECTION_BUFFER_POINTER', 100)"), "4");
 }
 
-TEST_F(GlArrays, FeedbackBufferReceivesTheVertices) {
+TEST_F(GlArrayCalls, FeedbackBufferReceivesTheVertices) {
   EXPECT_EQ(Run(std::string(kOrtho) +
                 "gl.FeedbackBuffer(32, '2D') gl.RenderMode('FEEDBACK') gl.Begin('POINTS') gl.Vertex(1, 1) "
                 "gl.End() gl.PassThrough(5) count = gl.RenderMode('RENDER')"),
@@ -92,7 +92,7 @@ struct DrawCase {
   std::string error;  // "" when the call draws
 };
 
-class GlArrayDraws : public GlArrays, public ::testing::WithParamInterface<DrawCase> {};
+class GlArrayDraws : public GlArrayCalls, public ::testing::WithParamInterface<DrawCase> {};
 
 // Draws read no vertex beyond the arrays the script set, and none of an array it did not set.
 TEST_P(GlArrayDraws, ReachOnlyTheArraysSet) {
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The program's own End closes a Begin a failed script left open: the next script may set and draw
 // arrays again, checked against what they hold then.
-TEST_F(GlArrays, ABeginLeftOpenEndsWithTheScriptsCall) {
+TEST_F(GlArrayCalls, ABeginLeftOpenEndsWithTheScriptsCall) {
   lua_State* failing = NewBudgetedState();
   luaL_openlibs(failing);
   OpenGlTable(failing);
@@ -167,7 +167,7 @@ TEST_F(GlArrays, ABeginLeftOpenEndsWithTheScriptsCall) {
 }
 
 // Arrays the program enabled with its own pointers are not the script's to draw.
-TEST_F(GlArrays, ArraysOfTheProgramRefuseTheDraw) {
+TEST_F(GlArrayCalls, ArraysOfTheProgramRefuseTheDraw) {
   ASSERT_EQ(Run("gl.VertexPointer({{0, 0}}) gl.EnableClientState('VERTEX_ARRAY')"), "");
   const float program_array[2] = {0, 0};
   glSecondaryColorPointer(3, GL_FLOAT, 0, program_array);

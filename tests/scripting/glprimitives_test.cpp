@@ -71,7 +71,7 @@ void Assembled(GLenum mode, int64_t n, int64_t* points, int64_t* primitives) {
 
 // Vertex by vertex, a walk prices each primitive its mode assembles: of vertices of unknown place, a
 // point the box of its reach and any other the whole widened view.
-TEST(GlPrimitiveWalkTest, PricesWhatEachModeAssembles) {
+TEST(GlPrimitivesWalkTest, PricesWhatEachModeAssembles) {
   const GlDrawView view = View();
   for (GLenum mode : kModes) {
     for (int64_t n = 0; n < 10; ++n) {
@@ -86,7 +86,7 @@ TEST(GlPrimitiveWalkTest, PricesWhatEachModeAssembles) {
 }
 
 // Peeked, a vertex changes nothing; taken, the next one is priced after it.
-TEST(GlPrimitiveWalkTest, PeekingAVertexLeavesTheWalk) {
+TEST(GlPrimitivesWalkTest, PeekingAVertexLeavesTheWalk) {
   const GlDrawView view = View();
   GlPrimitiveWalk walk(GL_TRIANGLES, &view);
   const double a[2] = {-1, -1}, b[2] = {1, -1}, c[2] = {-1, 1};
@@ -101,7 +101,7 @@ TEST(GlPrimitiveWalkTest, PeekingAVertexLeavesTheWalk) {
 
 // Once a vertex of its primitive has no known place, the primitive may cover the whole widened view; a
 // point the box of its reach.
-TEST(GlPrimitiveWalkTest, AVertexOfUnknownPlaceTakesTheView) {
+TEST(GlPrimitivesWalkTest, AVertexOfUnknownPlaceTakesTheView) {
   const GlDrawView view = View();
   GlPrimitiveWalk lines(GL_LINES, &view);
   const double a[2] = {0, 0};
@@ -117,7 +117,7 @@ TEST(GlPrimitiveWalkTest, AVertexOfUnknownPlaceTakesTheView) {
 
 // An array draw of separate primitives in an affine view is priced a primitive at a time: as the same
 // vertices added one by one, coordinates that are not numbers or are infinite included.
-TEST(GlPrimitiveWalkTest, ArraysArePricedAsTheirVerticesOneByOne) {
+TEST(GlPrimitivesWalkTest, ArraysArePricedAsTheirVerticesOneByOne) {
   const GlDrawView view = View();
   std::mt19937 random(7);
   std::uniform_real_distribution<double> place(-3, 3);

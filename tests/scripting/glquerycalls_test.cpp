@@ -13,7 +13,7 @@ namespace {
 
 using gltest::GlScriptTest;
 
-class GlQueries : public GlScriptTest {};
+class GlQueryCalls : public GlScriptTest {};
 
 struct CountCase {
   std::string name;
@@ -42,14 +42,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlGetCounts,
                                            CountCase{"MATRIX_MODE", 1}),
                          luatest::CaseName());
 
-TEST_F(GlQueries, GetReturnsTheValues) {
+TEST_F(GlQueryCalls, GetReturnsTheValues) {
   EXPECT_EQ(Run("gl.Viewport(1, 2, 30, 40) gl.DepthRange(0.25, 0.75)"), "");
   EXPECT_EQ(Eval("gl.Get('VIEWPORT')"), "1 2 30 40");
   EXPECT_EQ(Eval("unpack(gl.GetArray('DEPTH_RANGE'))"), "0.25 0.75");
   EXPECT_EQ(Eval("gl.Get(gl.LINE_STIPPLE_PATTERN)"), "1111111111111111");
 }
 
-TEST_F(GlQueries, GetConstNamesTheValues) {
+TEST_F(GlQueryCalls, GetConstNamesTheValues) {
   EXPECT_EQ(Run("gl.MatrixMode('MODELVIEW')"), "");
   EXPECT_EQ(Eval("gl.GetConst('MATRIX_MODE')"), "MODELVIEW");
   EXPECT_EQ(Run("gl.DepthFunc('LEQUAL') gl.ShadeModel('FLAT') gl.PolygonMode('FRONT_AND_BACK', 'LINE')"), "");
@@ -62,7 +62,7 @@ TEST_F(GlQueries, GetConstNamesTheValues) {
   EXPECT_EQ(Eval("gl.GetConst('CULL_FACE_MODE')"), "FRONT_AND_BACK");
 }
 
-TEST_F(GlQueries, GetErrorNamesTheError) {
+TEST_F(GlQueryCalls, GetErrorNamesTheError) {
   EXPECT_EQ(Eval("gl.GetError()"), "NO_ERROR");
   EXPECT_EQ(Run("gl.Enable(1)"), "");
   EXPECT_EQ(Eval("gl.GetError()"), "INVALID_ENUM");
@@ -74,13 +74,13 @@ TEST_F(GlQueries, GetErrorNamesTheError) {
   glPushMatrix();
 }
 
-TEST_F(GlQueries, StringsAndFlags) {
+TEST_F(GlQueryCalls, StringsAndFlags) {
   EXPECT_EQ(Eval("gl.GetString('VERSION')"), reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   EXPECT_EQ(Eval("gl.IsEnabled('CULL_FACE'), gl.IsList(12345), gl.IsTexture(12345)"), "false false false");
   EXPECT_EQ(Eval("gl.GetString(1)"), "");
 }
 
-TEST_F(GlQueries, TableCarriesConstantsAndVersion) {
+TEST_F(GlQueryCalls, TableCarriesConstantsAndVersion) {
   EXPECT_EQ(Eval("gl.version, type(gl.version)"), "1.3 string");
   EXPECT_EQ(Eval("gl.VERSION_1_1, gl.ACCUM, gl['2D'], gl['3D'], gl['2_BYTES'], gl.CLIENT_ALL_ATTRIB_BITS"),
             "1 256 1536 1537 5127 4294967295");
@@ -99,7 +99,7 @@ TEST_F(GlQueries, TableCarriesConstantsAndVersion) {
 }
 
 // Every call of a gl function counts, a failing one too; other functions and the constants do not.
-TEST_F(GlQueries, EveryCallOfAGlFunctionIsCounted) {
+TEST_F(GlQueryCalls, EveryCallOfAGlFunctionIsCounted) {
   struct Case {
     const char* script;
     uint64_t calls;
@@ -117,7 +117,7 @@ TEST_F(GlQueries, EveryCallOfAGlFunctionIsCounted) {
   }
 }
 
-TEST_F(GlQueries, ParameterQueriesReturnWhatWasSet) {
+TEST_F(GlQueryCalls, ParameterQueriesReturnWhatWasSet) {
   EXPECT_EQ(Run("gl.Light('LIGHT1', 'DIFFUSE', {0.5, 0.25, 1, 1}) gl.Light('LIGHT1', 'SPOT_EXPONENT', 3)"),
             "");
   EXPECT_EQ(Eval("unpack(gl.GetLight('LIGHT1', 'DIFFUSE'))"), "0.5 0.25 1 1");

@@ -15,7 +15,7 @@ const char* kFragment =
     "#version 120\nuniform vec3 tint;\nuniform float alpha;\nuniform mat3 unused3;\n"
     "void main() { gl_FragColor = vec4(tint + unused3[0] * 0.0, alpha); }\n";
 
-class GlShaders : public GlScriptTest {
+class GlShaderCalls : public GlScriptTest {
  protected:
   void SetUp() override {
     GlScriptTest::SetUp();
@@ -47,7 +47,7 @@ class GlShaders : public GlScriptTest {
   GLuint program = 0;
 };
 
-TEST_F(GlShaders, UniformsDriveTheDrawing) {
+TEST_F(GlShaderCalls, UniformsDriveTheDrawing) {
   EXPECT_EQ(Run("gl.UseProgram(program) "
                 "gl.Uniform(gl.GetUniformLocation(program, 'tint'), 0, 1, 0) "
                 "gl.Uniform(gl.GetUniformLocation(program, 'alpha'), {1}) "

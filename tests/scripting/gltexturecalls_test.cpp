@@ -9,7 +9,7 @@ namespace {
 
 using gltest::GlScriptTest;
 
-class GlTextures : public GlScriptTest {
+class GlTextureCalls : public GlScriptTest {
  protected:
   void SetUp() override {
     GlScriptTest::SetUp();
@@ -22,7 +22,7 @@ class GlTextures : public GlScriptTest {
   }
 };
 
-TEST_F(GlTextures, TableImagesBecomeTextures) {
+TEST_F(GlTextureCalls, TableImagesBecomeTextures) {
   // Three bytes a row is not a multiple of the default unpack alignment of 4.
   EXPECT_EQ(Run("gl.PixelStore('UNPACK_ALIGNMENT', 4) gl.TexImage(0, 1, 'LUMINANCE', {{10, 20, 30}, {40, 50, "
                 "60}})"),
@@ -40,14 +40,14 @@ TEST_F(GlTextures, TableImagesBecomeTextures) {
   EXPECT_EQ(Eval("gl.Get('UNPACK_ALIGNMENT')"), "4");
 }
 
-TEST_F(GlTextures, FlatTablesMakeOneDimensionalTextures) {
+TEST_F(GlTextureCalls, FlatTablesMakeOneDimensionalTextures) {
   EXPECT_EQ(Run("gl.BindTexture('TEXTURE_1D', textures[2]) gl.TexImage(0, 3, 'RGB', {1, 2, 3, 4, 5, 6})"),
             "");
   EXPECT_EQ(Eval("gl.GetTexLevelParameter('TEXTURE_1D', 0, 'TEXTURE_WIDTH')"), "2");
   EXPECT_EQ(Eval("#gl.GetTexImage('TEXTURE_1D', 0, 'RGB')"), "6");
 }
 
-TEST_F(GlTextures, ParametersAndObjects) {
+TEST_F(GlTextureCalls, ParametersAndObjects) {
   EXPECT_EQ(Run("gl.TexParameter('TEXTURE_2D', 'TEXTURE_MIN_FILTER', 'NEAREST') "
                 "gl.TexParameter('TEXTURE_2D', 'TEXTURE_BORDER_COLOR', {0.5, 0, 0, 1}) "
                 "gl.TexParameter('TEXTURE_2D', 'TEXTURE_PRIORITY', 0.25)"),
@@ -65,7 +65,7 @@ TEST_F(GlTextures, ParametersAndObjects) {
             "true 1 2 3 4");
 }
 
-TEST_F(GlTextures, CopyFromTheFramebuffer) {
+TEST_F(GlTextureCalls, CopyFromTheFramebuffer) {
   EXPECT_EQ(
       Run("gl.ClearColor(1, 0, 0, 1) gl.Clear('COLOR_BUFFER_BIT') gl.CopyTexImage(0, 'RGB', 0, 0, 4, 2) "
           "gl.ClearColor(0, 1, 0, 1) gl.Clear('COLOR_BUFFER_BIT') gl.CopyTexSubImage(0, 1, 0, 0, 0, 1, 1)"),

@@ -10,7 +10,7 @@ namespace {
 
 using gltest::GlScriptTest;
 
-class GlDrawing : public GlScriptTest {
+class GlVertexCalls : public GlScriptTest {
  protected:
   // RGB of one pixel as "r g b".
   std::string Pixel(int x, int y) {
@@ -25,7 +25,7 @@ class GlDrawing : public GlScriptTest {
       "gl.MatrixMode('MODELVIEW') gl.LoadIdentity() ";
 };
 
-TEST_F(GlDrawing, BeginVertexEndFillsTheQuad) {
+TEST_F(GlVertexCalls, BeginVertexEndFillsTheQuad) {
   EXPECT_EQ(Run(std::string(kLeftHalf) +
                 "gl.Color(1, 0, 0) gl.Begin('QUADS') gl.Vertex(0, 0) gl.Vertex({1, 0}) gl.Vertex(1, 2, 0) "
                 "gl.Vertex({0, 2, 0, 1}) gl.End()"),
@@ -34,7 +34,7 @@ TEST_F(GlDrawing, BeginVertexEndFillsTheQuad) {
   EXPECT_EQ(Pixel(50, 10), "0 0 0");
 }
 
-TEST_F(GlDrawing, RectTakesNumbersOrTwoCorners) {
+TEST_F(GlVertexCalls, RectTakesNumbersOrTwoCorners) {
   EXPECT_EQ(Run(std::string(kLeftHalf) +
                 "gl.Color(0, 1, 0) gl.Rect({1, 0}, {2, 1}) gl.Color(0, 0, 1) gl.Rect(0, 1, 1, 2)"),
             "");
@@ -43,7 +43,7 @@ TEST_F(GlDrawing, RectTakesNumbersOrTwoCorners) {
   EXPECT_EQ(Pixel(10, 10), "0 0 0");
 }
 
-TEST_F(GlDrawing, DepthTestKeepsTheNearerQuad) {
+TEST_F(GlVertexCalls, DepthTestKeepsTheNearerQuad) {
   EXPECT_EQ(Run(std::string(kLeftHalf) +
                 "gl.Enable('DEPTH_TEST') gl.DepthFunc('LESS') "
                 "gl.Color(1, 0, 0) gl.Begin('QUADS') gl.Vertex(0, 0, 0.5) gl.Vertex(2, 0, 0.5) gl.Vertex(2, "
@@ -58,7 +58,7 @@ TEST_F(GlDrawing, DepthTestKeepsTheNearerQuad) {
   EXPECT_EQ(Eval("math.floor(gl.ReadPixels(50, 10, 1, 1, 'DEPTH_COMPONENT')[1] * 100 + 0.5)"), "25");
 }
 
-TEST_F(GlDrawing, DisplayListsReplayTheirCalls) {
+TEST_F(GlVertexCalls, DisplayListsReplayTheirCalls) {
   EXPECT_EQ(
       Run(std::string(kLeftHalf) +
           "local list = gl.GenLists(1) gl.NewList(list, 'COMPILE') gl.Color(1, 1, 0) gl.Rect(0, 0, 1, 1) "
@@ -69,7 +69,7 @@ TEST_F(GlDrawing, DisplayListsReplayTheirCalls) {
   EXPECT_EQ(Pixel(10, 10), "0 0 0");
 }
 
-TEST_F(GlDrawing, EvaluatorsDrawTheirCurve) {
+TEST_F(GlVertexCalls, EvaluatorsDrawTheirCurve) {
   EXPECT_EQ(
       Run(std::string(kLeftHalf) +
           "gl.Map('MAP1_VERTEX_3', 0, 1, {{0.5, 0.125, 0}, {1.5, 0.125, 0}}) gl.Enable('MAP1_VERTEX_3') "
@@ -82,7 +82,7 @@ TEST_F(GlDrawing, EvaluatorsDrawTheirCurve) {
             "script:1: incorrect argument to function 'gl.Map'");
 }
 
-TEST_F(GlDrawing, ReadPixelsReturnsComponentsPerFormat) {
+TEST_F(GlVertexCalls, ReadPixelsReturnsComponentsPerFormat) {
   EXPECT_EQ(Run("gl.ClearColor(0.5, 0.25, 1, 0.75) gl.Clear('COLOR_BUFFER_BIT')"), "");
   EXPECT_EQ(Eval("#gl.ReadPixels(0, 0, 2, 3, 'RGBA'), #gl.ReadPixels(0, 0, 2, 3, 'RGB'), "
                  "#gl.ReadPixels(0, 0, 2, 3, 'LUMINANCE_ALPHA'), #gl.ReadPixels(0, 0, 2, 3, 'BLUE'), "
@@ -97,7 +97,7 @@ TEST_F(GlDrawing, ReadPixelsReturnsComponentsPerFormat) {
   EXPECT_EQ(Eval("gl.Get('PACK_ROW_LENGTH')"), "64");
 }
 
-TEST_F(GlDrawing, DrawPixelsAndBitmapReachTheWindow) {
+TEST_F(GlVertexCalls, DrawPixelsAndBitmapReachTheWindow) {
   EXPECT_EQ(
       Run(std::string(kLeftHalf) +
           "gl.RasterPos(0, 0) gl.DrawPixels(2, 1, 'RGB', {1, 0, 1, 1, 0, 1}) "
@@ -110,7 +110,7 @@ TEST_F(GlDrawing, DrawPixelsAndBitmapReachTheWindow) {
 
 // In a state whose memory is full, a NewList of a name that is no list yet is refused before OpenGL
 // starts recording: no list is left recording (nor made at the end of the call).
-TEST_F(GlDrawing, ANewListRefusedForMemoryRecordsNothing) {
+TEST_F(GlVertexCalls, ANewListRefusedForMemoryRecordsNothing) {
   lua_close(L);
   L = NewBudgetedState(4 << 20, 600);
   luaL_openlibs(L);

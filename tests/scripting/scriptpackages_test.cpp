@@ -19,7 +19,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-class PackageTest : public scripttest::ScriptGlTest {
+class ScriptPackagesTest : public scripttest::ScriptGlTest {
  protected:
   // A collected object of the class under a global name, as the operators make them.
   template <class T>
@@ -59,7 +59,7 @@ class PackageTest : public scripttest::ScriptGlTest {
   }
 };
 
-TEST_F(PackageTest, Vec3dOperators) {
+TEST_F(ScriptPackagesTest, Vec3dOperators) {
   SetVectors();
   ASSERT_EQ(Run("sum = a + b diff = b - a scaled = a * 2 half = b / 2"), "");
   EXPECT_EQ(Components("sum", 3), "11 22 33");
@@ -74,7 +74,7 @@ TEST_F(PackageTest, Vec3dOperators) {
   EXPECT_EQ(Components("a", 3), "1 7.5 3");
 }
 
-TEST_F(PackageTest, Vec4dOperatorsWithoutDivision) {
+TEST_F(ScriptPackagesTest, Vec4dOperatorsWithoutDivision) {
   SetVectors();
   ASSERT_EQ(Run("sum = c + d diff = d - c scaled = c * 3"), "");
   EXPECT_EQ(Components("sum", 4), "11 22 33 44");
@@ -86,7 +86,7 @@ TEST_F(PackageTest, Vec4dOperatorsWithoutDivision) {
 }
 
 // tolua turns the package's "#f" and "#v" messages into these texts and describes the argument.
-TEST_F(PackageTest, VectorErrors) {
+TEST_F(ScriptPackagesTest, VectorErrors) {
   SetVectors();
   struct Case {
     const char* code;
@@ -106,7 +106,7 @@ TEST_F(PackageTest, VectorErrors) {
   EXPECT_EQ(Eval("Vec3d.new"), "nil");
 }
 
-TEST_F(PackageTest, NewHasItsDefaultsAndFields) {
+TEST_F(ScriptPackagesTest, NewHasItsDefaultsAndFields) {
   ASSERT_EQ(Run("fb = TextureFramebuffer:new(256, 256)"), "");
   EXPECT_EQ(Eval("fb.width, fb.height, fb.components, fb.type, fb.depthbuffer, fb.good, fb.filter"),
             "256 256 6407 5131 0 true 9729");
@@ -121,7 +121,7 @@ TEST_F(PackageTest, NewHasItsDefaultsAndFields) {
   ASSERT_EQ(Run("fb:delete() deep:delete()"), "");
 }
 
-TEST_F(PackageTest, WritingAFieldDoesNotResizeResizeDoes) {
+TEST_F(ScriptPackagesTest, WritingAFieldDoesNotResizeResizeDoes) {
   ASSERT_EQ(Run("fb = TextureFramebuffer:new(64, 32)"), "");
   const GLuint texture = static_cast<GLuint>(std::stoi(Eval("fb.texture")));
   ASSERT_EQ(Run("fb.filter = 9728 fb.components = 6408 fb.type = 5121"), "");
@@ -137,7 +137,7 @@ TEST_F(PackageTest, WritingAFieldDoesNotResizeResizeDoes) {
 }
 
 // The fields that size the native object, name its GL objects or let native code trust them.
-TEST_F(PackageTest, SizesNamesAndStateAreReadOnly) {
+TEST_F(ScriptPackagesTest, SizesNamesAndStateAreReadOnly) {
   ASSERT_EQ(Run("fb = TextureFramebuffer:new(16, 8, true)"), "");
   const std::string before =
       Eval("fb.width, fb.height, fb.fbo, fb.texture, fb.depthbuffer, fb.internal_format, fb.good");
@@ -153,7 +153,7 @@ TEST_F(PackageTest, SizesNamesAndStateAreReadOnly) {
   ASSERT_EQ(Run("fb:delete()"), "");
 }
 
-TEST_F(PackageTest, BindingsAndTheScreen) {
+TEST_F(ScriptPackagesTest, BindingsAndTheScreen) {
   ASSERT_EQ(Run("fb = TextureFramebuffer:new(16, 16) fb:BindFB()"), "");
   EXPECT_EQ(Bound(GL_FRAMEBUFFER_BINDING_EXT), std::stoi(Eval("fb.fbo")));
   ASSERT_EQ(Run("BindScreenFB()"), "");
@@ -164,7 +164,7 @@ TEST_F(PackageTest, BindingsAndTheScreen) {
   ASSERT_EQ(Run("fb:delete()"), "");
 }
 
-TEST_F(PackageTest, SaveImageWritesOnlyIntoTheScriptsFolder) {
+TEST_F(ScriptPackagesTest, SaveImageWritesOnlyIntoTheScriptsFolder) {
   ASSERT_EQ(Run("fb = TextureFramebuffer:new(8, 4, false, 6407, 6407, 5121) fb:BindFB() "
                 "gl.ClearColor(1, 0, 0, 1) gl.Clear(gl.COLOR_BUFFER_BIT) "
                 "fb:SaveImage('red.png') fb:SaveImage('$$userdata/other.png') BindScreenFB()"),
@@ -188,7 +188,7 @@ TEST_F(PackageTest, SaveImageWritesOnlyIntoTheScriptsFolder) {
   ASSERT_EQ(Run("fb:delete()"), "");
 }
 
-TEST_F(PackageTest, DeleteFreesAtOnceAndEmptiesTheObject) {
+TEST_F(ScriptPackagesTest, DeleteFreesAtOnceAndEmptiesTheObject) {
   ASSERT_EQ(Run("fb = TextureFramebuffer:new(16, 16) texture = fb.texture fb:delete()"), "");
   EXPECT_FALSE(glIsTexture(static_cast<GLuint>(std::stoi(Eval("texture")))));
   struct Case {
@@ -208,7 +208,7 @@ TEST_F(PackageTest, DeleteFreesAtOnceAndEmptiesTheObject) {
   }
 }
 
-TEST_F(PackageTest, RebuildingTheStateFreesWhatScriptsKept) {
+TEST_F(ScriptPackagesTest, RebuildingTheStateFreesWhatScriptsKept) {
   ASSERT_EQ(Run("kept = TextureFramebuffer:new(16, 16) TextureFramebuffer:new(16, 16) "
                 "collected = TextureFramebuffer(16, 16) gone = TextureFramebuffer:new(16, 16) gone:delete()"),
             "");
@@ -222,7 +222,7 @@ TEST_F(PackageTest, RebuildingTheStateFreesWhatScriptsKept) {
   EXPECT_FALSE(glIsTexture(collected));
 }
 
-TEST_F(PackageTest, ArgumentErrors) {
+TEST_F(ScriptPackagesTest, ArgumentErrors) {
   ASSERT_EQ(Run("fb = TextureFramebuffer:new(16, 16)"), "");
   struct Case {
     const char* code;
@@ -251,7 +251,7 @@ TEST_F(PackageTest, ArgumentErrors) {
 
 // A call tolua refuses gives back the memory counted for it: with the charges kept, these refusals alone
 // would pass the script's memory limit and the last render target would be refused.
-TEST_F(PackageTest, RefusedCallsGiveBackTheirMemory) {
+TEST_F(ScriptPackagesTest, RefusedCallsGiveBackTheirMemory) {
   const char* kNew = "error in function 'new'.\n     argument #4 is 'string'; 'boolean' expected.\n";
   struct Case {
     const char* name;
@@ -281,7 +281,7 @@ TEST_F(PackageTest, RefusedCallsGiveBackTheirMemory) {
 }
 
 // A GL failure throws in the texture code; the script sees a Lua error and the program goes on.
-TEST_F(PackageTest, GlFailuresAreLuaErrors) {
+TEST_F(ScriptPackagesTest, GlFailuresAreLuaErrors) {
   const int saved_format = render_target_format;
   EXPECT_THAT(Run("fb = TextureFramebuffer:new(16, 16, false, 6402, 6402, 5126)"),
               HasSubstr("Uncaught opengl error."));

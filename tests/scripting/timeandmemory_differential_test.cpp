@@ -38,9 +38,10 @@ static std::string Outcome(lua_State* L, const char* code, bool budgeted) {
   return out;
 }
 
-class ProtectedCallsTest : public luatest::LuaTest, public testing::WithParamInterface<ProtectedCallCase> {};
+class TimeAndMemoryDifferentialTest : public luatest::LuaTest,
+                                      public testing::WithParamInterface<ProtectedCallCase> {};
 
-TEST_P(ProtectedCallsTest, ALevelGetsLua51sAnswer) {
+TEST_P(TimeAndMemoryDifferentialTest, ALevelGetsLua51sAnswer) {
   const ProtectedCallCase& c = GetParam();
   lua_State* plain = luaL_newstate();
   luaL_openlibs(plain);
@@ -55,7 +56,7 @@ TEST_P(ProtectedCallsTest, ALevelGetsLua51sAnswer) {
   "local d = 0 local function f() d = d + 1 " call " end local ok, e = pcall(f) return d, ok, e"
 
 INSTANTIATE_TEST_SUITE_P(
-    Calls, ProtectedCallsTest,
+    Calls, TimeAndMemoryDifferentialTest,
     testing::Values(
         ProtectedCallCase{"PcallDepth", DEPTH("pcall(f)")},
         ProtectedCallCase{"XpcallDepth", DEPTH("xpcall(f, function(m) return m end)")},

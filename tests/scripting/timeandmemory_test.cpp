@@ -18,7 +18,7 @@
 
 namespace {
 
-class LuaBudgetTest : public testing::Test {
+class TimeAndMemoryTest : public testing::Test {
  protected:
   void SetUp() override { Open(16 << 20, 0.2); }
   void TearDown() override {
@@ -46,7 +46,7 @@ class LuaBudgetTest : public testing::Test {
 };
 
 // However the script tries to catch the error, the call ends, and the next one gets its own time.
-TEST_F(LuaBudgetTest, ACallThatNeverEndsIsStopped) {
+TEST_F(TimeAndMemoryTest, ACallThatNeverEndsIsStopped) {
   const char* const loops[] = {
       "while true do end",
       "while true do pcall(function() while true do end end) end",
@@ -75,7 +75,7 @@ TEST_F(LuaBudgetTest, ACallThatNeverEndsIsStopped) {
 
 // A stopped call's garbage is collected as it returns, outside any call's time: the next call does
 // not pay for freeing it.
-TEST_F(LuaBudgetTest, AStoppedCallsGarbageIsCollectedWhenItReturns) {
+TEST_F(TimeAndMemoryTest, AStoppedCallsGarbageIsCollectedWhenItReturns) {
   lua_gc(L, LUA_GCCOLLECT, 0);
   const int before = lua_gc(L, LUA_GCCOUNT, 0);
   EXPECT_EQ(Run("local keep = {} for i = 1, 8 do keep[i] = string.rep('x', 2^20) end keep = nil "
@@ -84,7 +84,7 @@ TEST_F(LuaBudgetTest, AStoppedCallsGarbageIsCollectedWhenItReturns) {
   EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), before + 1024);
 }
 
-TEST_F(LuaBudgetTest, MemoryBeyondTheLimitIsALuaError) {
+TEST_F(TimeAndMemoryTest, MemoryBeyondTheLimitIsALuaError) {
   Open(4 << 20, 600);
   EXPECT_EQ(Run("local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end"), "not enough memory");
   lua_gc(L, LUA_GCCOLLECT, 0);
@@ -105,7 +105,7 @@ int ChargeOrRefuse(lua_State* L) {
 
 // At the limit a refused charge still raises its own message, not "not enough memory"; the room made
 // for it stays small however often a script is refused.
-TEST_F(LuaBudgetTest, ARefusedChargeKeepsItsMessageAtTheLimit) {
+TEST_F(TimeAndMemoryTest, ARefusedChargeKeepsItsMessageAtTheLimit) {
   Open(4 << 20, 600);
   lua_register(L, "charge", ChargeOrRefuse);
   ASSERT_EQ(Run("message = false"), "");
@@ -144,7 +144,7 @@ int SpinInC(lua_State* L) {
 
 // The limit counts the CPU time of the thread that runs the call: waiting costs it nothing, until a
 // call has waited kWallFactor times its limit.
-TEST_F(LuaBudgetTest, TheLimitCountsTheCallsOwnWork) {
+TEST_F(TimeAndMemoryTest, TheLimitCountsTheCallsOwnWork) {
   lua_register(L, "wait", WaitInC);
   lua_register(L, "spin", SpinInC);
   EXPECT_EQ(Run("wait(0.5)"), "");
@@ -193,7 +193,7 @@ FrameRun RunFrame(lua_State* L, const std::string& code, int count, const char* 
 // passes what is left ends with the time-limit error, the frame's further calls are skipped and so are
 // all of the next frame's, in which the game answers its player; each frame's end logs how many. The
 // frame after has its limit again; outside the frames each call has its own.
-TEST_F(LuaBudgetTest, TheCallsOfAFrameShareItsLimit) {
+TEST_F(TimeAndMemoryTest, TheCallsOfAFrameShareItsLimit) {
   lua_register(L, "wait", WaitInC);
   lua_register(L, "burn", BurnInC);
   const char kTimeUp[] = "script ran longer than 0.2 seconds";
@@ -223,7 +223,7 @@ TEST_F(LuaBudgetTest, TheCallsOfAFrameShareItsLimit) {
 
 // The skipped calls of a frame whose time ran out and of the next are logged in one line as that next
 // frame ends.
-TEST_F(LuaBudgetTest, TheSkippedCallsAreLoggedOnceTheFrameAfterEnds) {
+TEST_F(TimeAndMemoryTest, TheSkippedCallsAreLoggedOnceTheFrameAfterEnds) {
   testsupport::CaptureStreams capture;
   for (int frame = 0; frame < 3; ++frame) {
     BeginScriptFrame();
@@ -243,7 +243,7 @@ TEST_F(LuaBudgetTest, TheSkippedCallsAreLoggedOnceTheFrameAfterEnds) {
 
 // A state built in a frame (a level entered after the last one's hooks used the frame) has the frame's
 // whole limit for itself.
-TEST_F(LuaBudgetTest, AStateBuiltInAFrameHasItsOwnLimit) {
+TEST_F(TimeAndMemoryTest, AStateBuiltInAFrameHasItsOwnLimit) {
   BeginScriptFrame();
   ASSERT_EQ(luaL_loadstring(L, "while true do end"), 0);
   EXPECT_EQ(BudgetedPcall(L, 0, 0, 0), LUA_ERRRUN);
@@ -276,7 +276,7 @@ void RecordTheBackstop(const char* what) {
 }
 
 // A call that goes on after it was told to stop meets the backstop, with its thread parked meanwhile.
-TEST_F(LuaBudgetTest, ACallThatCannotBeStoppedMeetsTheBackstop) {
+TEST_F(TimeAndMemoryTest, ACallThatCannotBeStoppedMeetsTheBackstop) {
   backstopped.store(false);
   spins.store(0);
   backstop_call.clear();
@@ -302,7 +302,7 @@ int Hooked(lua_State* L) {
 
 // No hook is set while a call's time remains, in the thread it began on or in a coroutine it runs, and
 // none is left on the state once a stopped call returned.
-TEST_F(LuaBudgetTest, NoHookIsSetWhileTheTimeRemains) {
+TEST_F(TimeAndMemoryTest, NoHookIsSetWhileTheTimeRemains) {
   lua_register(L, "hooked", Hooked);
   EXPECT_EQ(Run("assert(not hooked())"), "");
   EXPECT_EQ(Run("assert(coroutine.wrap(function() return not hooked() end)())"), "");
@@ -319,7 +319,7 @@ void SignalLater(pthread_t thread, double seconds) {
 
 // The watchdog's signal to hurry a call is harmless when it comes late: between two calls, or while the
 // call runs C code with its time remaining; the calls give their results, and no hook is left on.
-TEST_F(LuaBudgetTest, ALateSignalIsHarmless) {
+TEST_F(TimeAndMemoryTest, ALateSignalIsHarmless) {
   lua_register(L, "wait", WaitInC);
   lua_register(L, "hooked", Hooked);
   ASSERT_EQ(Run("return 0"), "");
@@ -363,7 +363,7 @@ int ResumeAfterTheTime(lua_State* L) {
 
 // A coroutine made while the call had time and resumed once it ran out ends at its first instruction,
 // not after its loop.
-TEST_F(LuaBudgetTest, ACoroutineResumedAfterTheTimeRanOutEndsAtOnce) {
+TEST_F(TimeAndMemoryTest, ACoroutineResumedAfterTheTimeRanOutEndsAtOnce) {
   lua_register(L, "resume_after_the_time", ResumeAfterTheTime);
   const double start = CallerCpuSeconds();
   EXPECT_EQ(Run("resume_after_the_time(coroutine.create(function() for i = 1, 3e8 do end end))"),
@@ -372,7 +372,7 @@ TEST_F(LuaBudgetTest, ACoroutineResumedAfterTheTimeRanOutEndsAtOnce) {
 }
 
 // Calls into a state made otherwise have no limits to keep.
-TEST(LuaBudget, OtherStatesCallPlainly) {
+TEST(TimeAndMemory, OtherStatesCallPlainly) {
   lua_State* L = luaL_newstate();
   luaL_loadstring(L, "return 1 + 1");
   EXPECT_EQ(BudgetedPcall(L, 0, 1, 0), 0);

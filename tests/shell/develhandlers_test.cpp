@@ -14,7 +14,10 @@ namespace {
 
 using shelltest::HandlersTest;
 
-TEST_F(HandlersTest, NetworkButtonsLogTheirNamesButNeverTheJoinCode) {
+// The shared fixture under this file's name.
+using DevelHandlersTest = HandlersTest;
+
+TEST_F(DevelHandlersTest, NetworkButtonsLogTheirNamesButNeverTheJoinCode) {
   struct Case {
     void (GUTest::*handler)(gu::GUIEvent&);
     std::string line;
@@ -37,7 +40,7 @@ TEST_F(HandlersTest, NetworkButtonsLogTheirNamesButNeverTheJoinCode) {
   devel_join_code.ResetToDefault();
 }
 
-TEST_F(HandlersTest, TheLuaCommandRunsAndCountsAlsoWhenItFails) {
+TEST_F(DevelHandlersTest, TheLuaCommandRunsAndCountsAlsoWhenItFails) {
   struct Case {
     std::string command;
     bool fails;
@@ -66,7 +69,7 @@ bool EndedAsOnAFault(int status) {
          (WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
 
-TEST_F(HandlersTest, TheCrashButtonEndsTheProcess) {
+TEST_F(DevelHandlersTest, TheCrashButtonEndsTheProcess) {
   EXPECT_EXIT(gui->CrashAndBurn(event), EndedAsOnAFault, "");
 }
 

@@ -10,7 +10,10 @@ namespace {
 
 using shelltest::HandlersTest;
 
-TEST_F(HandlersTest, ExitEndsTheMainLoopAfterItsStep) {
+// The shared fixture under this file's name.
+using DisplayHandlersTest = HandlersTest;
+
+TEST_F(DisplayHandlersTest, ExitEndsTheMainLoopAfterItsStep) {
   GetContextWrapper()->quit = false;
   testsupport::CaptureStreams capture;
   gui->OnExit(event);
@@ -20,7 +23,7 @@ TEST_F(HandlersTest, ExitEndsTheMainLoopAfterItsStep) {
   GetContextWrapper()->quit = false;
 }
 
-TEST_F(HandlersTest, ValueHandlersLogUnderTheirNames) {
+TEST_F(DisplayHandlersTest, ValueHandlersLogUnderTheirNames) {
   gui->mLeaderboardsViewMode.Set(0);
   gui->mLeaderboardsViewMode.change_event.Connect(gui->mOnLeaderboardsViewModeChanged);
   display_no_vsync.change_event.Connect(gui->mOnVSyncChanged);

@@ -50,7 +50,7 @@ const std::vector<SaveCase>& Saves() {
   return saves;
 }
 
-class ReplaceQuestionTest : public shelltest::HandlersTest {
+class FileFolderTest : public shelltest::HandlersTest {
  protected:
   void SetUp() override {
     HandlersTest::SetUp();
@@ -81,7 +81,7 @@ class ReplaceQuestionTest : public shelltest::HandlersTest {
   static constexpr char kOld[] = "kept as it was\n";
 };
 
-TEST_F(ReplaceQuestionTest, AnAppendedExtensionAsksBeforeItReplacesAFile) {
+TEST_F(FileFolderTest, AnAppendedExtensionAsksBeforeItReplacesAFile) {
   for (const SaveCase& save : Saves()) {
     SCOPED_TRACE(save.typed);
     testsupport::TempDir dir;
@@ -108,7 +108,7 @@ TEST_F(ReplaceQuestionTest, AnAppendedExtensionAsksBeforeItReplacesAFile) {
 }
 
 // The dialog itself asks about the name it confirms; a name that names no file replaces nothing.
-TEST_F(ReplaceQuestionTest, NoQuestionWhenTheDialogAskedOrNoFileIsReplaced) {
+TEST_F(FileFolderTest, NoQuestionWhenTheDialogAskedOrNoFileIsReplaced) {
   for (const SaveCase& save : Saves()) {
     SCOPED_TRACE(save.typed);
     testsupport::TempDir dir;

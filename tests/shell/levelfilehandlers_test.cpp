@@ -94,7 +94,10 @@ struct NameCase {
   std::string written;
 };
 
-TEST_F(HandlersTest, SaveLevelAsAddsTxtOnlyWithoutAnExtension) {
+// The shared fixture under this file's name.
+using LevelFileHandlersTest = HandlersTest;
+
+TEST_F(LevelFileHandlersTest, SaveLevelAsAddsTxtOnlyWithoutAnExtension) {
   const std::vector<NameCase> cases = {
       {"plain", "plain.txt"}, {"other.lvl", "other.lvl"},           {"dotted.", "dotted."},
       {"own.txt", "own.txt"}, {"in.dir/level", "in.dir/level.txt"}, {"in.dir\\lvl", "in.dir\\lvl.txt"},
@@ -118,7 +121,7 @@ TEST_F(HandlersTest, SaveLevelAsAddsTxtOnlyWithoutAnExtension) {
 
 // Until a choice is accepted the level dialogs open in the levels folder and the image dialog where the
 // screenshots go, also after a cancelled one; after an accepted choice all three open in its folder.
-TEST_F(HandlersTest, TheLevelAndImageDialogsOpenWhereTheirFilesBelong) {
+TEST_F(LevelFileHandlersTest, TheLevelAndImageDialogsOpenWhereTheirFilesBelong) {
   last_file_folder.clear();
   const std::string levels = GetVFS()->Translate("$$data/levels");
   const std::string shots = GetVFS()->Translate("$$screenshots");
@@ -138,7 +141,7 @@ TEST_F(HandlersTest, TheLevelAndImageDialogsOpenWhereTheirFilesBelong) {
   last_file_folder.clear();
 }
 
-TEST_F(HandlersTest, ASavedLevelReadsBackAndLoadsTheSameArena) {
+TEST_F(LevelFileHandlersTest, ASavedLevelReadsBackAndLoadsTheSameArena) {
   // The level's script calls the script API, which the program installs before any state is built.
   struct ScriptApi {
     ScriptApi() { InstallScriptApi(); }
@@ -181,7 +184,7 @@ TEST_F(HandlersTest, ASavedLevelReadsBackAndLoadsTheSameArena) {
   EXPECT_EQ(played, "true");
 }
 
-TEST_F(HandlersTest, LoadLevelKeepsTheLevelWhenTheFileCannotBeRead) {
+TEST_F(LevelFileHandlersTest, LoadLevelKeepsTheLevelWhenTheFileCannotBeRead) {
   testsupport::TempDir dir;
   World& world = *GetWorld();
   MakeDistinctLevel(world, "kept.lua");
@@ -197,7 +200,7 @@ TEST_F(HandlersTest, LoadLevelKeepsTheLevelWhenTheFileCannotBeRead) {
   }
 }
 
-TEST_F(HandlersTest, AFailedSaveKeepsTheOldFileAndReportsNoLevel) {
+TEST_F(LevelFileHandlersTest, AFailedSaveKeepsTheOldFileAndReportsNoLevel) {
   testsupport::TempDir dir;
   const std::string old_text = "scene{\n  start_pos=1 2 3 1 0 0 0;\n}\n";
   const std::string path = dir.Write("old.txt", old_text);
@@ -215,7 +218,7 @@ TEST_F(HandlersTest, AFailedSaveKeepsTheOldFileAndReportsNoLevel) {
   EXPECT_EQ(out.find("saved_a_custom_level"), std::string::npos);
 }
 
-TEST_F(HandlersTest, SaveLevelAsRescansTheLevelsEvenWhenCancelled) {
+TEST_F(LevelFileHandlersTest, SaveLevelAsRescansTheLevelsEvenWhenCancelled) {
   testsupport::TempDir other;
   mkdir(other.File("levels").c_str(), 0700);
   other.Write("levels/07_New_One.txt", "");
@@ -227,7 +230,7 @@ TEST_F(HandlersTest, SaveLevelAsRescansTheLevelsEvenWhenCancelled) {
 
 using testsupport::PngWidth;
 
-TEST_F(HandlersTest, SaveImageAsNamesThePictureAndTheLevelBesideIt) {
+TEST_F(LevelFileHandlersTest, SaveImageAsNamesThePictureAndTheLevelBesideIt) {
   struct Case {
     std::string typed;
     std::string written;
@@ -265,7 +268,7 @@ TEST_F(HandlersTest, SaveImageAsNamesThePictureAndTheLevelBesideIt) {
   editor_custom_res_y.ResetToDefault();
 }
 
-TEST_F(HandlersTest, ChooseScriptRunsTheScriptAndKeepsTheArena) {
+TEST_F(LevelFileHandlersTest, ChooseScriptRunsTheScriptAndKeepsTheArena) {
   testsupport::TempDir dir;
   // The player's own choice runs also from outside the data folder.
   const std::string outside = dir.Write("mine.lua", "chosen = 'outside'\n");
@@ -305,7 +308,7 @@ TEST_F(HandlersTest, ChooseScriptRunsTheScriptAndKeepsTheArena) {
 
 // Only the dialog's choice lets a script run from outside the data folder: a level file naming the same
 // file, as a shared level could, is refused, and choosing the file again runs it again.
-TEST_F(HandlersTest, ALevelFileNamingTheChosenScriptDoesNotRunIt) {
+TEST_F(LevelFileHandlersTest, ALevelFileNamingTheChosenScriptDoesNotRunIt) {
   testsupport::TempDir dir;
   const std::string script = dir.Write("mine.lua", "runs = (runs or 0) + 1\n");
   const std::string level =

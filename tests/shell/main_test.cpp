@@ -49,9 +49,9 @@ static std::string ExpandText(std::string text) {
   return text;
 }
 
-class StartSwitches : public ::testing::TestWithParam<SwitchCase> {};
+class MainStartSwitches : public ::testing::TestWithParam<SwitchCase> {};
 
-TEST_P(StartSwitches, ExactStreamsAndStatus) {
+TEST_P(MainStartSwitches, ExactStreamsAndStatus) {
   const SwitchCase& c = GetParam();
   testsupport::TempDir cwd;
   ChildProcess run(GameProgram(), Expand(c.argv), GameEnvironment(""), cwd.Path());
@@ -61,7 +61,7 @@ TEST_P(StartSwitches, ExactStreamsAndStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Main, StartSwitches,
+    Main, MainStartSwitches,
     ::testing::Values(
         SwitchCase{
             "VersionId", {kProgram, "--print_version_id"}, 0, "command line: @ --print_version_id \n133", ""},

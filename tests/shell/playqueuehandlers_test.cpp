@@ -29,7 +29,10 @@ static std::vector<std::string> Queued() {
 
 // The queue is shuffled by swapping entry i with entry rand() % (i + 1), for i from 1 up, so that a
 // script's math.randomseed repeats the order.
-TEST_F(HandlersTest, ShuffleDrawsOneNumberForEachEntryAfterTheFirst) {
+// The shared fixture under this file's name.
+using PlayQueueHandlersTest = HandlersTest;
+
+TEST_F(PlayQueueHandlersTest, ShuffleDrawsOneNumberForEachEntryAfterTheFirst) {
   for (int n : {0, 1, 2, 5}) {
     std::srand(1234);
     std::vector<int> draws;
@@ -49,7 +52,7 @@ TEST_F(HandlersTest, ShuffleDrawsOneNumberForEachEntryAfterTheFirst) {
   }
 }
 
-TEST_F(HandlersTest, QueueButtonsSaveTheQueue) {
+TEST_F(PlayQueueHandlersTest, QueueButtonsSaveTheQueue) {
   {
     testsupport::CaptureStreams quiet;
     GetPlaylistNode()->SetFiles(Files(3));
@@ -73,7 +76,7 @@ struct CaptureCase {
   std::string device;  // sound/capture_device afterwards
 };
 
-TEST_F(HandlersTest, TheCaptureDeviceNumberWrapsIntoTheDeviceList) {
+TEST_F(PlayQueueHandlersTest, TheCaptureDeviceNumberWrapsIntoTheDeviceList) {
   const std::vector<CaptureCase> cases = {
       {{"X", "Y", "None"}, -1, 2, "None"},
       {{"X", "Y", "None"}, 5, 2, "None"},

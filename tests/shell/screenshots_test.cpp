@@ -37,9 +37,9 @@ struct NameCase {
   const char* level_path;
 };
 
-class ScreenshotNames : public ::testing::TestWithParam<NameCase> {};
+class ScreenshotsNames : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(ScreenshotNames, PathsAndTheNextFreeIndex) {
+TEST_P(ScreenshotsNames, PathsAndTheNextFreeIndex) {
   const NameCase& c = GetParam();
   testsupport::TempDir program_folder;
   GetVFS()->SetFolder("screenshots", program_folder.Path());
@@ -55,7 +55,7 @@ TEST_P(ScreenshotNames, PathsAndTheNextFreeIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Screenshots, ScreenshotNames,
+    Screenshots, ScreenshotsNames,
     ::testing::Values(NameCase{"NoFiles",
                                0,
                                {},

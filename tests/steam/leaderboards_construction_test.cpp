@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(LeaderboardConstruction, FiftyFiveLinesOnFirstUseWithStatisticAndPeriodSet) {
+TEST(LeaderboardsConstruction, FiftyFiveLinesOnFirstUseWithStatisticAndPeriodSet) {
   testsupport::CaptureStreams cap;
   Leaderboards::Leaderboard& lb = Leaderboards::At(12);
   Leaderboards::At(54);

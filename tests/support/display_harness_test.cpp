@@ -4,7 +4,10 @@ namespace {
 
 using testsupport::DisplayTest;
 
-TEST_F(DisplayTest, ClearAndQuadReadBack) {
+// The shared fixture under this file's name.
+using DisplayHarnessTest = DisplayTest;
+
+TEST_F(DisplayHarnessTest, ClearAndQuadReadBack) {
   glClearColor(0.f, 0.f, 1.f, 1.f);
   glClear(GL_COLOR_BUFFER_BIT);
   glMatrixMode(GL_PROJECTION);
@@ -28,7 +31,7 @@ TEST_F(DisplayTest, ClearAndQuadReadBack) {
   EXPECT_EQ(right, (std::vector<uint8_t>{0, 0, 255, 255}));
 }
 
-TEST_F(DisplayTest, CompatibilityContextOffersGl2) {
+TEST_F(DisplayHarnessTest, CompatibilityContextOffersGl2) {
   GLint major = 0;
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   ASSERT_NE(version, nullptr);

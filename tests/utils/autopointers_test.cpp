@@ -25,7 +25,7 @@ struct SecondBase : Other, RefcountedContainer {
   int* alive;
 };
 
-TEST(StrongPtr, ObjectLivesExactlyAsLongAsItsStrongPointers) {
+TEST(AutoPointersStrongPtr, ObjectLivesExactlyAsLongAsItsStrongPointers) {
   int alive = 0;
   StrongPtr<Tracked> a(new Tracked(&alive));
   {
@@ -37,7 +37,7 @@ TEST(StrongPtr, ObjectLivesExactlyAsLongAsItsStrongPointers) {
   EXPECT_EQ(alive, 0);
 }
 
-TEST(StrongPtr, SelfAssignmentKeepsObjectAndCount) {
+TEST(AutoPointersStrongPtr, SelfAssignmentKeepsObjectAndCount) {
   int alive = 0;
   StrongPtr<Tracked> a(new Tracked(&alive));
   StrongPtr<Tracked>& same = a;
@@ -48,7 +48,7 @@ TEST(StrongPtr, SelfAssignmentKeepsObjectAndCount) {
   EXPECT_EQ(alive, 1);
 }
 
-TEST(StrongPtr, CountInSecondBaseWorks) {
+TEST(AutoPointersStrongPtr, CountInSecondBaseWorks) {
   int alive = 0;
   {
     StrongPtr<SecondBase> a(new SecondBase(&alive));
@@ -58,13 +58,13 @@ TEST(StrongPtr, CountInSecondBaseWorks) {
   EXPECT_EQ(alive, 0);
 }
 
-TEST(StrongPtr, ReleasingNullIsHarmless) {
+TEST(AutoPointersStrongPtr, ReleasingNullIsHarmless) {
   StrongPtr<Tracked> a;
   a.Release();
   EXPECT_TRUE(a == nullptr);
 }
 
-TEST(StrongPtr, CountChangesFromManyThreadsAreAtomic) {
+TEST(AutoPointersStrongPtr, CountChangesFromManyThreadsAreAtomic) {
   int alive = 0;
   StrongPtr<Tracked> a(new Tracked(&alive));
   std::vector<std::thread> threads;

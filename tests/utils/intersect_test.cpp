@@ -34,7 +34,7 @@ const std::vector<RayCase> kRayCases = {
     {"sideways", {5, 0, 0}, {0, 1, 0}, 1, false, false, false, 0, 0},
 };
 
-TEST(RaySphere, IntersectAndQuickTest) {
+TEST(IntersectRaySphere, IntersectAndQuickTest) {
   for (const auto& c : kRayCases) {
     SCOPED_TRACE(c.name);
     double t_near = 99, t_far = 99;

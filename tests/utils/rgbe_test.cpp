@@ -38,13 +38,13 @@ const std::vector<PackCase> kPackCases = {
     {"infinite", {kInf, 0, 0}, 0xf8000080},
 };
 
-TEST(PackColorRGBE, Words) {
+TEST(RgbePack, Words) {
   for (const auto& c : kPackCases) {
     EXPECT_EQ(PackColorRGBE(c.in), c.packed) << c.name << std::hex << " got 0x" << PackColorRGBE(c.in);
   }
 }
 
-TEST(PackColorRGBE, MemoryOrderIsRedGreenBlueExponent) {
+TEST(RgbePack, MemoryOrderIsRedGreenBlueExponent) {
   const uint32_t packed = PackColorRGBE({0.25f, 0.5f, 1});
   unsigned char bytes[4];
   std::memcpy(bytes, &packed, sizeof bytes);

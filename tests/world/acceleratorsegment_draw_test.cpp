@@ -10,7 +10,7 @@
 
 namespace {
 
-class AcceleratorDrawing : public worldtest::SceneDrawTest {
+class AcceleratorSegmentDrawing : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
@@ -25,14 +25,14 @@ class AcceleratorDrawing : public worldtest::SceneDrawTest {
   StrongPtr<AcceleratorSegment> ring = new AcceleratorSegment();
 };
 
-TEST_F(AcceleratorDrawing, RingProgramBuildsWithBothUniforms) {
+TEST_F(AcceleratorSegmentDrawing, RingProgramBuildsWithBothUniforms) {
   ProgramObject* p = GetAccelRingShader();
   ASSERT_TRUE(p->IsOk());
   EXPECT_GE(glGetUniformLocation(p->id, "brightness"), 0);
   EXPECT_GE(glGetUniformLocation(p->id, "t"), 0);
 }
 
-TEST_F(AcceleratorDrawing, ARingAroundTheAxisDimmedByWear) {
+TEST_F(AcceleratorSegmentDrawing, ARingAroundTheAxisDimmedByWear) {
   ring->Draw3D(&drawer);
   EXPECT_EQ(CheckGLError("ring", false), static_cast<GLenum>(GL_NO_ERROR));
   const int lit = LitPixels();

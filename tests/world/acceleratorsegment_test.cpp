@@ -20,9 +20,9 @@ using Vec3f = math3::Vec3<float>;
 
 constexpr double kStep = 1.0 / 70;
 
-class AcceleratorTest : public luatest::LuaTest {
+class AcceleratorSegmentTest : public luatest::LuaTest {
  protected:
-  AcceleratorTest() {
+  AcceleratorSegmentTest() {
     w->dt = kStep;
     w->player_bullets->Clear();
     w->enemy_bullets->Clear();
@@ -30,7 +30,7 @@ class AcceleratorTest : public luatest::LuaTest {
     ring->orientation = {std::sqrt(0.5f), 0, std::sqrt(0.5f), 0};
     ring->Update(w, kStep);
   }
-  ~AcceleratorTest() override { w->dt = 0; }
+  ~AcceleratorSegmentTest() override { w->dt = 0; }
 
   static Bullets::Bullet At(Vec3f pos, Vec3f vel) {
     Bullets::Bullet b;
@@ -45,7 +45,7 @@ class AcceleratorTest : public luatest::LuaTest {
   StrongPtr<AcceleratorSegment> ring = new AcceleratorSegment();
 };
 
-TEST_F(AcceleratorTest, Defaults) {
+TEST_F(AcceleratorSegmentTest, Defaults) {
   SecondRandomGenerator().seed(3);
   MT19937 expected(3);
   StrongPtr<AcceleratorSegment> r = new AcceleratorSegment();
@@ -63,7 +63,7 @@ TEST_F(AcceleratorTest, Defaults) {
   EXPECT_EQ(r->GetClassName(), "AcceleratorSegment");
 }
 
-TEST_F(AcceleratorTest, UpdateTakesTheAxisFromTheOrientation) {
+TEST_F(AcceleratorSegmentTest, UpdateTakesTheAxisFromTheOrientation) {
   EXPECT_NEAR(ring->axis.x, 1, 1e-6);
   EXPECT_NEAR(ring->axis.z, 0, 1e-6);
   EXPECT_EQ(ring->collision_radius, 3.0f);
@@ -74,7 +74,7 @@ TEST_F(AcceleratorTest, UpdateTakesTheAxisFromTheOrientation) {
   EXPECT_EQ(ring->old_pos, ring->pos);
 }
 
-TEST_F(AcceleratorTest, ABulletAlongTheAxisIsSpedUpAndGivenALongLife) {
+TEST_F(AcceleratorSegmentTest, ABulletAlongTheAxisIsSpedUpAndGivenALongLife) {
   Bullets::Bullet b = At({0, 0, 0}, {50, 0, 0});
   EXPECT_TRUE(ring->TestCollision(&b, 0));
   EXPECT_NEAR(b.vel.x, 50 + 5 * kStep, 1e-4);
@@ -86,7 +86,7 @@ TEST_F(AcceleratorTest, ABulletAlongTheAxisIsSpedUpAndGivenALongLife) {
   EXPECT_EQ(ring->health, 1.0f);
 }
 
-TEST_F(AcceleratorTest, BulletsOffTheAxisArePulledInAndLoseTheirSideMotion) {
+TEST_F(AcceleratorSegmentTest, BulletsOffTheAxisArePulledInAndLoseTheirSideMotion) {
   struct Case {
     float y;
     float weight;
@@ -107,7 +107,7 @@ TEST_F(AcceleratorTest, BulletsOffTheAxisArePulledInAndLoseTheirSideMotion) {
   }
 }
 
-TEST_F(AcceleratorTest, BulletsOutsideOrAgainstTheAxisAreNotChanged) {
+TEST_F(AcceleratorSegmentTest, BulletsOutsideOrAgainstTheAxisAreNotChanged) {
   struct Case {
     const char* name;
     Vec3f pos;
@@ -131,7 +131,7 @@ TEST_F(AcceleratorTest, BulletsOutsideOrAgainstTheAxisAreNotChanged) {
   }
 }
 
-TEST_F(AcceleratorTest, WornOutItStopsActingAndRecoversSlowly) {
+TEST_F(AcceleratorSegmentTest, WornOutItStopsActingAndRecoversSlowly) {
   ring->health = 0.1f;
   Bullets::Bullet b = At({0, 0, 0}, {50, 0, 0});
   ring->TreatBullet(b, kStep);
@@ -149,7 +149,7 @@ TEST_F(AcceleratorTest, WornOutItStopsActingAndRecoversSlowly) {
   EXPECT_EQ(ring->health, 1.0f);
 }
 
-TEST_F(AcceleratorTest, ItsOwnScanTreatsOnlyThePlayersBullets) {
+TEST_F(AcceleratorSegmentTest, ItsOwnScanTreatsOnlyThePlayersBullets) {
   ring->use_coldet = false;
   w->player_bullets->bullets.push_back(At({0, 0, 0}, {50, 0, 0}));
   w->player_bullets->bullets.push_back(At({10, 0, 0}, {50, 0, 0}));
@@ -167,7 +167,7 @@ TEST_F(AcceleratorTest, ItsOwnScanTreatsOnlyThePlayersBullets) {
   EXPECT_EQ(w->player_bullets->bullets[1].lifetime, 10);
 }
 
-TEST_F(AcceleratorTest, JoinsTheCollisionPassOnlyWithColdetAndHealth) {
+TEST_F(AcceleratorSegmentTest, JoinsTheCollisionPassOnlyWithColdetAndHealth) {
   struct Case {
     bool use_coldet;
     float health;
@@ -188,9 +188,9 @@ TEST_F(AcceleratorTest, JoinsTheCollisionPassOnlyWithColdetAndHealth) {
   }
 }
 
-using AcceleratorTables = worldtest::LuaTableTest;
+using AcceleratorSegmentTables = worldtest::LuaTableTest;
 
-TEST_F(AcceleratorTables, ScriptsSetAndReadEveryMember) {
+TEST_F(AcceleratorSegmentTables, ScriptsSetAndReadEveryMember) {
   Push(
       "{type = 'AcceleratorSegment', health = 0.5, speed = 2, time_delta = 7, use_coldet = false, "
       "scale = 3, brightness = 4}");

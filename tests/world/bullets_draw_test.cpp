@@ -20,7 +20,7 @@
 
 namespace {
 
-class RecordDrawing : public worldtest::SceneDrawTest {
+class BulletsDrawing : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
@@ -58,7 +58,7 @@ struct PassCase {
   bool streak;
 };
 
-class BulletPasses : public RecordDrawing, public ::testing::WithParamInterface<PassCase> {};
+class BulletPasses : public BulletsDrawing, public ::testing::WithParamInterface<PassCase> {};
 
 TEST_P(BulletPasses, StreaksOnlyForEnemyBulletsWithGeometryShaders) {
   visual_geometry_shader_enabled.Set(GetParam().geometry_shader);
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Bullets, BulletPasses,
                            return std::string(i.param.name);
                          });
 
-TEST_F(RecordDrawing, PointsAreDrawnBetweenTheLastTwoPositions) {
+TEST_F(BulletsDrawing, PointsAreDrawnBetweenTheLastTwoPositions) {
   Bullets list;
   list.bullets = {Moving()};
   worldtest::TestView drawer;
@@ -99,7 +99,7 @@ TEST_F(RecordDrawing, PointsAreDrawnBetweenTheLastTwoPositions) {
   EXPECT_EQ(LitInRow(44, 52), 0);
 }
 
-TEST_F(RecordDrawing, EmptyContainerDrawsNothing) {
+TEST_F(BulletsDrawing, EmptyContainerDrawsNothing) {
   Sparks sparks;
   worldtest::TestView drawer;
   testsupport::CaptureStreams cap;
@@ -108,7 +108,7 @@ TEST_F(RecordDrawing, EmptyContainerDrawsNothing) {
   EXPECT_EQ(LitInRow(0, kWidth), 0);
 }
 
-TEST_F(RecordDrawing, StreakProgramBuildsWithItsNames) {
+TEST_F(BulletsDrawing, StreakProgramBuildsWithItsNames) {
   testsupport::CaptureStreams cap;
   ProgramObject* p = GetShaderProgram("$$data/bullet_streak_v.glsl", "$$data/bullet_streak_f.glsl",
                                       "$$data/bullet_streak_g.glsl");
@@ -123,7 +123,7 @@ TEST_F(RecordDrawing, StreakProgramBuildsWithItsNames) {
   }
 }
 
-TEST_F(RecordDrawing, ExplosionsGlowAdditivelyAtTheirDrawnRadius) {
+TEST_F(BulletsDrawing, ExplosionsGlowAdditivelyAtTheirDrawnRadius) {
   Sparks sparks;  // drawn first in the world, as before every explosion
   sparks.Add({-3, -3, 0}, {}, {0.05f, 0.05f, 0.05f}, 10);
   Explosions list;
@@ -160,7 +160,7 @@ TEST_F(RecordDrawing, ExplosionsGlowAdditivelyAtTheirDrawnRadius) {
   EXPECT_GT(hot, 20);
 }
 
-TEST_F(RecordDrawing, CellsAreOutlinedExceptTheSkippedId) {
+TEST_F(BulletsDrawing, CellsAreOutlinedExceptTheSkippedId) {
   CollisionDetector d;
   d.AddBoxCells(1, 1048576 - 100, 1048576 - 100, 1048576, 199, 199, 0);  // a cell of 256 around the middle
   d.AddBoxCells(2, 1048576 + 1000, 1048576, 1048576, 0, 0, 0);           // off screen

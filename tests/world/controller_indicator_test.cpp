@@ -11,7 +11,7 @@ namespace {
 
 using testsupport::DisplayTest;
 
-class Indicator : public DisplayTest {
+class ControllerIndicator : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
@@ -65,7 +65,7 @@ class Indicator : public DisplayTest {
   IndicatorView view{false, kWidth, kHeight};
 };
 
-TEST_F(Indicator, ACrossAtThePointerAndALineFromTheCentre) {
+TEST_F(ControllerIndicator, ACrossAtThePointerAndALineFromTheCentre) {
   Aim(48, 24);
   c.DrawIndicator(view, true);
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
@@ -93,7 +93,7 @@ TEST_F(Indicator, ACrossAtThePointerAndALineFromTheCentre) {
   EXPECT_EQ(Green(32, 32), 0);
 }
 
-TEST_F(Indicator, ReversedSteeringStillPointsAtThePointer) {
+TEST_F(ControllerIndicator, ReversedSteeringStillPointsAtThePointer) {
   input_mouse_reverse_x.Set(1);
   Aim(48, 16);
   c.state.yaw = -c.state.yaw;
@@ -102,7 +102,7 @@ TEST_F(Indicator, ReversedSteeringStillPointsAtThePointer) {
   EXPECT_EQ(Green(16, 16), 0);
 }
 
-TEST_F(Indicator, NothingIsDrawnUnlessAsked) {
+TEST_F(ControllerIndicator, NothingIsDrawnUnlessAsked) {
   struct Case {
     const char* name;
     bool paused;
@@ -126,7 +126,7 @@ TEST_F(Indicator, NothingIsDrawnUnlessAsked) {
   }
 }
 
-TEST_F(Indicator, AViewWithoutAreaOrUnusableOutputsDrawNoCross) {
+TEST_F(ControllerIndicator, AViewWithoutAreaOrUnusableOutputsDrawNoCross) {
   struct Case {
     const char* name;
     int width, height;

@@ -14,7 +14,7 @@ namespace fireworkfragment_test {
 
 constexpr double kStep = 0.014285;
 
-class FireworkTest : public luatest::LuaTest {
+class FireworkFragmentTest : public luatest::LuaTest {
  protected:
   // A parent at (1, 2, 3) flying along x, with three children of their own velocities.
   StrongPtr<FireworkFragment> Parent() {
@@ -32,7 +32,7 @@ class FireworkTest : public luatest::LuaTest {
   World w;
 };
 
-TEST_F(FireworkTest, FliesAndLeavesTenSparksAStep) {
+TEST_F(FireworkFragmentTest, FliesAndLeavesTenSparksAStep) {
   StrongPtr<FireworkFragment> p = Parent();
   p->Update(&w, kStep);
   EXPECT_TRUE(p->alive);
@@ -50,7 +50,7 @@ TEST_F(FireworkTest, FliesAndLeavesTenSparksAStep) {
   }
 }
 
-TEST_F(FireworkTest, BurnsOutInItsSeventyFirstStepAndReleasesItsChildrenThere) {
+TEST_F(FireworkFragmentTest, BurnsOutInItsSeventyFirstStepAndReleasesItsChildrenThere) {
   StrongPtr<FireworkFragment> p = Parent();
   w.objects->Add(p);
   for (int step = 1; step <= 70; ++step) w.objects->Update(&w, kStep);
@@ -76,7 +76,7 @@ TEST_F(FireworkTest, BurnsOutInItsSeventyFirstStepAndReleasesItsChildrenThere) {
   EXPECT_EQ(w.objects->Count(), 0u);
 }
 
-TEST_F(FireworkTest, DeadFragmentOnlyCountsDown) {
+TEST_F(FireworkFragmentTest, DeadFragmentOnlyCountsDown) {
   StrongPtr<FireworkFragment> p = Parent();
   p->alive = false;
   p->Update(&w, kStep);
@@ -85,7 +85,7 @@ TEST_F(FireworkTest, DeadFragmentOnlyCountsDown) {
   EXPECT_EQ(p->children.size(), 3u);
 }
 
-TEST_F(FireworkTest, NullChildIsABrokenInvariant) {
+TEST_F(FireworkFragmentTest, NullChildIsABrokenInvariant) {
   StrongPtr<FireworkFragment> p = Parent();
   p->children.push_back(PGameObject());
   p->lifetime = 0;

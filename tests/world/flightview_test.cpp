@@ -26,7 +26,7 @@ static void ExpectPose(const math3::Pose<double>& pose, const Quatd& q, const Ve
 }
 
 // The flight view reads the program-wide controller; each test sets its outputs and puts them back.
-class Flight : public worldtest::InputTest {
+class FlightViewTest : public worldtest::InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
@@ -51,7 +51,7 @@ class Flight : public worldtest::InputTest {
   FlightView view;
 };
 
-TEST_F(Flight, StartsAtRestLookingDownTheZAxis) {
+TEST_F(FlightViewTest, StartsAtRestLookingDownTheZAxis) {
   ExpectPose(view.current, {1, 0, 0, 0}, {0, 0, 2}, "current");
   ExpectPose(view.visual, {1, 0, 0, 0}, {0, 0, 2}, "visual");
   const math3::Vec3<float> f = view.Forward();
@@ -68,7 +68,7 @@ TEST_F(Flight, StartsAtRestLookingDownTheZAxis) {
   EXPECT_NEAR(view.Forward().z, 0, 1e-6);
 }
 
-TEST_F(Flight, AStepLongerThanHalfASecondCountsAsHalf) {
+TEST_F(FlightViewTest, AStepLongerThanHalfASecondCountsAsHalf) {
   for (double dt : {0.5, 2.0, 100.0}) {
     FlightView v;
     v.velocity = {0, 0, -1};
@@ -79,7 +79,7 @@ TEST_F(Flight, AStepLongerThanHalfASecondCountsAsHalf) {
   }
 }
 
-TEST_F(Flight, AStepOfNoTimeChangesNothing) {
+TEST_F(FlightViewTest, AStepOfNoTimeChangesNothing) {
   Steer(0.5f, 0.5f, 0, 0, 1);
   view.Update(true, true, 0, 30, 10);
   view.Update(true, false, 0, 30, 10);
@@ -96,7 +96,7 @@ struct SpeedCase {
   double scale;
 };
 
-TEST_F(Flight, TheThrottleAsksForASpeedWithinTheLimits) {
+TEST_F(FlightViewTest, TheThrottleAsksForASpeedWithinTheLimits) {
   const std::vector<SpeedCase> cases = {
       {1, true, 30, 10, 30, 30},
       {-1, true, 30, 10, -10, 30},
@@ -121,7 +121,7 @@ TEST_F(Flight, TheThrottleAsksForASpeedWithinTheLimits) {
   }
 }
 
-TEST_F(Flight, TurnRatesEaseInUpToEightyDegreesPerSecond) {
+TEST_F(FlightViewTest, TurnRatesEaseInUpToEightyDegreesPerSecond) {
   const double full = 1.3962634 / 1.005;  // SoftCube(1) of the turn rate
   const double limit = 0.1 * 4 * kPi;
   struct Case {
@@ -155,7 +155,7 @@ TEST_F(Flight, TurnRatesEaseInUpToEightyDegreesPerSecond) {
   EXPECT_NEAR(v.current.orientation.y, -0.5 * 0.1 * limit / std::sqrt(1 + std::pow(0.05 * limit, 2)), kTol);
 }
 
-TEST_F(Flight, RollAcceleratesAndDecaysWhenReleased) {
+TEST_F(FlightViewTest, RollAcceleratesAndDecaysWhenReleased) {
   Steer(0, 0, 2, 0, 1);
   view.Update(true, true, 0.1, 30, 10);
   const double pushed = -2 * 0.1 * kPi;
@@ -178,7 +178,7 @@ struct MouseCase {
   double qx, qy;  // before normalising
 };
 
-TEST_F(Flight, TheMouseTurnsDirectlyInRelativeMode) {
+TEST_F(FlightViewTest, TheMouseTurnsDirectlyInRelativeMode) {
   const float third = 0.33333334f;
   const std::vector<MouseCase> cases = {
       {"right", 10, 0, 0, 0, 0, 1, 0.1, 0, -0.005},
@@ -219,7 +219,7 @@ TEST_F(Flight, TheMouseTurnsDirectlyInRelativeMode) {
   }
 }
 
-TEST_F(Flight, TheMouseInAbsoluteModeAndKeysSetTurnRates) {
+TEST_F(FlightViewTest, TheMouseInAbsoluteModeAndKeysSetTurnRates) {
   Set(input_mouse_mode, 0);
   Steer(1, 0, 0, 0, 0);
   ctx->mouse.x = 500;
@@ -228,7 +228,7 @@ TEST_F(Flight, TheMouseInAbsoluteModeAndKeysSetTurnRates) {
   EXPECT_EQ(view.current.orientation.x, 0);
 }
 
-TEST_F(Flight, SwitchingFromTheMouseToKeysStartsFromRest) {
+TEST_F(FlightViewTest, SwitchingFromTheMouseToKeysStartsFromRest) {
   Steer(1, 1, 0, 0, 0);
   view.Update(true, true, 0.1, 30, 10);
   view.Update(true, true, 0.1, 30, 10);
@@ -238,7 +238,7 @@ TEST_F(Flight, SwitchingFromTheMouseToKeysStartsFromRest) {
   EXPECT_NEAR(view.angular_velocity.y, -0.1 * 4 * kPi * std::sqrt(0.5), 1e-6);
 }
 
-TEST_F(Flight, InterpolateRunsFromThePreviousPoseToTheCurrentOne) {
+TEST_F(FlightViewTest, InterpolateRunsFromThePreviousPoseToTheCurrentOne) {
   const double s = std::sqrt(0.5);
   view.previous = {{1, 0, 0, 0}, {0, 0, 0}};
   view.current = {{s, 0, s, 0}, {2, 4, -6}};

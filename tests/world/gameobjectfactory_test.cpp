@@ -34,9 +34,9 @@ GAME_OBJECT_CLASS_VALUES(Zeta);
 GAME_OBJECT_CLASS_VALUES(Alpha);
 
 // A registry of its own, filled as the static initialisers fill the program's one.
-class RegistryTest : public ::testing::Test {
+class GameObjectFactoryTest : public ::testing::Test {
  protected:
-  ~RegistryTest() override {
+  ~GameObjectFactoryTest() override {
     std::set<GameObjectFactoryAbstract*> owned(list.by_index.begin(), list.by_index.end());
     for (GameObjectFactoryAbstract* f : owned) delete f;
   }
@@ -54,7 +54,7 @@ class RegistryTest : public ::testing::Test {
   GameObjectFactoryList list;
 };
 
-TEST_F(RegistryTest, RegistersInOrderFromIndexOneAndLogsEachClass) {
+TEST_F(GameObjectFactoryTest, RegistersInOrderFromIndexOneAndLogsEachClass) {
   testsupport::CaptureStreams cap;
   RegisterTree();
   EXPECT_EQ(WithoutLineNumbers(cap.Out()),
@@ -69,7 +69,7 @@ TEST_F(RegistryTest, RegistersInOrderFromIndexOneAndLogsEachClass) {
   EXPECT_EQ(list.inheritance.count("Root"), 0u);
 }
 
-TEST_F(RegistryTest, SecondRegistrationWarnsAndTakesTheName) {
+TEST_F(GameObjectFactoryTest, SecondRegistrationWarnsAndTakesTheName) {
   RegisterTree();
   testsupport::CaptureStreams cap;
   auto* again = new GameObjectFactory<Root>();
@@ -80,13 +80,13 @@ TEST_F(RegistryTest, SecondRegistrationWarnsAndTakesTheName) {
   EXPECT_EQ(list.GetTypeName(1), "Root");
 }
 
-TEST_F(RegistryTest, FirstPairStaysWhenAChildIsGivenASecondParent) {
+TEST_F(GameObjectFactoryTest, FirstPairStaysWhenAChildIsGivenASecondParent) {
   RegisterTree();
   EXPECT_EQ(list.AddInheritance("Alpha", "Root"), 0);
   EXPECT_EQ(list.inheritance.at("Alpha"), "Zeta");
 }
 
-TEST_F(RegistryTest, UnknownNamesAndIndicesFindNothingAndLogNothing) {
+TEST_F(GameObjectFactoryTest, UnknownNamesAndIndicesFindNothingAndLogNothing) {
   RegisterTree();
   testsupport::CaptureStreams cap;
   EXPECT_EQ(list.GetTypeIndex(""), -1);
@@ -101,7 +101,7 @@ TEST_F(RegistryTest, UnknownNamesAndIndicesFindNothingAndLogNothing) {
   EXPECT_EQ(cap.Out(), "");
 }
 
-TEST_F(RegistryTest, CreatesByNameAndByIndex) {
+TEST_F(GameObjectFactoryTest, CreatesByNameAndByIndex) {
   RegisterTree();
   PGameObject by_name = list.New("Zeta");
   ASSERT_NE(by_name, nullptr);
@@ -113,7 +113,7 @@ TEST_F(RegistryTest, CreatesByNameAndByIndex) {
   EXPECT_EQ(by_index->GetClassName(), "Alpha");
 }
 
-TEST_F(RegistryTest, PropagationAppliesParentsFirstAndOwnMembersWin) {
+TEST_F(GameObjectFactoryTest, PropagationAppliesParentsFirstAndOwnMembersWin) {
   RegisterTree();
   testsupport::CaptureStreams cap;
   list.PropagateInheritance();
@@ -134,7 +134,7 @@ TEST_F(RegistryTest, PropagationAppliesParentsFirstAndOwnMembersWin) {
   EXPECT_TRUE(list.inheritance.at("Alpha").empty());
 }
 
-TEST_F(RegistryTest, SecondPropagationOnlyLogs) {
+TEST_F(GameObjectFactoryTest, SecondPropagationOnlyLogs) {
   RegisterTree();
   list.PropagateInheritance();
   testsupport::CaptureStreams cap;
@@ -145,7 +145,7 @@ TEST_F(RegistryTest, SecondPropagationOnlyLogs) {
   EXPECT_EQ(Alpha::class_factory->members.size(), 4u);
 }
 
-TEST_F(RegistryTest, InheritanceCycleStopsPropagationWithAnErrorLine) {
+TEST_F(GameObjectFactoryTest, InheritanceCycleStopsPropagationWithAnErrorLine) {
   RegisterTree();
   list.inheritance["Root"] = "Alpha";
   testsupport::CaptureStreams cap;
@@ -155,7 +155,7 @@ TEST_F(RegistryTest, InheritanceCycleStopsPropagationWithAnErrorLine) {
             "(N:InheritTo) [Mirrane subsystem error] Alpha inheriting from Zeta : inheritance cycle!\n");
 }
 
-TEST_F(RegistryTest, PairNamingAnUnregisteredParentStopsTheProgram) {
+TEST_F(GameObjectFactoryTest, PairNamingAnUnregisteredParentStopsTheProgram) {
   RegisterTree();
   list.AddInheritance("Root", "Ghost");
   // The error line goes to standard output; the assertion text to the error stream.

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(StandaloneLeaderboards, NothingIsAvailableAndTheCallsDoNothing) {
+TEST(LeaderboardsStandalone, NothingIsAvailableAndTheCallsDoNothing) {
   ScoreKeeper scores;
   gu::UIManager mgr;
   testsupport::CaptureStreams cap;
@@ -28,7 +28,7 @@ TEST(StandaloneLeaderboards, NothingIsAvailableAndTheCallsDoNothing) {
   EXPECT_EQ(mgr.root.get(), nullptr);
 }
 
-TEST(StandaloneLeaderboards, AnAchievementIsOneLogLine) {
+TEST(LeaderboardsStandalone, AnAchievementIsOneLogLine) {
   for (const char* name : {"picked_a_bonus", "killed friendly", ""}) {
     testsupport::CaptureStreams cap;
     SetAchievement(name);

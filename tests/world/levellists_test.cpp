@@ -18,10 +18,10 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class LevelListTest : public ::testing::Test {
+class LevelListsTest : public ::testing::Test {
  protected:
-  LevelListTest() { GetVFS()->SetFolder("data", dir.Path()); }
-  ~LevelListTest() override {
+  LevelListsTest() { GetVFS()->SetFolder("data", dir.Path()); }
+  ~LevelListsTest() override {
     GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
     devel_devel_mode_enabled.ResetToDefault();
   }
@@ -33,7 +33,7 @@ class LevelListTest : public ::testing::Test {
   testsupport::TempDir dir;
 };
 
-TEST_F(LevelListTest, ListsMatchingExtensionsInByteOrderAndLogsThem) {
+TEST_F(LevelListsTest, ListsMatchingExtensionsInByteOrderAndLogsThem) {
   Files("levels", {"b.txt", "A.TXT", "a.lua", "c.txt.bak", "txt", "d.", "e.devel_txt"});
   testsupport::CaptureStreams cap;
   Levels levels;
@@ -46,7 +46,7 @@ TEST_F(LevelListTest, ListsMatchingExtensionsInByteOrderAndLogsThem) {
   EXPECT_NE(out.find("(N:LoadList) b.txt\n"), std::string::npos);
 }
 
-TEST_F(LevelListTest, DevelLevelsOnlyInDevelModeAtConstruction) {
+TEST_F(LevelListsTest, DevelLevelsOnlyInDevelModeAtConstruction) {
   Files("levels", {"2_b.devel_txt", "1_a.txt"});
   EXPECT_EQ(Levels().names, (Names{"1_a.txt"}));
   devel_devel_mode_enabled.Set(1);
@@ -57,21 +57,21 @@ TEST_F(LevelListTest, DevelLevelsOnlyInDevelModeAtConstruction) {
   EXPECT_EQ(devel.names.size(), 2u) << "the extensions are fixed when the list is built";
 }
 
-TEST_F(LevelListTest, VisualizersListLuaFiles) {
+TEST_F(LevelListsTest, VisualizersListLuaFiles) {
   Files("music_visualizers", {"02_waves.lua", "01_Bars.LUA", "notes.txt"});
   MusicVisualizers v;
   EXPECT_EQ(v.names, (Names{"01_Bars.LUA", "02_waves.lua"}));
   EXPECT_EQ(v.PathAt(1), "$$data/music_visualizers//02_waves.lua");
 }
 
-TEST_F(LevelListTest, AMissingFolderListsNothing) {
+TEST_F(LevelListsTest, AMissingFolderListsNothing) {
   testsupport::CaptureStreams cap;
   Levels levels;
   EXPECT_TRUE(levels.names.empty());
   EXPECT_EQ(luatest::WithoutLineNumbers(cap.Out()), "(N:LoadList) Files:\n");
 }
 
-TEST_F(LevelListTest, RescanSeesNewFiles) {
+TEST_F(LevelListsTest, RescanSeesNewFiles) {
   Files("levels", {"b.txt"});
   Levels levels;
   Files("levels", {"a.txt"});
@@ -80,7 +80,7 @@ TEST_F(LevelListTest, RescanSeesNewFiles) {
   EXPECT_EQ(levels.names, (Names{"a.txt", "b.txt"}));
 }
 
-TEST_F(LevelListTest, PathAtGivesTheEntryPathAndThrowsOutsideTheList) {
+TEST_F(LevelListsTest, PathAtGivesTheEntryPathAndThrowsOutsideTheList) {
   Files("levels", {"03_Big_Arena.txt", "01_start.txt"});
   Levels levels;
   EXPECT_EQ(levels.EntryPath("x.txt"), "$$data/levels//x.txt");
@@ -105,7 +105,7 @@ TEST(FileListDisplayName, ShowsTheTextBetweenFirstUnderscoreAndLastDot) {
   for (const auto& [name, shown] : cases) EXPECT_EQ(list.DisplayName(name), shown) << name;
 }
 
-TEST_F(LevelListTest, GlobalListsAreBuiltOnceAndScanned) {
+TEST_F(LevelListsTest, GlobalListsAreBuiltOnceAndScanned) {
   Files("levels", {"1_a.txt"});
   Files("music_visualizers", {"1_v.lua"});
   Levels* levels = GlobLevels();

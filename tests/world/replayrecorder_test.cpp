@@ -91,7 +91,7 @@ static std::string SettingsRecord(int32_t difficulty, int32_t arena, int32_t vis
   return std::string(1, '\x01') + Word(difficulty) + Word(arena) + Word(visualizer) + Word(death);
 }
 
-class ReplayTest : public ::testing::Test {
+class ReplayRecorderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world = GetWorld();
@@ -156,7 +156,7 @@ class ReplayTest : public ::testing::Test {
 };
 
 // With neutral flight inputs the file is a version-1 file byte for byte.
-TEST_F(ReplayTest, RecordingWritesHeaderSettingsWhenPendingAndFrameRecords) {
+TEST_F(ReplayRecorderTest, RecordingWritesHeaderSettingsWhenPendingAndFrameRecords) {
   const std::string path = dir.File("rec.vrp");
   game_difficulty.Set(2);
   game_arena.Set(5);
@@ -208,7 +208,7 @@ TEST_F(ReplayTest, RecordingWritesHeaderSettingsWhenPendingAndFrameRecords) {
                      "\n(N:RecordPreFrame) recording settings\n(N:RecordPreFrame) recording settings\n");
 }
 
-TEST_F(ReplayTest, PlaybackAppliesSettingsBeforeTheFrameThenRestoresCountersAndController) {
+TEST_F(ReplayRecorderTest, PlaybackAppliesSettingsBeforeTheFrameThenRestoresCountersAndController) {
   Frame f{12, 345, 0, objects, 0, 0, 0x3f000000, 0xbe800000, 0x3f800000, 0x40000000, 1, 1};
   const std::string path = dir.Write(
       "play.vrp", kHeader + SettingsRecord(3, 9, 2, 0) + f.Bytes() + std::string(1, '\0') + f.Bytes());
@@ -250,7 +250,7 @@ TEST_F(ReplayTest, PlaybackAppliesSettingsBeforeTheFrameThenRestoresCountersAndC
 
 // A played file sets only values the game offers: a difficulty or respawn place beyond them keeps the
 // setting's value, with a line; any arena and visualizer pass, as the world holder wraps them.
-TEST_F(ReplayTest, RecordedSettingsOutOfRangeAreNotApplied) {
+TEST_F(ReplayRecorderTest, RecordedSettingsOutOfRangeAreNotApplied) {
   Frame f{1, 2, 0, objects, 0, 0, 0, 0, 0, 0, 0, 0};
   const std::string path =
       dir.Write("garbage.vrp", kHeader + SettingsRecord(2073235611, -2147483647 - 1, 99999, -1) + f.Bytes() +
@@ -277,7 +277,7 @@ TEST_F(ReplayTest, RecordedSettingsOutOfRangeAreNotApplied) {
 }
 
 // A recording replaces an old replay of its name only when it ends; until then the old one is whole.
-TEST_F(ReplayTest, ARecordingReplacesItsFileOnlyWhenItEnds) {
+TEST_F(ReplayRecorderTest, ARecordingReplacesItsFileOnlyWhenItEnds) {
   const std::string old_replay = kHeader + SettingsRecord(1, 0, 3, 1) + Frame{}.Bytes();
   const std::string path = dir.Write("kept.vrp", old_replay);
   {
@@ -316,7 +316,7 @@ TEST_F(ReplayTest, ARecordingReplacesItsFileOnlyWhenItEnds) {
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"kept.vrp"});
 }
 
-TEST_F(ReplayTest, ARecordingPlaysBackWithoutDesync) {
+TEST_F(ReplayRecorderTest, ARecordingPlaysBackWithoutDesync) {
   const std::string path = dir.File("round.vrp");
   std::vector<ControllerState> inputs = {{0.1f, 0.2f, -0.3f, 0.4f, 1, 0}, {-1, 1, 0, 0.5f, 0, 1}};
   {
@@ -354,7 +354,7 @@ struct FlightCase {
   bool settings;  // the second step carries a settings record too
 };
 
-class ReplayFlightRecording : public ReplayTest, public ::testing::WithParamInterface<FlightCase> {};
+class ReplayFlightRecording : public ReplayRecorderTest, public ::testing::WithParamInterface<FlightCase> {};
 
 // Steps: neutral, the case's inputs, a pointer motion, neutral again. The first step that is not
 // neutral makes the file a version-2 file; each such step sets bit 1 and appends its record.
@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ReplayFlightRecording,
 
 // Playback holds the recorded inputs for the step, and neutral ones for a step without a record,
 // whatever the devices say.
-TEST_F(ReplayTest, PlaybackSubstitutesTheFlightInputsOfVersionTwoFiles) {
+TEST_F(ReplayRecorderTest, PlaybackSubstitutesTheFlightInputsOfVersionTwoFiles) {
   const std::string path =
       dir.Write("flight.vrp", kHeader2 + '\x00' + Frame{1, 10, 0, objects}.Bytes() + '\x02' +
                                   Frame{2, 11, 0, objects}.Bytes() + FlightRecord(3.5f, -4, true, false) +
@@ -448,7 +448,7 @@ TEST_F(ReplayTest, PlaybackSubstitutesTheFlightInputsOfVersionTwoFiles) {
 }
 
 // Version 1 knows no flight-input records: a flag byte other than 1 means nothing more follows it.
-TEST_F(ReplayTest, VersionOneFilesKeepTheirMeaningAndFlyNeutral) {
+TEST_F(ReplayRecorderTest, VersionOneFilesKeepTheirMeaningAndFlyNeutral) {
   const std::string path = dir.Write("old.vrp", kHeader + '\x02' + Frame{1, 10, 0, objects}.Bytes() + '\x03' +
                                                     Frame{2, 11, 0, objects}.Bytes());
   ReplayRecorder r;
@@ -466,7 +466,7 @@ TEST_F(ReplayTest, VersionOneFilesKeepTheirMeaningAndFlyNeutral) {
 // The player flies a recorded game with mouse steering, keys steering, lost focus and the editor's mode,
 // then the same steps again from the file while the devices do something else: the same flight, no
 // desync.
-TEST_F(ReplayTest, ThePlayersFlightPlaysBackFromTheFile) {
+TEST_F(ReplayRecorderTest, ThePlayersFlightPlaysBackFromTheFile) {
   constexpr int kSteps = 60;
   constexpr double kStep = 0.014285;
   const std::string path = dir.File("player.vrp");
@@ -531,7 +531,7 @@ struct DesyncCase {
   const char* lines;
 };
 
-class ReplayDesync : public ReplayTest, public ::testing::WithParamInterface<DesyncCase> {};
+class ReplayDesync : public ReplayRecorderTest, public ::testing::WithParamInterface<DesyncCase> {};
 
 // The world holds check value 5, one enemy bullet and two player bullets.
 TEST_P(ReplayDesync, EachDifferenceIsLoggedThenTheFrameOnce) {
@@ -577,7 +577,7 @@ struct ShortCase {
   std::string header = kHeader;
 };
 
-class ReplayShortFile : public ReplayTest, public ::testing::WithParamInterface<ShortCase> {};
+class ReplayShortFile : public ReplayRecorderTest, public ::testing::WithParamInterface<ShortCase> {};
 
 // Playback reads what there is, applies no partial record, closes and asks the program to quit.
 TEST_P(ReplayShortFile, EndsPlaybackInTheFirstStep) {
@@ -615,7 +615,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 kHeader2}),
     luatest::CaseName());
 
-TEST_F(ReplayTest, SettingsRecordCutShortIsReportedAndNotApplied) {
+TEST_F(ReplayRecorderTest, SettingsRecordCutShortIsReportedAndNotApplied) {
   const std::string path = dir.Write("cut.vrp", kHeader + SettingsRecord(3, 4, 5, 6).substr(0, 12));
   ReplayRecorder r;
   r.PlayFrom(path.c_str());
@@ -626,7 +626,7 @@ TEST_F(ReplayTest, SettingsRecordCutShortIsReportedAndNotApplied) {
 
 // A file's settings apply to its playback alone: RestoreSettings gives back the values from before the
 // first settings record, once, also after the file has ended.
-TEST_F(ReplayTest, RestoreSettingsGivesBackTheValuesFromBeforePlayback) {
+TEST_F(ReplayRecorderTest, RestoreSettingsGivesBackTheValuesFromBeforePlayback) {
   const auto settings = [] {
     return std::vector<int>{game_difficulty.Get(), game_arena.Get(), game_music_visualizer.Get(),
                             game_death_type.Get()};
@@ -664,7 +664,7 @@ struct HeaderCase {
   const char* message;
 };
 
-class ReplayBadHeader : public ReplayTest, public ::testing::WithParamInterface<HeaderCase> {};
+class ReplayBadHeader : public ReplayRecorderTest, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(ReplayBadHeader, IsReportedAndTheGameRunsWithoutPlayback) {
   const std::string path = dir.Write("bad.vrp", GetParam().contents);
@@ -692,7 +692,7 @@ INSTANTIATE_TEST_SUITE_P(
     luatest::CaseName());
 
 // Playback names the file and says why; a recording's writer reports its failure on the error stream.
-TEST_F(ReplayTest, AFileThatCannotOpenLeavesTheRecorderIdle) {
+TEST_F(ReplayRecorderTest, AFileThatCannotOpenLeavesTheRecorderIdle) {
   const std::string missing = dir.File("no/such/folder/x.vrp");
   // A pipe with no writer would block the open for good.
   const std::string pipe = dir.File("pipe.vrp");
@@ -728,7 +728,7 @@ TEST_F(ReplayTest, AFileThatCannotOpenLeavesTheRecorderIdle) {
 }
 
 // Each per-step operation acts only in its own mode.
-TEST_F(ReplayTest, RecordAndPlayOperationsIgnoreTheOtherMode) {
+TEST_F(ReplayRecorderTest, RecordAndPlayOperationsIgnoreTheOtherMode) {
   const std::string path = dir.File("mode.vrp");
   ReplayRecorder rec;
   rec.RecordTo(path.c_str());

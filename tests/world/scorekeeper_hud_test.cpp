@@ -19,7 +19,7 @@ namespace {
 using testsupport::DisplayTest;
 using Color = math3::Color<float>;
 
-class ScoreHUD : public DisplayTest {
+class ScoreKeeperHud : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
@@ -83,7 +83,7 @@ class ScoreHUD : public DisplayTest {
   float digits_width = 0;
 };
 
-TEST_F(ScoreHUD, TheTableOfTheChosenWindow) {
+TEST_F(ScoreKeeperHud, TheTableOfTheChosenWindow) {
   sk.AddEvent(kScoreEnemiesShot, 1);
   sk.AddEvent(kScoreAlliesShot, 1);
   sk.Update(12.5);
@@ -132,14 +132,14 @@ TEST_F(ScoreHUD, TheTableOfTheChosenWindow) {
   }
 }
 
-TEST_F(ScoreHUD, EditorModeShowsNoTable) {
+TEST_F(ScoreKeeperHud, EditorModeShowsNoTable) {
   game_mode_button.Set(0);
   const std::vector<ScoreKeeper::HUDText> texts = Layout(0, false);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, "FPS: 60\nEditor Mode!");
 }
 
-TEST_F(ScoreHUD, DrawsInTheTextColourAndConnectsOnce) {
+TEST_F(ScoreKeeperHud, DrawsInTheTextColourAndConnectsOnce) {
   Draw(false);
   EXPECT_TRUE(sk.leaderboards_connected);
   std::vector<std::vector<uint8_t>> lit = LitInTopBand();
@@ -164,7 +164,7 @@ TEST_F(ScoreHUD, DrawsInTheTextColourAndConnectsOnce) {
 }
 
 // Over a white scene the table sits on a darker patch, and its letters stand out of it.
-TEST_F(ScoreHUD, StaysReadableOverAWhiteScene) {
+TEST_F(ScoreKeeperHud, StaysReadableOverAWhiteScene) {
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glClearColor(0, 0, 0, 0);
@@ -182,7 +182,7 @@ TEST_F(ScoreHUD, StaysReadableOverAWhiteScene) {
   EXPECT_GE(brightest - darkest, 40);
 }
 
-TEST_F(ScoreHUD, DrawnOnlyOverTheGameViewWhenSwitchedOn) {
+TEST_F(ScoreKeeperHud, DrawnOnlyOverTheGameViewWhenSwitchedOn) {
   struct Case {
     int pager;
     int show;
@@ -200,7 +200,7 @@ TEST_F(ScoreHUD, DrawnOnlyOverTheGameViewWhenSwitchedOn) {
   }
 }
 
-TEST_F(ScoreHUD, TheChosenWindowIsClampedAndWrittenBack) {
+TEST_F(ScoreKeeperHud, TheChosenWindowIsClampedAndWrittenBack) {
   const int cases[][2] = {{7, 4}, {-3, 0}, {2, 2}, {4, 4}};
   for (const auto& c : cases) {
     scoring_time_interval_id.Set(c[0]);

@@ -22,7 +22,7 @@ void CollectTexts(gu::UINode* n, std::vector<std::string>& out) {
   } while (c != first);
 }
 
-class ScoresPage : public testsupport::KindFixture<testsupport::DisplayTest> {
+class ScoreKeeperPage : public testsupport::KindFixture<testsupport::DisplayTest> {
  protected:
   void SetUp() override {
     KindFixture::SetUp();
@@ -62,7 +62,7 @@ class ScoresPage : public testsupport::KindFixture<testsupport::DisplayTest> {
   ScoreKeeper sk;
 };
 
-TEST_F(ScoresPage, OnePagePerWindowWithAllStatistics) {
+TEST_F(ScoreKeeperPage, OnePagePerWindowWithAllStatistics) {
   EXPECT_TRUE(mgr->stack.empty());
   EXPECT_TRUE(mgr->debug_s.empty());
   const auto pages = Pages();
@@ -70,7 +70,7 @@ TEST_F(ScoresPage, OnePagePerWindowWithAllStatistics) {
   for (int w = 0; w < ScoreKeeper::kWindowCount; ++w) EXPECT_EQ(pages[w], Expected(w, -1, "", "")) << w;
 }
 
-TEST_F(ScoresPage, ValueLabelsFollowTheCounts) {
+TEST_F(ScoreKeeperPage, ValueLabelsFollowTheCounts) {
   sk.AddEvent(kScoreBonuses, 1);
   sk.AddEvent(kScoreBonuses, 1);
   sk.Update(60.5);

@@ -54,7 +54,7 @@ class Scores : public ::testing::Test {
   ScoreKeeper sk;
 };
 
-TEST(ScoreNames, NamesWithoutTheirSign) {
+TEST(ScoreKeeperNames, NamesWithoutTheirSign) {
   const char* names[] = {"Total",       "Enemies shot", "Allies saved",    "Bonuses",
                          "Flowers met", "Ghosts met",   "Arena wormholes", "Snowflakes collected",
                          "Allies shot", "Allies eaten", "Deaths"};

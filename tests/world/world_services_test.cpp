@@ -29,7 +29,10 @@ using worldtest::Uniform;
 
 // --- RandomPosition
 
-TEST_F(ServicesTest, RandomPositionOutsideAFinishedArenaIsInTheCubeFirstDrawGivingZ) {
+// The shared fixture under this file's name.
+using WorldServicesTest = ServicesTest;
+
+TEST_F(WorldServicesTest, RandomPositionOutsideAFinishedArenaIsInTheCubeFirstDrawGivingZ) {
   struct Case {
     const char* name;
     bool finished;
@@ -59,7 +62,7 @@ TEST_F(ServicesTest, RandomPositionOutsideAFinishedArenaIsInTheCubeFirstDrawGivi
   for (float v : {hi.x, hi.y, hi.z}) EXPECT_TRUE(v < 50 && v > 45) << v;
 }
 
-TEST_F(ServicesTest, RandomPositionInAFinishedArenaIsAnUploadedPoint) {
+TEST_F(WorldServicesTest, RandomPositionInAFinishedArenaIsAnUploadedPoint) {
   // Point i lies at x = 10 i (scale 2); only the first five are uploaded.
   for (int i = 0; i < 8; ++i) w.arena.points.push_back({5.0f * i, 1, 0, 0});
   w.arena.offset = {0, 0, 0};
@@ -82,7 +85,7 @@ TEST_F(ServicesTest, RandomPositionInAFinishedArenaIsAnUploadedPoint) {
 
 // --- Explosion
 
-TEST_F(ServicesTest, ExplosionAddsOneBallAndItsSparks) {
+TEST_F(WorldServicesTest, ExplosionAddsOneBallAndItsSparks) {
   SecondRandomGenerator().seed(7);
   w.Explosion({1, 2, 3}, 50, 2.0f, 4.0f);
   ASSERT_EQ(w.explosions->explosions.size(), 1u);
@@ -107,7 +110,7 @@ TEST_F(ServicesTest, ExplosionAddsOneBallAndItsSparks) {
   EXPECT_EQ(Created(), "");
 }
 
-TEST_F(ServicesTest, ExplosionWithoutSparksAddsOnlyTheBall) {
+TEST_F(WorldServicesTest, ExplosionWithoutSparksAddsOnlyTheBall) {
   w.Explosion({0, 0, 0}, 0, 1.0f, 1.0f);
   EXPECT_EQ(w.explosions->explosions.size(), 1u);
   EXPECT_TRUE(w.sparks->bullets.empty());
@@ -117,7 +120,7 @@ TEST_F(ServicesTest, ExplosionWithoutSparksAddsOnlyTheBall) {
   for (const Bullets::Bullet& s : w.sparks->bullets) EXPECT_GE(s.lifetime, 0);
 }
 
-TEST_F(ServicesTest, ExplosionWithoutPositiveSpeedOrSizeIsRefused) {
+TEST_F(WorldServicesTest, ExplosionWithoutPositiveSpeedOrSizeIsRefused) {
   struct Case {
     float speed;
     float size;
@@ -155,7 +158,7 @@ void SeedForKind1() {
   }
 }
 
-TEST_F(ServicesTest, AimPodTimesFollowTheDifficulty) {
+TEST_F(WorldServicesTest, AimPodTimesFollowTheDifficulty) {
   struct Case {
     int difficulty;
     float lifetime;
@@ -180,7 +183,7 @@ TEST_F(ServicesTest, AimPodTimesFollowTheDifficulty) {
   }
 }
 
-TEST_F(ServicesTest, PodKindsAreEvenlyDrawnAndOnlyKind1FollowsTheDifficulty) {
+TEST_F(WorldServicesTest, PodKindsAreEvenlyDrawnAndOnlyKind1FollowsTheDifficulty) {
   game_difficulty.Set(3);
   FirstRandomGenerator().seed(5);
   int kinds[3] = {0, 0, 0};
@@ -200,7 +203,7 @@ TEST_F(ServicesTest, PodKindsAreEvenlyDrawnAndOnlyKind1FollowsTheDifficulty) {
 
 // --- Fireworks
 
-TEST_F(ServicesTest, FireworksBurstFromEverySolidAndSubdivision) {
+TEST_F(WorldServicesTest, FireworksBurstFromEverySolidAndSubdivision) {
   // Parents, all children, and the fewest and most children of a parent (the neighbours of a vertex).
   using Burst = std::tuple<size_t, size_t, size_t, size_t>;
   const std::set<Burst> solids = {
@@ -240,7 +243,7 @@ TEST_F(ServicesTest, FireworksBurstFromEverySolidAndSubdivision) {
   EXPECT_TRUE(dodecahedra > 80 && dodecahedra < 140) << dodecahedra;
 }
 
-TEST_F(ServicesTest, CubeBurstFliesOutAlongVerticesAndEdges) {
+TEST_F(WorldServicesTest, CubeBurstFliesOutAlongVerticesAndEdges) {
   uint32_t seed = 1;
   for (;; ++seed) {
     ClearObjects();
@@ -277,7 +280,7 @@ TEST_F(ServicesTest, CubeBurstFliesOutAlongVerticesAndEdges) {
 
 // --- Objects from script tables
 
-TEST_F(ServicesTest, NewGameObjectFromATable) {
+TEST_F(WorldServicesTest, NewGameObjectFromATable) {
   Push("{type = 'BonusPod', pos = {1, 2, 3}, bonus_id = 2}");
   const int top = lua_gettop(L);
   const int id = w.NewGameObject(GetCoreLua());
@@ -292,7 +295,7 @@ TEST_F(ServicesTest, NewGameObjectFromATable) {
   EXPECT_EQ(Created(), std::to_string(id));
 }
 
-TEST_F(ServicesTest, NewGameObjectOfNoClassFails) {
+TEST_F(WorldServicesTest, NewGameObjectOfNoClassFails) {
   for (const char* table : {"{type = 'Nothing'}", "{pos = {1, 2, 3}}"}) {
     SCOPED_TRACE(table);
     Push(table);
@@ -305,7 +308,7 @@ TEST_F(ServicesTest, NewGameObjectOfNoClassFails) {
   EXPECT_EQ(Created(), "");
 }
 
-TEST_F(ServicesTest, ObjectStateByIdReadsAndWrites) {
+TEST_F(WorldServicesTest, ObjectStateByIdReadsAndWrites) {
   PGameObject o = new BonusPod();
   const int id = w.objects->Add(o);
 
@@ -342,7 +345,7 @@ TEST_F(ServicesTest, ObjectStateByIdReadsAndWrites) {
 
 // --- ObjectPosition
 
-TEST_F(ServicesTest, ObjectPositionOfEveryKindOfId) {
+TEST_F(WorldServicesTest, ObjectPositionOfEveryKindOfId) {
   PGameObject o = new GameObject();
   o->pos = {1.5, -2, 3};
   const int object = w.objects->Add(o);

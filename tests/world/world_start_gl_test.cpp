@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kStars = 2000;
 
-class WorldBackgroundStart : public testsupport::DisplayTest {
+class WorldStartGlBackground : public testsupport::DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
@@ -24,7 +24,7 @@ class WorldBackgroundStart : public testsupport::DisplayTest {
   void TearDown() override { visual_max_scene_stars.ResetToDefault(); }
 };
 
-TEST_F(WorldBackgroundStart, StartsInTheStepAfterTheBuildIsFinished) {
+TEST_F(WorldStartGlBackground, StartsInTheStepAfterTheBuildIsFinished) {
   worldtest::StepScript script;
   ASSERT_TRUE(script.ok);
   testsupport::CaptureStreams cap;

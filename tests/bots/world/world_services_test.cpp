@@ -33,7 +33,10 @@ class FixedPositionWorld : public World {
   math3::Vec3<float> RandomPosition() override { return {7, 8, 9}; }
 };
 
-TEST_F(ServicesTest, BotsByDifficulty) {
+// The shared fixture under this file's name.
+using WorldServicesTest = ServicesTest;
+
+TEST_F(WorldServicesTest, BotsByDifficulty) {
   FixedPositionWorld fixed;
   struct Case {
     int difficulty;
@@ -73,7 +76,7 @@ TEST_F(ServicesTest, BotsByDifficulty) {
   EXPECT_EQ(luatest::Eval(L, "#created"), "400");
 }
 
-TEST_F(ServicesTest, BotsAreChasersAndFoundByTheirNames) {
+TEST_F(WorldServicesTest, BotsAreChasersAndFoundByTheirNames) {
   for (const char* name : {"Chewer", "Fighter"}) {
     PGameObject bot = GlobGameObjectFactory()->New(name);
     ASSERT_TRUE(bot) << name;
@@ -83,7 +86,7 @@ TEST_F(ServicesTest, BotsAreChasersAndFoundByTheirNames) {
   }
 }
 
-TEST_F(ServicesTest, SpawnBotPlacesTheBotAtARandomPosition) {
+TEST_F(WorldServicesTest, SpawnBotPlacesTheBotAtARandomPosition) {
   game_difficulty.Set(0);
   FirstRandomGenerator().seed(9);
   FirstRandomGenerator()();  // the bot's health, drawn by the Chaser part

@@ -10,7 +10,7 @@ namespace {
 
 using gu::CtrlBinding;
 
-struct Pair : ::testing::Test {
+struct ControlPairTest : ::testing::Test {
   std::unique_ptr<gu::StyleManager> store;
   std::unique_ptr<Option<CtrlBinding>> left, right;
   std::unique_ptr<gu::ControlPair> pair;
@@ -28,14 +28,14 @@ struct Pair : ::testing::Test {
   }
 };
 
-TEST_F(Pair, AxisOnOneSideSetsTheOpposite) {
+TEST_F(ControlPairTest, AxisOnOneSideSetsTheOpposite) {
   left->Set(CtrlBinding("-Axis 1"));
   EXPECT_EQ(right->Get().ToString(), "Axis 1");
   right->Set(CtrlBinding("Axis 3"));
   EXPECT_EQ(left->Get().ToString(), "-Axis 3");
 }
 
-TEST_F(Pair, ButtonClearsAnAxisButLeavesAButton) {
+TEST_F(ControlPairTest, ButtonClearsAnAxisButLeavesAButton) {
   left->Set(CtrlBinding("Button 2"));
   EXPECT_EQ(right->Get().ToString(), "");
   right->Set(CtrlBinding("Button 4"));
@@ -43,14 +43,14 @@ TEST_F(Pair, ButtonClearsAnAxisButLeavesAButton) {
   EXPECT_EQ(right->Get().ToString(), "Button 4");
 }
 
-TEST_F(Pair, LoadingDisagreeingPairLaterWriteWins) {
+TEST_F(ControlPairTest, LoadingDisagreeingPairLaterWriteWins) {
   std::istringstream in("c{turn_left=Axis 2;turn_right=Button 1;}");
   store->Load(in);
   EXPECT_EQ(left->Get().ToString(), "");
   EXPECT_EQ(right->Get().ToString(), "Button 1");
 }
 
-TEST_F(Pair, ResettingBothLeavesOppositeAxes) {
+TEST_F(ControlPairTest, ResettingBothLeavesOppositeAxes) {
   left->Set(CtrlBinding("Button 1"));
   left->ResetToDefault();
   right->ResetToDefault();

@@ -18,7 +18,7 @@ struct EventCounter {
   EventReceiverFunc<EventCounter, StrongPtr<gu::DataAbstract, true>, &EventCounter::On> r{this};
 };
 
-TEST(TextForm, Numbers) {
+TEST(DataTextForm, Numbers) {
   EXPECT_EQ(gu::ToString(-12), "-12");
   EXPECT_EQ(gu::ToString(0.25f), "0.25");
   EXPECT_EQ(gu::ToString(1234567.f), "1.23457e+06");
@@ -29,7 +29,7 @@ TEST(TextForm, Numbers) {
   EXPECT_EQ(gu::ToString(Color(0.5f, 1, 0)), "0.5 1 0 ");
 }
 
-TEST(TextForm, IgnoresGlobalLocale) {
+TEST(DataTextForm, IgnoresGlobalLocale) {
   struct Comma : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
   };

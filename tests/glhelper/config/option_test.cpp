@@ -13,7 +13,7 @@
 namespace {
 
 // A private store per test, as the program's stores are program-wide.
-struct Settings : ::testing::Test {
+struct OptionSettings : ::testing::Test {
   std::unique_ptr<gu::StyleManager> store;
   void SetUp() override {
     testsupport::CaptureStreams cap;
@@ -32,7 +32,7 @@ struct Counter {
   EventReceiverFunc<Counter, gu::DataRef<int>&, &Counter::On> r{this};
 };
 
-TEST_F(Settings, CommandLineArguments) {
+TEST_F(OptionSettings, CommandLineArguments) {
   CmdOption<int> port(7779, "connect_port", *store);
   CmdOption<std::string> record("", "record", *store);
   CmdOption<int> debug(0, "debug", *store);
@@ -47,7 +47,7 @@ TEST_F(Settings, CommandLineArguments) {
   EXPECT_EQ(port.Get(), 7000);
 }
 
-TEST_F(Settings, DefaultsResetAndNotify) {
+TEST_F(OptionSettings, DefaultsResetAndNotify) {
   Option<int> vsync(1, "display/no_vsync", *store);
   Counter c;
   vsync.change_event.Connect(c.r);
@@ -60,7 +60,7 @@ TEST_F(Settings, DefaultsResetAndNotify) {
   EXPECT_TRUE(vsync.HasDefault());
 }
 
-TEST_F(Settings, LaterDeclarationOwnsTheKey) {
+TEST_F(OptionSettings, LaterDeclarationOwnsTheKey) {
   Option<int> first(1, "k", *store);
   Option<int> second(2, "k", *store);
   std::istringstream in("k=5;");
@@ -69,7 +69,7 @@ TEST_F(Settings, LaterDeclarationOwnsTheKey) {
   EXPECT_EQ(second.Get(), 5);
 }
 
-TEST_F(Settings, SaveWritesEveryDeclaredSettingInByteOrder) {
+TEST_F(OptionSettings, SaveWritesEveryDeclaredSettingInByteOrder) {
   Option<int> b(2, "sound/b", *store);
   Option<float> a(0.5f, "sound/a", *store);
   Option<math3::Color<float>> color(math3::Color<float>(1, 0, 0), "visual/color", *store);
@@ -88,7 +88,7 @@ TEST_F(Settings, SaveWritesEveryDeclaredSettingInByteOrder) {
 
 // A number the program cannot use is never held: whoever writes it (a file, a script, a widget's handle of
 // another type), it is logged and the nearer end of the range is held, the default for no number.
-TEST_F(Settings, NumberSettingsHoldOnlyTheirRange) {
+TEST_F(OptionSettings, NumberSettingsHoldOnlyTheirRange) {
   Option<int> stars(1000, "visual/stars", *store, {1, 4000});
   Option<float> gamma(1.5f, "visual/gamma", *store, {0.5f, 3});
   Option<float> free(2, "visual/free", *store);

@@ -55,7 +55,7 @@ Loaded LoadAndSave(const std::string& text, gu::StyleManager* keep = nullptr, bo
   return r;
 }
 
-TEST(StyleFormat, WorkedExample) {
+TEST(StyleReaderFormat, WorkedExample) {
   const std::string input =
       "/* example */\n"
       "display {\n"
@@ -78,7 +78,7 @@ TEST(StyleFormat, WorkedExample) {
             "}\n");
 }
 
-TEST(StyleFormat, RegisteredValueConvertsText) {
+TEST(StyleReaderFormat, RegisteredValueConvertsText) {
   testsupport::CaptureStreams cap;
   gu::StyleManager m;
   m.InsertValue("display/no_vsync", StrongPtr<gu::DataAbstract, true>(new gu::DataUncached<int>(0)));
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "deeply\n"}),
     [](const ::testing::TestParamInfo<PositionCase>& p) { return std::string(p.param.name); });
 
-TEST(StyleFormat, SaveSkipsEventsAndEmptyManagerWritesNothing) {
+TEST(StyleReaderFormat, SaveSkipsEventsAndEmptyManagerWritesNothing) {
   testsupport::CaptureStreams cap;
   gu::StyleManager m;
   std::ostringstream empty;
@@ -226,7 +226,7 @@ TEST(StyleFormat, SaveSkipsEventsAndEmptyManagerWritesNothing) {
 
 // After the first 100 error lines of a load the rest are only counted; parsing goes on, so the values
 // around the errors load all the same. The next load counts afresh.
-TEST(StyleFormat, ErrorLinesStopAtTheCapAndParsingGoesOn) {
+TEST(StyleReaderFormat, ErrorLinesStopAtTheCapAndParsingGoesOn) {
   const std::string errors = Repeat(";", 150);
   gu::StyleManager m;
   Loaded r = LoadAndSave("a=1;" + errors + "b=2;" + errors + "c{d=3;}", &m);
@@ -243,7 +243,7 @@ TEST(StyleFormat, ErrorLinesStopAtTheCapAndParsingGoesOn) {
 }
 
 // Lines of threads that log at once never mix, and a flood of errors costs one write each.
-TEST(StyleFormat, EachErrorLineIsOneWrite) {
+TEST(StyleReaderFormat, EachErrorLineIsOneWrite) {
   int packets[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, packets), 0);
   const int saved = dup(2);
@@ -266,7 +266,7 @@ TEST(StyleFormat, EachErrorLineIsOneWrite) {
                         " parsing error at line 2 , column 1 got ; message:Identifier expected\n"}));
 }
 
-TEST(StyleFormat, HostileNestingStopsWithError) {
+TEST(StyleReaderFormat, HostileNestingStopsWithError) {
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "a{";
   Loaded r = LoadAndSave(deep + "x=1;");

@@ -123,7 +123,7 @@ struct ColourCase {
   Bytes texels;  // level 0, bottom texel row = the file's first row
 };
 
-class PngColourTypes : public PngLoad, public testing::WithParamInterface<ColourCase> {};
+class PngLoaderColourTypes : public PngLoad, public testing::WithParamInterface<ColourCase> {};
 
 const std::vector<png_color> kPalette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 8, 7}};
 
@@ -181,7 +181,7 @@ const std::vector<ColourCase> kColourCases = {
      {0xab, 0x01}},
 };
 
-TEST_P(PngColourTypes, UploadsEveryMipmapLevelWithTheFormatOfItsColourType) {
+TEST_P(PngLoaderColourTypes, UploadsEveryMipmapLevelWithTheFormatOfItsColourType) {
   const ColourCase& c = GetParam();
   ASSERT_TRUE(Load(Fixture("image.png", c.spec)));
   EXPECT_EQ(err, "");
@@ -193,7 +193,7 @@ TEST_P(PngColourTypes, UploadsEveryMipmapLevelWithTheFormatOfItsColourType) {
   EXPECT_EQ(LevelParameter(1, GL_TEXTURE_HEIGHT), std::max(1, c.spec.height / 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Png, PngColourTypes, testing::ValuesIn(kColourCases),
+INSTANTIATE_TEST_SUITE_P(Png, PngLoaderColourTypes, testing::ValuesIn(kColourCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PngLoad, InterlacedImageLoadsLikeItsPlainTwin) {

@@ -21,7 +21,7 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class WritePng : public testing::Test {
+class PngWriter : public testing::Test {
  protected:
   // Writes rows of width RGB pixels with the streams captured.
   bool Write(const std::string& path, int width, std::vector<Bytes> rows) {
@@ -39,7 +39,7 @@ class WritePng : public testing::Test {
   std::string err;
 };
 
-TEST_F(WritePng, WritesEightBitRgbRowsInTheOrderGiven) {
+TEST_F(PngWriter, WritesEightBitRgbRowsInTheOrderGiven) {
   std::string path = dir.File("image.png");
   EXPECT_TRUE(Write(path, 3, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}}));
   EXPECT_EQ(out, "");
@@ -58,7 +58,7 @@ TEST_F(WritePng, WritesEightBitRgbRowsInTheOrderGiven) {
             (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
 }
 
-TEST_F(WritePng, FileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
+TEST_F(PngWriter, FileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
   std::string path = dir.File("no_such_folder/image.png");
   EXPECT_FALSE(Write(path, 1, {{1, 2, 3}}));
   EXPECT_EQ(err, "Cannot save \"" + path +
@@ -69,7 +69,7 @@ TEST_F(WritePng, FileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
 }
 
 // libpng refuses an empty image at the header; no part of a file is left.
-TEST_F(WritePng, RefusedHeaderIsReportedAndLeavesNoFile) {
+TEST_F(PngWriter, RefusedHeaderIsReportedAndLeavesNoFile) {
   std::string path = dir.File("empty.png");
   EXPECT_FALSE(Write(path, 0, {}));
   EXPECT_THAT(err, testing::StartsWith("libpng warning: Image width is zero in IHDR\n"));
@@ -79,7 +79,7 @@ TEST_F(WritePng, RefusedHeaderIsReportedAndLeavesNoFile) {
 
 // A small image fails only at the final flush of a full disk: reported, and the older file of the
 // name stays as it was.
-TEST_F(WritePng, FailureAtTheFinalFlushIsReportedAndKeepsTheOldFile) {
+TEST_F(PngWriter, FailureAtTheFinalFlushIsReportedAndKeepsTheOldFile) {
   const std::string path = dir.Write("shot.png", "old picture");
   // 20 x 20 pixels that do not compress: a file of about 1,300 bytes, less than the stream buffers.
   std::vector<Bytes> rows(20, Bytes(60));

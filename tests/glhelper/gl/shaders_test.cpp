@@ -59,9 +59,9 @@ void PrintTo(const ProgramCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class ProgramBuild : public ShaderTest, public ::testing::WithParamInterface<ProgramCase> {};
+class ShadersProgramBuild : public ShaderTest, public ::testing::WithParamInterface<ProgramCase> {};
 
-TEST_P(ProgramBuild, ResultCountsAndLogLines) {
+TEST_P(ShadersProgramBuild, ResultCountsAndLogLines) {
   const ProgramCase& c = GetParam();
   auto path = [](const std::string& f) { return f.empty() ? f : "$$shaders/" + f; };
   testsupport::CaptureStreams cap;
@@ -89,7 +89,7 @@ TEST_P(ProgramBuild, ResultCountsAndLogLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ProgramBuild,
+    Cases, ShadersProgramBuild,
     ::testing::Values(
         ProgramCase{"TwoStages", "good_v.glsl", "good_f.glsl", "", true, 2, 0,
                     Compiled("good_v.glsl") + Compiled("good_f.glsl") + "Program linked successfully.\n",

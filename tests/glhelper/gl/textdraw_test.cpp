@@ -24,7 +24,7 @@ struct Placed {
   int y;
 };
 
-class Text : public TextScreenTest {
+class TextDraw : public TextScreenTest {
  protected:
   void TearDown() override {
     GetTTFontManager()->fonts.clear();
@@ -62,7 +62,7 @@ class Text : public TextScreenTest {
   }
 };
 
-TEST_F(Text, DefaultFontMeasuresEightByFourteen) {
+TEST_F(TextDraw, DefaultFontMeasuresEightByFourteen) {
   EXPECT_EQ(Select("", 14), GetDefaultFont());
   EXPECT_TRUE(GetTTFontManager()->fonts.empty());
   EXPECT_EQ(GetTextLineHeight(), 14);
@@ -73,7 +73,7 @@ TEST_F(Text, DefaultFontMeasuresEightByFourteen) {
   for (const auto& c : cases) EXPECT_EQ(MeasureText(c.first), c.second) << c.first;
 }
 
-TEST_F(Text, TrueTypeMeasuresByAdvancesAndLineHeight) {
+TEST_F(TextDraw, TrueTypeMeasuresByAdvancesAndLineHeight) {
   auto* font = static_cast<GLMTextureTTFont*>(Select(kSans, 16));
   ASSERT_NE(font, static_cast<GLMTextureFont*>(GetDefaultFont()));
   const double line = font->size;
@@ -92,7 +92,7 @@ struct PositionsCase {
 };
 
 // One pen per character, then the last pen again up to one entry per byte.
-TEST_F(Text, PositionsPadToTheByteLength) {
+TEST_F(TextDraw, PositionsPadToTheByteLength) {
   Select("", 14);
   const std::vector<PositionsCase> cases = {
       {"\xe2\x82\xac", true, {}, {{8, 0}, {8, 0}, {8, 0}}},
@@ -116,7 +116,7 @@ TEST_F(Text, PositionsPadToTheByteLength) {
   }
 }
 
-TEST_F(Text, TrueTypePositionsMatchWhatIsDrawn) {
+TEST_F(TextDraw, TrueTypePositionsMatchWhatIsDrawn) {
   Select(kSans, 16);
   const std::string text = "Wo\xc3\xa9\nx\xe4\xb8\x80y";
   for (bool newlines : {true, false}) {
@@ -133,7 +133,7 @@ TEST_F(Text, TrueTypePositionsMatchWhatIsDrawn) {
 }
 
 // The matrix is left at the pen, so a second text continues the first.
-TEST_F(Text, DrawTextLeavesTheMatrixAtThePen) {
+TEST_F(TextDraw, DrawTextLeavesTheMatrixAtThePen) {
   for (const std::string& font : {std::string(), kSans}) {
     Select(font, 16);
     const auto together = Render([&] {
@@ -165,7 +165,7 @@ TEST_F(Text, DrawTextLeavesTheMatrixAtThePen) {
   EXPECT_EQ(pen, Vec2d(8, 14));
 }
 
-TEST_F(Text, DrawnTextShowsItsCharacters) {
+TEST_F(TextDraw, DrawnTextShowsItsCharacters) {
   Select("", 14);
   const auto drawn = Render([&] {
     BeginText("", 14, 0);
@@ -180,7 +180,7 @@ TEST_F(Text, DrawnTextShowsItsCharacters) {
 
 // A text's quads go to GL together; glyphs that recycle the cache's cells meanwhile still show, each
 // the glyph it was drawn with, as when every character is drawn on its own.
-TEST_F(Text, BatchedGlyphsSurviveTheCacheRecyclingTheirCells) {
+TEST_F(TextDraw, BatchedGlyphsSurviveTheCacheRecyclingTheirCells) {
   auto* font = dynamic_cast<GLMTextureTTFont*>(Select(kSans, 16));
   ASSERT_NE(font, nullptr);
   font->cache_slots = 2;
@@ -200,7 +200,7 @@ TEST_F(Text, BatchedGlyphsSurviveTheCacheRecyclingTheirCells) {
 }
 
 // A bad byte becomes U+FFFD and the rest of the text still draws.
-TEST_F(Text, InvalidUtf8IsReplacedAndTheRestDraws) {
+TEST_F(TextDraw, InvalidUtf8IsReplacedAndTheRestDraws) {
   const std::vector<std::pair<std::string, std::wstring>> cases = {
       {"A\xff"
        "B",
@@ -228,7 +228,7 @@ TEST_F(Text, InvalidUtf8IsReplacedAndTheRestDraws) {
   EXPECT_EQ(drawn, RenderPlaced({{'A', 0, 0}, {0xFFFD, 8, 0}, {'B', 16, 0}}, 0, 0));
 }
 
-TEST_F(Text, WideToUtf8) {
+TEST_F(TextDraw, WideToUtf8) {
   const std::vector<std::pair<std::wstring, std::string>> cases = {
       {L"", ""},
       {L"a\xe9\x20ac\x1f600", "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
@@ -244,7 +244,7 @@ struct NumberCase {
   size_t end;
 };
 
-TEST_F(Text, ParseSignedNumber) {
+TEST_F(TextDraw, ParseSignedNumber) {
   const std::vector<NumberCase> cases = {
       {"12x", 0, 12, 2},
       {"-3", 0, -3, 2},
@@ -271,7 +271,7 @@ struct MarkupCase {
   Vec2d pen;  // where the matrix is left
 };
 
-TEST_F(Text, MarkupRaisesLowersAndEscapes) {
+TEST_F(TextDraw, MarkupRaisesLowersAndEscapes) {
   Select("", 14);
   const std::vector<MarkupCase> cases = {
       {"A\\^`12B", {{'A', 0, 0}, {'B', 8, -12}}, {16, 0}},

@@ -31,7 +31,7 @@ struct Frame {
   }
 };
 
-class FontTest : public TextScreenTest {
+class TextureFontTest : public TextScreenTest {
  protected:
   static Frame RenderFrame(const std::function<void()>& draw) { return {Render(draw)}; }
 
@@ -47,7 +47,7 @@ class FontTest : public TextScreenTest {
 
 // The built-in font.
 
-TEST_F(FontTest, BitmapGlyphsDrawTheirTablePixelsExactly) {
+TEST_F(TextureFontTest, BitmapGlyphsDrawTheirTablePixelsExactly) {
   GLMTextureFont font;
   for (unsigned code : {unsigned('A'), 1u, 219u, unsigned('g'), 255u}) {
     int advance = 0;
@@ -64,7 +64,7 @@ TEST_F(FontTest, BitmapGlyphsDrawTheirTablePixelsExactly) {
   }
 }
 
-TEST_F(FontTest, BitmapTextureIsBuiltOnceAtTheFirstBatch) {
+TEST_F(TextureFontTest, BitmapTextureIsBuiltOnceAtTheFirstBatch) {
   GLMTextureFont font;
   EXPECT_FALSE(font.loaded);
   EXPECT_EQ(font.texture, 0u);
@@ -81,7 +81,7 @@ TEST_F(FontTest, BitmapTextureIsBuiltOnceAtTheFirstBatch) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(FontTest, BitmapMetricsAreFixed) {
+TEST_F(TextureFontTest, BitmapMetricsAreFixed) {
   GLMTextureFont font;
   for (unsigned code : {0u, 9u, 10u, 65u, 255u, 256u, 0x10000u}) {
     EXPECT_EQ(font.CharSize(code), math3::Vec2<double>(8, 14)) << code;
@@ -89,7 +89,7 @@ TEST_F(FontTest, BitmapMetricsAreFixed) {
   }
 }
 
-TEST_F(FontTest, BitmapAtlasShowsTheGlyphs) {
+TEST_F(TextureFontTest, BitmapAtlasShowsTheGlyphs) {
   GLMTextureFont font;
   const Frame f = RenderFrame([&] { font.DrawAtlas(); });
   EXPECT_GT(f.Lit(), 0);
@@ -99,7 +99,7 @@ TEST_F(FontTest, BitmapAtlasShowsTheGlyphs) {
 
 // TrueType fonts.
 
-class TTFontTest : public FontTest {
+class TTFontTest : public TextureFontTest {
  protected:
   std::unique_ptr<GLMTextureTTFont> Loaded(const std::string& name, int size, std::string* out = nullptr) {
     auto font = std::make_unique<GLMTextureTTFont>(name, size);

@@ -32,7 +32,7 @@ class Filler : public testsupport::PlacedNode {
   }
 };
 
-class AlignDraw : public testsupport::DrawFixture {
+class GuAlignDraw : public testsupport::DrawFixture {
  protected:
   void TearDown() override {
     {
@@ -68,7 +68,7 @@ class AlignDraw : public testsupport::DrawFixture {
   std::vector<Filler*> fillers;
 };
 
-TEST_F(AlignDraw, DrawsTheChildAtItsPlaceAndPublishesIt) {
+TEST_F(GuAlignDraw, DrawsTheChildAtItsPlaceAndPublishesIt) {
   NewManager();
   auto drawn_at = Shared<V>({0, 0}, "_align/draw_position");
   auto visible = Shared<V>({0, 0}, "_align/scrollbar_size_out");
@@ -96,7 +96,7 @@ TEST_F(AlignDraw, DrawsTheChildAtItsPlaceAndPublishesIt) {
   EXPECT_EQ(V(m[12], m[13]), V(0, 0));
 }
 
-TEST_F(AlignDraw, MeasuresBeforeItDrawsAndCountsBothPasses) {
+TEST_F(GuAlignDraw, MeasuresBeforeItDrawsAndCountsBothPasses) {
   NewManager();
   gu::AlignNode* outer = Make("", {20, 10});
   gu::AlignNode* inner = Make("", {20, 10});
@@ -109,7 +109,7 @@ TEST_F(AlignDraw, MeasuresBeforeItDrawsAndCountsBothPasses) {
   EXPECT_EQ(fillers[1]->measures, 3);
 }
 
-TEST_F(AlignDraw, ClipsAnOverflowingChildToItsWindow) {
+TEST_F(GuAlignDraw, ClipsAnOverflowingChildToItsWindow) {
   NewManager("_align{can_clip_y=1;}");
   auto clip = Shared<V>({0, -20}, "_align/clip_offset");
   auto pos = Shared<V>({0, 0}, "_align/scrollbar_pos");
@@ -152,7 +152,7 @@ TEST_F(AlignDraw, ClipsAnOverflowingChildToItsWindow) {
   EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
-TEST_F(AlignDraw, ScrollBarsFollowTheViewAndScrollIt) {
+TEST_F(GuAlignDraw, ScrollBarsFollowTheViewAndScrollIt) {
   // The scroll box's wiring: the view publishes its visible fraction and scrolls by the shared position;
   // the bar's thumb sits at that position, is as long as the fraction and can be dragged.
   NewManager("view{_align{can_clip_y=1;}} bar{_align{force_min_size=1;drag_mode=1;}}");

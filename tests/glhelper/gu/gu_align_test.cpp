@@ -14,7 +14,7 @@ using testsupport::CaptureStreams;
 using testsupport::ProbeNode;
 using Names = std::vector<std::string>;
 
-class Align : public testsupport::KindTest {
+class GuAlign : public testsupport::KindTest {
  protected:
   void TearDown() override {
     Release();
@@ -55,7 +55,7 @@ class Align : public testsupport::KindTest {
   StrongPtr<gu::DataUncached<V>> pos;
 };
 
-TEST_F(Align, WithoutAChildReportsItsBordersWhateverItIsOffered) {
+TEST_F(GuAlign, WithoutAChildReportsItsBordersWhateverItIsOffered) {
   struct Case {
     const char* style;
     V used;
@@ -82,7 +82,7 @@ TEST_F(Align, WithoutAChildReportsItsBordersWhateverItIsOffered) {
   }
 }
 
-TEST_F(Align, PlacesTheChildByItsProportionsAndBorders) {
+TEST_F(GuAlign, PlacesTheChildByItsProportionsAndBorders) {
   struct Case {
     const char* name;
     std::string style;
@@ -125,7 +125,7 @@ TEST_F(Align, PlacesTheChildByItsProportionsAndBorders) {
   }
 }
 
-TEST_F(Align, UsesItsOwnPriorityOrTheChilds) {
+TEST_F(GuAlign, UsesItsOwnPriorityOrTheChilds) {
   struct Case {
     const char* style;
     V priority;
@@ -143,7 +143,7 @@ TEST_F(Align, UsesItsOwnPriorityOrTheChilds) {
   }
 }
 
-TEST_F(Align, AnnouncesABoundThumbShareAndItsEnd) {
+TEST_F(GuAlign, AnnouncesABoundThumbShareAndItsEnd) {
   NewManager();
   {
     CaptureStreams cap;
@@ -159,7 +159,7 @@ TEST_F(Align, AnnouncesABoundThumbShareAndItsEnd) {
   EXPECT_EQ(cap.Out(), "bound scrollbar_size_in\nAlignNode::~AlignNode()\n");
 }
 
-TEST_F(Align, KeepsTheScrollPositionAndTheClipOffsetInStep) {
+TEST_F(GuAlign, KeepsTheScrollPositionAndTheClipOffsetInStep) {
   ScrolledView();
   EXPECT_EQ(align->overflow, V(0, 200));
   Write(pos, V(0, 0.5));
@@ -180,7 +180,7 @@ TEST_F(Align, KeepsTheScrollPositionAndTheClipOffsetInStep) {
   EXPECT_EQ(clip->value, V(0, -100));
 }
 
-TEST_F(Align, ScrollsByTheWheelWithinTheOverflow) {
+TEST_F(GuAlign, ScrollsByTheWheelWithinTheOverflow) {
   ScrolledView();
   struct Step {
     V clip_before;
@@ -213,7 +213,7 @@ TEST_F(Align, ScrollsByTheWheelWithinTheOverflow) {
   EXPECT_EQ(cap.Out(), "");
 }
 
-TEST_F(Align, ScrollsSidewaysByTheWheelWithShiftHeld) {
+TEST_F(GuAlign, ScrollsSidewaysByTheWheelWithShiftHeld) {
   // A child 300 x 150 in a view of 100 x 100 that clips both ways: 200 hidden sideways, 50 below.
   NewManager("_align{can_clip_x=1;can_clip_y=1;}");
   clip = Shared<V>({0, 0}, "_align/clip_offset");
@@ -253,7 +253,7 @@ TEST_F(Align, ScrollsSidewaysByTheWheelWithShiftHeld) {
   EXPECT_EQ(clip->value, V(0, -20));
 }
 
-TEST_F(Align, TheFirstScrollOfAnUnboundClipOffsetMovesThePosition) {
+TEST_F(GuAlign, TheFirstScrollOfAnUnboundClipOffsetMovesThePosition) {
   NewManager("_align{can_clip_y=1;}");
   pos = Shared<V>({0, 0}, "_align/scrollbar_pos");
   Make({100, 300});
@@ -270,7 +270,7 @@ TEST_F(Align, TheFirstScrollOfAnUnboundClipOffsetMovesThePosition) {
   EXPECT_EQ(pos->value, V(0, 0.85));
 }
 
-TEST_F(Align, ShowRectScrollsTheRectangleIntoView) {
+TEST_F(GuAlign, ShowRectScrollsTheRectangleIntoView) {
   ScrolledView();
   StrongPtr<ProbeNode> parent(new ProbeNode("parent", &log));
   parent->InsertChildren(align.get(), nullptr);
@@ -290,7 +290,7 @@ TEST_F(Align, ShowRectScrollsTheRectangleIntoView) {
   EXPECT_EQ(clip->value, V(0, -10));
 }
 
-TEST_F(Align, RoutesTheMouseToItsChildInTheChildsCoordinates) {
+TEST_F(GuAlign, RoutesTheMouseToItsChildInTheChildsCoordinates) {
   NewManager();
   Make();
   Measure(*align, {100, 50});  // child 40 x 10 at (30, 20)
@@ -326,7 +326,7 @@ TEST_F(Align, RoutesTheMouseToItsChildInTheChildsCoordinates) {
   EXPECT_EQ(child->mouse[0].event, 1);
 }
 
-TEST_F(Align, AHiddenAlignDrawsNothingAndIgnoresTheMouse) {
+TEST_F(GuAlign, AHiddenAlignDrawsNothingAndIgnoresTheMouse) {
   NewManager();
   StrongPtr<gu::DataUncached<int>> hidden = Shared<int>(1, "_align/hidden");
   Make();
@@ -342,7 +342,7 @@ TEST_F(Align, AHiddenAlignDrawsNothingAndIgnoresTheMouse) {
   EXPECT_EQ(Measure(*align, {100, 50}), V(100, 50));
 }
 
-TEST_F(Align, APopupHidesOnAPressOutsideItsChild) {
+TEST_F(GuAlign, APopupHidesOnAPressOutsideItsChild) {
   NewManager("_align{hide_on_click_outside=1;}");
   StrongPtr<gu::DataUncached<int>> hidden = Shared<int>(0, "_align/hidden");
   Make();
@@ -369,7 +369,7 @@ TEST_F(Align, APopupHidesOnAPressOutsideItsChild) {
   }
 }
 
-TEST_F(Align, RemovingItselfOnAPressOutsideReadsNothingAfterwards) {
+TEST_F(GuAlign, RemovingItselfOnAPressOutsideReadsNothingAfterwards) {
   // Drag and wheel make the align read its members after the removal.
   NewManager("_align{die_on_click_outside=1;drag_mode=1;can_clip_y=1;}");
   StrongPtr<gu::OverlayNode> layer(new gu::OverlayNode(*mgr));
@@ -391,7 +391,7 @@ TEST_F(Align, RemovingItselfOnAPressOutsideReadsNothingAfterwards) {
   EXPECT_EQ(log, (Names{"~child"}));
 }
 
-TEST_F(Align, DraggingKeepsTheGrabbedPointUnderThePointer) {
+TEST_F(GuAlign, DraggingKeepsTheGrabbedPointUnderThePointer) {
   NewManager("_align{drag_mode=1;}");
   Make();
   Measure(*align, {104, 42});  // child 40 x 10 at (32, 16), slack (64, 32)

@@ -51,10 +51,10 @@ class Fields : public testsupport::KindFixture<testsupport::DisplayTest> {
   StrongPtr<Field> fields[2];
 };
 
-using KeyField = Fields<gu::KeyBindingNode>;
+using GuBindingKeyField = Fields<gu::KeyBindingNode>;
 using CtrlField = Fields<gu::CtrlBindingNode>;
 
-TEST_F(KeyField, IsNeverAnEditor) {
+TEST_F(GuBindingKeyField, IsNeverAnEditor) {
   EXPECT_FALSE(fields[0]->editable);
   EXPECT_FALSE(fields[0]->caret);
   EXPECT_TRUE(fields[0]->has_select);
@@ -66,7 +66,7 @@ TEST_F(KeyField, IsNeverAnEditor) {
   EXPECT_TRUE(fields[0]->OnMouse({1, 1}, 0, m, MouseState()));
 }
 
-TEST_F(KeyField, EveryKeyEventBecomesTheBinding) {
+TEST_F(GuBindingKeyField, EveryKeyEventBecomesTheBinding) {
   Focus(0);
   EXPECT_EQ(fields[0]->focus_state.Get(), 1);
   struct Case {
@@ -86,7 +86,7 @@ TEST_F(KeyField, EveryKeyEventBecomesTheBinding) {
   EXPECT_EQ(gu::GetKeyboardManager()->GetFocus().get(), fields[0].get());
 }
 
-TEST_F(KeyField, TabBindsFirstAndLeavesAfterACapture) {
+TEST_F(GuBindingKeyField, TabBindsFirstAndLeavesAfterACapture) {
   Focus(0);
   Key(glfw27::kKeyTab);
   EXPECT_EQ(values[0]->value, "Tab");

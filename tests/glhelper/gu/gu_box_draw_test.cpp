@@ -12,7 +12,7 @@ namespace {
 
 using testsupport::CaptureStreams;
 
-class BoxDraw : public testsupport::DrawFixture {
+class GuBoxDraw : public testsupport::DrawFixture {
  protected:
   void TearDown() override {
     box = nullptr;
@@ -33,7 +33,7 @@ class BoxDraw : public testsupport::DrawFixture {
   StrongPtr<gu::BoxNode> box;
 };
 
-TEST_F(BoxDraw, FillsItsSizeWithTheColourOfItsLookAndPublishesTheLook) {
+TEST_F(GuBoxDraw, FillsItsSizeWithTheColourOfItsLookAndPublishesTheLook) {
   struct Case {
     const char* name;
     int hover, state;
@@ -66,7 +66,7 @@ TEST_F(BoxDraw, FillsItsSizeWithTheColourOfItsLookAndPublishesTheLook) {
   }
 }
 
-TEST_F(BoxDraw, MeasuringAndHiddenBoxesDrawNothing) {
+TEST_F(GuBoxDraw, MeasuringAndHiddenBoxesDrawNothing) {
   Make("_box{draw=0;}");
   EXPECT_EQ(DrawAt(*box, {20, 10}), V(20, 10));
   EXPECT_EQ(Pixel(5, 5), (Rgb{0, 0, 0}));
@@ -79,7 +79,7 @@ TEST_F(BoxDraw, MeasuringAndHiddenBoxesDrawNothing) {
 // A 16 x 16 image: texels 0 to 6 of a row or column are its border, 7 and 8 its middle, 9 to 15 its other
 // border. Border-border texels are red, border-middle green, middle-middle blue, so the frame shows red
 // corners, green edges and a blue centre, whichever middle texel the stretched pieces sample.
-TEST_F(BoxDraw, ImagesDrawAsFramesWhoseCornersKeepTheImageSize) {
+TEST_F(GuBoxDraw, ImagesDrawAsFramesWhoseCornersKeepTheImageSize) {
   const std::string name = Image(16, 16, {255, 255, 255});
   Make("_box{texture0=" + name + "; color0=1 1 1;}");
   EXPECT_EQ(box->texture_size, V(16, 16));
@@ -134,7 +134,7 @@ TEST_F(BoxDraw, ImagesDrawAsFramesWhoseCornersKeepTheImageSize) {
   EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
 }
 
-TEST_F(BoxDraw, EachLookDrawsItsImageAndAMissingOneRepeatsTheLookBefore) {
+TEST_F(GuBoxDraw, EachLookDrawsItsImageAndAMissingOneRepeatsTheLookBefore) {
   const std::string red = Image(4, 4, {255, 0, 0});
   const std::string blue = Image(8, 2, {0, 0, 255});
   Make("_box{texture0=" + red + "; texture2=" + blue + "; color0=1 1 1; color1=1 1 1; color2=1 1 1;}");
@@ -155,7 +155,7 @@ TEST_F(BoxDraw, EachLookDrawsItsImageAndAMissingOneRepeatsTheLookBefore) {
   }
 }
 
-TEST_F(BoxDraw, AnImageThatFailsToLoadAddsNothingToTheSize) {
+TEST_F(GuBoxDraw, AnImageThatFailsToLoadAddsNothingToTheSize) {
   testsupport::TempDir dir;
   CaptureStreams cap;
   Make("_box{texture1=" + dir.File("missing.png") + ";}");
@@ -169,7 +169,7 @@ TEST_F(BoxDraw, AnImageThatFailsToLoadAddsNothingToTheSize) {
 }
 
 // A half-transparent red image over a dark green background.
-TEST_F(BoxDraw, BlendModesChooseTheBlendFunction) {
+TEST_F(GuBoxDraw, BlendModesChooseTheBlendFunction) {
   struct Case {
     int mode;
     int alpha;
@@ -203,7 +203,7 @@ TEST_F(BoxDraw, BlendModesChooseTheBlendFunction) {
 
 // While an off-screen framebuffer is bound, a box marked for the screen draws into the framebuffer that
 // stands for the screen and binds the other one again.
-TEST_F(BoxDraw, DrawsIntoTheScreenFramebufferWhenAskedTo) {
+TEST_F(GuBoxDraw, DrawsIntoTheScreenFramebufferWhenAskedTo) {
   GLuint tex = 0, fbo = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);

@@ -17,7 +17,7 @@ bool Same(const C& a, const C& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-class Box : public testsupport::KindTest {
+class GuBox : public testsupport::KindTest {
  protected:
   // A box inside a parent, built with the style and with the click event connected.
   gu::BoxNode* Build(const std::string& style) {
@@ -63,12 +63,12 @@ class Box : public testsupport::KindTest {
   }
 
   int events = 0;
-  EventReceiverFunc<Box, gu::GUIEvent&, &Box::OnClickEvent> mOnClick{this};
+  EventReceiverFunc<GuBox, gu::GUIEvent&, &GuBox::OnClickEvent> mOnClick{this};
   StrongPtr<gu::UINode> parent;
   StrongPtr<gu::BoxNode> box;
 };
 
-TEST_F(Box, WithoutKeysItIsABluePushButtonOfTheOfferedSize) {
+TEST_F(GuBox, WithoutKeysItIsABluePushButtonOfTheOfferedSize) {
   gu::BoxNode* b = Build("");
   EXPECT_TRUE(Same(b->color0, {0, 0, 1}));
   EXPECT_TRUE(Same(b->color1, {0, 0.5f, 1}));
@@ -97,7 +97,7 @@ TEST_F(Box, WithoutKeysItIsABluePushButtonOfTheOfferedSize) {
   EXPECT_EQ(b->drawn_size, V(30, 20));
 }
 
-TEST_F(Box, ReadsItsKeysFromItsSectionAndTheActiveOnes) {
+TEST_F(GuBox, ReadsItsKeysFromItsSectionAndTheActiveOnes) {
   NewManager(
       "color1=0.5 0.25 0;"
       "_box{color0=1 1 0; color2=0 1 0; min_size=3 4; max_size=10 8; priority=2 0; draw=0;"
@@ -120,7 +120,7 @@ TEST_F(Box, ReadsItsKeysFromItsSectionAndTheActiveOnes) {
   for (const auto& s : sizes) EXPECT_EQ(Measure(*b, s.first), s.second);
 }
 
-TEST_F(Box, PushButtonClicksOnAReleaseOverIt) {
+TEST_F(GuBox, PushButtonClicksOnAReleaseOverIt) {
   gu::BoxNode* b = Build("");
   Run({
       {"enter", 0, 0, 0, 0, 1, false, true},
@@ -142,7 +142,7 @@ TEST_F(Box, PushButtonClicksOnAReleaseOverIt) {
   EXPECT_EQ(b->state_pressed_value.Get(), 1);
 }
 
-TEST_F(Box, OffValueIsOneForAPressedValueOfZeroElseZero) {
+TEST_F(GuBox, OffValueIsOneForAPressedValueOfZeroElseZero) {
   for (int pressed : {0, 5, -2}) {
     SCOPED_TRACE(pressed);
     gu::BoxNode* b = Build("");
@@ -154,7 +154,7 @@ TEST_F(Box, OffValueIsOneForAPressedValueOfZeroElseZero) {
   }
 }
 
-TEST_F(Box, ToggleFlipsOnEveryReleaseItReceives) {
+TEST_F(GuBox, ToggleFlipsOnEveryReleaseItReceives) {
   Build("_box{button_mode=1;}");
   Run({
       {"press", 0, 1, 0, 0, 1, false, true},
@@ -165,7 +165,7 @@ TEST_F(Box, ToggleFlipsOnEveryReleaseItReceives) {
   });
 }
 
-TEST_F(Box, RadioButtonsShareOneStateThroughTheGroup) {
+TEST_F(GuBox, RadioButtonsShareOneStateThroughTheGroup) {
   NewManager();
   auto state = Shared<int>(-1, "radio/g/state");
   CaptureStreams cap;
@@ -200,7 +200,7 @@ TEST_F(Box, RadioButtonsShareOneStateThroughTheGroup) {
   EXPECT_EQ(cap.Out(), "Box::OnClick()\n");
 }
 
-TEST_F(Box, HoldButtonIsPressedWhileTheButtonIsDownAndNeverClicks) {
+TEST_F(GuBox, HoldButtonIsPressedWhileTheButtonIsDownAndNeverClicks) {
   Build("_box{button_mode=3;}");
   Run({
       {"enter", 0, 0, 0, 0, 1, false, true},
@@ -213,7 +213,7 @@ TEST_F(Box, HoldButtonIsPressedWhileTheButtonIsDownAndNeverClicks) {
   });
 }
 
-TEST_F(Box, AnUnknownModeIgnoresTheMouse) {
+TEST_F(GuBox, AnUnknownModeIgnoresTheMouse) {
   Build("_box{button_mode=7;}");
   Run({
       {"enter", 0, 0, 0, 0, 0, false, false},

@@ -20,7 +20,7 @@ using testsupport::CaptureStreams;
 using Names = std::vector<std::string>;
 using testsupport::Shape;
 
-class Builder : public testsupport::KindTest {
+class GuBuilder : public testsupport::KindTest {
  protected:
   void SetUp() override { NewManager(); }
   std::string Tree() { return Shape(mgr->root.get()); }
@@ -30,7 +30,7 @@ class Builder : public testsupport::KindTest {
   }
 };
 
-TEST_F(Builder, NestsNodesAndClosesEveryScope) {
+TEST_F(GuBuilder, NestsNodesAndClosesEveryScope) {
   CaptureStreams cap;
   gu::BeginGrid(*mgr, 2, "", "g");
   gu::AddSpacer(*mgr, "", "a");
@@ -50,7 +50,7 @@ TEST_F(Builder, NestsNodesAndClosesEveryScope) {
   EXPECT_EQ(cap.Err(), "");
 }
 
-TEST_F(Builder, AnAddWithAnEmptyStackReplacesTheRoot) {
+TEST_F(GuBuilder, AnAddWithAnEmptyStackReplacesTheRoot) {
   CaptureStreams cap;
   gu::BeginGrid(*mgr, 0, "", "");
   gu::AddSpacer(*mgr, "", "");
@@ -63,7 +63,7 @@ TEST_F(Builder, AnAddWithAnEmptyStackReplacesTheRoot) {
 }
 
 // Each node is made while the sections of its name and kind are active, and only then.
-TEST_F(Builder, NodesFindTheirStyleInTheSectionsOfTheirNameAndKind) {
+TEST_F(GuBuilder, NodesFindTheirStyleInTheSectionsOfTheirNameAndKind) {
   NewManager(
       "grid{_grid{draggable_rows=1;}}"
       "g1{min_size=50 50; grid{_grid{iterations=7;}}}"
@@ -108,7 +108,7 @@ TEST_F(Builder, NodesFindTheirStyleInTheSectionsOfTheirNameAndKind) {
   EXPECT_EQ(mgr->style.GetData("min_size"), nullptr);
 }
 
-TEST_F(Builder, EndNodeOnAnEmptyStackOnlyComplains) {
+TEST_F(GuBuilder, EndNodeOnAnEmptyStackOnlyComplains) {
   CaptureStreams cap;
   gu::AddSpacer(*mgr, "", "");
   mgr->EndNode();
@@ -117,7 +117,7 @@ TEST_F(Builder, EndNodeOnAnEmptyStackOnlyComplains) {
   EXPECT_EQ(Tree(), "spacer");
 }
 
-TEST_F(Builder, MarkCurrentTakesTheTopOfTheStack) {
+TEST_F(GuBuilder, MarkCurrentTakesTheTopOfTheStack) {
   CaptureStreams cap;
   gu::BeginOverlay(*mgr, "", "");
   mgr->MarkCurrent();
@@ -127,7 +127,7 @@ TEST_F(Builder, MarkCurrentTakesTheTopOfTheStack) {
   EXPECT_EQ(mgr->current, nullptr);
 }
 
-TEST_F(Builder, TopNameCountsDownFromTheInnermostScope) {
+TEST_F(GuBuilder, TopNameCountsDownFromTheInnermostScope) {
   CaptureStreams cap;
   gu::BeginGrid(*mgr, 0, "", "");
   gu::BeginAlign(*mgr, "", "");
@@ -140,7 +140,7 @@ TEST_F(Builder, TopNameCountsDownFromTheInnermostScope) {
 }
 
 // Lines of items: the outer grid stacks inner grids; vertical swaps rows and columns.
-TEST_F(Builder, FlexBreaksStartNewLines) {
+TEST_F(GuBuilder, FlexBreaksStartNewLines) {
   struct Case {
     bool vertical;
     std::string tree;
@@ -169,7 +169,7 @@ TEST_F(Builder, FlexBreaksStartNewLines) {
   }
 }
 
-TEST_F(Builder, FlexBreakOutsideAFlexStartsASiblingGrid) {
+TEST_F(GuBuilder, FlexBreakOutsideAFlexStartsASiblingGrid) {
   NewManager("inner_grid{grid{_grid{iterations=9;}}}");
   CaptureStreams cap;
   gu::BeginOverlay(*mgr, "", "");
@@ -182,7 +182,7 @@ TEST_F(Builder, FlexBreakOutsideAFlexStartsASiblingGrid) {
   ExpectClosed();
 }
 
-TEST_F(Builder, SectionsGiveAWholePartOfTheInterfaceOneScope) {
+TEST_F(GuBuilder, SectionsGiveAWholePartOfTheInterfaceOneScope) {
   NewManager("menu{spacer{min_size=6 7;}}");
   CaptureStreams cap;
   gu::BeginSection(*mgr, "menu");
@@ -200,7 +200,7 @@ TEST_F(Builder, SectionsGiveAWholePartOfTheInterfaceOneScope) {
 }
 
 // Boxes of a radio group count their pressed values up from the group's start and are radio buttons.
-TEST_F(Builder, RadioGroupsCountPressedValuesAndForgetThemWhenLeft) {
+TEST_F(GuBuilder, RadioGroupsCountPressedValuesAndForgetThemWhenLeft) {
   struct Case {
     std::string style;
     std::vector<int> first, second;
@@ -246,7 +246,7 @@ class Receiver {
   EventReceiverFunc<Receiver, gu::GUIEvent&, &Receiver::OnEvent> mOnEvent;
 };
 
-TEST_F(Builder, ConnectEventMovesTheReceiverToTheEventAtThePath) {
+TEST_F(GuBuilder, ConnectEventMovesTheReceiverToTheEventAtThePath) {
   NewManager("value_here=3;");
   Names log;
   Receiver a(&log, "a");
@@ -267,7 +267,7 @@ TEST_F(Builder, ConnectEventMovesTheReceiverToTheEventAtThePath) {
 }
 
 // What the builder prints on standard output before it stops shows up with the assertion.
-class BuilderDeath : public Builder {
+class BuilderDeath : public GuBuilder {
  protected:
   static void OutToErr() { dup2(2, 1); }
 };

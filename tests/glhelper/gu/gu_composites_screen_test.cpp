@@ -22,7 +22,7 @@ const char kStyle[] =
     "toggle{box{button_mode=1;}}"
     "fire{inner_align{min_size=8 8 ;}}";
 
-class Screen : public testsupport::DrawFixture {
+class GuCompositesScreen : public testsupport::DrawFixture {
  protected:
   void SetUp() override {
     DrawFixture::SetUp();
@@ -75,7 +75,7 @@ class Screen : public testsupport::DrawFixture {
   StrongPtr<gu::DataUncached<std::string>> binding;
 };
 
-TEST_F(Screen, ClicksAndKeysChangeSharedValuesAndTheScreen) {
+TEST_F(GuCompositesScreen, ClicksAndKeysChangeSharedValuesAndTheScreen) {
   Frame();
   Click(32, 16);
   EXPECT_EQ(toggled->value, 1);

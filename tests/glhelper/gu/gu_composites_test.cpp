@@ -48,7 +48,7 @@ N* Find(gu::UINode* n, int skip = 0) {
   return nullptr;
 }
 
-class Composites : public testsupport::KindFixture<testsupport::DisplayTest> {
+class GuComposites : public testsupport::KindFixture<testsupport::DisplayTest> {
  protected:
   std::string Tree() { return Shape(mgr->root.get()); }
   void ExpectClosed() {
@@ -63,13 +63,13 @@ class Composites : public testsupport::KindFixture<testsupport::DisplayTest> {
   }
 };
 
-TEST_F(Composites, TextLabelButtonIsABoxUnderItsLabel) {
+TEST_F(GuComposites, TextLabelButtonIsABoxUnderItsLabel) {
   Build("", [](gu::UIManager& m) { gu::AddTextLabelButton(m, "Go", "", "go"); });
   EXPECT_EQ(Tree(), "align(overlay(box,align(text'Go')))");
   ExpectClosed();
 }
 
-TEST_F(Composites, BoxTextColourFollowsButtonState) {
+TEST_F(GuComposites, BoxTextColourFollowsButtonState) {
   struct Case {
     std::string style;
     size_t controllers;
@@ -102,7 +102,7 @@ TEST_F(Composites, BoxTextColourFollowsButtonState) {
   }
 }
 
-TEST_F(Composites, FlowingTextBreaksLines) {
+TEST_F(GuComposites, FlowingTextBreaksLines) {
   struct Case {
     std::string text, tree;
   };
@@ -125,7 +125,7 @@ TEST_F(Composites, FlowingTextBreaksLines) {
   }
 }
 
-TEST_F(Composites, SliderMapsItsRangeAndPlainSliderDoesNot) {
+TEST_F(GuComposites, SliderMapsItsRangeAndPlainSliderDoesNot) {
   NewManager("vol{low=10;high=20;}");
   auto value = Shared<float>(15, "vol/value");
   {
@@ -150,7 +150,7 @@ TEST_F(Composites, SliderMapsItsRangeAndPlainSliderDoesNot) {
   EXPECT_EQ(Find<gu::SliderNode>(mgr->root.get())->value.data.get(), plain.get());
 }
 
-TEST_F(Composites, SpinCtrlButtonsStepTheValueShownInItsField) {
+TEST_F(GuComposites, SpinCtrlButtonsStepTheValueShownInItsField) {
   NewManager("spin_ctrl{increment=1;multiplier=1;}");
   auto value = Shared<int>(3, "level/value");
   {
@@ -172,7 +172,7 @@ TEST_F(Composites, SpinCtrlButtonsStepTheValueShownInItsField) {
   EXPECT_EQ(value->value, 2);
 }
 
-TEST_F(Composites, SpinCtrlWheelOverItsNumberStepsItAsTheButtonsDo) {
+TEST_F(GuComposites, SpinCtrlWheelOverItsNumberStepsItAsTheButtonsDo) {
   struct Case {
     const char* style;
     double start;
@@ -204,7 +204,7 @@ TEST_F(Composites, SpinCtrlWheelOverItsNumberStepsItAsTheButtonsDo) {
   }
 }
 
-TEST_F(Composites, TextCtrlEditsTheStyleValue) {
+TEST_F(GuComposites, TextCtrlEditsTheStyleValue) {
   NewManager("text_ctrl{text_label{editable=1;}}");
   auto value = Shared<std::string>("abc", "name/value");
   {
@@ -217,7 +217,7 @@ TEST_F(Composites, TextCtrlEditsTheStyleValue) {
   EXPECT_TRUE(text->editable);
 }
 
-TEST_F(Composites, NestedScrollBoxesKeepTheirOwnPositions) {
+TEST_F(GuComposites, NestedScrollBoxesKeepTheirOwnPositions) {
   NewManager();
   auto outer = Shared<V>(V(0.1, 0.2), "a/pos");
   auto inner = Shared<V>(V(0.3, 0.4), "b/pos");
@@ -241,7 +241,7 @@ TEST_F(Composites, NestedScrollBoxesKeepTheirOwnPositions) {
   EXPECT_EQ(inner_thumb_align->scrollbar_size_in.data.get(), views[1]->scrollbar_size_out.data.get());
 }
 
-TEST_F(Composites, PopupAttachesToTheMarkedNode) {
+TEST_F(GuComposites, PopupAttachesToTheMarkedNode) {
   NewManager();
   {
     testsupport::CaptureStreams cap;
@@ -264,7 +264,7 @@ TEST_F(Composites, PopupAttachesToTheMarkedNode) {
   EXPECT_EQ(popup->hidden.Get(), 1);
 }
 
-TEST_F(Composites, KeyBindingFieldCapturesIntoTheSettingAndPressesItsBox) {
+TEST_F(GuComposites, KeyBindingFieldCapturesIntoTheSettingAndPressesItsBox) {
   NewManager();
   auto value = Shared<std::string>("A", "fire/value");
   {
@@ -287,7 +287,7 @@ TEST_F(Composites, KeyBindingFieldCapturesIntoTheSettingAndPressesItsBox) {
   EXPECT_EQ(box->state.Get(), 0);
 }
 
-TEST_F(Composites, LabelledBoxPutsTitleAboveContent) {
+TEST_F(GuComposites, LabelledBoxPutsTitleAboveContent) {
   Build("", [](gu::UIManager& m) {
     gu::BeginLabelledBox(m, "Sound", "", "snd");
     gu::AddSpacer(m, "", "");

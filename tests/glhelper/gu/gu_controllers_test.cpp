@@ -49,9 +49,9 @@ class InSection : public ::testing::Test {
 };
 
 // The section "slider", with the given range values when they are set.
-class Bridge : public InSection<gu::SliderValueBridge> {
+class GuControllersBridge : public InSection<gu::SliderValueBridge> {
  protected:
-  Bridge() : InSection("slider") {}
+  GuControllersBridge() : InSection("slider") {}
   void Build(const DataPtr& value) { Make({{"value", value}, {"low", low}, {"high", high}}); }
   // The slider position the bridge published for the slider node.
   float Slider() { return gu::DataRef<float>(mgr->style.GetData("value")).Get(); }
@@ -60,7 +60,7 @@ class Bridge : public InSection<gu::SliderValueBridge> {
   DataPtr low = Shared<float>(10), high = Shared<float>(20);
 };
 
-TEST_F(Bridge, MapsRangeBothWays) {
+TEST_F(GuControllersBridge, MapsRangeBothWays) {
   DataPtr value = Shared<float>(15);
   Build(value);
   gu::DataRef<float> v(value);
@@ -78,7 +78,7 @@ TEST_F(Bridge, MapsRangeBothWays) {
   EXPECT_FLOAT_EQ(Slider(), 0.5f);
 }
 
-TEST_F(Bridge, WithoutRangeValueEqualsSlider) {
+TEST_F(GuControllersBridge, WithoutRangeValueEqualsSlider) {
   low = nullptr;
   high = nullptr;
   DataPtr value = Shared<float>(0.75f);
@@ -88,7 +88,7 @@ TEST_F(Bridge, WithoutRangeValueEqualsSlider) {
   EXPECT_FLOAT_EQ(gu::DataRef<float>(value).Get(), 0.2f);
 }
 
-TEST_F(Bridge, IntegerValueKeepsTruncatedResultAndSliderStays) {
+TEST_F(GuControllersBridge, IntegerValueKeepsTruncatedResultAndSliderStays) {
   low = Shared<int>(0);
   high = Shared<int>(10);
   DataPtr value = Shared<int>(4);
@@ -99,7 +99,7 @@ TEST_F(Bridge, IntegerValueKeepsTruncatedResultAndSliderStays) {
   EXPECT_FLOAT_EQ(Slider(), 0.57f);
 }
 
-TEST_F(Bridge, EmptyRangeDoesNotDivideByZero) {
+TEST_F(GuControllersBridge, EmptyRangeDoesNotDivideByZero) {
   high = Shared<float>(10);
   DataPtr value = Shared<float>(10);
   Build(value);
@@ -110,7 +110,7 @@ TEST_F(Bridge, EmptyRangeDoesNotDivideByZero) {
   EXPECT_EQ(gu::DataRef<float>(value).Get(), 10.0f);
 }
 
-TEST_F(Bridge, WithoutValueSliderStillMoves) {
+TEST_F(GuControllersBridge, WithoutValueSliderStillMoves) {
   Build(nullptr);
   EXPECT_FLOAT_EQ(Slider(), -1.0f);
   DragTo(0.5f);

@@ -19,7 +19,7 @@ gu::DrawParams Params(V pos, V size, V low, V high) {
   return p;
 }
 
-TEST(DrawParams, TranslateMovesThePositionAndTheClipRectangleOppositeWays) {
+TEST(GuDrawParams, TranslateMovesThePositionAndTheClipRectangleOppositeWays) {
   gu::DrawParams p = Params({10, 10}, {50, 50}, {0, 0}, {50, 50});
   p.Translate({5, 7});
   EXPECT_EQ(p.pos, V(15, 17));
@@ -28,7 +28,7 @@ TEST(DrawParams, TranslateMovesThePositionAndTheClipRectangleOppositeWays) {
   EXPECT_EQ(p.size, V(50, 50));
 }
 
-TEST(DrawParams, ClipToSizeIntersectsWithTheNodesArea) {
+TEST(GuDrawParams, ClipToSizeIntersectsWithTheNodesArea) {
   struct Case {
     V low, high, size, want_low, want_high;
   };

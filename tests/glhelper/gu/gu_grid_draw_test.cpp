@@ -16,7 +16,7 @@ using Names = std::vector<std::string>;
 
 using Placed = testsupport::PlacedNode;
 
-class GridDraw : public testsupport::DisplayTest {
+class GuGridDraw : public testsupport::DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
@@ -55,7 +55,7 @@ class GridDraw : public testsupport::DisplayTest {
   Names log;
 };
 
-TEST_F(GridDraw, DrawsEachChildInItsCell) {
+TEST_F(GuGridDraw, DrawsEachChildInItsCell) {
   Column({4.5, 6, 5});
   gu::DrawParams p = Params({100, 200}, {-1e20, -1e20}, {1e20, 1e20});
   grid->Draw(p);
@@ -80,7 +80,7 @@ TEST_F(GridDraw, DrawsEachChildInItsCell) {
   EXPECT_EQ(m[13], 0);
 }
 
-TEST_F(GridDraw, SkipsCellsWhollyOutsideTheClipRectangle) {
+TEST_F(GuGridDraw, SkipsCellsWhollyOutsideTheClipRectangle) {
   struct Case {
     const char* name;
     V low, high;
@@ -104,7 +104,7 @@ TEST_F(GridDraw, SkipsCellsWhollyOutsideTheClipRectangle) {
   }
 }
 
-TEST_F(GridDraw, MeasuringDrawsNothing) {
+TEST_F(GuGridDraw, MeasuringDrawsNothing) {
   Column({10, 10});
   gu::DrawParams p = Params({}, {-1e20, -1e20}, {1e20, 1e20});
   p.draw_flag = 0;

@@ -29,7 +29,7 @@ Cell Leaf(double w, double h, V priority = {}) {
   return {false, {w, h}, priority};
 }
 
-class Grid : public ::testing::Test {
+class GuGrid : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::CaptureStreams cap;
@@ -102,14 +102,14 @@ class Grid : public ::testing::Test {
   Names log;
 };
 
-TEST_F(Grid, WithoutChildrenItDrawsNothingAndNeverHandlesTheMouse) {
+TEST_F(GuGrid, WithoutChildrenItDrawsNothingAndNeverHandlesTheMouse) {
   Build(0, {});
   EXPECT_EQ(Measure({100, 100}), V(-7, -7));
   EXPECT_FALSE(Mouse({1, 1}, 1, 0));
   EXPECT_EQ(grid->GetPriority(), V(0, 0));
 }
 
-TEST_F(Grid, PlacesCellsInRowsAndColumns) {
+TEST_F(GuGrid, PlacesCellsInRowsAndColumns) {
   struct Case {
     const char* name;
     int32_t max_columns;
@@ -153,7 +153,7 @@ TEST_F(Grid, PlacesCellsInRowsAndColumns) {
   EXPECT_EQ(grid->rows[1].position, -1);
 }
 
-TEST_F(Grid, SharesLeftoverSpaceByPriority) {
+TEST_F(GuGrid, SharesLeftoverSpaceByPriority) {
   struct Case {
     const char* name;
     int32_t iterations;
@@ -182,14 +182,14 @@ TEST_F(Grid, SharesLeftoverSpaceByPriority) {
   }
 }
 
-TEST_F(Grid, IterationsBelowOneRunOnePass) {
+TEST_F(GuGrid, IterationsBelowOneRunOnePass) {
   Build(0, {Leaf(10, 10, {1, 0})});
   grid->iterations = -3;
   EXPECT_EQ(Measure({50, 10}), V(10, 10));
   EXPECT_EQ(leaves[0]->measures, 1);
 }
 
-TEST_F(Grid, ReadsItsStyleKeys) {
+TEST_F(GuGrid, ReadsItsStyleKeys) {
   Build(0, {});
   EXPECT_EQ(grid->iterations, 4);
   EXPECT_FALSE(grid->draggable_rows);
@@ -200,7 +200,7 @@ TEST_F(Grid, ReadsItsStyleKeys) {
   EXPECT_TRUE(grid->draggable_rows);
 }
 
-TEST_F(Grid, KeepsItsLayoutUntilAChildChanges) {
+TEST_F(GuGrid, KeepsItsLayoutUntilAChildChanges) {
   Build(0, {Leaf(10, 10, {1, 1})});
   holder = StrongPtr<ProbeNode>(new ProbeNode("P", &log));
   holder->InsertChildren(grid.get(), nullptr);
@@ -227,18 +227,18 @@ TEST_F(Grid, KeepsItsLayoutUntilAChildChanges) {
   EXPECT_EQ(CellOf(late), V(1, 0));
 }
 
-TEST_F(Grid, PriorityIsTheLargestOfItsChildren) {
+TEST_F(GuGrid, PriorityIsTheLargestOfItsChildren) {
   Build(0, {Leaf(1, 1, {0, 2}), kBreak, Leaf(1, 1, {3, 1}), Leaf(1, 1, {0.5, 0})});
   EXPECT_EQ(grid->GetPriority(), V(3, 2));
 }
 
-TEST_F(Grid, BroadcastReachesEveryChild) {
+TEST_F(GuGrid, BroadcastReachesEveryChild) {
   Build(0, {Leaf(1, 1), kBreak, Leaf(1, 1)});
   grid->BroadcastDown();
   EXPECT_EQ(log, (Names{"broadcast c0", "broadcast c1"}));
 }
 
-TEST_F(Grid, ShowRectMovesTheRectangleByTheCellPosition) {
+TEST_F(GuGrid, ShowRectMovesTheRectangleByTheCellPosition) {
   Build(0, {Leaf(10.5, 4), Leaf(3, 3), kBreak, Leaf(2, 6.25)});
   holder = StrongPtr<ProbeNode>(new ProbeNode("P", &log));
   holder->InsertChildren(grid.get(), nullptr);
@@ -254,7 +254,7 @@ TEST_F(Grid, ShowRectMovesTheRectangleByTheCellPosition) {
   EXPECT_TRUE(holder->shown.empty());
 }
 
-TEST_F(Grid, RoutesTheMouseToTheCellUnderThePointer) {
+TEST_F(GuGrid, RoutesTheMouseToTheCellUnderThePointer) {
   Build(2, {Leaf(10, 10), Leaf(20, 10), Leaf(10, 5), Leaf(20, 5)});
   for (ProbeNode* l : leaves) l->handles_mouse = true;
   leaves[3]->handles_mouse = false;
@@ -281,7 +281,7 @@ TEST_F(Grid, RoutesTheMouseToTheCellUnderThePointer) {
 
 // A child that drops the grid's layout while it handles the mouse, or one that carries a cell from
 // another grid, must not make the grid read beyond its tracks.
-TEST_F(Grid, StaleCellsAreNeverUsed) {
+TEST_F(GuGrid, StaleCellsAreNeverUsed) {
   struct Dropper : ProbeNode {
     using ProbeNode::ProbeNode;
     bool OnMouse(const V& at, int e, const MouseState& s, const MouseState& p) override {
@@ -314,7 +314,7 @@ TEST_F(Grid, StaleCellsAreNeverUsed) {
   EXPECT_TRUE(holder->shown.empty());
 }
 
-TEST_F(Grid, RowAtFindsTheRowOfAHeight) {
+TEST_F(GuGrid, RowAtFindsTheRowOfAHeight) {
   Build(1, {Leaf(1, 10), Leaf(1, 5), Leaf(1, 20)});
   EXPECT_EQ(grid->RowAt(3), 0) << "no rows: no layout yet";
   EXPECT_EQ(grid->RowAt(-1), -1);
@@ -324,7 +324,7 @@ TEST_F(Grid, RowAtFindsTheRowOfAHeight) {
   for (const auto& c : cases) EXPECT_EQ(grid->RowAt(c.first), c.second) << c.first;
 }
 
-TEST_F(Grid, MoveRowMovesWholeRows) {
+TEST_F(GuGrid, MoveRowMovesWholeRows) {
   struct Case {
     const char* name;
     int32_t from, to;
@@ -361,7 +361,7 @@ TEST_F(Grid, MoveRowMovesWholeRows) {
   }
 }
 
-TEST_F(Grid, MoveRowWithoutALayoutOrWithAnEmptyRowChangesNothing) {
+TEST_F(GuGrid, MoveRowWithoutALayoutOrWithAnEmptyRowChangesNothing) {
   Build(0, {kBreak, Leaf(1, 1), kBreak, Leaf(1, 1)});
   testsupport::CaptureStreams cap;
   grid->MoveRow(0, 1);
@@ -371,11 +371,11 @@ TEST_F(Grid, MoveRowWithoutALayoutOrWithAnEmptyRowChangesNothing) {
   EXPECT_EQ(Order(), (Names{"|", "c0", "|", "c1"}));
 }
 
-class DragGrid : public Grid {
+class DragGrid : public GuGrid {
  protected:
   // Three rows of two 10 x 10 cells.
   void SetUp() override {
-    Grid::SetUp();
+    GuGrid::SetUp();
     Build(2, {Leaf(10, 10), Leaf(10, 10), Leaf(10, 10), Leaf(10, 10), Leaf(10, 10), Leaf(10, 10)});
     grid->draggable_rows = true;
     holder = StrongPtr<ProbeNode>(new ProbeNode("P", &log));

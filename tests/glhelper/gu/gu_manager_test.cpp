@@ -29,7 +29,7 @@ class AlignLike : public ProbeNode {
   int sizes = 0;
 };
 
-class Manager : public ::testing::Test {
+class GuManager : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx = GetContextWrapper();
@@ -53,7 +53,7 @@ class Manager : public ::testing::Test {
   Names log;
 };
 
-TEST_F(Manager, WithoutARootDrawsNothingAndIgnoresTheMouse) {
+TEST_F(GuManager, WithoutARootDrawsNothingAndIgnoresTheMouse) {
   mgr->Connect(ctx);
   testsupport::CaptureStreams cap;
   ctx->draw_screen_event.Send(ctx);
@@ -62,7 +62,7 @@ TEST_F(Manager, WithoutARootDrawsNothingAndIgnoresTheMouse) {
   EXPECT_EQ(cap.Out(), "");
 }
 
-TEST_F(Manager, DrawsTheRootWithTheWindowSizeAndNoClipping) {
+TEST_F(GuManager, DrawsTheRootWithTheWindowSizeAndNoClipping) {
   StrongPtr<AlignLike> r = SetRoot();
   ctx->width = 320;
   ctx->height = 200;
@@ -84,7 +84,7 @@ TEST_F(Manager, DrawsTheRootWithTheWindowSizeAndNoClipping) {
   EXPECT_EQ(p.draw_flag, 1);
 }
 
-TEST_F(Manager, ReportsAlignPassCountsWhenTheyChange) {
+TEST_F(GuManager, ReportsAlignPassCountsWhenTheyChange) {
   StrongPtr<AlignLike> r = SetRoot();
   mgr->Connect(ctx);
   struct Frame {
@@ -109,7 +109,7 @@ TEST_F(Manager, ReportsAlignPassCountsWhenTheyChange) {
   }
 }
 
-TEST_F(Manager, MouseReachesTheRootAsPointerOverEvenOutsideTheWindow) {
+TEST_F(GuManager, MouseReachesTheRootAsPointerOverEvenOutsideTheWindow) {
   StrongPtr<AlignLike> r = SetRoot();
   mgr->Connect(ctx);
   ctx->mouse_now = {-15, 7, 0, 1};
@@ -121,7 +121,7 @@ TEST_F(Manager, MouseReachesTheRootAsPointerOverEvenOutsideTheWindow) {
   EXPECT_TRUE(r->IsHovered());
 }
 
-TEST_F(Manager, KeepsItsControllers) {
+TEST_F(GuManager, KeepsItsControllers) {
   StrongPtr<gu::Controller> c(new gu::Controller());
   mgr->AddController(c);
   EXPECT_EQ(c->RefCount(), 2);
@@ -129,7 +129,7 @@ TEST_F(Manager, KeepsItsControllers) {
   EXPECT_EQ(c->RefCount(), 1);
 }
 
-TEST_F(Manager, DestructionPrintsItsLineFirstAndDisconnects) {
+TEST_F(GuManager, DestructionPrintsItsLineFirstAndDisconnects) {
   struct Loud : ProbeNode {
     using ProbeNode::ProbeNode;
     ~Loud() override { utils::OutLine("~" + name); }

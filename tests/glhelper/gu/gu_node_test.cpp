@@ -15,7 +15,7 @@ using gu::UINode;
 using testsupport::ProbeNode;
 using Node = StrongPtr<ProbeNode>;
 
-class Tree : public ::testing::Test {
+class GuNodeTree : public ::testing::Test {
  protected:
   void TearDown() override { gu::GetKeyboardManager()->SetFocus(nullptr, 0); }
 
@@ -57,7 +57,7 @@ class Tree : public ::testing::Test {
 
 using Names = std::vector<std::string>;
 
-TEST_F(Tree, InsertPlacesAtTheEndOrBeforeAPosition) {
+TEST_F(GuNodeTree, InsertPlacesAtTheEndOrBeforeAPosition) {
   Node p = Make("P"), a = Make("A"), b = Make("B"), c = Make("C");
   p->InsertChildren(a.get(), nullptr);
   EXPECT_EQ(p->GetFirstChild(), a.get());
@@ -71,7 +71,7 @@ TEST_F(Tree, InsertPlacesAtTheEndOrBeforeAPosition) {
   for (ProbeNode* n : {a.get(), b.get(), c.get(), d.get()}) EXPECT_EQ(n->RefCount(), 2);
 }
 
-TEST_F(Tree, InsertingARingMovesItWholeInRingOrder) {
+TEST_F(GuNodeTree, InsertingARingMovesItWholeInRingOrder) {
   Node t = Adopt(Make("T"), {Make("A"), Make("B"), Make("C")});
   Node a(static_cast<ProbeNode*>(t->GetFirstChild()));
   Node b(static_cast<ProbeNode*>(a->GetNext()));
@@ -86,7 +86,7 @@ TEST_F(Tree, InsertingARingMovesItWholeInRingOrder) {
   for (ProbeNode* n : {a.get(), b.get(), c.get()}) EXPECT_EQ(n->RefCount(), 2);
 }
 
-TEST_F(Tree, RebasingOneChildMovesAllItsSiblings) {
+TEST_F(GuNodeTree, RebasingOneChildMovesAllItsSiblings) {
   Node p = Adopt(Make("P"), {Make("A"), Make("B")});
   Node q = Adopt(Make("Q"), {Make("X")});
   UINode* b = p->GetFirstChild()->GetNext();
@@ -96,7 +96,7 @@ TEST_F(Tree, RebasingOneChildMovesAllItsSiblings) {
   EXPECT_EQ(Children(q.get()), (Names{"X", "B", "A"}));
 }
 
-TEST_F(Tree, MovingToTheSameParentChangesNothing) {
+TEST_F(GuNodeTree, MovingToTheSameParentChangesNothing) {
   Node p = Adopt(Make("P"), {Make("A"), Make("B"), Make("C")});
   UINode* c = p->GetFirstChild()->GetPrev();
   c->RebaseAllSiblings(p.get(), p->GetFirstChild());
@@ -105,7 +105,7 @@ TEST_F(Tree, MovingToTheSameParentChangesNothing) {
   EXPECT_EQ(c->RefCount(), 1);
 }
 
-TEST_F(Tree, DisconnectUnlinksAndReleases) {
+TEST_F(GuNodeTree, DisconnectUnlinksAndReleases) {
   Node p = Adopt(Make("P"), {Make("A"), Make("B"), Make("C")});
   Node a(static_cast<ProbeNode*>(p->GetFirstChild()));
   a->Disconnect();
@@ -126,7 +126,7 @@ TEST_F(Tree, DisconnectUnlinksAndReleases) {
   EXPECT_EQ(a->RefCount(), 1);
 }
 
-TEST_F(Tree, ReplaceWithChildrenAppendsThemToTheParent) {
+TEST_F(GuNodeTree, ReplaceWithChildrenAppendsThemToTheParent) {
   Node x = Adopt(Make("X"), {Make("C"), Make("D")});
   Node p = Adopt(Make("P"), {Make("A"), x, Make("B")});
   x->ReplaceWithChildren();
@@ -139,7 +139,7 @@ TEST_F(Tree, ReplaceWithChildrenAppendsThemToTheParent) {
 
 // Children that something else still holds survive the parent letting go, and never link to the ones
 // that were destroyed.
-TEST_F(Tree, ReleasingChildrenLeavesSurvivorsConsistent) {
+TEST_F(GuNodeTree, ReleasingChildrenLeavesSurvivorsConsistent) {
   struct Case {
     const char* name;
     std::vector<bool> held;  // of A, B, C
@@ -191,7 +191,7 @@ TEST_F(Tree, ReleasingChildrenLeavesSurvivorsConsistent) {
   }
 }
 
-TEST_F(Tree, DestroyingAParentReleasesItsWholeSubtree) {
+TEST_F(GuNodeTree, DestroyingAParentReleasesItsWholeSubtree) {
   Node a1 = Make("A1");
   {
     Node r = Adopt(Make("R"), {Adopt(Make("A"), {a1, Make("A2")}), Make("B")});
@@ -202,7 +202,7 @@ TEST_F(Tree, DestroyingAParentReleasesItsWholeSubtree) {
   EXPECT_EQ(log, (Names{"~A", "~A1", "~A2", "~B", "~R"}));
 }
 
-TEST_F(Tree, PreOrderIsCyclicBothWays) {
+TEST_F(GuNodeTree, PreOrderIsCyclicBothWays) {
   Node a = Adopt(Make("A"), {Make("A1"), Make("A2")});
   Node r = Adopt(Make("R"), {a, Make("B")});
   EXPECT_EQ(Walk(r.get(), true), (Names{"A", "A1", "A2", "B", "R"}));
@@ -213,7 +213,7 @@ TEST_F(Tree, PreOrderIsCyclicBothWays) {
   EXPECT_EQ(Walk(lone.get(), true), (Names{"L"}));
 }
 
-TEST_F(Tree, HoverMarksAncestorsAndClearsOneNode) {
+TEST_F(GuNodeTree, HoverMarksAncestorsAndClearsOneNode) {
   Node leaf = Make("L");
   Node mid = Adopt(Make("M"), {leaf});
   Node root = Adopt(Make("R"), {mid});
@@ -227,7 +227,7 @@ TEST_F(Tree, HoverMarksAncestorsAndClearsOneNode) {
   EXPECT_TRUE(root->IsHovered());
 }
 
-TEST_F(Tree, ChangeNoticeClimbsToTheRoot) {
+TEST_F(GuNodeTree, ChangeNoticeClimbsToTheRoot) {
   struct Watcher : ProbeNode {
     using ProbeNode::ProbeNode;
     void OnChildChanged(UINode* child) override {
@@ -254,7 +254,7 @@ struct MouseCase {
   bool hovered_after;
 };
 
-TEST_F(Tree, MouseSetsHoverAndFocusesOnANewPressOrAWheelStep) {
+TEST_F(GuNodeTree, MouseSetsHoverAndFocusesOnANewPressOrAWheelStep) {
   const std::vector<MouseCase> cases = {
       {"press_left", {0, 0, 0, 0}, {0, 0, 0, 1}, 0, true, true},
       {"press_right_pointer_outside", {0, 0, 0, 0}, {0, 0, 0, 2}, 1, true, false},
@@ -287,7 +287,7 @@ TEST_F(Tree, MouseSetsHoverAndFocusesOnANewPressOrAWheelStep) {
 
 // Pressed or scrolled after the pointer left a hovered node, before it heard of the move: the node is told
 // it was left and does not take the focus from where the press went.
-TEST_F(Tree, APressThatComesWithLeavingDoesNotFocus) {
+TEST_F(GuNodeTree, APressThatComesWithLeavingDoesNotFocus) {
   struct Case {
     const char* name;
     bool hovered_before;
@@ -315,7 +315,7 @@ TEST_F(Tree, APressThatComesWithLeavingDoesNotFocus) {
   }
 }
 
-TEST_F(Tree, FocusTraversalSkipsNodesThatAreNotTraversable) {
+TEST_F(GuNodeTree, FocusTraversalSkipsNodesThatAreNotTraversable) {
   Node a = Make("A"), b = Make("B"), c = Make("C");
   Node r = Adopt(Make("R"), {Adopt(a, {b}), c});
   b->takes_focus = true;
@@ -332,7 +332,7 @@ TEST_F(Tree, FocusTraversalSkipsNodesThatAreNotTraversable) {
   EXPECT_EQ(log, (Names{"got B 1", "lost B", "got C 1", "lost C", "got B 1", "lost B", "got C 2"}));
 }
 
-TEST_F(Tree, FocusNextOnTheOnlyTraversableNodeKeepsIt) {
+TEST_F(GuNodeTree, FocusNextOnTheOnlyTraversableNodeKeepsIt) {
   Node t = Make("T");
   Node r = Adopt(Make("R"), {Make("A"), t});
   t->takes_focus = true;

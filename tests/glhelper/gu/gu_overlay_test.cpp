@@ -24,7 +24,7 @@ class MouseProbe : public ProbeNode {
   gu::UINode* take_out = nullptr;
 };
 
-class Overlay : public testsupport::KindTest {
+class GuOverlay : public testsupport::KindTest {
  protected:
   // An overlay over children a, b, c, ...; event_target and single_receiver bound when given.
   void Build(const std::vector<V>& sizes, const int* target = nullptr, const int* single = nullptr) {
@@ -47,7 +47,7 @@ class Overlay : public testsupport::KindTest {
   std::vector<MouseProbe*> children;
 };
 
-TEST_F(Overlay, StacksItsChildrenOnOneRectangle) {
+TEST_F(GuOverlay, StacksItsChildrenOnOneRectangle) {
   Build({{10, 40}, {30, 20}});
   EXPECT_EQ(Measure(*overlay, {0, 0}), V(30, 40));
   EXPECT_EQ(overlay->GetPriority(), V(3, 4));
@@ -67,7 +67,7 @@ TEST_F(Overlay, StacksItsChildrenOnOneRectangle) {
   }
 }
 
-TEST_F(Overlay, AnEmptyOverlayHasNoSizeAndNeverHandlesTheMouse) {
+TEST_F(GuOverlay, AnEmptyOverlayHasNoSizeAndNeverHandlesTheMouse) {
   Build({});
   gu::DrawParams p = Offer({10, 10});
   p.used_size = {-1, -2};
@@ -78,7 +78,7 @@ TEST_F(Overlay, AnEmptyOverlayHasNoSizeAndNeverHandlesTheMouse) {
   EXPECT_TRUE(overlay->AcceptsChildren());
 }
 
-TEST_F(Overlay, RoutesTheMouseAsTheStyleSays) {
+TEST_F(GuOverlay, RoutesTheMouseAsTheStyleSays) {
   struct Case {
     const char* name;
     int target;
@@ -120,7 +120,7 @@ TEST_F(Overlay, RoutesTheMouseAsTheStyleSays) {
   EXPECT_EQ(log, (Names{"mouse b 0", "mouse a 0"}));
 }
 
-TEST_F(Overlay, ChildrenMayLeaveWhileTheMouseIsRouted) {
+TEST_F(GuOverlay, ChildrenMayLeaveWhileTheMouseIsRouted) {
   Build({{1, 1}, {1, 1}, {1, 1}});
   // c takes itself out, then b takes a out: c goes once the event is done, a is skipped.
   children[2]->take_out = children[2];
@@ -134,7 +134,7 @@ TEST_F(Overlay, ChildrenMayLeaveWhileTheMouseIsRouted) {
   EXPECT_EQ(children[1]->GetNext(), children[1]);
 }
 
-TEST_F(Overlay, PassesRectanglesUpAndBroadcastsToEveryChild) {
+TEST_F(GuOverlay, PassesRectanglesUpAndBroadcastsToEveryChild) {
   Build({{1, 1}, {1, 1}});
   overlay->ShowRect(children[0], 1, 2, 3, 4);  // no parent: nothing
   StrongPtr<ProbeNode> parent(new ProbeNode("parent", &log));

@@ -12,7 +12,7 @@ namespace {
 using testsupport::ProbeNode;
 using Names = std::vector<std::string>;
 
-class Pager : public testsupport::KindTest {
+class GuPager : public testsupport::KindTest {
  protected:
   // A pager bound to a shared selection, with pages p0, p1, ... of sizes (10 + i, 20 - i).
   void Build(int count, const std::string& style = "") {
@@ -44,7 +44,7 @@ class Pager : public testsupport::KindTest {
   std::vector<ProbeNode*> pages;
 };
 
-TEST_F(Pager, CountsTheSelectionAroundTheRingOfPages) {
+TEST_F(GuPager, CountsTheSelectionAroundTheRingOfPages) {
   Build(3);
   // In sequence, so lookups also walk backwards from the page found last.
   const std::vector<std::pair<int, std::string>> steps = {
@@ -58,7 +58,7 @@ TEST_F(Pager, CountsTheSelectionAroundTheRingOfPages) {
   }
 }
 
-TEST_F(Pager, MeasuresRoutesAndPrioritisesTheCurrentPageOnly) {
+TEST_F(GuPager, MeasuresRoutesAndPrioritisesTheCurrentPageOnly) {
   Build(3);
   Select(4);
   EXPECT_EQ(Measure(*pager, {0, 0}), V(11, 19));
@@ -82,7 +82,7 @@ TEST_F(Pager, MeasuresRoutesAndPrioritisesTheCurrentPageOnly) {
   EXPECT_FALSE(pager->DispatchMouse({3, 4}, 0, Mouse(1), Mouse(0)));
 }
 
-TEST_F(Pager, AnUnboundSelectionShowsTheFirstPage) {
+TEST_F(GuPager, AnUnboundSelectionShowsTheFirstPage) {
   NewManager();
   pager = StrongPtr<gu::PagerNode>(new gu::PagerNode(*mgr));
   EXPECT_EQ(pager->GetCurrentPage(), nullptr);
@@ -92,7 +92,7 @@ TEST_F(Pager, AnUnboundSelectionShowsTheFirstPage) {
   EXPECT_TRUE(pager->AcceptsChildren());
 }
 
-TEST_F(Pager, MeasuresItsLargestPageWhenTheStyleAsks) {
+TEST_F(GuPager, MeasuresItsLargestPageWhenTheStyleAsks) {
   Build(3, "_pager{calculate_max_size=1;}");
   Select(1);
   EXPECT_EQ(Measure(*pager, {0, 0}), V(12, 20));
@@ -108,7 +108,7 @@ TEST_F(Pager, MeasuresItsLargestPageWhenTheStyleAsks) {
   EXPECT_EQ(log, (Names{"draw p1"}));
 }
 
-TEST_F(Pager, AChangeIsLoggedAndDropsTheEnclosingLayout) {
+TEST_F(GuPager, AChangeIsLoggedAndDropsTheEnclosingLayout) {
   Build(2);
   StrongPtr<gu::GridNode> grid(new gu::GridNode(*mgr, 0));
   grid->InsertChildren(pager.get(), nullptr);
@@ -121,7 +121,7 @@ TEST_F(Pager, AChangeIsLoggedAndDropsTheEnclosingLayout) {
   EXPECT_EQ(Measure(*grid, {0, 0}), V(11, 19));
 }
 
-TEST_F(Pager, AddingOrRemovingAPageCountsFromTheFirstAgain) {
+TEST_F(GuPager, AddingOrRemovingAPageCountsFromTheFirstAgain) {
   Build(3);
   Select(2);
   EXPECT_EQ(Current(), "p2");
@@ -133,7 +133,7 @@ TEST_F(Pager, AddingOrRemovingAPageCountsFromTheFirstAgain) {
   EXPECT_EQ(Current(), "p1");
 }
 
-TEST_F(Pager, APageTakenAwayUnnoticedIsNeverReturned) {
+TEST_F(GuPager, APageTakenAwayUnnoticedIsNeverReturned) {
   Build(3);
   Select(1);
   EXPECT_EQ(Current(), "p1");
@@ -151,7 +151,7 @@ TEST_F(Pager, APageTakenAwayUnnoticedIsNeverReturned) {
   EXPECT_EQ(Measure(*pager, {5, 5}), V(0, 0));
 }
 
-TEST_F(Pager, PassesOnlyTheCurrentPagesRectangles) {
+TEST_F(GuPager, PassesOnlyTheCurrentPagesRectangles) {
   Build(2);
   StrongPtr<ProbeNode> parent(new ProbeNode("parent", &log));
   parent->InsertChildren(pager.get(), nullptr);

@@ -12,7 +12,7 @@ namespace {
 
 using testsupport::CaptureStreams;
 
-class Slider : public testsupport::DrawFixture {
+class GuSlider : public testsupport::DrawFixture {
  protected:
   void TearDown() override {
     slider = nullptr;
@@ -47,13 +47,13 @@ class Slider : public testsupport::DrawFixture {
   }
 
   int clicks = 0;
-  EventReceiverFunc<Slider, gu::GUIEvent&, &Slider::OnClickEvent> mOnClick{this};
+  EventReceiverFunc<GuSlider, gu::GUIEvent&, &GuSlider::OnClickEvent> mOnClick{this};
   StrongPtr<gu::DataUncached<float>> value;
   StrongPtr<gu::UINode> parent;
   StrongPtr<gu::SliderNode> slider;
 };
 
-TEST_F(Slider, NeverGrowsTallerThanItsMinimum) {
+TEST_F(GuSlider, NeverGrowsTallerThanItsMinimum) {
   gu::SliderNode* s = Make();
   EXPECT_EQ(s->texture_size, V(0, 0));
   EXPECT_EQ(Measure(*s, {200, 50}), V(200, 0));
@@ -71,7 +71,7 @@ TEST_F(Slider, NeverGrowsTallerThanItsMinimum) {
 }
 
 // A handle 40 pixels wide on a slider measured 200 wide travels 160 pixels.
-TEST_F(Slider, TheHandleFollowsThePointerFromWhereItWasGrabbed) {
+TEST_F(GuSlider, TheHandleFollowsThePointerFromWhereItWasGrabbed) {
   struct Step {
     const char* what;
     double x;
@@ -123,7 +123,7 @@ TEST_F(Slider, TheHandleFollowsThePointerFromWhereItWasGrabbed) {
   }
 }
 
-TEST_F(Slider, TheReleaseClicksWhereverThePointerIs) {
+TEST_F(GuSlider, TheReleaseClicksWhereverThePointerIs) {
   for (int event : {0, 1}) {
     SCOPED_TRACE(event);
     Make();
@@ -140,7 +140,7 @@ TEST_F(Slider, TheReleaseClicksWhereverThePointerIs) {
 }
 
 // The last move of a quick drag can come with the release: the handle still goes there.
-TEST_F(Slider, TheReleaseTakesTheLastMoveOfTheDrag) {
+TEST_F(GuSlider, TheReleaseTakesTheLastMoveOfTheDrag) {
   Make({40, 20});
   Measure(*slider, {200, 20});
   value->value = 0.5f;
@@ -152,7 +152,7 @@ TEST_F(Slider, TheReleaseTakesTheLastMoveOfTheDrag) {
 
 // A move and a press that reach the window together reach a slider still marked hovered as one event
 // that tells it the pointer left: the press belongs to the widget under the pointer.
-TEST_F(Slider, APressOutsideStartsNoDrag) {
+TEST_F(GuSlider, APressOutsideStartsNoDrag) {
   Make({40, 20});
   Measure(*slider, {200, 20});
   value->value = 0.75f;
@@ -166,7 +166,7 @@ TEST_F(Slider, APressOutsideStartsNoDrag) {
   EXPECT_FLOAT_EQ(value->value, 0.75f);
 }
 
-TEST_F(Slider, StateSetFromOutsideReturnsToOffAtTheNextButtonUp) {
+TEST_F(GuSlider, StateSetFromOutsideReturnsToOffAtTheNextButtonUp) {
   Make();
   Measure(*slider, {100, 10});
   slider->state.Set(1);
@@ -183,7 +183,7 @@ TEST_F(Slider, StateSetFromOutsideReturnsToOffAtTheNextButtonUp) {
   EXPECT_FLOAT_EQ(value->value, 0.8f);
 }
 
-TEST_F(Slider, SlidersOfAGroupCountTheirPressedValuesUp) {
+TEST_F(GuSlider, SlidersOfAGroupCountTheirPressedValuesUp) {
   NewManager("radio{g{state_pressed_value=3;}}");
   CaptureStreams cap;
   gu::BeginRadioGroup(*mgr, "g");
@@ -195,7 +195,7 @@ TEST_F(Slider, SlidersOfAGroupCountTheirPressedValuesUp) {
 }
 
 // A 16 x 8 handle on a slider 64 wide travels 48 pixels.
-TEST_F(Slider, DrawsTheHandleAtTheValueInTheColourOfItsLook) {
+TEST_F(GuSlider, DrawsTheHandleAtTheValueInTheColourOfItsLook) {
   const Rgb none{0, 0, 0}, blue{0, 0, 255}, light{0, 128, 255}, red{255, 0, 0};
   struct Case {
     const char* name;
@@ -233,7 +233,7 @@ TEST_F(Slider, DrawsTheHandleAtTheValueInTheColourOfItsLook) {
   EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
 }
 
-TEST_F(Slider, WithoutAnImageOrInAMeasuringPassNothingShows) {
+TEST_F(GuSlider, WithoutAnImageOrInAMeasuringPassNothingShows) {
   Make({}, "_slider{min_size=0 10;}");
   value->value = 0.5f;
   EXPECT_EQ(DrawAt(*slider, {64, 30}), V(64, 10));

@@ -11,7 +11,7 @@ namespace {
 
 using testsupport::ProbeNode;
 
-class Spacer : public testsupport::KindTest {
+class GuSpacer : public testsupport::KindTest {
  protected:
   // A spacer built the way the builder builds one: inside the section "spacer".
   StrongPtr<gu::SpacerNode> Make() {
@@ -22,7 +22,7 @@ class Spacer : public testsupport::KindTest {
   }
 };
 
-TEST_F(Spacer, TakesTheOfferedSizeWithinItsLimits) {
+TEST_F(GuSpacer, TakesTheOfferedSizeWithinItsLimits) {
   struct Case {
     const char* style;
     V offered;
@@ -47,7 +47,7 @@ TEST_F(Spacer, TakesTheOfferedSizeWithinItsLimits) {
   }
 }
 
-TEST_F(Spacer, LendsItsPriorityAndIgnoresInput) {
+TEST_F(GuSpacer, LendsItsPriorityAndIgnoresInput) {
   NewManager();
   EXPECT_EQ(Make()->GetPriority(), V(1e-5, 1e-5));
   NewManager("spacer{priority=1 0;}");
@@ -57,7 +57,7 @@ TEST_F(Spacer, LendsItsPriorityAndIgnoresInput) {
   EXPECT_FALSE(s->AcceptsChildren());
 }
 
-TEST_F(Spacer, TakesTheLeftoverWidthOfAGridRow) {
+TEST_F(GuSpacer, TakesTheLeftoverWidthOfAGridRow) {
   NewManager("spacer{priority=1 0;}");
   std::vector<std::string> log;
   StrongPtr<gu::GridNode> grid(new gu::GridNode(*mgr, 0));

@@ -5,7 +5,7 @@
 
 namespace {
 
-class TestNodeDraw : public testsupport::DrawFixture {
+class GuTestNodeDraw : public testsupport::DrawFixture {
  protected:
   void SetUp() override {
     DrawFixture::SetUp();
@@ -26,7 +26,7 @@ class TestNodeDraw : public testsupport::DrawFixture {
   StrongPtr<gu::TestNode> node;
 };
 
-TEST_F(TestNodeDraw, TakesItsSizeWithinItsLimitsAndLabelsIt) {
+TEST_F(GuTestNodeDraw, TakesItsSizeWithinItsLimitsAndLabelsIt) {
   EXPECT_EQ(node->GetPriority(), V(1, 1));
   EXPECT_EQ(Measure(*node, {200, 50}), V(200, 50));
   EXPECT_EQ(node->drawn_size, V(200, 50));
@@ -37,7 +37,7 @@ TEST_F(TestNodeDraw, TakesItsSizeWithinItsLimitsAndLabelsIt) {
   for (int x : {0, 5, 9}) EXPECT_EQ(Pixel(x, 5), (Rgb{0, 0, 0}));
 }
 
-TEST_F(TestNodeDraw, PaintsAGradientFromRedThroughGreenAndYellowToBlue) {
+TEST_F(GuTestNodeDraw, PaintsAGradientFromRedThroughGreenAndYellowToBlue) {
   EXPECT_EQ(DrawAt(*node, {64, 32}), V(64, 32));
   EXPECT_TRUE(Near(Pixel(0, 0), {255, 0, 0}));
   EXPECT_TRUE(Near(Pixel(0, 31), {0, 255, 0}));
@@ -47,7 +47,7 @@ TEST_F(TestNodeDraw, PaintsAGradientFromRedThroughGreenAndYellowToBlue) {
 }
 
 // The gradient is nowhere white; the label "64x32" is, in the built-in font's 8 x 14 cells at the origin.
-TEST_F(TestNodeDraw, LabelsItselfWithItsSizeAndKeepsTheMatrix) {
+TEST_F(GuTestNodeDraw, LabelsItselfWithItsSizeAndKeepsTheMatrix) {
   DrawAt(*node, {64, 32});
   int white = 0;
   for (int y = 0; y < 14; ++y)
@@ -60,7 +60,7 @@ TEST_F(TestNodeDraw, LabelsItselfWithItsSizeAndKeepsTheMatrix) {
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
 
-TEST_F(TestNodeDraw, MarksThePointerUntilItLeaves) {
+TEST_F(GuTestNodeDraw, MarksThePointerUntilItLeaves) {
   EXPECT_EQ(node->marker, V(-100, -100));
   EXPECT_TRUE(node->DispatchMouse({32, 45}, 0, Mouse(0), Mouse(0)));
   EXPECT_EQ(node->marker, V(32, 45));

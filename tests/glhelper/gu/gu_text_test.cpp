@@ -34,7 +34,7 @@ class Parent : public testsupport::ProbeNode {
   int changes = 0;
 };
 
-class TextNodeTest : public testsupport::KindFixture<TextScreenTest> {
+class GuTextTest : public testsupport::KindFixture<TextScreenTest> {
  protected:
   void TearDown() override {
     {
@@ -95,7 +95,7 @@ class TextNodeTest : public testsupport::KindFixture<TextScreenTest> {
   StrongPtr<gu::TextNode> node;
 };
 
-TEST_F(TextNodeTest, UnstyledNodeIsAWhiteLabelExactlyAsLargeAsItsText) {
+TEST_F(GuTextTest, UnstyledNodeIsAWhiteLabelExactlyAsLargeAsItsText) {
   gu::TextNode& t = Make("", "abc");
   EXPECT_EQ(t.min_size, V(3 * kCharWidth, kLineHeight));
   EXPECT_EQ(t.max_size, t.min_size);
@@ -131,7 +131,7 @@ TEST_F(TextNodeTest, UnstyledNodeIsAWhiteLabelExactlyAsLargeAsItsText) {
   EXPECT_EQ(t.cursor_state.selection_end, 0);
 }
 
-TEST_F(TextNodeTest, StyleKeysSetTheSwitchesAndBindSharedValues) {
+TEST_F(GuTextTest, StyleKeysSetTheSwitchesAndBindSharedValues) {
   NewManager(
       "_text{editable=1;traversable=0;caret=0;numeric=1;numeric_spin=0;numeric_scroll_delta_abs=0.5;"
       "numeric_scroll_delta_rel=2;undo_length=7;font_size=20;}");
@@ -157,12 +157,12 @@ TEST_F(TextNodeTest, StyleKeysSetTheSwitchesAndBindSharedValues) {
   EXPECT_EQ(focus->value, 1) << "the bound focus state follows the focus";
 }
 
-TEST_F(TextNodeTest, UndoLogIsOffWhenNotEditable) {
+TEST_F(GuTextTest, UndoLogIsOffWhenNotEditable) {
   gu::TextNode& t = Make("_text{undo_length=7;}");
   EXPECT_EQ(t.undo_length, 0);
 }
 
-TEST_F(TextNodeTest, AWriteElsewhereRemeasuresAndAsksForALayout) {
+TEST_F(GuTextTest, AWriteElsewhereRemeasuresAndAsksForALayout) {
   NewManager();
   auto shared = Shared<std::string>("ab", "_text/text");
   node = StrongPtr<gu::TextNode>(new gu::TextNode(*mgr, ""));
@@ -177,7 +177,7 @@ TEST_F(TextNodeTest, AWriteElsewhereRemeasuresAndAsksForALayout) {
   node->Disconnect();
 }
 
-TEST_F(TextNodeTest, TraversalPlacesTheCaretAndSelectsEverything) {
+TEST_F(GuTextTest, TraversalPlacesTheCaretAndSelectsEverything) {
   struct Case {
     int how;
     int position;
@@ -197,14 +197,14 @@ TEST_F(TextNodeTest, TraversalPlacesTheCaretAndSelectsEverything) {
 }
 
 // A text longer than any fixed bound is still selected whole when the focus arrives.
-TEST_F(TextNodeTest, FocusSelectsALongTextWhole) {
+TEST_F(GuTextTest, FocusSelectsALongTextWhole) {
   const std::string text(5000, 'x');
   gu::TextNode& t = Make("_text{editable=1;}", text);
   Focus(1);
   EXPECT_EQ(t.GetSelectedText(), text);
 }
 
-TEST_F(TextNodeTest, NearestCharIndexPicksTheNearerBoundary) {
+TEST_F(GuTextTest, NearestCharIndexPicksTheNearerBoundary) {
   gu::TextNode& t = Make("", "abc");
   struct Case {
     double x;
@@ -218,7 +218,7 @@ TEST_F(TextNodeTest, NearestCharIndexPicksTheNearerBoundary) {
   }
 }
 
-TEST_F(TextNodeTest, ClicksPlaceTheCaretAndShiftClicksAndDragsSelect) {
+TEST_F(GuTextTest, ClicksPlaceTheCaretAndShiftClicksAndDragsSelect) {
   gu::TextNode& t = Make("_text{editable=1;}", "abcdef");
   Focus();
   struct Case {
@@ -252,7 +252,7 @@ TEST_F(TextNodeTest, ClicksPlaceTheCaretAndShiftClicksAndDragsSelect) {
 
 // Caret and selection indices are byte offsets between whole UTF-8 characters; positions are per
 // character.
-TEST_F(TextNodeTest, ClicksOnMultiByteTextLandBetweenCharacters) {
+TEST_F(GuTextTest, ClicksOnMultiByteTextLandBetweenCharacters) {
   const std::string text =
       "\xc3\xa9\xe2\x82\xac"
       "a";  // e-acute, euro sign, a: 2 + 3 + 1 bytes
@@ -279,7 +279,7 @@ TEST_F(TextNodeTest, ClicksOnMultiByteTextLandBetweenCharacters) {
   EXPECT_FALSE(Lit(px, 3 * kCharWidth - 1, 0));
 }
 
-TEST_F(TextNodeTest, ShowCaretAsksTheParentForTheCaretsRectangle) {
+TEST_F(GuTextTest, ShowCaretAsksTheParentForTheCaretsRectangle) {
   gu::TextNode& t = Make("_text{editable=1;}", "abc");
   StrongPtr<Parent> parent(new Parent());
   parent->InsertChildren(node.get(), nullptr);
@@ -290,7 +290,7 @@ TEST_F(TextNodeTest, ShowCaretAsksTheParentForTheCaretsRectangle) {
   node->Disconnect();
 }
 
-TEST_F(TextNodeTest, SelectionIsDrawnUnderTheTextInTheDerivedColour) {
+TEST_F(GuTextTest, SelectionIsDrawnUnderTheTextInTheDerivedColour) {
   struct Case {
     std::string style;
     std::vector<int> rgb;
@@ -313,7 +313,7 @@ TEST_F(TextNodeTest, SelectionIsDrawnUnderTheTextInTheDerivedColour) {
   }
 }
 
-TEST_F(TextNodeTest, DrawingAnInvertedSelectionStops) {
+TEST_F(GuTextTest, DrawingAnInvertedSelectionStops) {
   gu::TextNode& t = Make("", "abc");
   Focus(1);
   t.cursor_state.selection_begin = 2;
@@ -321,7 +321,7 @@ TEST_F(TextNodeTest, DrawingAnInvertedSelectionStops) {
   EXPECT_DEATH(Draw(), "cursor_state.selection_end>=cursor_state.selection_begin");
 }
 
-TEST_F(TextNodeTest, WheelChangesTheNumberByTheModifiersStep) {
+TEST_F(GuTextTest, WheelChangesTheNumberByTheModifiersStep) {
   struct Case {
     std::string text;
     std::vector<int> keys;
@@ -354,7 +354,7 @@ TEST_F(TextNodeTest, WheelChangesTheNumberByTheModifiersStep) {
 
 // A field of an integer value (a setting such as the HUD's item count) shows the whole number the value
 // holds after every step: a Shift step is a tenth and rounds back, and large numbers keep their digits.
-TEST_F(TextNodeTest, WheelOnAnIntegerValueShowsTheNumberItHolds) {
+TEST_F(GuTextTest, WheelOnAnIntegerValueShowsTheNumberItHolds) {
   struct Case {
     int value;
     std::vector<int> keys;
@@ -385,7 +385,7 @@ TEST_F(TextNodeTest, WheelOnAnIntegerValueShowsTheNumberItHolds) {
   }
 }
 
-TEST_F(TextNodeTest, WheelLeavesTextsThatAreNotNumericOrNotEditable) {
+TEST_F(GuTextTest, WheelLeavesTextsThatAreNotNumericOrNotEditable) {
   for (const char* style : {"_text{editable=1;}", "_text{numeric=1;}"}) {
     SCOPED_TRACE(style);
     gu::TextNode& t = Make(style, "1");
@@ -394,7 +394,7 @@ TEST_F(TextNodeTest, WheelLeavesTextsThatAreNotNumericOrNotEditable) {
   }
 }
 
-TEST_F(TextNodeTest, SpinTurnsAroundThePressPoint) {
+TEST_F(GuTextTest, SpinTurnsAroundThePressPoint) {
   gu::TextNode& t = Make("_text{editable=1;}", "0");
   Focus();
   Send(At(100, 100, 2), At(100, 100, 0));
@@ -409,7 +409,7 @@ TEST_F(TextNodeTest, SpinTurnsAroundThePressPoint) {
   EXPECT_NEAR(std::stod(t.text.Get()), 0, 1e-5) << "turning back undoes it";
 }
 
-TEST_F(TextNodeTest, VerticalDragHidesThePointerAndPutsItBack) {
+TEST_F(GuTextTest, VerticalDragHidesThePointerAndPutsItBack) {
   gu::TextNode& t = Make("_text{editable=1;numeric_spin=0;}", "1");
   Focus();
   glfw27::OnCursorPos(nullptr, 7, 9);

@@ -36,7 +36,7 @@ struct EnterCounter {
   EventReceiverFunc<EnterCounter, gu::GUIEvent&, &EnterCounter::OnEnter> receiver{this};
 };
 
-class TextEditTest : public testsupport::KindFixture<> {
+class GuTextEditTest : public testsupport::KindFixture<> {
  protected:
   static void SetUpTestSuite() { glfw27::SetHiddenWindows(true); }
 
@@ -104,7 +104,7 @@ class TextEditTest : public testsupport::KindFixture<> {
 
 constexpr char kEditable[] = "_text{editable=1;}";
 
-TEST_F(TextEditTest, UndoAndRedoAClickTypedTextAndNoFurther) {
+TEST_F(GuTextEditTest, UndoAndRedoAClickTypedTextAndNoFurther) {
   gu::TextNode& t = Make(kEditable);
   t.DispatchMouse({0, 0}, 0, Mouse(1), Mouse(0));
   EXPECT_TRUE(t.IsFocused());
@@ -119,7 +119,7 @@ TEST_F(TextEditTest, UndoAndRedoAClickTypedTextAndNoFurther) {
   EXPECT_EQ(cap.Out(), "Undo\nRedo\nRedo\n");
 }
 
-TEST_F(TextEditTest, FirstUndoWithoutEarlierLoggingOnlyLogs) {
+TEST_F(GuTextEditTest, FirstUndoWithoutEarlierLoggingOnlyLogs) {
   gu::TextNode& t = Make(kEditable);
   Focus(t);
   Type("abc");
@@ -129,7 +129,7 @@ TEST_F(TextEditTest, FirstUndoWithoutEarlierLoggingOnlyLogs) {
   EXPECT_EQ(LogTexts(t), Texts({"abc"}));
 }
 
-TEST_F(TextEditTest, UndoLogKeepsOneEntryLessThanItsLength) {
+TEST_F(GuTextEditTest, UndoLogKeepsOneEntryLessThanItsLength) {
   struct Case {
     int undo_length;
     Texts log;
@@ -159,7 +159,7 @@ TEST_F(TextEditTest, UndoLogKeepsOneEntryLessThanItsLength) {
   }
 }
 
-TEST_F(TextEditTest, EditingAfterUndoDropsTheRedoHistory) {
+TEST_F(GuTextEditTest, EditingAfterUndoDropsTheRedoHistory) {
   gu::TextNode& t = Make(kEditable);
   Focus(t);
   Key(GLFW_KEY_END);
@@ -178,7 +178,7 @@ TEST_F(TextEditTest, EditingAfterUndoDropsTheRedoHistory) {
   EXPECT_EQ(t.text.Get(), "ax");
 }
 
-TEST_F(TextEditTest, FieldThatIsNotEditableMovesSelectsAndCopiesOnly) {
+TEST_F(GuTextEditTest, FieldThatIsNotEditableMovesSelectsAndCopiesOnly) {
   gu::TextNode& t = Make("", "abc");
   Focus(t, 1);
   {
@@ -201,7 +201,7 @@ TEST_F(TextEditTest, FieldThatIsNotEditableMovesSelectsAndCopiesOnly) {
   EXPECT_TRUE(t.undo_log.empty());
 }
 
-TEST_F(TextEditTest, SelectAllThenTypingReplacesTheWholeText) {
+TEST_F(GuTextEditTest, SelectAllThenTypingReplacesTheWholeText) {
   for (const std::string& text : {std::string("abc"), std::string(5000, 'y')}) {
     SCOPED_TRACE(text.size());
     gu::TextNode& t = Make(kEditable, text);
@@ -213,7 +213,7 @@ TEST_F(TextEditTest, SelectAllThenTypingReplacesTheWholeText) {
   }
 }
 
-TEST_F(TextEditTest, TypingAfterTheFocusArrivesReplacesEverything) {
+TEST_F(GuTextEditTest, TypingAfterTheFocusArrivesReplacesEverything) {
   for (int how : {1, 2}) {
     SCOPED_TRACE(how);
     gu::TextNode& t = Make(kEditable, "old");
@@ -223,7 +223,7 @@ TEST_F(TextEditTest, TypingAfterTheFocusArrivesReplacesEverything) {
   }
 }
 
-TEST_F(TextEditTest, CaretKeysMoveAndShiftSelects) {
+TEST_F(GuTextEditTest, CaretKeysMoveAndShiftSelects) {
   gu::TextNode& t = Make(kEditable, "abcd");
   Focus(t);
   struct Step {
@@ -252,7 +252,7 @@ TEST_F(TextEditTest, CaretKeysMoveAndShiftSelects) {
   EXPECT_TRUE(t.IsFocused());
 }
 
-TEST_F(TextEditTest, LeftAtTheStartAndRightAtTheEndMoveTheFocus) {
+TEST_F(GuTextEditTest, LeftAtTheStartAndRightAtTheEndMoveTheFocus) {
   NewManager(kEditable);
   StrongPtr<testsupport::ProbeNode> parent(new testsupport::ProbeNode("parent", nullptr));
   gu::TextNode& a = Add("aa");
@@ -278,7 +278,7 @@ TEST_F(TextEditTest, LeftAtTheStartAndRightAtTheEndMoveTheFocus) {
   parent->RemoveAllChildren();
 }
 
-TEST_F(TextEditTest, BackspaceAndDeleteRemoveOneCharacterAndAlwaysWrite) {
+TEST_F(GuTextEditTest, BackspaceAndDeleteRemoveOneCharacterAndAlwaysWrite) {
   struct Case {
     std::string text;
     int caret_moves;  // Right presses from the start; -1 for End
@@ -320,7 +320,7 @@ TEST_F(TextEditTest, BackspaceAndDeleteRemoveOneCharacterAndAlwaysWrite) {
   }
 }
 
-TEST_F(TextEditTest, CaretMovesOverWholeCharacters) {
+TEST_F(GuTextEditTest, CaretMovesOverWholeCharacters) {
   const std::string text =
       "a\xc3\xa9\xe2\x82\xac"
       "b";
@@ -347,7 +347,7 @@ TEST_F(TextEditTest, CaretMovesOverWholeCharacters) {
             "b");
 }
 
-TEST_F(TextEditTest, CharactersAreTypedWithoutControlOrAltAndAsUtf8) {
+TEST_F(GuTextEditTest, CharactersAreTypedWithoutControlOrAltAndAsUtf8) {
   struct Case {
     std::vector<unsigned> codes;
     std::vector<int> held;
@@ -372,7 +372,7 @@ TEST_F(TextEditTest, CharactersAreTypedWithoutControlOrAltAndAsUtf8) {
   }
 }
 
-TEST_F(TextEditTest, EnterFiresOnlyWithoutModifiers) {
+TEST_F(GuTextEditTest, EnterFiresOnlyWithoutModifiers) {
   NewManager(kEditable);
   mgr->style.InsertEvent("_text/on_enter");
   gu::TextNode& t = Add("x");
@@ -389,7 +389,7 @@ TEST_F(TextEditTest, EnterFiresOnlyWithoutModifiers) {
   EXPECT_EQ(t.text.Get(), "x");
 }
 
-TEST_F(TextEditTest, EscapeDropsTheFocus) {
+TEST_F(GuTextEditTest, EscapeDropsTheFocus) {
   for (bool shift : {false, true}) {
     SCOPED_TRACE(shift);
     gu::TextNode& t = Make(kEditable, "abc");
@@ -402,7 +402,7 @@ TEST_F(TextEditTest, EscapeDropsTheFocus) {
   }
 }
 
-TEST_F(TextEditTest, CopyCutAndPasteKeys) {
+TEST_F(GuTextEditTest, CopyCutAndPasteKeys) {
   struct Case {
     std::vector<int> held;
     int key;
@@ -437,7 +437,7 @@ TEST_F(TextEditTest, CopyCutAndPasteKeys) {
   }
 }
 
-TEST_F(TextEditTest, CopiesToAndPastesFromAnotherProgram) {
+TEST_F(GuTextEditTest, CopiesToAndPastesFromAnotherProgram) {
   gu::TextNode& t = Make(kEditable, "caf\xc3\xa9 au lait");
   Focus(t);
   CaptureStreams cap;

@@ -32,14 +32,14 @@ const std::vector<std::string> kTexts = {
 };
 
 // Text layout makes one character of each sequence the splitting finds.
-TEST(TextIndex, SplitsTextAsLayoutDoes) {
+TEST(GuTextIndex, SplitsTextAsLayoutDoes) {
   for (const std::string& text : kTexts) {
     SCOPED_TRACE(text);
     EXPECT_EQ(Starts(text).size(), Utf8ToWide(text).size());
   }
 }
 
-TEST(TextIndex, BoundariesAndEntriesAgreeWithTheSplitting) {
+TEST(GuTextIndex, BoundariesAndEntriesAgreeWithTheSplitting) {
   for (const std::string& text : kTexts) {
     SCOPED_TRACE(text);
     const std::vector<int> starts = Starts(text);
@@ -63,7 +63,7 @@ TEST(TextIndex, BoundariesAndEntriesAgreeWithTheSplitting) {
   }
 }
 
-TEST(TextIndex, LineFeedsTakeNoEntryWhenTheyBreakLines) {
+TEST(GuTextIndex, LineFeedsTakeNoEntryWhenTheyBreakLines) {
   const std::string text = "a\nb";
   EXPECT_EQ(gu::EntryOfByte(text, 2, true), 1);
   EXPECT_EQ(gu::EntryOfByte(text, 2, false), 2);

@@ -16,7 +16,7 @@ using testsupport::ProbeNode;
 using Node = StrongPtr<ProbeNode>;
 using Names = std::vector<std::string>;
 
-class Focus : public ::testing::Test {
+class KeyboardFocus : public ::testing::Test {
  protected:
   void SetUp() override {
     km = gu::GetKeyboardManager();
@@ -42,7 +42,7 @@ class Focus : public ::testing::Test {
   Names log;
 };
 
-TEST_F(Focus, MovingTheFocusReportsTheLossBeforeTheGain) {
+TEST_F(KeyboardFocus, MovingTheFocusReportsTheLossBeforeTheGain) {
   Node a = Make("A"), b = Make("B");
   km->SetFocus(a, 0);
   km->SetFocus(a, 1);
@@ -54,7 +54,7 @@ TEST_F(Focus, MovingTheFocusReportsTheLossBeforeTheGain) {
   EXPECT_EQ(km->GetFocus(), b);
 }
 
-TEST_F(Focus, NewWidgetIsAlreadyFocusedWhenItHearsOfIt) {
+TEST_F(KeyboardFocus, NewWidgetIsAlreadyFocusedWhenItHearsOfIt) {
   struct Checker : ProbeNode {
     using ProbeNode::ProbeNode;
     void OnGotFocus(int) override { focused_then = gu::GetKeyboardManager()->GetFocus().get() == this; }
@@ -65,7 +65,7 @@ TEST_F(Focus, NewWidgetIsAlreadyFocusedWhenItHearsOfIt) {
   EXPECT_TRUE(c->focused_then);
 }
 
-TEST_F(Focus, KeysAndCharactersReachTheFocusedWidget) {
+TEST_F(KeyboardFocus, KeysAndCharactersReachTheFocusedWidget) {
   Node a = Make("A");
   Key('X', 1);
   Char("x");
@@ -79,7 +79,7 @@ TEST_F(Focus, KeysAndCharactersReachTheFocusedWidget) {
   EXPECT_EQ(log, (Names{"got A 0", "key A 88 1", "key A 88 0", "key A 257 1", "char A 120", "char A -23"}));
 }
 
-TEST_F(Focus, ClearingOrDestroyingTheFocusedWidgetSendsKeysNowhere) {
+TEST_F(KeyboardFocus, ClearingOrDestroyingTheFocusedWidgetSendsKeysNowhere) {
   Node a = Make("A"), b = Make("B");
   km->SetFocus(a, 0);
   km->SetFocus(nullptr, 0);
@@ -97,7 +97,7 @@ TEST_F(Focus, ClearingOrDestroyingTheFocusedWidgetSendsKeysNowhere) {
   EXPECT_EQ(log, (Names{"got A 0", "~A", "got B 0"}));
 }
 
-TEST_F(Focus, WidgetThatLeavesTheTreeWhileHandlingAKeyLivesUntilTheCallReturns) {
+TEST_F(KeyboardFocus, WidgetThatLeavesTheTreeWhileHandlingAKeyLivesUntilTheCallReturns) {
   struct Leaver : ProbeNode {
     using ProbeNode::ProbeNode;
     void OnKey(int, int) override {
@@ -115,7 +115,7 @@ TEST_F(Focus, WidgetThatLeavesTheTreeWhileHandlingAKeyLivesUntilTheCallReturns) 
   EXPECT_EQ(log, (Names{"got L 0", "~gone"}));
 }
 
-TEST_F(Focus, ManagerDisconnectsWhenDestroyed) {
+TEST_F(KeyboardFocus, ManagerDisconnectsWhenDestroyed) {
   Node a = Make("A");
   testsupport::CaptureStreams cap;
   {
@@ -135,7 +135,7 @@ TEST_F(Focus, ManagerDisconnectsWhenDestroyed) {
   EXPECT_EQ(a->RefCount(), 1);
 }
 
-TEST_F(Focus, ManagerWithoutContextHearsNothing) {
+TEST_F(KeyboardFocus, ManagerWithoutContextHearsNothing) {
   KeyboardManager local(nullptr);
   Node a = Make("A");
   local.SetFocus(a, 0);

@@ -78,7 +78,7 @@ struct EventLog {
 };
 
 // Every test shares the one global context and its hidden window, as the program does.
-class Context : public ::testing::Test {
+class BaseGlUtilsContext : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { glfw27::SetHiddenWindows(true); }
 
@@ -105,7 +105,7 @@ class Context : public ::testing::Test {
   EventLog log;
 };
 
-TEST_F(Context, OpenWindowReportsPointerAndWheelThenSizeThenInit) {
+TEST_F(BaseGlUtilsContext, OpenWindowReportsPointerAndWheelThenSizeThenInit) {
   glfw27::Terminate();
   ASSERT_TRUE(glfw27::Init());
   ctx->width = 320;
@@ -129,7 +129,7 @@ TEST_F(Context, OpenWindowReportsPointerAndWheelThenSizeThenInit) {
 }
 
 // Real X events sent to the window arrive during the poll at the start of the step, before the rest.
-TEST_F(Context, StepRunsItsWorkInOrderAndReceiversInConnectionOrder) {
+TEST_F(BaseGlUtilsContext, StepRunsItsWorkInOrderAndReceiversInConnectionOrder) {
   Display* display = glfwGetX11Display();
   Window window = glfwGetX11Window(glfw27::Window());
   XEvent press{};
@@ -172,7 +172,7 @@ TEST_F(Context, StepRunsItsWorkInOrderAndReceiversInConnectionOrder) {
 
 // The size comes with the window's events, as in 2.7: once the server has sent the resize, the next
 // step applies it.
-TEST_F(Context, ResizeIsAppliedOnceAtTheNextStep) {
+TEST_F(BaseGlUtilsContext, ResizeIsAppliedOnceAtTheNextStep) {
   int w = ctx->width + 24, h = ctx->height + 8;
   glfwSetWindowSize(glfw27::Window(), w, h);
   XSync(glfwGetX11Display(), False);
@@ -190,7 +190,7 @@ TEST_F(Context, ResizeIsAppliedOnceAtTheNextStep) {
   EXPECT_EQ(viewport[3], h);
 }
 
-TEST_F(Context, DrawPassSetsPerspectiveForWorldAndPixelOrthoForScreen) {
+TEST_F(BaseGlUtilsContext, DrawPassSetsPerspectiveForWorldAndPixelOrthoForScreen) {
   std::vector<double> world(16), screen(16), screen_model(16);
   log.Listen(ctx->draw_world_event, "world").action = [&](ContextWrapper*) {
     glGetDoublev(GL_PROJECTION_MATRIX, world.data());
@@ -215,7 +215,7 @@ TEST_F(Context, DrawPassSetsPerspectiveForWorldAndPixelOrthoForScreen) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(screen_model[i], i % 5 == 0 ? 1.0 : 0.0) << i;
 }
 
-TEST_F(Context, IconifiedWindowIsSteppedButNotDrawn) {
+TEST_F(BaseGlUtilsContext, IconifiedWindowIsSteppedButNotDrawn) {
   log.ListenAll(ctx);
   glfw27::OnIconify(glfw27::Window(), 1);
   int64_t before = ctx->frame_time_us;
@@ -227,7 +227,7 @@ TEST_F(Context, IconifiedWindowIsSteppedButNotDrawn) {
   EXPECT_EQ(log.Take(), (std::vector<std::string>{"update", "draw_world", "draw_screen"}));
 }
 
-TEST_F(Context, FrameTimeInMicroseconds) {
+TEST_F(BaseGlUtilsContext, FrameTimeInMicroseconds) {
   ctx->Step();
   int64_t before = ctx->frame_time_us;
   int frames = ctx->fps_frames;
@@ -244,7 +244,7 @@ struct AverageCase {
   bool averaged;
 };
 
-TEST_F(Context, FrameRateAverageNeedsMoreThanASecondAndMoreThanOneFrame) {
+TEST_F(BaseGlUtilsContext, FrameRateAverageNeedsMoreThanASecondAndMoreThanOneFrame) {
   const std::vector<AverageCase> cases = {
       {5, 1100000, true}, {1, 1100000, true}, {0, 1100000, false}, {5, 900000, false}, {0, 500000, false}};
   for (const AverageCase& c : cases) {
@@ -265,7 +265,7 @@ TEST_F(Context, FrameRateAverageNeedsMoreThanASecondAndMoreThanOneFrame) {
   }
 }
 
-TEST_F(Context, MainLoopRunsUntilQuitThenSendsEnd) {
+TEST_F(BaseGlUtilsContext, MainLoopRunsUntilQuitThenSendsEnd) {
   std::vector<std::string> texts;
   int steps = 0;
   log.Listen(ctx->update_event, "update").action = [&](ContextWrapper* c) {
@@ -279,7 +279,7 @@ TEST_F(Context, MainLoopRunsUntilQuitThenSendsEnd) {
   EXPECT_EQ(texts.front(), "10000000000.0000 sec per frame (   0 FPS)");
 }
 
-TEST_F(Context, RequestQuitEndsTheLoopAfterTheCurrentStep) {
+TEST_F(BaseGlUtilsContext, RequestQuitEndsTheLoopAfterTheCurrentStep) {
   int updates = 0;
   log.Listen(ctx->update_event, "update").action = [&](ContextWrapper*) {
     if (++updates == 2) RequestQuit();
@@ -295,7 +295,7 @@ TEST_F(Context, RequestQuitEndsTheLoopAfterTheCurrentStep) {
 
 // A quit asked for before the step's work (by a key the step's poll reads) ends the loop before any
 // update or draw: a frame of the game never follows the quit key, however the key fell against the frames.
-TEST_F(Context, AQuitAskedBeforeTheStepsWorkEndsTheLoopThere) {
+TEST_F(BaseGlUtilsContext, AQuitAskedBeforeTheStepsWorkEndsTheLoopThere) {
   log.ListenAll(ctx);
   log.Listen(ctx->frame_begin_event, "frame_begin").action = [](ContextWrapper*) { RequestQuit(); };
   ctx->MainLoop();
@@ -303,7 +303,7 @@ TEST_F(Context, AQuitAskedBeforeTheStepsWorkEndsTheLoopThere) {
   EXPECT_EQ(log.Take(), (std::vector<std::string>{"frame_begin", "main_loop_end"}));
 }
 
-TEST_F(Context, ClosedWindowEndsTheLoop) {
+TEST_F(BaseGlUtilsContext, ClosedWindowEndsTheLoop) {
   log.ListenAll(ctx);
   glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE);
   ctx->MainLoop();
@@ -319,7 +319,7 @@ struct KeyCase {
   bool pressed_after;
 };
 
-TEST_F(Context, InjectedKeysSendKeyEventsWithTwoSevenCodes) {
+TEST_F(BaseGlUtilsContext, InjectedKeysSendKeyEventsWithTwoSevenCodes) {
   const std::vector<KeyCase> cases = {
       {GLFW_KEY_LEFT_SHIFT, GLFW_PRESS, 287, 1, true},    {GLFW_KEY_LEFT_SHIFT, GLFW_REPEAT, 287, 1, true},
       {GLFW_KEY_LEFT_SHIFT, GLFW_RELEASE, 287, 0, false}, {GLFW_KEY_F10, GLFW_PRESS, 267, 1, true},
@@ -342,7 +342,7 @@ TEST_F(Context, InjectedKeysSendKeyEventsWithTwoSevenCodes) {
   EXPECT_EQ(log.Take().size(), cases.size());
 }
 
-TEST_F(Context, CharactersSendTheirLowByte) {
+TEST_F(BaseGlUtilsContext, CharactersSendTheirLowByte) {
   const std::vector<std::pair<unsigned, std::string>> cases = {{'a', "a"}, {0xe9, "\xe9"}, {0x263a, ":"}};
   log.Listen(ctx->char_event, "char");
   for (const auto& c : cases) {
@@ -360,7 +360,7 @@ struct ButtonCase {
   int buttons_after;
 };
 
-TEST_F(Context, MouseButtonSendsButtonThenMouseEventAtOnceAndNotAgainAtTheStep) {
+TEST_F(BaseGlUtilsContext, MouseButtonSendsButtonThenMouseEventAtOnceAndNotAgainAtTheStep) {
   const std::vector<ButtonCase> cases = {
       {GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 1},     {GLFW_MOUSE_BUTTON_MIDDLE, GLFW_PRESS, 5},
       {GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 7},    {GLFW_MOUSE_BUTTON_4, GLFW_PRESS, 7},
@@ -382,7 +382,7 @@ TEST_F(Context, MouseButtonSendsButtonThenMouseEventAtOnceAndNotAgainAtTheStep) 
   }
 }
 
-TEST_F(Context, PointerAndWheelChangesSendOneMouseEventAtTheNextStep) {
+TEST_F(BaseGlUtilsContext, PointerAndWheelChangesSendOneMouseEventAtTheNextStep) {
   ctx->Step();
   log.Listen(ctx->mouse_move_event, "mouse_move");
   log.Listen(ctx->mouse_wheel_event, "mouse_wheel");
@@ -409,7 +409,7 @@ TEST_F(Context, PointerAndWheelChangesSendOneMouseEventAtTheNextStep) {
   EXPECT_EQ(ctx->mouse_prev.wheel, polled.wheel - 1);
 }
 
-TEST_F(Context, PolledMouseOfTheLastStepBecomesThePrevious) {
+TEST_F(BaseGlUtilsContext, PolledMouseOfTheLastStepBecomesThePrevious) {
   ctx->Step();
   MouseState first = ctx->mouse;
   glfw27::OnCursorPos(glfw27::Window(), first.x + 30, first.y);
@@ -419,7 +419,7 @@ TEST_F(Context, PolledMouseOfTheLastStepBecomesThePrevious) {
   EXPECT_EQ(ctx->mouse_prev.x, first.x + 30);
 }
 
-TEST_F(Context, RefreshIsGuardedAgainstReentryAndClearedByThrow) {
+TEST_F(BaseGlUtilsContext, RefreshIsGuardedAgainstReentryAndClearedByThrow) {
   int depth = 0;
   bool fail = false;
   log.Listen(ctx->refresh_event, "refresh").action = [&](ContextWrapper*) {
@@ -435,7 +435,7 @@ TEST_F(Context, RefreshIsGuardedAgainstReentryAndClearedByThrow) {
   EXPECT_EQ(log.Take(), (std::vector<std::string>{"refresh", "refresh"}));
 }
 
-TEST_F(Context, KeyStateCacheTurnsLevelsIntoEdges) {
+TEST_F(BaseGlUtilsContext, KeyStateCacheTurnsLevelsIntoEdges) {
   ctx->Step();
   const int a = 'A';
   Key(GLFW_KEY_A, GLFW_PRESS);
@@ -477,7 +477,7 @@ TEST_F(Context, KeyStateCacheTurnsLevelsIntoEdges) {
   EXPECT_EQ(ctx->key_states, states);
 }
 
-TEST_F(Context, IsPressedReadsKeysAboveFiveAndMouseButtonsBelow) {
+TEST_F(BaseGlUtilsContext, IsPressedReadsKeysAboveFiveAndMouseButtonsBelow) {
   Button(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS);
   Key(GLFW_KEY_ESCAPE, GLFW_PRESS);
   EXPECT_TRUE(ctx->IsPressed(1));
@@ -492,7 +492,7 @@ TEST_F(Context, IsPressedReadsKeysAboveFiveAndMouseButtonsBelow) {
   EXPECT_FALSE(ctx->IsPressed(257));
 }
 
-TEST_F(Context, NoJoystickReadsAbsentWithoutErrors) {
+TEST_F(BaseGlUtilsContext, NoJoystickReadsAbsentWithoutErrors) {
   testsupport::CaptureStreams cap;
   ctx->joystick.Reset();
   ctx->Step();
@@ -505,7 +505,7 @@ TEST_F(Context, NoJoystickReadsAbsentWithoutErrors) {
   EXPECT_EQ(cap.Err(), "");
 }
 
-TEST_F(Context, ActivationLinesAndEvent) {
+TEST_F(BaseGlUtilsContext, ActivationLinesAndEvent) {
   log.Listen(ctx->activate_event, "activate");
   testsupport::CaptureStreams cap;
   OnDeactivate();
@@ -525,7 +525,7 @@ struct Hooked : InitEventReceiver, UpdateEventReceiver, DrawEventReceiver {
   std::vector<std::string> calls;
 };
 
-TEST_F(Context, ReceiverMixInsForwardTheFrame) {
+TEST_F(BaseGlUtilsContext, ReceiverMixInsForwardTheFrame) {
   Hooked hooked(ctx);
   Hooked unhooked(nullptr);
   ctx->init_event.Send(ctx);
@@ -560,7 +560,7 @@ static std::vector<uint8_t> WindowPixels(const ContextWrapper* c) {
 }
 
 // The frame-rate text is the default font's, in white, from 2 pixels off the left edge at half the height.
-TEST_F(Context, DrawWritesTheFrameRateText) {
+TEST_F(BaseGlUtilsContext, DrawWritesTheFrameRateText) {
   // An earlier test of this program may have opened a new window: the font builds its texture anew.
   GetDefaultFont()->loaded = false;
   GetTTFontManager()->current = nullptr;
@@ -640,7 +640,7 @@ static Listener* GetListener() {
 }
 
 // Destroys the program-wide context and objects for good, so in a child process.
-TEST_F(Context, DestroyContextDestroysGlobalsThenTheContextInOrder) {
+TEST_F(BaseGlUtilsContext, DestroyContextDestroysGlobalsThenTheContextInOrder) {
   auto shutdown = [this] {
     GetListener();
     Key(GLFW_KEY_A, GLFW_PRESS);

@@ -14,7 +14,7 @@ namespace flightcamera_test {
 using Vec3d = math3::Vec3<double>;
 using namespace glfw27;
 
-class Camera : public ::testing::Test {
+class FlightCamera : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { SetHiddenWindows(true); }
 
@@ -57,7 +57,7 @@ struct KeyCase {
   double exponent;
 };
 
-TEST_F(Camera, KeysTurnRollThrustAndScale) {
+TEST_F(FlightCamera, KeysTurnRollThrustAndScale) {
   const std::vector<KeyCase> cases = {
       {{kKeyUp}, -0.1, 0, 0, {}, 0},
       {{kKeyDown}, 0.1, 0, 0, {}, 0},
@@ -98,7 +98,7 @@ TEST_F(Camera, KeysTurnRollThrustAndScale) {
   }
 }
 
-TEST_F(Camera, LongFramesCountAsHalfASecond) {
+TEST_F(FlightCamera, LongFramesCountAsHalfASecond) {
   cam->velocity = {1, 0, 0};
   cam->Update(2.0);
   EXPECT_DOUBLE_EQ(cam->position.x, 0.5);
@@ -112,7 +112,7 @@ struct PointerCase {
 };
 
 // The left button alone hands the turn rates to the pointer; keys then do not turn.
-TEST_F(Camera, LeftButtonSteersByThePointer) {
+TEST_F(FlightCamera, LeftButtonSteersByThePointer) {
   ctx->width = 800;
   ctx->height = 600;
   const std::vector<PointerCase> cases = {
@@ -139,7 +139,7 @@ struct DampingCase {
   double rate, damping, dt, after;
 };
 
-TEST_F(Camera, DampingRemovesAFractionAndStopsAtOne) {
+TEST_F(FlightCamera, DampingRemovesAFractionAndStopsAtOne) {
   const std::vector<DampingCase> cases = {
       {1, 2, 0.25, 0.5}, {-1, 2, 0.25, -0.5}, {1, 2, 0.5, 0},
       {-1, 4, 0.5, 0},   {0, 2, 0.25, 0},     {1, 0, 0.5, 1},
@@ -155,7 +155,7 @@ TEST_F(Camera, DampingRemovesAFractionAndStopsAtOne) {
 }
 
 // Braking shortens the velocity without turning it and ends at exactly zero.
-TEST_F(Camera, BrakeStopsWithoutReversing) {
+TEST_F(FlightCamera, BrakeStopsWithoutReversing) {
   cam->velocity = {3, 4, 0};
   Hold(' ');
   double speed = 5;
@@ -174,7 +174,7 @@ TEST_F(Camera, BrakeStopsWithoutReversing) {
   EXPECT_EQ(cam->velocity.z, 0);
 }
 
-TEST_F(Camera, F10StopsEverything) {
+TEST_F(FlightCamera, F10StopsEverything) {
   cam->velocity = {1, 2, 3};
   cam->pitch_rate = cam->yaw_rate = cam->roll_rate = 1;
   cam->speed_exponent = 3;
@@ -188,7 +188,7 @@ TEST_F(Camera, F10StopsEverything) {
 }
 
 // A yaw of one radian to the left points the view, and so the thrust, towards -x.
-TEST_F(Camera, TurnsAboutItsOwnAxesAndStaysUnit) {
+TEST_F(FlightCamera, TurnsAboutItsOwnAxesAndStaysUnit) {
   cam->yaw_rate = 1;
   for (int i = 0; i < 100; ++i) cam->Update(0.01);
   const auto& q = cam->orientation;
@@ -211,7 +211,7 @@ TEST_F(Camera, TurnsAboutItsOwnAxesAndStaysUnit) {
   }
 }
 
-TEST_F(Camera, MovesOnTheWindowsUpdateEvent) {
+TEST_F(FlightCamera, MovesOnTheWindowsUpdateEvent) {
   cam->velocity = {0, 0, -1};
   ctx->Step();
   ctx->Step();
@@ -219,7 +219,7 @@ TEST_F(Camera, MovesOnTheWindowsUpdateEvent) {
   EXPECT_GE(cam->position.z, -1.0);
 }
 
-TEST_F(Camera, ApplyLoadsTheViewMatrix) {
+TEST_F(FlightCamera, ApplyLoadsTheViewMatrix) {
   cam->position = {1, 2, 3};
   glMatrixMode(GL_MODELVIEW);
   cam->Apply();

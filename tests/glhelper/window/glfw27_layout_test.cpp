@@ -44,7 +44,7 @@ static std::string QueryLayout() {
   return query.substr(start, query.find('\n', start) - start);
 }
 
-class Layouts : public ::testing::Test {
+class Glfw27Layouts : public ::testing::Test {
  protected:
   // One server for the suite: starting one takes long on a busy machine. A connection of the suite's
   // own stays open, so the server does not reset (refusing clients a while) when a test's window closes.
@@ -164,7 +164,7 @@ const std::vector<LayoutCase> kLayouts = {
       {"20", '-'}}},
 };
 
-TEST_F(Layouts, EachKeySendsTheLetterItCarriesAndOtherKeysTheirCodes) {
+TEST_F(Glfw27Layouts, EachKeySendsTheLetterItCarriesAndOtherKeysTheirCodes) {
   for (const LayoutCase& l : kLayouts) {
     Use(l.layout, l.semicolon);
     for (const KeyCase& k : l.keys) {
@@ -176,7 +176,7 @@ TEST_F(Layouts, EachKeySendsTheLetterItCarriesAndOtherKeysTheirCodes) {
   }
 }
 
-TEST_F(Layouts, ShiftAndCapsLockKeepTheLetter) {
+TEST_F(Glfw27Layouts, ShiftAndCapsLockKeepTheLetter) {
   Use("fr", "m");
   // xdotool lets go of Shift first.
   EXPECT_EQ(Press("key shift+24", "65 up"),
@@ -188,7 +188,7 @@ TEST_F(Layouts, ShiftAndCapsLockKeepTheLetter) {
 
 // A key held while the layout changes is let go under the code it was pressed with; the next press
 // follows the new layout.
-TEST_F(Layouts, AHeldKeyIsReleasedAsItWasPressed) {
+TEST_F(Glfw27Layouts, AHeldKeyIsReleasedAsItWasPressed) {
   Use("fr", "m");
   EXPECT_EQ(Press("keydown 52", "87 down"), std::vector<std::string>{"87 down"});
   EXPECT_TRUE(glfw27::GetKey('W'));

@@ -70,14 +70,14 @@ const std::vector<KeyCase> kKnownKeys = {
     {GLFW_KEY_MENU, 325},
 };
 
-TEST(KeyTable, KnownKeysMapBothWays) {
+TEST(Glfw27KeyTable, KnownKeysMapBothWays) {
   for (const KeyCase& k : kKnownKeys) {
     EXPECT_EQ(glfw27::KeyFromGlfw3(k.glfw3), k.glfw27) << "GLFW 3 key " << k.glfw3;
     EXPECT_EQ(glfw27::KeyToGlfw3(k.glfw27), k.glfw3) << "2.7 code " << k.glfw27;
   }
 }
 
-TEST(KeyTable, EverySpecialCodeHasOneKeyAndEveryKeyAtMostOneCode) {
+TEST(Glfw27KeyTable, EverySpecialCodeHasOneKeyAndEveryKeyAtMostOneCode) {
   for (int code = glfw27::kKeyEsc; code <= glfw27::kKeyLast; ++code) {
     int key = glfw27::KeyToGlfw3(code);
     ASSERT_NE(key, GLFW_KEY_UNKNOWN) << code;
@@ -94,7 +94,7 @@ TEST(KeyTable, EverySpecialCodeHasOneKeyAndEveryKeyAtMostOneCode) {
   EXPECT_EQ(seen.size(), 48u + static_cast<size_t>(glfw27::kKeyLast - glfw27::kKeyEsc + 1));
 }
 
-TEST(KeyTable, UnknownOnEitherSide) {
+TEST(Glfw27KeyTable, UnknownOnEitherSide) {
   for (int key :
        {GLFW_KEY_UNKNOWN, GLFW_KEY_PRINT_SCREEN, GLFW_KEY_WORLD_1, GLFW_KEY_WORLD_2, GLFW_KEY_LAST + 1})
     EXPECT_EQ(glfw27::KeyFromGlfw3(key), -1) << key;
@@ -164,7 +164,7 @@ const std::vector<LayoutCase> kLayoutKeys = {
     {GLFW_KEY_UNKNOWN, "a", -1},
 };
 
-TEST(KeyTable, LettersFollowTheLayoutAndOtherKeysKeepTheirCodes) {
+TEST(Glfw27KeyTable, LettersFollowTheLayoutAndOtherKeysKeepTheirCodes) {
   for (const LayoutCase& k : kLayoutKeys)
     EXPECT_EQ(glfw27::KeyFromLayout(k.glfw3, k.name), k.glfw27)
         << "GLFW 3 key " << k.glfw3 << " named " << (k.name ? k.name : "null");

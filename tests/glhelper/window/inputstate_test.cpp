@@ -13,7 +13,7 @@ struct ButtonCase {
   bool down;
 };
 
-TEST(Joystick, ButtonIndexWrapsToNonNegativeBit) {
+TEST(InputStateJoystick, ButtonIndexWrapsToNonNegativeBit) {
   Joystick j;
   j.buttons = (uint64_t{1} << 0) | (uint64_t{1} << 6) | (uint64_t{1} << 63);
   // -1 comes from a settings text "Button 0"; it must read bit 63, not shift by a negative amount.
@@ -22,7 +22,7 @@ TEST(Joystick, ButtonIndexWrapsToNonNegativeBit) {
   for (const ButtonCase& c : cases) EXPECT_EQ(j.GetButton(c.index), c.down) << c.index;
 }
 
-TEST(Joystick, AxisOutsideReportedCountReadsZero) {
+TEST(InputStateJoystick, AxisOutsideReportedCountReadsZero) {
   Joystick j;
   for (int i = 0; i < Joystick::kMaxAxes; ++i) j.axes[i] = 0.5f + i;
   j.axis_count = Joystick::kMaxAxes;
@@ -35,7 +35,7 @@ TEST(Joystick, AxisOutsideReportedCountReadsZero) {
 }
 
 // Without GLFW there is no joystick: the first update finds it absent, later ones leave it alone.
-TEST(Joystick, AbsentJoystickReadsEmptyUntilReset) {
+TEST(InputStateJoystick, AbsentJoystickReadsEmptyUntilReset) {
   ASSERT_FALSE(glfw27::Initialised());
   Joystick j;
   j.axis_count = 3;

@@ -46,7 +46,7 @@ struct MoveCounter {
 };
 
 // The context's own hidden window, as the program has it.
-class WindowHelpers : public ::testing::Test {
+class OsHelpersWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { glfw27::SetHiddenWindows(true); }
 
@@ -74,7 +74,7 @@ class WindowHelpers : public ::testing::Test {
 int gHookRuns = 0;
 int gCursorModeInHook = -1;
 
-TEST_F(WindowHelpers, HideCursorRunsTheCaptureHookThenCapturesWithoutBounds) {
+TEST_F(OsHelpersWindow, HideCursorRunsTheCaptureHookThenCapturesWithoutBounds) {
   gHookRuns = 0;
   SetCursorCaptureHook([] {
     ++gHookRuns;
@@ -94,7 +94,7 @@ TEST_F(WindowHelpers, HideCursorRunsTheCaptureHookThenCapturesWithoutBounds) {
   EXPECT_EQ(ctx->mouse.y, 70000);
 }
 
-TEST_F(WindowHelpers, ShowCursorFreesACapturedPointerAtTheCentreAndReportsIt) {
+TEST_F(OsHelpersWindow, ShowCursorFreesACapturedPointerAtTheCentreAndReportsIt) {
   HideCursor();
   MovePointer(10, 20);
   MoveCounter counter;
@@ -111,7 +111,7 @@ TEST_F(WindowHelpers, ShowCursorFreesACapturedPointerAtTheCentreAndReportsIt) {
   EXPECT_EQ(ctx->mouse.y, ctx->height / 2);
 }
 
-TEST_F(WindowHelpers, ShowCursorOnAFreePointerLeavesItWhereItIs) {
+TEST_F(OsHelpersWindow, ShowCursorOnAFreePointerLeavesItWhereItIs) {
   MovePointer(10, 20);
   MoveCounter counter;
   ctx->mouse_move_event.Connect(counter.receiver);
@@ -140,7 +140,7 @@ std::vector<unsigned long> IconPixels(int* width, int* height) {
   return pixels;
 }
 
-TEST_F(WindowHelpers, SetWindowIconHandsTheBuiltInPictureToTheWindowManager) {
+TEST_F(OsHelpersWindow, SetWindowIconHandsTheBuiltInPictureToTheWindowManager) {
   testsupport::CaptureStreams cap;
   SetWindowIcon();
   EXPECT_EQ(cap.Err(), "");

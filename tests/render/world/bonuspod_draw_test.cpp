@@ -9,7 +9,7 @@
 
 namespace {
 
-class PodDrawing : public worldtest::SceneDrawTest {
+class BonusPodDrawing : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
@@ -20,7 +20,7 @@ class PodDrawing : public worldtest::SceneDrawTest {
   StrongPtr<SimpleBonusPod> pod = new SimpleBonusPod();
 };
 
-TEST_F(PodDrawing, PictureOfTheBonusFacingTheCamera) {
+TEST_F(BonusPodDrawing, PictureOfTheBonusFacingTheCamera) {
   pod->bonus_id = 2;
   pod->Draw3D(&drawer);
   EXPECT_EQ(CheckGLError("pod", false), static_cast<GLenum>(GL_NO_ERROR));
@@ -40,7 +40,7 @@ TEST_F(PodDrawing, PictureOfTheBonusFacingTheCamera) {
   EXPECT_EQ(colour[0], 1.0f);
 }
 
-TEST_F(PodDrawing, ColourOfTheBonusImage) {
+TEST_F(BonusPodDrawing, ColourOfTheBonusImage) {
   struct Case {
     int32_t id;
     int channel;  // the brightest at the centre
@@ -59,14 +59,14 @@ TEST_F(PodDrawing, ColourOfTheBonusImage) {
   }
 }
 
-TEST_F(PodDrawing, SeenEdgeOnWhenTheCameraAxesSaySo) {
+TEST_F(BonusPodDrawing, SeenEdgeOnWhenTheCameraAxesSaySo) {
   drawer.billboard_up = {0, 0, 1};
   pod->Draw3D(&drawer);
   EXPECT_LT(LitPixels(), 20);
 }
 
 // A pod has no box: its picture marks it only at the screen edge, here the right one.
-TEST_F(PodDrawing, HudMarkerOnlyAtTheEdge) {
+TEST_F(BonusPodDrawing, HudMarkerOnlyAtTheEdge) {
   worldtest::PrepareHUD(drawer, 640, 640);
   pod->pos = {0, 0, -20};
   pod->DrawHUD(&drawer, true);

@@ -15,7 +15,7 @@
 
 namespace {
 
-class EffectDrawing : public worldtest::SceneDrawTest {
+class EffectsDrawing : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
@@ -28,7 +28,7 @@ class EffectDrawing : public worldtest::SceneDrawTest {
   void TearDown() override { devel_draw_debug_info.Set(0); }
 };
 
-TEST_F(EffectDrawing, FragmentIsOnePointBetweenItsLastTwoPositions) {
+TEST_F(EffectsDrawing, FragmentIsOnePointBetweenItsLastTwoPositions) {
   StrongPtr<FireworkFragment> f = new FireworkFragment();
   f->old_pos = {-2, 0, 0};
   f->pos = {2, 0, 0};
@@ -45,7 +45,7 @@ TEST_F(EffectDrawing, FragmentIsOnePointBetweenItsLastTwoPositions) {
   EXPECT_EQ(LitPixels(), LitPixels(kWidth / 2 - 2, kHeight / 2 - 2, 4, 4));
 }
 
-TEST_F(EffectDrawing, BurntOutFragmentIsDark) {
+TEST_F(EffectsDrawing, BurntOutFragmentIsDark) {
   StrongPtr<FireworkFragment> f = new FireworkFragment();
   f->lifetime = 0;
   Drawer3D drawer;
@@ -54,7 +54,7 @@ TEST_F(EffectDrawing, BurntOutFragmentIsDark) {
   EXPECT_EQ(LitPixels(), 0);
 }
 
-TEST_F(EffectDrawing, SoundMarkerOnlyWithDebugInfo) {
+TEST_F(EffectsDrawing, SoundMarkerOnlyWithDebugInfo) {
   StrongPtr<SoundObject> s = new SoundObject({0, 0, -5}, 0, {}, 1.0);
   Drawer3D drawer;
   worldtest::PrepareHUD(drawer, kWidth, kHeight);

@@ -12,9 +12,9 @@
 
 namespace {
 
-using ObjectDrawing = worldtest::SceneDrawTest;
+using GameObjectDrawing = worldtest::SceneDrawTest;
 
-TEST_F(ObjectDrawing, GlobeDrawsAroundThePosition) {
+TEST_F(GameObjectDrawing, GlobeDrawsAroundThePosition) {
   PGameObject o = new RotatableObject();
   o->pos = {1, 0, 0};
   Drawer3D drawer;
@@ -29,7 +29,7 @@ TEST_F(ObjectDrawing, GlobeDrawsAroundThePosition) {
 }
 
 // The marker shows beyond 20 units only, in green with the flag and yellow without.
-TEST_F(ObjectDrawing, HudMarkerInTheFlagColourBeyondTwentyUnits) {
+TEST_F(GameObjectDrawing, HudMarkerInTheFlagColourBeyondTwentyUnits) {
   PGameObject o = new GameObject();
   Drawer3D drawer;
   worldtest::PrepareHUD(drawer, kWidth, kHeight);

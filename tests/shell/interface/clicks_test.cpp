@@ -12,7 +12,10 @@ namespace clicks_test {
 
 using uitest::InterfaceTest;
 
-TEST_F(InterfaceTest, ClicksOnThePageButtonsSelectTheirNotebookPages) {
+// The shared fixture under this file's name.
+using ClicksTest = InterfaceTest;
+
+TEST_F(ClicksTest, ClicksOnThePageButtonsSelectTheirNotebookPages) {
   WriteStyle("font_size=14;\n");
   Build();
   gu::UIManager& manager = gui->mUIManager;

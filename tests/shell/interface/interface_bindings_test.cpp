@@ -22,7 +22,10 @@ struct Action {
   Option<gu::CtrlBinding>& ctrl;
 };
 
-TEST_F(InterfaceTest, EveryWidgetSharesTheValueOfItsSource) {
+// The shared fixture under this file's name.
+using InterfaceBindingsTest = InterfaceTest;
+
+TEST_F(InterfaceBindingsTest, EveryWidgetSharesTheValueOfItsSource) {
   // Values the style file puts at binding paths give way to the bindings.
   WriteStyle(
       "param_a=3;\n"
@@ -167,7 +170,7 @@ TEST_F(InterfaceTest, EveryWidgetSharesTheValueOfItsSource) {
   EXPECT_EQ(gui->mSelectedPage.Get(), 0);
 }
 
-TEST_F(InterfaceTest, ASourceWithoutAValueGetsZeroSilently) {
+TEST_F(InterfaceBindingsTest, ASourceWithoutAValueGetsZeroSilently) {
   game_mode_button.Set(7);
   Build();
   EXPECT_EQ(gui->mPerfText.Get(), "");

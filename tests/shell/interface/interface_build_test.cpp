@@ -25,7 +25,10 @@ static size_t CountContaining(const std::vector<std::string>& lines, const std::
   }));
 }
 
-TEST_F(InterfaceTest, EndsWithItsClosingStepsWithTheGamePausedAndTheFocusOnTheGameView) {
+// The shared fixture under this file's name.
+using InterfaceBuildTest = InterfaceTest;
+
+TEST_F(InterfaceBuildTest, EndsWithItsClosingStepsWithTheGamePausedAndTheFocusOnTheGameView) {
   WriteStyle("font_size=14;\n");
   Build();
   // The prefixed log lines; a few low-level lines (texture and font loading) carry no prefix.
@@ -106,7 +109,7 @@ TEST_P(StyleFileTest, IsNotNeeded) {
 
 INSTANTIATE_TEST_SUITE_P(MissingOrEmpty, StyleFileTest, ::testing::Bool());
 
-TEST_F(InterfaceTest, TheConfiguredCaptureDeviceIsChosenOnlyWhenListed) {
+TEST_F(InterfaceBuildTest, TheConfiguredCaptureDeviceIsChosenOnlyWhenListed) {
   const std::vector<std::string>& names = GetAudioManager()->capture_device_names;
   ASSERT_FALSE(names.empty());
   ASSERT_EQ(names[0], "None");
@@ -126,7 +129,7 @@ TEST_F(InterfaceTest, TheConfiguredCaptureDeviceIsChosenOnlyWhenListed) {
   }
 }
 
-TEST_F(InterfaceTest, WithoutLevelsTheProgramEndsBeforeBuildingAnything) {
+TEST_F(InterfaceBuildTest, WithoutLevelsTheProgramEndsBeforeBuildingAnything) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   std::filesystem::remove_all(data.File("levels"));
   std::filesystem::create_directory(data.File("levels"));

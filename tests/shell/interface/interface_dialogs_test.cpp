@@ -17,7 +17,7 @@ using uitest::Children;
 using uitest::InterfaceTest;
 using Texts = std::vector<std::string>;
 
-class DialogsTest : public InterfaceTest {
+class InterfaceDialogsTest : public InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
@@ -67,7 +67,7 @@ class DialogsTest : public InterfaceTest {
   }
 };
 
-TEST_F(DialogsTest, AskTheirQuestionsWithTheirAnswers) {
+TEST_F(InterfaceDialogsTest, AskTheirQuestionsWithTheirAnswers) {
   Build();
   EXPECT_EQ(uitest::Texts(Page(2)),
             (Texts{"Changing display mode requires restart", "Restart game", "Apply on next start"}));
@@ -79,7 +79,7 @@ TEST_F(DialogsTest, AskTheirQuestionsWithTheirAnswers) {
   }
 }
 
-TEST_F(DialogsTest, RestartGameRestartsOnlyWhileTheModeDiffers) {
+TEST_F(InterfaceDialogsTest, RestartGameRestartsOnlyWhileTheModeDiffers) {
   Build();
   ui_pager.Set(2);
   testsupport::CaptureStreams capture;
@@ -94,7 +94,7 @@ TEST_F(DialogsTest, RestartGameRestartsOnlyWhileTheModeDiffers) {
             (Texts{"OnRestart) OnRestart", "OnRestart) OnRestart", "Apply) must restart"}));
 }
 
-TEST_F(DialogsTest, ApplyOnNextStartReturnsToTheGameAndKeepsTheSettings) {
+TEST_F(InterfaceDialogsTest, ApplyOnNextStartReturnsToTheGameAndKeepsTheSettings) {
   Build();
   SetDisplay(1, 0, 1024, 768);
   ui_pager.Set(2);
@@ -107,11 +107,11 @@ TEST_F(DialogsTest, ApplyOnNextStartReturnsToTheGameAndKeepsTheSettings) {
   EXPECT_EQ(Logged(capture.Out(), {"OnKeep) OnKeep"}), (Texts{"OnKeep) OnKeep"}));
 }
 
-class UnconfirmedModeTest : public DialogsTest {
+class UnconfirmedModeTest : public InterfaceDialogsTest {
  protected:
   // A fullscreen mode that replaced a window awaits its confirmation at start.
   void SetUp() override {
-    DialogsTest::SetUp();
+    InterfaceDialogsTest::SetUp();
     SetDisplay(1, 1, 800, 600);
     display_rollback_fullscreen.Set(0);
     display_rollback_use_custom_res.Set(0);

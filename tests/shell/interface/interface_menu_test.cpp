@@ -37,7 +37,7 @@ static std::vector<gu::UINode*> BoxContent(gu::UINode* align) {
   return content;
 }
 
-class MenuTest : public InterfaceTest {
+class InterfaceMenuTest : public InterfaceTest {
  protected:
   // A windowed run whose display settings need no restart.
   void SetUp() override {
@@ -85,7 +85,7 @@ class MenuTest : public InterfaceTest {
   }
 };
 
-TEST_F(MenuTest, TheTreeRunsFromTheGameViewThroughThePagerOfModesToTheNotebook) {
+TEST_F(InterfaceMenuTest, TheTreeRunsFromTheGameViewThroughThePagerOfModesToTheNotebook) {
   WriteShippedStyle();
   Build();
   gu::PagerNode* modes = UIPager();
@@ -109,7 +109,7 @@ TEST_F(MenuTest, TheTreeRunsFromTheGameViewThroughThePagerOfModesToTheNotebook) 
 }
 
 // The labels of the button column and, for each page button, the page it selects.
-class PageButtonsTest : public MenuTest, public ::testing::WithParamInterface<bool> {};
+class PageButtonsTest : public InterfaceMenuTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(PageButtonsTest, SelectTheNotebookPageOfTheirOwnIndex) {
   const bool devel = GetParam();
@@ -146,7 +146,7 @@ TEST_P(PageButtonsTest, SelectTheNotebookPageOfTheirOwnIndex) {
 
 INSTANTIATE_TEST_SUITE_P(DevelOffAndOn, PageButtonsTest, ::testing::Bool());
 
-TEST_F(MenuTest, ResumeAndExitReachTheirHandlers) {
+TEST_F(InterfaceMenuTest, ResumeAndExitReachTheirHandlers) {
   Build();
   gu::UINode* buttons = MenuRow().at(0);
   testsupport::CaptureStreams capture;
@@ -171,7 +171,7 @@ TEST_F(MenuTest, ResumeAndExitReachTheirHandlers) {
 // A small screenshot of the menu: the pressed page button, a button that is not pressed and the
 // panel behind them are told apart at sample points that the interface's own hit testing finds; the
 // game view shows none of it.
-TEST_F(MenuTest, AScreenshotShowsTheMenuAtItsSamplePoints) {
+TEST_F(InterfaceMenuTest, AScreenshotShowsTheMenuAtItsSamplePoints) {
   WriteShippedStyle();
   Build();
   constexpr int kWidth = 320;

@@ -25,7 +25,10 @@ struct EventRow {
   const char* section = nullptr;
 };
 
-TEST_F(InterfaceTest, EveryWidgetEventReachesItsHandler) {
+// The shared fixture under this file's name.
+using InterfaceWiringTest = InterfaceTest;
+
+TEST_F(InterfaceWiringTest, EveryWidgetEventReachesItsHandler) {
   Build();
   GUTest& g = *gui;
   const EventRow rows[] = {
@@ -72,7 +75,7 @@ TEST_F(InterfaceTest, EveryWidgetEventReachesItsHandler) {
   }
 }
 
-TEST_F(InterfaceTest, RunLuaAndEnterInTheCommandFieldEachRunTheCommandOnce) {
+TEST_F(InterfaceWiringTest, RunLuaAndEnterInTheCommandFieldEachRunTheCommandOnce) {
   Build();
   devel_lua_command.Set("runs = (runs or 0) + 1");
   int runs = 0;
@@ -87,7 +90,7 @@ TEST_F(InterfaceTest, RunLuaAndEnterInTheCommandFieldEachRunTheCommandOnce) {
   devel_lua_command.ResetToDefault();
 }
 
-TEST_F(InterfaceTest, EveryValueChangeReachesItsHandler) {
+TEST_F(InterfaceWiringTest, EveryValueChangeReachesItsHandler) {
   Build();
   GUTest& g = *gui;
   EXPECT_TRUE(InRing(display_no_vsync.change_event, g.mOnVSyncChanged));
@@ -132,7 +135,7 @@ static std::vector<std::string> Keys(const std::string& section, const std::vect
   return keys;
 }
 
-TEST_F(InterfaceTest, TheDefaultsButtonsResetTheirGroupsInOrder) {
+TEST_F(InterfaceWiringTest, TheDefaultsButtonsResetTheirGroupsInOrder) {
   Build();
   const std::vector<std::string> actions = {
       "accelerate",  "decelerate", "hide_HUD",     "hide_radar", "next_song",  "pause",
@@ -197,7 +200,7 @@ struct Heard {
   EventReceiverFunc<Heard, gu::DataRef<float>&, &Heard::On> receiver{this};
 };
 
-TEST_F(InterfaceTest, ADefaultsClickResetsItsGroupAndNothingElse) {
+TEST_F(InterfaceWiringTest, ADefaultsClickResetsItsGroupAndNothingElse) {
   Build();
   gu::StyleManager& style = gui->mUIManager.style;
   Heard desaturate;
@@ -235,7 +238,7 @@ TEST_F(InterfaceTest, ADefaultsClickResetsItsGroupAndNothingElse) {
   EXPECT_EQ(game_music_visualizer.Get(), 3);
 }
 
-TEST_F(InterfaceTest, AStyleValueAtAnEventPathIsDroppedAndTheEventWired) {
+TEST_F(InterfaceWiringTest, AStyleValueAtAnEventPathIsDroppedAndTheEventWired) {
   WriteStyle(
       "run_lua_command{ on_click=1; }\n"
       "music_defaults_button{ on_click=x; }\n"

@@ -20,7 +20,7 @@
 
 namespace menu_e2e_test {
 
-class MenuEndToEndTest : public uitest::InterfaceTest {
+class MenuE2eTest : public uitest::InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
@@ -66,7 +66,7 @@ class MenuEndToEndTest : public uitest::InterfaceTest {
   const int saved_height = GetContextWrapper()->height;
 };
 
-TEST_F(MenuEndToEndTest, ClicksOnTheGamePageAreSavedAndComeBack) {
+TEST_F(MenuE2eTest, ClicksOnTheGamePageAreSavedAndComeBack) {
   Build();
   EXPECT_EQ(ShownMode(), 1);
   EXPECT_TRUE(GetGameView()->paused);

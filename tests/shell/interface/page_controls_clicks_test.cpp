@@ -18,7 +18,7 @@ namespace page_controls_clicks_test {
 
 using uitest::ControlsPageTest;
 
-class ControlsPageClicks : public ControlsPageTest {
+class PageControlsClicks : public ControlsPageTest {
  protected:
   void TearDown() override {
     GetContextWrapper()->joystick = Joystick();
@@ -56,7 +56,7 @@ class ControlsPageClicks : public ControlsPageTest {
   }
 };
 
-TEST_F(ControlsPageClicks, WhatThePlayerSetIsSavedAtExitAndShownAgain) {
+TEST_F(PageControlsClicks, WhatThePlayerSetIsSavedAtExitAndShownAgain) {
   Build();
   ContextWrapper* context = GetContextWrapper();
   context->joystick = Joystick();

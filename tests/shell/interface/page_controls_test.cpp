@@ -26,7 +26,10 @@ static void PressKey(int glfw_key) {
   glfw27::OnKey(glfw27::Window(), glfw_key, 0, GLFW_RELEASE, 0);
 }
 
-TEST_F(ControlsPageTest, ShowsEveryRowWithItsDefaults) {
+// The shared fixture under this file's name.
+using PageControlsTest = ControlsPageTest;
+
+TEST_F(PageControlsTest, ShowsEveryRowWithItsDefaults) {
   Build();
   ASSERT_NE(Controls(), nullptr);
   // Line by line: the texts of labels, buttons and fields; in the grid each action's label, key and
@@ -68,7 +71,7 @@ TEST_F(ControlsPageTest, ShowsEveryRowWithItsDefaults) {
   EXPECT_EQ(Field(input_controller_decelerate.data.get())->text.Get(), "Axis 3");
 }
 
-TEST_F(ControlsPageTest, TheModeRadioStoresZeroAndOne) {
+TEST_F(PageControlsTest, TheModeRadioStoresZeroAndOne) {
   Build();
   gu::BoxNode* flight = Button("Flight simulator");
   gu::BoxNode* shooter = Button("Traditional shooter");
@@ -88,7 +91,7 @@ struct NumberRow {
   float typed;
 };
 
-TEST_F(ControlsPageTest, EachNumberRowIsOneValueBehindItsFieldAndSlider) {
+TEST_F(PageControlsTest, EachNumberRowIsOneValueBehindItsFieldAndSlider) {
   Build();
   for (const NumberRow& row :
        {NumberRow{input_mouse_speed, 1.0f, 2.5f}, NumberRow{input_roll_speed, 1.0f, 0.5f},
@@ -120,7 +123,7 @@ struct ToggleRow {
   Option<int>& setting;
 };
 
-TEST_F(ControlsPageTest, EveryToggleSwitchesItsSetting) {
+TEST_F(PageControlsTest, EveryToggleSwitchesItsSetting) {
   Build();
   for (const ToggleRow& row :
        {ToggleRow{"Reverse X", input_mouse_reverse_x}, ToggleRow{"Reverse Y", input_mouse_reverse_y},
@@ -137,7 +140,7 @@ TEST_F(ControlsPageTest, EveryToggleSwitchesItsSetting) {
   }
 }
 
-TEST_F(ControlsPageTest, AFocusedKeyFieldTakesTheNextKeyOfTheWindow) {
+TEST_F(PageControlsTest, AFocusedKeyFieldTakesTheNextKeyOfTheWindow) {
   Build();
   gu::TextNode* field = Field(input_keys_turn_left.data.get());
   ASSERT_NE(field, nullptr);
@@ -160,7 +163,7 @@ TEST_F(ControlsPageTest, AFocusedKeyFieldTakesTheNextKeyOfTheWindow) {
   display_current_fullscreen.ResetToDefault();
 }
 
-TEST_F(ControlsPageTest, AControllerFieldTakesTheWindowsJoystickAndThePartnerFollows) {
+TEST_F(PageControlsTest, AControllerFieldTakesTheWindowsJoystickAndThePartnerFollows) {
   Build();
   ContextWrapper* context = GetContextWrapper();
   context->joystick = Joystick();
@@ -202,7 +205,7 @@ TEST_F(ControlsPageTest, AControllerFieldTakesTheWindowsJoystickAndThePartnerFol
   context->joystick = Joystick();
 }
 
-TEST_F(ControlsPageTest, DefaultsResetsTheControlsAndNothingElse) {
+TEST_F(PageControlsTest, DefaultsResetsTheControlsAndNothingElse) {
   Build();
   input_mouse_mode.Set(0);
   input_mouse_speed.Set(3.0f);
@@ -243,7 +246,7 @@ TEST_F(ControlsPageTest, DefaultsResetsTheControlsAndNothingElse) {
   game_difficulty.ResetToDefault();
 }
 
-TEST_F(ControlsPageTest, PauseOnAltTabDecidesWhetherLosingTheWindowPauses) {
+TEST_F(PageControlsTest, PauseOnAltTabDecidesWhetherLosingTheWindowPauses) {
   Build();
   ContextWrapper* context = GetContextWrapper();
   Drawer3D* view = GetGameView();

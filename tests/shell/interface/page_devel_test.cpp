@@ -44,7 +44,7 @@ static int OpenSockets() {
   return count;
 }
 
-class DevelPageTest : public uitest::InterfaceTest {
+class PageDevelTest : public uitest::InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
@@ -145,7 +145,7 @@ static std::pair<int, int> PageOf(gu::UINode* node) {
   return {index, count};
 }
 
-TEST_F(DevelPageTest, IsPageSevenOnlyInDevelopmentMode) {
+TEST_F(PageDevelTest, IsPageSevenOnlyInDevelopmentMode) {
   struct Case {
     int devel;
     int about_page;
@@ -169,7 +169,7 @@ TEST_F(DevelPageTest, IsPageSevenOnlyInDevelopmentMode) {
   }
 }
 
-TEST_F(DevelPageTest, ItsFieldsShowTheirValues) {
+TEST_F(PageDevelTest, ItsFieldsShowTheirValues) {
   connect_host.Set("example.invalid");
   listen_port.Set(7001);
   Build();
@@ -186,7 +186,7 @@ TEST_F(DevelPageTest, ItsFieldsShowTheirValues) {
   }
 }
 
-TEST_F(DevelPageTest, TheViewReadOutsFollowThePlayerEveryFrame) {
+TEST_F(PageDevelTest, TheViewReadOutsFollowThePlayerEveryFrame) {
   Build();
   FlightView& view = GetWorld()->player->flight_view;
   view.SetPose({1, 0, 0, 0}, {1.5, -2, 3});
@@ -199,7 +199,7 @@ TEST_F(DevelPageTest, TheViewReadOutsFollowThePlayerEveryFrame) {
   EXPECT_EQ(FieldOf(gui->mCamOri)->text.Get(), "0.5,0.5,0.5,0.5");
 }
 
-TEST_F(DevelPageTest, RunLuaAndEnterInTheFieldEachRunTheCommandOnce) {
+TEST_F(PageDevelTest, RunLuaAndEnterInTheFieldEachRunTheCommandOnce) {
   devel_lua_command.Set("page_runs = (page_runs or 0) + 1");
   {
     // The core state lives as long as the program: an earlier run left its count there.
@@ -224,7 +224,7 @@ TEST_F(DevelPageTest, RunLuaAndEnterInTheFieldEachRunTheCommandOnce) {
 
 // A long command scrolls inside the Lua line: the field keeps its width, the caret stays in view and
 // "Run lua" stays where it was, so a click meant for it still finds it.
-TEST_F(DevelPageTest, TheLuaLineKeepsItsWidthWhileALongCommandScrollsInside) {
+TEST_F(PageDevelTest, TheLuaLineKeepsItsWidthWhileALongCommandScrollsInside) {
   Open();
   gu::TextNode* field = FieldOf(devel_lua_command);
   auto* frame = dynamic_cast<gu::AlignNode*>(field->GetParent());
@@ -249,7 +249,7 @@ static bool EndedAsOnAFault(int status) {
          (WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
 
-TEST_F(DevelPageTest, TheCrashButtonLogsAndFaults) {
+TEST_F(PageDevelTest, TheCrashButtonLogsAndFaults) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   EXPECT_EXIT(
       {
@@ -261,7 +261,7 @@ TEST_F(DevelPageTest, TheCrashButtonLogsAndFaults) {
       EndedAsOnAFault, ":CrashAndBurn\\) CrashAndBurn\n");
 }
 
-TEST_F(DevelPageTest, ListenConnectAndDisconnectRunTheHandshakeWithoutShowingTheJoinCode) {
+TEST_F(PageDevelTest, ListenConnectAndDisconnectRunTheHandshakeWithoutShowingTheJoinCode) {
   const int port = nettest::Listener(false).port;
   const std::string code = devel_join_code.Get();
   const std::uint64_t hash = HashJoinCode(code);
@@ -318,7 +318,7 @@ TEST_F(DevelPageTest, ListenConnectAndDisconnectRunTheHandshakeWithoutShowingThe
 
 // A run of the program: clicks and typing on the page, the settings saved at exit, then a fresh start
 // loading them. The command-line settings are not saved: they start again from the program's arguments.
-TEST_F(DevelPageTest, WhatThePageChangesOutlivesTheProgramButTheCommandLineSettings) {
+TEST_F(PageDevelTest, WhatThePageChangesOutlivesTheProgramButTheCommandLineSettings) {
   char name[] = "veltrane_game";
   char host_arg[] = "--connect_host=127.0.0.1";
   char* argv[] = {name, host_arg, nullptr};

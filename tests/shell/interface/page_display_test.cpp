@@ -44,7 +44,7 @@ static std::string NativeText() {
   return "Native (" + std::to_string(desktop_mode.width) + "x" + std::to_string(desktop_mode.height) + ")\n";
 }
 
-class DisplayPageTest : public PageTest {
+class PageDisplayTest : public PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
@@ -53,7 +53,7 @@ class DisplayPageTest : public PageTest {
   }
 };
 
-TEST_F(DisplayPageTest, EveryRadioButtonStoresItsValue) {
+TEST_F(PageDisplayTest, EveryRadioButtonStoresItsValue) {
   struct Case {
     std::string text;
     Option<int>& setting;
@@ -100,7 +100,7 @@ TEST_F(DisplayPageTest, EveryRadioButtonStoresItsValue) {
   }
 }
 
-TEST_F(DisplayPageTest, TheNativeButtonShowsTheDesktopSize) {
+TEST_F(PageDisplayTest, TheNativeButtonShowsTheDesktopSize) {
   ASSERT_GT(desktop_mode.width, 0);
   ASSERT_GT(desktop_mode.height, 0);
   Build();
@@ -109,7 +109,7 @@ TEST_F(DisplayPageTest, TheNativeButtonShowsTheDesktopSize) {
   EXPECT_EQ(label->text.Get().back(), '\n');
 }
 
-TEST_F(DisplayPageTest, TheCustomSizeFieldsEditTheSizeAndStayOutOfTheModeGroup) {
+TEST_F(PageDisplayTest, TheCustomSizeFieldsEditTheSizeAndStayOutOfTheModeGroup) {
   display_current_custom_res_x.Set(1024);
   display_current_custom_res_y.Set(768);
   Build();
@@ -142,7 +142,7 @@ TEST_F(DisplayPageTest, TheCustomSizeFieldsEditTheSizeAndStayOutOfTheModeGroup) 
   }
 }
 
-TEST_F(DisplayPageTest, SynchronisationReachesTheSwapInterval) {
+TEST_F(PageDisplayTest, SynchronisationReachesTheSwapInterval) {
   Build();
   gu::UINode* page = Page(kDisplayPage);
   Press(Button(page, "Arbitrary framerate"));
@@ -153,7 +153,7 @@ TEST_F(DisplayPageTest, SynchronisationReachesTheSwapInterval) {
   EXPECT_EQ(requested_swap_interval, 1);
 }
 
-TEST_F(DisplayPageTest, LeavingTheMenuAsksForARestartOnlyWhenTheWindowModeChanged) {
+TEST_F(PageDisplayTest, LeavingTheMenuAsksForARestartOnlyWhenTheWindowModeChanged) {
   ASSERT_FALSE(GetContextWrapper()->fullscreen);
   Build();
   gu::UINode* page = Page(kDisplayPage);
@@ -182,7 +182,7 @@ TEST_F(DisplayPageTest, LeavingTheMenuAsksForARestartOnlyWhenTheWindowModeChange
   }
 }
 
-TEST_F(DisplayPageTest, FieldAndSliderShowOneValue) {
+TEST_F(PageDisplayTest, FieldAndSliderShowOneValue) {
   struct Case {
     const char* label;
     Option<float>& setting;
@@ -214,7 +214,7 @@ TEST_F(DisplayPageTest, FieldAndSliderShowOneValue) {
   }
 }
 
-TEST_F(DisplayPageTest, SwapSidesToggles) {
+TEST_F(PageDisplayTest, SwapSidesToggles) {
   Build();
   gu::BoxNode* swap = Button(Page(kDisplayPage), "Swap sides");
   ASSERT_NE(swap, nullptr);
@@ -226,7 +226,7 @@ TEST_F(DisplayPageTest, SwapSidesToggles) {
 
 // Clicks, a drag and typing through the window layer's input events; the values come back after the
 // settings are saved at exit and loaded at the next start.
-TEST_F(DisplayPageTest, EndToEnd) {
+TEST_F(PageDisplayTest, EndToEnd) {
   display_current_custom_res_x.Set(1024);
   display_current_custom_res_y.Set(768);
   Build();

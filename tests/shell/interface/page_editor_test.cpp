@@ -76,7 +76,7 @@ static void Type(gu::TextNode* field, const std::string& text) {
   for (char c : text) field->OnChar(c);
 }
 
-class EditorPageTest : public uitest::InterfaceTest {
+class PageEditorTest : public uitest::InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
@@ -163,7 +163,7 @@ class EditorPageTest : public uitest::InterfaceTest {
   gu::UINode* tips = nullptr;
 };
 
-TEST_F(EditorPageTest, TheFirstRowAndTheControlsColumnShowTheirValues) {
+TEST_F(PageEditorTest, TheFirstRowAndTheControlsColumnShowTheirValues) {
   const std::map<const gu::DataAbstract*, std::string> bound = {
       {gui->mPerfText.data.get(), "=perf"},
       {param_brightness.data.get(), "=param_brightness"},
@@ -230,7 +230,7 @@ TEST_F(EditorPageTest, TheFirstRowAndTheControlsColumnShowTheirValues) {
   }
 }
 
-TEST_F(EditorPageTest, TheRadioGroupsChooseTheGameModeAndTheImageSize) {
+TEST_F(PageEditorTest, TheRadioGroupsChooseTheGameModeAndTheImageSize) {
   const char* modes[] = {"Run game", "Pause game", "Hide game"};
   for (int mode : {2, 0, 1}) {
     Click(modes[mode]);
@@ -265,7 +265,7 @@ TEST_F(EditorPageTest, TheRadioGroupsChooseTheGameModeAndTheImageSize) {
   EXPECT_EQ(editor_custom_res_x.Get(), 640);
 }
 
-TEST_F(EditorPageTest, EveryEquationFieldEditsItsCoefficient) {
+TEST_F(PageEditorTest, EveryEquationFieldEditsItsCoefficient) {
   const Rows expected = {
       {"", "dx", "dy", "dz"},     {"xx", "c0", "c10", "c20"}, {"xy", "c1", "c11", "c21"},
       {"xz", "c2", "c12", "c22"}, {"x", "c3", "c13", "c23"},  {"yy", "c4", "c14", "c24"},
@@ -287,7 +287,7 @@ TEST_F(EditorPageTest, EveryEquationFieldEditsItsCoefficient) {
 
 // The help text promises it: a turn of the mouse wheel over an equation cell changes its number, one
 // notch up raising it, one notch down lowering it again.
-TEST_F(EditorPageTest, TheWheelOverAnEquationCellChangesItsNumber) {
+TEST_F(PageEditorTest, TheWheelOverAnEquationCellChangesItsNumber) {
   uitest::E2eScreen screen(1000, 600);
   gui->mSelectedPage.Set(5);
   uitest::RunFrames(1);
@@ -317,7 +317,7 @@ static gu::BoxNode* IncrementBox(gu::TextNode* spin_text) {
   return dynamic_cast<gu::BoxNode*>(column->GetFirstChild()->GetFirstChild()->GetFirstChild());
 }
 
-TEST_F(EditorPageTest, TheSpinsStepAsTheStyleSays) {
+TEST_F(PageEditorTest, TheSpinsStepAsTheStyleSays) {
   gu::StyleManager& style = gui->mUIManager.style;
   World& world = *GetWorld();
   struct SpinRow {
@@ -349,7 +349,7 @@ TEST_F(EditorPageTest, TheSpinsStepAsTheStyleSays) {
 
 // The help text says numbers adjust with the wheel: over a spin's number a notch steps it as its
 // buttons do, over the seed and the image size a notch adds or takes one.
-TEST_F(EditorPageTest, TheWheelStepsTheSpinsAndTheNumberFields) {
+TEST_F(PageEditorTest, TheWheelStepsTheSpinsAndTheNumberFields) {
   uitest::E2eScreen screen(1000, 600);
   gu::StyleManager& style = gui->mUIManager.style;
   gui->mSelectedPage.Set(5);
@@ -395,7 +395,7 @@ TEST_F(EditorPageTest, TheWheelStepsTheSpinsAndTheNumberFields) {
   }
 }
 
-TEST_F(EditorPageTest, TheTipsPageShowsTheLinesWithTheLevelsFolder) {
+TEST_F(PageEditorTest, TheTipsPageShowsTheLinesWithTheLevelsFolder) {
   std::vector<std::string> shown;
   for (gu::TextNode* text : Texts(tips)) shown.push_back(text->text.Get());
   EXPECT_EQ(shown, (std::vector<std::string>{
@@ -434,7 +434,7 @@ static std::string SavedScript() {
   return ran;
 }
 
-TEST_F(EditorPageTest, TheFileButtonsSaveALevelThatLoadsBackAndAnImageWithItsSettings) {
+TEST_F(PageEditorTest, TheFileButtonsSaveALevelThatLoadsBackAndAnImageWithItsSettings) {
   testsupport::TempDir dir;
   const std::string script = dir.Write("mine.lua", "saved_script = 'mine'\n");
   World& world = *GetWorld();
@@ -492,7 +492,7 @@ TEST_F(EditorPageTest, TheFileButtonsSaveALevelThatLoadsBackAndAnImageWithItsSet
   EXPECT_EQ(asked, titles);
 }
 
-TEST_F(EditorPageTest, AChosenScriptIsNamedInTheDataFolderOnlyWhenItLiesThere) {
+TEST_F(PageEditorTest, AChosenScriptIsNamedInTheDataFolderOnlyWhenItLiesThere) {
   testsupport::TempDir root;
   const std::string data_folder = root.File("data");
   struct Case {
@@ -522,7 +522,7 @@ TEST_F(EditorPageTest, AChosenScriptIsNamedInTheDataFolderOnlyWhenItLiesThere) {
 // The level chooser refreshes the editor as soon as the arena changes, while the world still holds the
 // old level; entering the new level must refresh it again, or the next edit would write the old level's
 // coefficients into the new one.
-TEST_F(EditorPageTest, AfterAnArenaChangeTheEditorShowsTheEnteredLevel) {
+TEST_F(PageEditorTest, AfterAnArenaChangeTheEditorShowsTheEnteredLevel) {
   testsupport::CaptureStreams quiet;
   WorldHolder* holder = GlobWorldHolder();
   World& world = *GetWorld();

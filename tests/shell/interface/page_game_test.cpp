@@ -17,7 +17,7 @@ namespace page_game_test {
 using uitest::Children;
 using uitest::InterfaceTest;
 
-class GamePageTest : public InterfaceTest {
+class PageGameTest : public InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
@@ -50,7 +50,7 @@ class GamePageTest : public InterfaceTest {
   std::vector<gu::UINode*> rows;
 };
 
-TEST_F(GamePageTest, ShowsItsRowsInOrder) {
+TEST_F(PageGameTest, ShowsItsRowsInOrder) {
   using Texts = std::vector<std::string>;
   const std::vector<Texts> expected = {{"Arena "},
                                        {"", "", "", ""},
@@ -72,7 +72,7 @@ TEST_F(GamePageTest, ShowsItsRowsInOrder) {
 }
 
 // Each chooser row with its setting, its list and the name it shows.
-TEST_F(GamePageTest, TheChoosersWrapBothWaysAndShowTheChosenName) {
+TEST_F(PageGameTest, TheChoosersWrapBothWaysAndShowTheChosenName) {
   struct Chooser {
     size_t row;
     Option<int>& setting;
@@ -100,7 +100,7 @@ TEST_F(GamePageTest, TheChoosersWrapBothWaysAndShowTheChosenName) {
   }
 }
 
-TEST_F(GamePageTest, RestartEntersTheLevelAgain) {
+TEST_F(PageGameTest, RestartEntersTheLevelAgain) {
   GlobWorldHolder()->last_level = game_arena.Get();
   GlobWorldHolder()->last_music = game_music_visualizer.Get();
   ASSERT_FALSE(GlobWorldHolder()->LevelChanged());
@@ -110,7 +110,7 @@ TEST_F(GamePageTest, RestartEntersTheLevelAgain) {
   EXPECT_NE(capture.Out().find(":UpdateParamsView) end\n"), std::string::npos);
 }
 
-TEST_F(GamePageTest, TheRadioRowsStoreTheirIndex) {
+TEST_F(PageGameTest, TheRadioRowsStoreTheirIndex) {
   struct Case {
     size_t row;
     const char* label;
@@ -131,7 +131,7 @@ TEST_F(GamePageTest, TheRadioRowsStoreTheirIndex) {
   }
 }
 
-TEST_F(GamePageTest, DefaultsResetsTheGameSettingsOnly) {
+TEST_F(PageGameTest, DefaultsResetsTheGameSettingsOnly) {
   testsupport::CaptureStreams quiet;
   game_arena.Set(1);
   game_music_visualizer.Set(0);

@@ -12,7 +12,7 @@ namespace page_scores_test {
 
 using Texts = std::vector<std::string>;
 
-class ScoresPageTest : public uitest::InterfaceTest {
+class PageScoresTest : public uitest::InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
@@ -43,7 +43,7 @@ class ScoresPageTest : public uitest::InterfaceTest {
 
 const Texts kWindows = {"Flash(1m)", "Blitz(5m)", "Run(20m)", "Hour", "Life"};
 
-TEST_F(ScoresPageTest, ShowsTheWindowsTheToggleAndTheLocalTable) {
+TEST_F(PageScoresTest, ShowsTheWindowsTheToggleAndTheLocalTable) {
   for (int devel : {0, 1}) {
     devel_devel_mode_enabled.Set(devel);
     Build();
@@ -69,7 +69,7 @@ TEST_F(ScoresPageTest, ShowsTheWindowsTheToggleAndTheLocalTable) {
 
 // With the default window "Blitz(5m)" is pressed and the table shows the 5-minute page; each button
 // turns both.
-TEST_F(ScoresPageTest, TheWindowButtonsTurnTheTable) {
+TEST_F(PageScoresTest, TheWindowButtonsTurnTheTable) {
   Build();
   gu::PagerNode* table = Table();
   ASSERT_NE(table, nullptr);
@@ -86,7 +86,7 @@ TEST_F(ScoresPageTest, TheWindowButtonsTurnTheTable) {
   }
 }
 
-TEST_F(ScoresPageTest, DisplayScoreTogglesTheHUDScore) {
+TEST_F(PageScoresTest, DisplayScoreTogglesTheHUDScore) {
   Build();
   gu::BoxNode* toggle = widget_walk::ButtonOf(Page(), "Display score");
   ASSERT_NE(toggle, nullptr);

@@ -35,7 +35,10 @@ static std::string Joined(const Files& texts) {
   return out;
 }
 
-TEST_F(SoundPageTest, ShowsItsRowsInOrder) {
+// The shared fixture under this file's name.
+using PageSoundTest = SoundPageTest;
+
+TEST_F(PageSoundTest, ShowsItsRowsInOrder) {
   Build();
   EXPECT_EQ(Joined(widget_walk::LabelTexts(Page())),
             "Sound|SFX volume|Music volume |Music visualizer|"
@@ -59,7 +62,7 @@ TEST_F(SoundPageTest, ShowsItsRowsInOrder) {
 }
 
 // Each slider spans a range of the game's style file that holds its setting's default.
-TEST_F(SoundPageTest, SlidersAndTextFieldsEditTheSettings) {
+TEST_F(PageSoundTest, SlidersAndTextFieldsEditTheSettings) {
   Build();
   const std::vector<Option<float>*> order = {
       &sound_sound_volume,          &sound_music_volume,          &music_visualizer_filter_melody,
@@ -88,7 +91,7 @@ TEST_F(SoundPageTest, SlidersAndTextFieldsEditTheSettings) {
 }
 
 // Device names are shown as listed; button i chooses entry i, whose name the page shows.
-TEST_F(SoundPageTest, TheCapturePopupChoosesTheMusicInput) {
+TEST_F(PageSoundTest, TheCapturePopupChoosesTheMusicInput) {
   Build();
   EXPECT_EQ(widget_walk::LabelTexts(Popup()), (Files{"None", "Mic A", "Line In"}));
   // No device name was looked up in the language table; the popup's caption was.
@@ -126,7 +129,7 @@ TEST_F(SoundPageTest, TheCapturePopupChoosesTheMusicInput) {
 
 // Defaults resets the visualizer and sound settings, the capture device's name among them, but not the
 // chosen input.
-TEST_F(SoundPageTest, DefaultsResetsTheSoundGroup) {
+TEST_F(PageSoundTest, DefaultsResetsTheSoundGroup) {
   Build();
   PressButton("Mic A", Popup());
   for (gu::DataAbstract* value : SoundSettings())
@@ -146,7 +149,7 @@ TEST_F(SoundPageTest, DefaultsResetsTheSoundGroup) {
 
 // The queue is filled from music/playlist: the empty text is the default playlist, "-" nothing, else
 // the escaped list.
-TEST_F(SoundPageTest, TheQueueStartsFromTheSetting) {
+TEST_F(PageSoundTest, TheQueueStartsFromTheSetting) {
   struct Case {
     std::string setting;
     Files queued;
@@ -167,7 +170,7 @@ TEST_F(SoundPageTest, TheQueueStartsFromTheSetting) {
 
 // Each row starts with a mark that is drawn in the playing look only on the current track's row, and
 // the mark moves with the track; rows added while the program runs get their marks too.
-TEST_F(SoundPageTest, TheQueueMarksTheTrackPlaying) {
+TEST_F(PageSoundTest, TheQueueMarksTheTrackPlaying) {
   // Tracks long enough to play through the test: a failing or ended one moves the queue on by itself.
   Files songs;
   for (const char* name : {"a.ogg", "b.ogg", "c.ogg"}) {
@@ -201,7 +204,7 @@ TEST_F(SoundPageTest, TheQueueMarksTheTrackPlaying) {
 // A track that fails to load shows "Error loading " and its path on its row. However long the path,
 // the queue stays as wide as its view: every title and every delete button stays in view, and the title
 // column keeps its width.
-TEST_F(SoundPageTest, ALoadErrorKeepsTheQueueInItsView) {
+TEST_F(PageSoundTest, ALoadErrorKeepsTheQueueInItsView) {
   // The middle one is missing; the others play through the test.
   const Files songs = {music.File("a.ogg"), music.File("a_folder_of_music_with_a_long_name/b.ogg"),
                        music.File("c.ogg")};
@@ -242,7 +245,7 @@ TEST_F(SoundPageTest, ALoadErrorKeepsTheQueueInItsView) {
       << "three marks, three delete buttons";
 }
 
-TEST_F(SoundPageTest, QueueButtonsReachTheirHandlers) {
+TEST_F(PageSoundTest, QueueButtonsReachTheirHandlers) {
   Build();
   const Files songs = MakeMusic({"one.ogg", "two.ogg", "three.ogg", "four.ogg"});
   testsupport::FilePickerAnswers().push_back({songs});
@@ -289,7 +292,7 @@ TEST_F(SoundPageTest, QueueButtonsReachTheirHandlers) {
 
 // The box lists only music and playlist files, in the folder's order; Refresh reads the folder again and
 // an entry queues its file.
-TEST_F(SoundPageTest, ThePlaylistsBoxListsTheFolder) {
+TEST_F(PageSoundTest, ThePlaylistsBoxListsTheFolder) {
   for (const char* name : {"b.ogg", "notes.txt", "c.MP3", "README"})
     data.Write("music_playlists/" + std::string(name), "");
   fs::create_directory(playlists + "/d.m3u");
@@ -312,7 +315,7 @@ TEST_F(SoundPageTest, ThePlaylistsBoxListsTheFolder) {
 
 // A name holding a line feed stays one entry of music/playlist, through the settings file too, and is
 // left out of a saved playlist with an error.
-TEST_F(SoundPageTest, ANameWithALineFeedStaysOneEntry) {
+TEST_F(PageSoundTest, ANameWithALineFeedStaysOneEntry) {
   music_playlist.Set("-");
   Build();
   const Files files = {"/m/a.ogg", "/m/b\nc.ogg"};

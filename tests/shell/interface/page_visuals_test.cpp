@@ -19,9 +19,9 @@ using uitest::Press;
 constexpr int kDisplayPage = 1;
 constexpr int kVisualsPage = 2;
 
-using VisualsPageTest = PageTest;
+using PageVisualsTest = PageTest;
 
-TEST_F(VisualsPageTest, FieldAndSliderShowOneSetting) {
+TEST_F(PageVisualsTest, FieldAndSliderShowOneSetting) {
   struct Case {
     const char* label;
     gu::DataAbstract* setting;
@@ -73,7 +73,7 @@ TEST_F(VisualsPageTest, FieldAndSliderShowOneSetting) {
   }
 }
 
-TEST_F(VisualsPageTest, EverySwitchTogglesItsSetting) {
+TEST_F(PageVisualsTest, EverySwitchTogglesItsSetting) {
   struct Case {
     const char* text;
     Option<int>& setting;
@@ -102,7 +102,7 @@ TEST_F(VisualsPageTest, EverySwitchTogglesItsSetting) {
   }
 }
 
-TEST_F(VisualsPageTest, TheDesaturateRowsOfBothPagesShowOneSetting) {
+TEST_F(PageVisualsTest, TheDesaturateRowsOfBothPagesShowOneSetting) {
   Build();
   auto* display_field = AfterLabel<gu::TextNode>(Page(kDisplayPage), "Desaturate ", true);
   auto* visuals_slider = AfterLabel<gu::SliderNode>(Page(kVisualsPage), "Desaturate");
@@ -113,7 +113,7 @@ TEST_F(VisualsPageTest, TheDesaturateRowsOfBothPagesShowOneSetting) {
   EXPECT_FLOAT_EQ(visuals_slider->value.Get(), 0.5f);
 }
 
-TEST_F(VisualsPageTest, EachDefaultsButtonResetsItsOwnGroup) {
+TEST_F(PageVisualsTest, EachDefaultsButtonResetsItsOwnGroup) {
   Build();
   const auto change = [] {
     display_stereo_shift.Set(55.0f);
@@ -143,7 +143,7 @@ TEST_F(VisualsPageTest, EachDefaultsButtonResetsItsOwnGroup) {
 }
 
 // The language table lives as long as the process: the test maps its texts back to themselves when done.
-TEST_F(VisualsPageTest, TheHeaderEffectsAndTheDesktopSizeAreNotTranslated) {
+TEST_F(PageVisualsTest, TheHeaderEffectsAndTheDesktopSizeAreNotTranslated) {
   const char* const texts[][2] = {
       {"Effects", "Effekte"}, {"Backgrounds", "Hintergrund"}, {"Native", "Nativ"}, {"Span ", "Weite "}};
   std::string there, back;
@@ -171,7 +171,7 @@ TEST_F(VisualsPageTest, TheHeaderEffectsAndTheDesktopSizeAreNotTranslated) {
 
 // Clicks, a drag and typing through the window layer's input events; the values come back after the
 // settings are saved at exit and loaded at the next start.
-TEST_F(VisualsPageTest, EndToEnd) {
+TEST_F(PageVisualsTest, EndToEnd) {
   Build();
   gu::UIManager& mgr = gui->mUIManager;
   uitest::RunFrames(1);

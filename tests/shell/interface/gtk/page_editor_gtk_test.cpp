@@ -43,7 +43,7 @@ static gu::TextNode* ShowingValue(gu::UIManager& manager, const gu::DataAbstract
   return nullptr;
 }
 
-class EditorPageGtkTest : public uitest::InterfaceTest {
+class PageEditorGtkTest : public uitest::InterfaceTest {
  protected:
   static void SetUpTestSuite() {
     testsupport::StartDialogDesktop();
@@ -93,7 +93,7 @@ class EditorPageGtkTest : public uitest::InterfaceTest {
   std::unique_ptr<testsupport::DialogWatchdog> watchdog;
 };
 
-TEST_F(EditorPageGtkTest, ALevelEditedAndSavedLoadsBackAfterAFreshStart) {
+TEST_F(PageEditorGtkTest, ALevelEditedAndSavedLoadsBackAfterAFreshStart) {
   StartOnTheEditorPage();
   gu::UIManager& manager = gui->mUIManager;
   World& world = *GetWorld();
