@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "scripting/limits/scriptwatchdog.h"
 #include "utils/log.h"
@@ -153,6 +154,20 @@ int RaiseTimeUp(lua_State* L) {
   return 0;
 }
 
+// Enters a function ThreadSanitizer intercepts, where it runs the handlers of the signals that came.
+void LetSignalsIn(lua_State*, lua_Debug*) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+}
+
+// The hook of a thread whose call's time remains: none but LetSignalsIn (kSignalHookCount).
+void Unhurry(lua_State* L) {
+  if (kSignalHookCount > 0)
+    lua_sethook(L, LetSignalsIn, LUA_MASKCOUNT, kSignalHookCount);
+  else
+    lua_sethook(L, nullptr, 0, 0);
+}
+
 // Set only by Hurry: at every instruction of a thread whose call's time is up. A thread hurried in a call
 // whose time is up and run again in one whose time remains (a coroutine kept), or hurried by a signal
 // that came late, takes the hook off; a signal of the call's time coming up meanwhile finds it off and
@@ -160,7 +175,7 @@ int RaiseTimeUp(lua_State* L) {
 void Hook(lua_State* L, lua_Debug*) {
   Budget* budget = BudgetOf(L);
   if (!budget) return;
-  if (!TimeUp(budget)) lua_sethook(L, nullptr, 0, 0);
+  if (!TimeUp(budget)) Unhurry(L);
   if (TimeUp(budget)) RaiseTimeUp(L);
 }
 
@@ -298,6 +313,7 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
                        static_cast<int64_t>(kWallFactor * cpu) - budget->spent.wall,
                        budget->spent.wall >= kClockedFromNanoseconds);
     lua_gc(L, LUA_GCSETSTEPMUL, budget->step_multiplier);
+    if (kSignalHookCount > 0) Unhurry(L);
     // What the program logs for the call is bounded as the script's own lines.
     utils::BeginScriptLines(what);
   }
@@ -345,7 +361,10 @@ int BudgetedResume(lua_State* L, lua_State* co, int narg) {
     budget->thread_count.store(count + 1, std::memory_order_relaxed);
   }
   // Looked at once co is in the list: a signal from here on finds it there.
-  if (TimeUp(budget)) HurryThread(co);
+  if (TimeUp(budget))
+    HurryThread(co);
+  else if (kSignalHookCount > 0)
+    Unhurry(co);
   const int status = lua_resume(co, narg);
   budget->thread_count.store(count, std::memory_order_relaxed);
   return status;

@@ -16,6 +16,14 @@ constexpr double kLuaCallSeconds = 5;
 constexpr size_t kLuaMemoryLimit = size_t{1} << 30;
 // What the program may allocate past the limit between calls.
 constexpr size_t kHostBytes = size_t{1} << 20;
+// ThreadSanitizer runs a signal's handler only once its thread enters a function it intercepts, which a
+// loop of Lua alone never does: in its builds a call whose time remains keeps a hook every
+// kSignalHookCount instructions that enters one. Elsewhere no hook is set while the time remains.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSignalHookCount = 1000;
+#else
+constexpr int kSignalHookCount = 0;
+#endif
 
 // A state with the limited allocator and the hooks; closed by CloseBudgetedState, which also runs the
 // registered clean-ups (RegisterScriptCleanup).

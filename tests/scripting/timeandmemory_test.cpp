@@ -294,9 +294,10 @@ TEST_F(TimeAndMemoryTest, ACallThatCannotBeStoppedMeetsTheBackstop) {
   EXPECT_EQ(Run("return 0"), "");
 }
 
-// Whether the running thread has a hook: none while the call's time remains.
+// Whether the running thread has a hook (but the one a ThreadSanitizer build keeps): none while the
+// call's time remains.
 int Hooked(lua_State* L) {
-  lua_pushboolean(L, lua_gethook(L) != nullptr);
+  lua_pushboolean(L, lua_gethook(L) != nullptr && lua_gethookcount(L) != kSignalHookCount);
   return 1;
 }
 
