@@ -178,7 +178,7 @@ tsan_status=0
 for t in $tsan_tests; do
   (unset ASAN_OPTIONS
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
-    gtest_ran timeout 1200 xvfb -s "$screen" "$tsan_build/tests/$t" --gtest_brief=1) || tsan_status=$?
+    gtest_ran xvfb -s "$screen" timeout 1200 "$tsan_build/tests/$t" --gtest_brief=1) || tsan_status=$?
 done
 phase "thread sanitizer tests"
 

@@ -191,7 +191,9 @@ TEST_F(HostileFilesTest, NamesThatLeadNowhereAreKeptNowhere) {
     L = lua->State();
   }
   // A shader that leads nowhere is read again at each request, its failure logged each time; one file
-  // gives one program however its path is spelled.
+  // gives one program however its path is spelled. The names above used the log's allowance, as much
+  // of it as the machine's pace let refill: its lines start with it full.
+  SetScriptLogClock(nullptr);
   const std::string twice = hostile::HostLog(*lua,
                                              "GetShader('$$data/v.glsl', '$$data/none.glsl') "
                                              "GetShader('$$data/v.glsl', '$$data/none.glsl')",

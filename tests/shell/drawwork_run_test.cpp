@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/shell/program_runner.h"
@@ -43,15 +42,8 @@ TEST_P(DrawWorkRunTest, TheDrawingIsRefusedAndTheFramesGoOn) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
   const DrawCase& c = GetParam();
   shelltest::ProgramFolder folder;
-  const std::string data = folder.Data();
-  std::ifstream shipped(data + "/levels/01_Coral_Reef.txt");
-  std::ostringstream level;
-  level << shipped.rdbuf();
-  std::string text = level.str();
-  const std::string script = "$$data/levels/01_coral_reef.lua";
-  text.replace(text.find(script), script.size(), "$$data/levels/00_hostile.lua");
-  std::ofstream(data + "/levels/00_Hostile.txt") << text;
-  std::ofstream(data + "/levels/00_hostile.lua") << kFrameHook << c.level_script;
+  shelltest::WriteLevel(folder.Data(), "00_Hostile.txt", "00_hostile.lua",
+                        std::string(kFrameHook) + c.level_script);
   testsupport::TempDir home;
   mkdir(home.File(".veltrane").c_str(), 0755);
   home.Write(".veltrane/config.101.txt",

@@ -88,11 +88,7 @@ class FrozenScriptRunTest : public testing::Test {
 
   // A level that sorts first: the shipped first level with a script of its own.
   void AddLevel(const std::string& level, const std::string& script, const std::string& code) {
-    std::string text = Read(Data("levels/01_Coral_Reef.txt"));
-    const std::string shipped = "$$data/levels/01_coral_reef.lua";
-    text.replace(text.find(shipped), shipped.size(), "$$data/levels/" + script);
-    Write(Data("levels/" + level), text);
-    Write(Data("levels/" + script), code);
+    shelltest::WriteLevel(folder.Data(), level, script, code);
   }
 
   void AddSettings(const std::string& text) {

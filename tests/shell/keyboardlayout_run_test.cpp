@@ -2,13 +2,9 @@
 // keycodes (xdotool through XTEST) reach a level script's on_key as the letter printed on them, other
 // keys as their usual codes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +15,6 @@
 namespace keyboardlayout_run_test {
 
 using shelltest::ChildProcess;
-
-static std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Logs each press the level's script sees.
 const char kKeyScript[] =
@@ -84,15 +75,7 @@ TEST(KeyboardLayoutRunTest, LetterKeysReachTheScriptAsTheLayoutPrintsThem) {
   testsupport::TempDir home;
   shelltest::WriteDisplaySettings(home, false);
   // The shipped first arena alone, with the script above.
-  const std::string levels = folder.Data() + "/levels";
-  std::string level = ReadFile(levels + "/01_Coral_Reef.txt");
-  const std::string script = "01_coral_reef.lua";
-  ASSERT_NE(level.find(script), std::string::npos);
-  level.replace(level.find(script), script.size(), "keys.lua");
-  std::filesystem::remove_all(levels);
-  ASSERT_EQ(mkdir(levels.c_str(), 0755), 0);
-  std::ofstream(levels + "/01_Test.txt") << level;
-  std::ofstream(levels + "/keys.lua") << kKeyScript;
+  shelltest::WriteLevel(folder.Data(), "01_Test.txt", "keys.lua", kKeyScript, true);
 
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound"},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/shell/program_runner.h"
@@ -33,16 +32,7 @@ TEST_P(LevelChangeRunTest, TheRenderWaitsForNoLevelChangeAndTheGameGoesOn) {
   const ChangeCase& c = GetParam();
   shelltest::ProgramFolder folder;
   const std::string data = folder.Data();
-  if (c.level_script) {
-    std::ifstream shipped(data + "/levels/01_Coral_Reef.txt");
-    std::ostringstream level;
-    level << shipped.rdbuf();
-    std::string text = level.str();
-    const std::string script = "$$data/levels/01_coral_reef.lua";
-    text.replace(text.find(script), script.size(), "$$data/levels/00_hostile.lua");
-    std::ofstream(data + "/levels/00_Hostile.txt") << text;
-    std::ofstream(data + "/levels/00_hostile.lua") << c.level_script;
-  }
+  if (c.level_script) shelltest::WriteLevel(data, "00_Hostile.txt", "00_hostile.lua", c.level_script);
   std::ofstream(data + "/init.lua", std::ios::app) << c.init_addition;
   testsupport::TempDir home;
   mkdir(home.File(".veltrane").c_str(), 0755);

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -87,14 +86,7 @@ class LocaleRun {
  public:
   LocaleRun(const std::string& locale, const std::string& locales, const std::string& display)
       : locale_(locale), display_(display) {
-    const std::string levels = folder_.Data() + "/levels";
-    std::string level = ReadFile(levels + "/01_Coral_Reef.txt");
-    const std::string script = "01_coral_reef.lua";
-    level.replace(level.find(script), script.size(), "probe.lua");
-    std::filesystem::remove_all(levels);
-    mkdir(levels.c_str(), 0755);
-    std::ofstream(levels + "/01_Probe.txt") << level;
-    std::ofstream(levels + "/probe.lua") << kProbeScript;
+    shelltest::WriteLevel(folder_.Data(), "01_Probe.txt", "probe.lua", kProbeScript, true);
     shelltest::WriteDisplaySettings(home_, false);
     home_.Write(".veltrane/config.101.txt",
                 ReadFile(home_.File(".veltrane/config.101.txt")) +

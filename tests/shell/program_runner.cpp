@@ -88,6 +88,22 @@ void WriteDisplaySettings(const testsupport::TempDir& home, bool fullscreen) {
                                              ";\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n");
 }
 
+void WriteLevel(const std::string& data, const std::string& level, const std::string& script,
+                const std::string& code, bool alone) {
+  const std::string levels = data + "/levels";
+  std::string text = ReadFile(levels + "/01_Coral_Reef.txt");
+  const std::string shipped = "$$data/levels/01_coral_reef.lua";
+  const size_t at = text.find(shipped);
+  ASSERT_NE(at, std::string::npos) << "the shipped first level names no script";
+  text.replace(at, shipped.size(), "$$data/levels/" + script);
+  if (alone) {
+    std::filesystem::remove_all(levels);
+    ASSERT_EQ(mkdir(levels.c_str(), 0755), 0);
+  }
+  std::ofstream(levels + "/" + level) << text;
+  std::ofstream(levels + "/" + script) << code;
+}
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& argv,
                            const std::vector<std::string>& env, const std::string& cwd)
     : program_(program) {

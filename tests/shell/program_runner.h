@@ -25,6 +25,11 @@ std::vector<std::string> DisplayEnvironment();
 // (rollback) one windowed. Makes the settings folder when it is missing.
 void WriteDisplaySettings(const testsupport::TempDir& home, bool fullscreen);
 
+// Writes into a data folder the level levels/<level>: the shipped first level, its script
+// levels/<script> holding code. With alone, the shipped levels are removed first.
+void WriteLevel(const std::string& data, const std::string& level, const std::string& script,
+                const std::string& code, bool alone = false);
+
 class ChildProcess {
  public:
   // argv is passed exactly as given: it may be empty or start with an empty text. Once the process is

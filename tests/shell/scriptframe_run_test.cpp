@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <regex>
 #include <string>
 
@@ -53,11 +52,6 @@ static int Shell(const std::string& command) {
   return std::system(command.c_str());
 }
 
-static std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The seconds since the start.
 static double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -81,13 +75,7 @@ TEST_P(ScriptFrameRunTest, TheGameAnswersEscapeAndShiftEscapeWithinAboutTheLimit
   testsupport::PrivateDisplay display;
   ASSERT_FALSE(display.Name().empty());
   shelltest::ProgramFolder folder;
-  const std::string levels = folder.Data() + "/levels";
-  std::string level = ReadFile(levels + "/01_Coral_Reef.txt");
-  const std::string script = "$$data/levels/01_coral_reef.lua";
-  ASSERT_NE(level.find(script), std::string::npos);
-  level.replace(level.find(script), script.size(), "$$data/levels/00_hostile.lua");
-  std::ofstream(levels + "/00_Hostile.txt") << level;
-  std::ofstream(levels + "/00_hostile.lua") << c.script;
+  shelltest::WriteLevel(folder.Data(), "00_Hostile.txt", "00_hostile.lua", c.script);
   testsupport::TempDir home;
   shelltest::WriteDisplaySettings(home, false);
   std::ofstream(home.File(".veltrane/config.101.txt"), std::ios::app) << "game{\n  arena=0;\n}\n";

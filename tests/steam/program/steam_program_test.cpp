@@ -4,12 +4,10 @@
 // service's file.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -64,17 +62,9 @@ class SteamProgramTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(display.Name().empty());
     shelltest::WriteDisplaySettings(home, false);
-    const std::string levels = folder.Data() + "/levels";
-    std::filesystem::remove_all(levels);
-    ASSERT_EQ(mkdir(levels.c_str(), 0755), 0);
-    // The shipped first arena with a script of the test's own, whose name holds "ilu.lua": loading the
-    // level reports an achievement.
-    std::string level = Read(std::string(VELTRANE_SOURCE_DIR) + "/data/levels/01_Coral_Reef.txt");
-    const std::string script = "01_coral_reef.lua";
-    ASSERT_NE(level.find(script), std::string::npos);
-    level.replace(level.find(script), script.size(), "ilu.lua");
-    std::ofstream(levels + "/01_Test.txt") << level;
-    UseScript("");
+    // The shipped first arena alone, with a script of the test's own, whose name holds "ilu.lua":
+    // loading the level reports an achievement.
+    shelltest::WriteLevel(folder.Data(), "01_Test.txt", "ilu.lua", "", true);
   }
 
   void UseScript(const std::string& text) { std::ofstream(folder.Data() + "/levels/ilu.lua") << text; }
