@@ -61,10 +61,18 @@ class HostileUnwindTest : public scripttest::ScriptTest {
     filled_ = 0;
   }
 
-  // Calls the global Lua function as the program calls a hook; what it logs is dropped.
-  void Call(const char* function) {
-    testsupport::CaptureStreams quiet;
-    GetCoreLua()->CallGlobal(function);
+  // Calls the global Lua function as the program calls a hook, with the state's memory full; what it
+  // logs is dropped. How much the process's heap grew meanwhile.
+  size_t GrowthOfAFullCall(const char* function) {
+    Fill();
+    const size_t before = HeapBytes();
+    {
+      testsupport::CaptureStreams quiet;
+      GetCoreLua()->CallGlobal(function);
+    }
+    const size_t after = HeapBytes();
+    Unfill();
+    return after > before ? after - before : 0;
   }
 
   size_t filled_ = 0;
@@ -78,14 +86,10 @@ TEST_F(HostileUnwindTest, GetObjectStateLosesNothing) {
                 "t = {pos = 0} for i = 1, 12 do t[string.rep(string.char(64 + i), 2^24)] = 0 end "
                 "function attack() for i = 1, 4 do ok, e = pcall(GetObjectState, id, t) end end"),
             "");
-  Fill();
-  const size_t before = HeapBytes();
-  Call("attack");
-  const size_t after = HeapBytes();
-  Unfill();
+  const size_t growth = GrowthOfAFullCall("attack");
   EXPECT_EQ(Eval("ok, e"), "false not enough memory");
   // The script log keeps its last line of a source: one 16 MiB name.
-  EXPECT_LT(after, before + (size_t{32} << 20));
+  EXPECT_LT(growth, size_t{32} << 20);
   EXPECT_FALSE(Leaked());
   EXPECT_EQ(Eval("GetObjectState(id, t), type(t.pos)"), "false table");
 }
@@ -97,15 +101,11 @@ TEST_F(HostileUnwindTest, NewGameObjectLosesNothing) {
   ASSERT_EQ(Run("spec = {type = 'BonusPod', [1] = 0, bonus_id = 2} ok, e = 0, 0 "
                 "function attack() for i = 1, 8 do ok, e = pcall(NewGameObject, spec) end end"),
             "");
-  Fill();
-  const size_t before = HeapBytes();
-  Call("attack");
-  const size_t after = HeapBytes();
-  Unfill();
+  const size_t growth = GrowthOfAFullCall("attack");
   EXPECT_EQ(Eval("ok, type(e)"), "true number");
   EXPECT_EQ(GetWorld()->objects->Count(), 8u);
   GetWorld()->objects->Clear();
-  EXPECT_LT(after, before + (size_t{1} << 20));
+  EXPECT_LT(growth, size_t{1} << 20);
   EXPECT_FALSE(Leaked());
 }
 

@@ -2,10 +2,8 @@
 // may: the drawing is refused at the frame's bound, logged, and the frames go on (unpriced, the first
 // frame's drawing held the game for minutes, or the watchdog ended it).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "tests/shell/program_runner.h"
@@ -45,10 +43,7 @@ TEST_P(DrawWorkRunTest, TheDrawingIsRefusedAndTheFramesGoOn) {
   shelltest::WriteLevel(folder.Data(), "00_Hostile.txt", "00_hostile.lua",
                         std::string(kFrameHook) + c.level_script);
   testsupport::TempDir home;
-  mkdir(home.File(".veltrane").c_str(), 0755);
-  home.Write(".veltrane/config.101.txt",
-             "display{\n  current{\n    fullscreen=0;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n"
-             "game{\n  arena=0;\n}\n");
+  shelltest::WriteDisplaySettings(home, false, "game{\n  arena=0;\n}\n");
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound"},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
   ASSERT_TRUE(run.WaitForOutput(kFramesDrawn, 120)) << run.Out() << run.Err();

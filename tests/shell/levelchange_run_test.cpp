@@ -3,7 +3,6 @@
 // goes on in the next level (the state the call ran in was rebuilt under it, and the program crashed in
 // Lua).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -35,10 +34,7 @@ TEST_P(LevelChangeRunTest, TheRenderWaitsForNoLevelChangeAndTheGameGoesOn) {
   if (c.level_script) shelltest::WriteLevel(data, "00_Hostile.txt", "00_hostile.lua", c.level_script);
   std::ofstream(data + "/init.lua", std::ios::app) << c.init_addition;
   testsupport::TempDir home;
-  mkdir(home.File(".veltrane").c_str(), 0755);
-  home.Write(".veltrane/config.101.txt",
-             "display{\n  current{\n    fullscreen=0;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n"
-             "game{\n  arena=0;\n}\n");
+  shelltest::WriteDisplaySettings(home, false, "game{\n  arena=0;\n}\n");
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound"},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
   const std::string next = ":EnterLevel) entering level " + data + "/levels//" + c.next_level + "\n";

@@ -75,11 +75,7 @@ struct LevelRun {
     for (const std::string& name : Files(kShipped + "/music_visualizers", ".lua"))
       WriteFile(visualizers + "/" + name,
                 ReadFile(kShipped + "/music_visualizers/" + name) + "\nLogMessage('" + kLevelReady + "')\n");
-    mkdir(home.File(".veltrane").c_str(), 0755);
-    home.Write(".veltrane/config.101.txt",
-               "display{\n  current{\n    fullscreen=0;\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n"
-               "game{\n  arena=" +
-                   std::to_string(level) + ";\n}\n");
+    shelltest::WriteDisplaySettings(home, false, "game{\n  arena=" + std::to_string(level) + ";\n}\n");
     run = std::make_unique<ChildProcess>(
         folder.Program(), std::vector<std::string>{folder.Program(), "--nosound"},
         shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());

@@ -81,11 +81,11 @@ std::vector<std::string> DisplayEnvironment() {
   return env;
 }
 
-void WriteDisplaySettings(const testsupport::TempDir& home, bool fullscreen) {
+void WriteDisplaySettings(const testsupport::TempDir& home, bool fullscreen, const std::string& more) {
   mkdir(home.File(".veltrane").c_str(), 0755);
   home.Write(".veltrane/config.101.txt", std::string("display{\n  current{\n    fullscreen=") +
                                              (fullscreen ? "1" : "0") +
-                                             ";\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n");
+                                             ";\n  }\n  rollback{\n    fullscreen=0;\n  }\n}\n" + more);
 }
 
 void WriteLevel(const std::string& data, const std::string& level, const std::string& script,

@@ -22,8 +22,8 @@ std::vector<std::string> GameEnvironment(const std::string& home, const std::vec
 std::vector<std::string> DisplayEnvironment();
 
 // Writes the user settings file of a HOME: the current display mode fullscreen or windowed, the trusted
-// (rollback) one windowed. Makes the settings folder when it is missing.
-void WriteDisplaySettings(const testsupport::TempDir& home, bool fullscreen);
+// (rollback) one windowed, then the settings in more. Makes the settings folder when it is missing.
+void WriteDisplaySettings(const testsupport::TempDir& home, bool fullscreen, const std::string& more = "");
 
 // Writes into a data folder the level levels/<level>: the shipped first level, its script
 // levels/<script> holding code. With alone, the shipped levels are removed first.

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <regex>
 #include <string>
@@ -77,8 +76,7 @@ TEST_P(ScriptFrameRunTest, TheGameAnswersEscapeAndShiftEscapeWithinAboutTheLimit
   shelltest::ProgramFolder folder;
   shelltest::WriteLevel(folder.Data(), "00_Hostile.txt", "00_hostile.lua", c.script);
   testsupport::TempDir home;
-  shelltest::WriteDisplaySettings(home, false);
-  std::ofstream(home.File(".veltrane/config.101.txt"), std::ios::app) << "game{\n  arena=0;\n}\n";
+  shelltest::WriteDisplaySettings(home, false, "game{\n  arena=0;\n}\n");
 
   ChildProcess run(folder.Program(), {folder.Program()},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
