@@ -46,7 +46,7 @@ TEST_P(DrawWorkRunTest, TheDrawingIsRefusedAndTheFramesGoOn) {
   shelltest::WriteDisplaySettings(home, false, "game{\n  arena=0;\n}\n");
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound"},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
-  ASSERT_TRUE(run.WaitForOutput(kFramesDrawn, 120)) << run.Out() << run.Err();
+  ASSERT_TRUE(run.WaitForOutput(kFramesDrawn, 120));
   // Still running two seconds on: the wait ends by killing it.
   EXPECT_EQ(run.Wait(2), -1) << run.Err();
   const std::string out = run.Out();

@@ -128,7 +128,7 @@ class FrozenScriptRunTest : public testing::Test {
   // recorded, removes its lock and leaves no new file of a save.
   void ExpectOrderlyEnd(ChildProcess& run, const std::string& call, const std::string& file,
                         const std::string& level) {
-    ASSERT_EQ(run.Wait(90), 3) << run.Out() << run.Err();
+    ASSERT_EQ(run.Wait(90), 3);
     const std::string line =
         ") script call '" + call + "' of '" + file + "' could not be stopped in level '" + level +
         "': the game saves its settings and ends; the next start does not run that file\n";
@@ -153,7 +153,7 @@ class FrozenScriptRunTest : public testing::Test {
   // and Shift+Escape quits.
   void ExpectUsableMenu(ChildProcess& run, const std::string& file) {
     const std::string skipped = "Error 6 loading lua file '" + file + "' : " + kFrozenScriptRefused + "\n";
-    ASSERT_TRUE(run.WaitForOutput(skipped, 90)) << skipped << run.Out() << run.Err();
+    ASSERT_TRUE(run.WaitForOutput(skipped, 90)) << skipped;
     ASSERT_TRUE(run.WaitForOutput("align_draw_calls=", 60)) << run.Out();
     PlayAndQuit(run);
   }
@@ -167,7 +167,7 @@ class FrozenScriptRunTest : public testing::Test {
     ASSERT_GT(Count(run.Out(), "HideCursor()"), hidden) << "Escape did not enter the level\n" << run.Out();
     ASSERT_TRUE(run.WaitForOutput("played thirty steps", 60)) << run.Out();
     Keys(run, "shift+Escape");
-    EXPECT_EQ(run.Wait(30), 0) << run.Out() << run.Err();
+    EXPECT_EQ(run.Wait(30), 0);
   }
 
   // Shift+Escape goes to the focused window: a display of the test's own.
@@ -239,7 +239,7 @@ TEST_F(FrozenScriptRunEveryLevelTest, EachStartAfterAnOrderlyEndReachesAUsableMe
   for (size_t level = 1; level <= scripts.size(); ++level) {
     SCOPED_TRACE("start " + std::to_string(level + 1));
     run = Start();
-    ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90)) << run->Out() << run->Err();
+    ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
     ASSERT_TRUE(run->WaitForOutput("Error 6 loading lua file '" + Data(scripts[level - 1]) + "' : ", 60))
         << run->Out();
     // The Game page's "Arena +" (tools/e2e_targets.txt): the next level, entered behind the menu.
@@ -260,11 +260,11 @@ TEST_F(FrozenScriptRunTest, APlaybackSavesThePlayersOwnSettings) {
   AddSettings("game{\n  difficulty=4;\n}\n");
   const std::string replay = home.File("steps.rpl");
   std::unique_ptr<ChildProcess> run = Start({"--record=" + replay}, false);
-  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90)) << run->Out() << run->Err();
+  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
   Keys(*run, "Escape");
   ASSERT_TRUE(run->WaitForOutput("twenty steps", 60)) << run->Out();
   Keys(*run, "shift+Escape");
-  ASSERT_EQ(run->Wait(30), 0) << run->Out() << run->Err();
+  ASSERT_EQ(run->Wait(30), 0);
   AddSettings("game{\n  difficulty=2;\n}\n");
   run = Start({"--play=" + replay});
   ExpectOrderlyEnd(*run, "on_game_frame", Data("levels/00_steps.lua"), "00_Steps.txt");
@@ -277,7 +277,7 @@ TEST_F(FrozenScriptRunTest, ARecordingIsKept) {
   AddLevel("00_Steps.txt", "00_steps.lua", kTwentySteps);
   const std::string replay = home.File("steps.rpl");
   std::unique_ptr<ChildProcess> run = Start({"--record=" + replay});
-  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90)) << run->Out() << run->Err();
+  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
   Keys(*run, "Escape");
   ExpectOrderlyEnd(*run, "on_game_frame", Data("levels/00_steps.lua"), "00_Steps.txt");
   for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
@@ -285,7 +285,7 @@ TEST_F(FrozenScriptRunTest, ARecordingIsKept) {
   struct stat st;
   ASSERT_EQ(stat(replay.c_str(), &st), 0);
   run = Start({"--play=" + replay});
-  EXPECT_EQ(run->Wait(90), 0) << run->Out() << run->Err();
+  EXPECT_EQ(run->Wait(90), 0);
   EXPECT_NE(run->Out().find("loading settings"), std::string::npos) << run->Out();
 }
 
@@ -299,7 +299,7 @@ function on_game_frame()
 end
 )");
   std::unique_ptr<ChildProcess> run = Start({}, true, 4096);
-  ASSERT_TRUE(run->WaitForOutput("filling the log", 90)) << run->Out() << run->Err();
+  ASSERT_TRUE(run->WaitForOutput("filling the log", 90));
   ASSERT_EQ(run->Wait(90), 3) << run->Err();
   EXPECT_NE(Setting("misc/frozen_scripts").find(Data("levels/00_frozen.lua") + "|"), std::string::npos)
       << Read(settings);
@@ -310,14 +310,14 @@ end
 // SIGUSR2 and SIGUSR1 from outside, as kill sends them, park and hurry nothing: the game still quits.
 TEST_F(FrozenScriptRunTest, SignalsFromOutsideStopNothing) {
   std::unique_ptr<ChildProcess> run = Start();
-  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90)) << run->Out() << run->Err();
+  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(kill(run->Pid(), SIGUSR2), 0);
     ASSERT_EQ(kill(run->Pid(), SIGUSR1), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   Keys(*run, "shift+Escape");
-  EXPECT_EQ(run->Wait(30), 0) << run->Out() << run->Err();
+  EXPECT_EQ(run->Wait(30), 0);
 }
 
 }  // namespace frozenscript_run_test

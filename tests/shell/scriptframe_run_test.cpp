@@ -80,7 +80,7 @@ TEST_P(ScriptFrameRunTest, TheGameAnswersEscapeAndShiftEscapeWithinAboutTheLimit
 
   ChildProcess run(folder.Program(), {folder.Program()},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
-  ASSERT_TRUE(run.WaitForOutput("user interface created", 90)) << run.Out() << run.Err();
+  ASSERT_TRUE(run.WaitForOutput("user interface created", 90));
   const std::string pid = std::to_string(run.Pid());
   ASSERT_EQ(Shell("xdotool search --sync --pid " + pid + " | head -n 1 | xargs xdotool windowfocus --sync"),
             0);
@@ -88,7 +88,7 @@ TEST_P(ScriptFrameRunTest, TheGameAnswersEscapeAndShiftEscapeWithinAboutTheLimit
     ASSERT_EQ(Shell("xdotool key Escape"), 0);
     ASSERT_TRUE(run.WaitForOutput("HideCursor()", kAnswerSeconds)) << run.Out();
   }
-  ASSERT_TRUE(run.WaitForOutput("hostile hook entered", 90)) << run.Out() << run.Err();
+  ASSERT_TRUE(run.WaitForOutput("hostile hook entered", 90));
   if (!c.resume) {
     // The start menu is open: Escape enters the level.
     const auto pressed = std::chrono::steady_clock::now();
@@ -98,7 +98,7 @@ TEST_P(ScriptFrameRunTest, TheGameAnswersEscapeAndShiftEscapeWithinAboutTheLimit
   }
   const auto pressed = std::chrono::steady_clock::now();
   ASSERT_EQ(Shell("xdotool key shift+Escape"), 0);
-  EXPECT_EQ(run.Wait(kAnswerSeconds), 0) << run.Out() << run.Err();
+  EXPECT_EQ(run.Wait(kAnswerSeconds), 0);
   std::cout << "Shift+Escape answered in " << Since(pressed) << " s\n";
   int least = 0;
   EXPECT_GE(SkippedFrames(run.Out(), &least), 1) << run.Out();

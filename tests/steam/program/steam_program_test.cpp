@@ -201,7 +201,7 @@ TEST_F(SteamProgramTest, AKilledRunKeepsItsAchievementAndScore) {
 TEST_F(SteamProgramTest, AFreshStartShowsTheScoresOnTheScoresPageWithoutAFlight) {
   ASSERT_TRUE(Store().empty());
   std::unique_ptr<ChildProcess> run = Start();
-  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 60)) << run->Out() << run->Err();
+  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 60));
   Click(*run, "Controls", "Scores");
   // The shown period's 11 leaderboards downloaded with the player's score, then the table built again.
   std::string out;
