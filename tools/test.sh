@@ -124,18 +124,10 @@ export LP_NUM_THREADS=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 test_status=0
-# The test programs without GL (named <folder>_tests) are cheap: each of their suites runs twice in
-# one process, so that a test that keeps state from one run to the next fails here. The GL programs
-# (<folder>_gl_tests, their contexts cost most of the suite's time) run once, as do the programs of one
-# file (<folder>_<unit>_test), which test what happens once in a process; the release phase runs its GL
-# programs twice.
-# shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
-xvfb -s "$screen" bash -c '
-  status=0
-  GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "[^l]_tests\$" ||
-    status=$?
-  ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -LE "[^l]_tests\$" || status=$?
-  exit "$status"' || test_status=$?
+# Each suite runs twice in one process, so that a test that keeps state from one run to the next fails
+# here (what happens once in a process runs in a fresh one, a death test's).
+xvfb -s "$screen" env GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 ||
+  test_status=$?
 phase "tests"
 
 # The script time limit counts a call's own CPU time: its tests hold on a busy machine. They run again
@@ -182,21 +174,12 @@ for t in $tsan_tests; do
 done
 phase "thread sanitizer tests"
 
-# Each test program's name labels its suites: only the programs built there run, each suite twice but
-# those of the programs of one file.
+# Each test program's name labels its suites: only the programs built there run, each suite twice.
 release_status=0
-release_twice=""
-release_once=""
-for t in $release_tests; do
-  if [[ $t == *_tests ]]; then release_twice+="${release_twice:+|}$t"; else release_once+="${release_once:+|}$t"; fi
-done
-# shellcheck disable=SC2016 # expanded by the inner shell, inside the one Xvfb
-(cd "$crash_build" && unset ASAN_OPTIONS && xvfb -s "$screen" bash -c '
-  status=0
-  GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "^($0)\$" ||
-    status=$?
-  ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 -L "^($1)\$" || status=$?
-  exit "$status"' "$release_twice" "$release_once") || release_status=$?
+release_labels=""
+for t in $release_tests; do release_labels+="${release_labels:+|}$t"; done
+(cd "$crash_build" && unset ASAN_OPTIONS && xvfb -s "$screen" env GTEST_REPEAT=2 ctest --output-on-failure \
+  --no-tests=error -j "$(nproc)" --timeout 600 -L "^($release_labels)\$") || release_status=$?
 phase "release tests"
 
 crash_status=0

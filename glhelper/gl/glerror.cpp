@@ -54,6 +54,10 @@ GLenum CheckGLError(const std::string& where, bool log_success) {
   return error;
 }
 
+void ResetGLErrorRepetitions() {
+  RepetitionTable().clear();
+}
+
 void ThrowIfGLError(GLenum error) {
   if (error == GL_NO_ERROR) return;
   gl_failed = true;

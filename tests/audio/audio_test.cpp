@@ -72,7 +72,8 @@ class AudioManagerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(kLogWarnings);
-    data = new testsupport::TempDir();
+    // One folder for the process: the suite may run again in it.
+    if (!data) data = new testsupport::TempDir();
     data->Write("init.lua",
                 "audio_frames = {}\nfunction on_audio_frame(dt) audio_frames[#audio_frames + 1] = dt end\n");
     GetVFS()->SetFolder("data", data->Path());

@@ -237,12 +237,17 @@ TEST_P(ShadersShipped, LinkWithEveryNameTheCodeFeeds) {
   }
   GetVFS()->SetFolder("data", VELTRANE_SOURCE_DIR "/data");
   testsupport::CaptureStreams cap;
+  // The cache hands a program out again without a build: only a process's first request builds it.
+  static std::set<std::string> requested;
+  const bool built = requested.insert(c.name).second;
   ProgramObject* program = GetShaderProgram(DataFile(c.vertex), DataFile(c.fragment), DataFile(c.geometry));
   ASSERT_NE(program, nullptr);
   if (*c.geometry && OnGlsl120()) {
     // No geometry stage below GLSL 1.50: the build fails, says so, and leaves no GL error behind.
     EXPECT_FALSE(program->IsOk());
-    EXPECT_NE(cap.Out().find("failed"), std::string::npos) << cap.Out();
+    if (built) {
+      EXPECT_NE(cap.Out().find("failed"), std::string::npos) << cap.Out();
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     return;
   }

@@ -155,6 +155,8 @@ TEST_F(HostileFilesTest, LevelScriptsOutsideTheDataFolderDoNotRun) {
 // the file once more.
 TEST_F(HostileFilesTest, ASoundFileIsCachedOnceHoweverItsPathIsSpelled) {
   dir.Write("sounds/tone.wav", "not a wave");
+  // The store outlives the test: a run before cached the file.
+  GetBuffersStore()->sounds.erase("$$data/sounds/tone.wav");
   const size_t before = GetBuffersStore()->sounds.size();
   testsupport::CaptureStreams quiet;
   EXPECT_EQ(Run("NewSound{file = '$$data/sounds/tone.wav'} NewSound{file = '$$data/./sounds/tone.wav'} "

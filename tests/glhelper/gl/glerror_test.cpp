@@ -26,6 +26,8 @@ class GLErrorTest : public testsupport::DisplayTest {
     testsupport::DisplayTest::SetUp();
     while (glGetError() != GL_NO_ERROR) {
     }
+    ResetGLErrorRepetitions();
+    gl_failed = false;
   }
 };
 

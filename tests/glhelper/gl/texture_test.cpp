@@ -62,6 +62,7 @@ class TextureTest : public testsupport::DisplayTest {
     GetVFS()->SetFolder("data", dir.Path());
     while (glGetError() != GL_NO_ERROR) {
     }
+    ResetGLErrorRepetitions();
   }
 
   void TearDown() override {

@@ -470,6 +470,8 @@ TEST_F(BaseGlUtilsContext, KeyStateCacheTurnsLevelsIntoEdges) {
   Button(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
   EXPECT_EQ(ctx->GetKeyState(0), 1);
   Button(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+  ctx->Step();
+  EXPECT_EQ(ctx->GetKeyState(0), 2);
 
   auto states = ctx->key_states;
   EXPECT_EQ(ctx->GetKeyState(326), 0);

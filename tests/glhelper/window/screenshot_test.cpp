@@ -24,7 +24,10 @@ TEST(Screenshot, WritesTheWindowUnderItsNumberedNameTopRowFirst) {
   ContextWrapper* ctx = GetContextWrapper();
   ctx->width = 3;
   ctx->height = 2;
-  ASSERT_TRUE(ctx->OpenWindow()) << "no window: tests need an X server (xvfb-run)";
+  // The window opens once a process: the test run again finds it open.
+  if (!glfw27::WindowOpened()) {
+    ASSERT_TRUE(ctx->OpenWindow()) << "no window: tests need an X server (xvfb-run)";
+  }
   ASSERT_EQ(ctx->width, 3);
   ASSERT_EQ(ctx->height, 2);
   testsupport::TempDir dir;

@@ -81,6 +81,8 @@ TEST_F(InterfaceWiringTest, RunLuaAndEnterInTheCommandFieldEachRunTheCommandOnce
   int runs = 0;
   {
     testsupport::CaptureStreams quiet;
+    // The core state outlives the test: no count from an earlier run.
+    GetCoreLua()->DoString("runs = nil", "test");
     gui->mUIManager.style.InsertEvent("run_lua_command/on_click")->Fire();
     gui->mUIManager.style.InsertEvent("lua_command/on_enter")->Fire();
     GetCoreLua()->DoString("function get_runs() return runs end", "test");
