@@ -135,12 +135,17 @@ launch_game() {
   pid=$!
 }
 
+# Sets window to the game's first mapped window; false while it has none. A search walks every window
+# of the display and ends with an X error when one of them goes meanwhile: the caller asks again.
+game_window() {
+  window=$(timeout 10 xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+  [ -n "$window" ]
+}
+
 # Starts the game with the arguments given and waits for its window and its first frame.
 start_game() {
   launch_game "$@"
-  window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) ||
-    die "run $run: no window of the game appeared"
-  [ -n "$window" ] || die "run $run: no window of the game appeared"
+  wait_for 60 game_window || die "run $run: no window of the game appeared"
   # The end of the first frame's interface pass logs its count of drawn aligns.
   wait_for 60 grep -q '^align_draw_calls=' "$out" || die "run $run: no frame was drawn"
   echo "e2e: run $run: first frame after $(($(now_ms) - start_ms)) ms"

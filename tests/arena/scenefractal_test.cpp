@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <lua.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -29,12 +32,26 @@ using ::testing::HasSubstr;
 
 constexpr int kStars = 10000;
 
-// The ids of the process's threads.
+// Whether the thread has begun to end or is gone. A joined thread stays in the task list a moment after
+// its join returns, marked as exiting (PF_EXITING, the ninth field of its stat).
+bool Ending(const std::string& id) {
+  std::ifstream in("/proc/self/task/" + id + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return true;
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string field;
+  for (int i = 0; i < 7; ++i) fields >> field;
+  constexpr unsigned long kExiting = 0x4;
+  return (std::stoul(field) & kExiting) != 0;
+}
+
+// The ids of the process's threads that have not begun to end.
 std::set<std::string> ThreadIds() {
   std::set<std::string> ids;
   DIR* dir = opendir("/proc/self/task");
   while (dirent* e = readdir(dir))
-    if (e->d_name[0] != '.') ids.insert(e->d_name);
+    if (e->d_name[0] != '.' && !Ending(e->d_name)) ids.insert(e->d_name);
   closedir(dir);
   return ids;
 }

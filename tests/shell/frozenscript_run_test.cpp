@@ -22,6 +22,7 @@
 #include "glhelper/config/stylemanager.h"
 #include "scripting/limits/frozenscripts.h"
 #include "tests/shell/program_runner.h"
+#include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -111,15 +112,15 @@ class FrozenScriptRunTest : public testing::Test {
 
   // The keys (xdotool's names) into the program's window.
   static void Keys(const ChildProcess& run, const std::string& keys) {
-    ASSERT_EQ(Shell("id=$(xdotool search --sync --pid " + std::to_string(run.Pid()) +
-                    " | head -n 1) && xdotool windowfocus --sync \"$id\" key " + keys),
+    ASSERT_EQ(Shell("id=$(" + testsupport::FindWindow("--pid " + std::to_string(run.Pid())) +
+                    ") && xdotool windowfocus --sync \"$id\" key " + keys),
               0);
   }
 
   // A click at a point of the program's window, as tools/e2e_targets.txt gives it.
   static void Click(const ChildProcess& run, int x, int y) {
-    ASSERT_EQ(Shell("id=$(xdotool search --sync --pid " + std::to_string(run.Pid()) +
-                    " | head -n 1) && xdotool windowfocus --sync \"$id\" mousemove --window \"$id\" --sync " +
+    ASSERT_EQ(Shell("id=$(" + testsupport::FindWindow("--pid " + std::to_string(run.Pid())) +
+                    ") && xdotool windowfocus --sync \"$id\" mousemove --window \"$id\" --sync " +
                     std::to_string(x) + " " + std::to_string(y) + " click 1"),
               0);
   }

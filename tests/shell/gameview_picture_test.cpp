@@ -15,6 +15,7 @@
 
 #include "glhelper/gl/pngloader.h"
 #include "tests/shell/program_runner.h"
+#include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -42,7 +43,7 @@ int LitInPng(const std::string& path, int threshold, PngImage* image) {
 
 // The first window of the process, waiting for it to be mapped.
 unsigned long WindowOf(pid_t pid) {
-  const std::string command = "xdotool search --sync --pid " + std::to_string(pid) + " | head -n 1";
+  const std::string command = testsupport::FindWindow("--pid " + std::to_string(pid));
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return 0;
   unsigned long id = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/shell/program_runner.h"
+#include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,13 +30,13 @@ TEST(GameViewRunTest, FramesStepTheWorldUntilShiftEscape) {
   ASSERT_TRUE(run.WaitForOutput(":EnterLevel) entering level ", 60));
   const std::string pid = std::to_string(run.Pid());
   // The program starts paused in the menu: Escape leaves it for the game, which then steps.
-  ASSERT_EQ(std::system(("id=$(xdotool search --sync --pid " + pid +
-                         " | head -n 1) && xdotool windowfocus --sync \"$id\" key Escape")
+  ASSERT_EQ(std::system(("id=$(" + testsupport::FindWindow("--pid " + pid) +
+                         ") && xdotool windowfocus --sync \"$id\" key Escape")
                             .c_str()),
             0);
   ASSERT_TRUE(run.WaitForOutput(":MustRestart) ", 30));
-  ASSERT_EQ(std::system(("id=$(xdotool search --sync --pid " + pid +
-                         " | head -n 1) && sleep 1 && xdotool windowfocus --sync \"$id\" key shift+Escape")
+  ASSERT_EQ(std::system(("id=$(" + testsupport::FindWindow("--pid " + pid) +
+                         ") && sleep 1 && xdotool windowfocus --sync \"$id\" key shift+Escape")
                             .c_str()),
             0);
   ASSERT_EQ(run.Wait(30), 0);

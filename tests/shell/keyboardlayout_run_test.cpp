@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/shell/program_runner.h"
+#include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -81,8 +82,7 @@ TEST(KeyboardLayoutRunTest, LetterKeysReachTheScriptAsTheLayoutPrintsThem) {
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
   ASSERT_TRUE(run.WaitForOutput("key script loaded", 60));
   const std::string pid = std::to_string(run.Pid());
-  ASSERT_EQ(Shell("xdotool search --sync --pid " + pid + " | head -n 1 | xargs xdotool windowfocus --sync"),
-            0);
+  ASSERT_EQ(Shell(testsupport::FindWindow("--pid " + pid) + " | xargs xdotool windowfocus --sync"), 0);
   for (const LayoutCase& l : kLayouts) {
     // Set while the program is connected: Xvfb goes back to its own keyboard map when its last client
     // leaves. The program takes the new map in a little later: the key right of L shows when it has.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/shell/program_runner.h"
+#include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -102,8 +103,8 @@ TEST(LevelsRunTest, EveryLevelCreatesItsClassesWithoutALuaError) {
     ASSERT_TRUE(run.WaitForOutput(kLevelReady, 90));
     // The quit key ends it cleanly: the level's state closes after the program's other objects.
     const std::string pid = std::to_string(run.Pid());
-    EXPECT_EQ(std::system(("id=$(xdotool search --sync --onlyvisible --pid " + pid +
-                           " | head -n 1) && xdotool windowfocus --sync $id key shift+Escape")
+    EXPECT_EQ(std::system(("id=$(" + testsupport::FindWindow("--pid " + pid) +
+                           ") && xdotool windowfocus --sync $id key shift+Escape")
                               .c_str()),
               0);
     EXPECT_EQ(run.Wait(60), 0);

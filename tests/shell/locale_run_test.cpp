@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/shell/program_runner.h"
+#include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -106,8 +107,7 @@ class LocaleRun {
   // Plays the run; empty when every step took effect, else what did not.
   std::string Play() {
     if (!run_->WaitForOutput("\nalign_draw_calls=", 120)) return "no first frame";
-    window_ =
-        Output("xdotool search --sync --onlyvisible --pid " + std::to_string(run_->Pid()) + " | head -n 1");
+    window_ = Output(testsupport::FindWindow("--pid " + std::to_string(run_->Pid())));
     if (window_.empty()) return "no window";
     // The size the click targets are measured for.
     Xdo("xdotool windowsize --sync " + window_ + " 800 600");
@@ -164,7 +164,7 @@ class LocaleRun {
 
   std::string Output(const std::string& command) const {
     testsupport::TempDir out;
-    Xdo("timeout 60 " + command + " >" + out.File("o"));
+    Xdo(command + " >" + out.File("o"));
     std::string text = ReadFile(out.File("o"));
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
@@ -229,7 +229,7 @@ class LocaleRun {
     Point(page, button);
     Xdo("xdotool click 1");
     const std::string dialog =
-        Output("xdotool search --sync --name '^" + (title.empty() ? button : title) + "$' | head -n 1");
+        Output(testsupport::FindWindow("--name '^" + (title.empty() ? button : title) + "$'"));
     if (dialog.empty()) return false;
     return Xdo("xdotool windowfocus --sync " + dialog +
                " sleep 0.5 key ctrl+l sleep 0.3 key ctrl+a type --delay 20 '" + path + "'") == 0 &&

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/shell/program_runner.h"
+#include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -49,8 +50,8 @@ class MainLoopTest : public ::testing::Test {
     }
     EXPECT_EQ(Read(settings + ".lock"), "a");
     const std::string pid = std::to_string(run.Pid());
-    ASSERT_EQ(Shell("id=$(xdotool search --sync --pid " + pid +
-                    " | head -n 1) && xdotool windowfocus --sync \"$id\" key shift+Escape"),
+    ASSERT_EQ(Shell("id=$(" + testsupport::FindWindow("--pid " + pid) +
+                    ") && xdotool windowfocus --sync \"$id\" key shift+Escape"),
               0);
     ASSERT_EQ(run.Wait(30), 0);
     out = run.Out();

@@ -19,6 +19,7 @@
 #include "settings/settings.h"
 #include "tests/shell/program_runner.h"
 #include "tests/support/capture.h"
+#include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -134,8 +135,8 @@ TEST(SettingsRunTest, EveryExtremeReachesTheMenuAndSavesWhatTheRangesHold) {
     SCOPED_TRACE(start->extreme.label);
     ChildProcess& run = *start->run;
     const std::string pid = std::to_string(run.Pid());
-    ASSERT_EQ(std::system(("xdotool search --sync --pid " + pid +
-                           " | head -n 1 | xargs -I{} xdotool windowfocus --sync {} key shift+Escape")
+    ASSERT_EQ(std::system((testsupport::FindWindow("--pid " + pid) +
+                           " | xargs -I{} xdotool windowfocus --sync {} key shift+Escape")
                               .c_str()),
               0);
     ASSERT_EQ(run.Wait(60), 0);

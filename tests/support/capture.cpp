@@ -36,7 +36,15 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
+// Captures active, and a copy of the standard output from before the outermost of them.
+int active = 0;
+int uncaptured_out = -1;
+
 }  // namespace
+
+int UncapturedOut() {
+  return uncaptured_out;
+}
 
 CaptureStreams::CaptureStreams() : outPath_(MakeTempFile()), errPath_(MakeTempFile()) {
   std::cout.flush();
@@ -45,6 +53,7 @@ CaptureStreams::CaptureStreams() : outPath_(MakeTempFile()), errPath_(MakeTempFi
   fflush(stderr);
   savedOut_ = Redirect(1, outPath_);
   savedErr_ = Redirect(2, errPath_);
+  if (active++ == 0) uncaptured_out = dup(savedOut_);
 }
 
 CaptureStreams::~CaptureStreams() {
@@ -62,6 +71,10 @@ void CaptureStreams::Stop() {
   dup2(savedErr_, 2);
   close(savedOut_);
   close(savedErr_);
+  if (--active == 0) {
+    close(uncaptured_out);
+    uncaptured_out = -1;
+  }
   out_ = ReadAll(outPath_);
   err_ = ReadAll(errPath_);
   std::remove(outPath_.c_str());

@@ -28,4 +28,8 @@ class CaptureStreams {
   bool stopped_ = false;
 };
 
+// The standard output the captures hide while one is active, -1 when none is: the test main writes
+// failures there, which a test would otherwise read and drop with what it captured.
+int UncapturedOut();
+
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include <GLFW/glfw3.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "glhelper/window/glfw27.h"
+#include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -38,27 +40,37 @@ inline void StartDialogDesktop() {
   (void)started;
 }
 
-// Runs a shell command on a thread of its own.
+// Runs a shell command on a thread of its own, keeping what it writes (its standard error too): the
+// test's own streams may be captured meanwhile, where the command's errors would be lost.
 class Player {
  public:
   explicit Player(const std::string& command)
-      : thread_([this, command] { status_ = std::system(command.c_str()); }) {}
+      : thread_([this, command] {
+          FILE* pipe = popen(("(" + command + ") 2>&1").c_str(), "r");
+          if (!pipe) return;
+          char buffer[4096];
+          for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output_.append(buffer, n);
+          status_ = pclose(pipe);
+        }) {}
   // The command's exit status, once it has ended.
   int Wait() {
     thread_.join();
     return status_;
   }
+  // What the command wrote, once it has ended.
+  const std::string& Output() const { return output_; }
 
  private:
   int status_ = -1;
+  std::string output_;
   std::thread thread_;
 };
 
 // The command that waits for the dialog by its title, focuses it, then sends the keys; it gives up
 // after a minute (a loaded machine takes long to open the dialog).
 inline std::string AnswerDialog(const std::string& title, const std::string& keys) {
-  return "id=$(timeout 60 xdotool search --sync --name '^" + title +
-         "$' | head -n 1) && [ -n \"$id\" ] && timeout 20 xdotool windowfocus --sync \"$id\" && " + keys;
+  return "{ id=$(" + FindWindow("--name '^" + title + "$'") +
+         ") && timeout 20 xdotool windowfocus --sync \"$id\" && " + keys + "; }";
 }
 
 // Ends a dialog nobody answers within the time by closing the game window, so the test fails rather

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "glhelper/window/glfw27.h"
+#include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 
 namespace glfw27_layout_test {
@@ -70,7 +71,10 @@ class Glfw27Layouts : public ::testing::Test {
     XAutoRepeatOff(glfwGetX11Display());
     original = QueryLayout();
     ASSERT_FALSE(original.empty());
-    ASSERT_EQ(std::system("xdotool search --sync --name '^layout test$' windowfocus --sync"), 0);
+    ASSERT_EQ(std::system(
+                  (testsupport::FindWindow("--name '^layout test$'") + " | xargs xdotool windowfocus --sync")
+                      .c_str()),
+              0);
   }
   void TearDown() override {
     if (!original.empty()) {

@@ -95,7 +95,7 @@ TEST_F(FilePickerDialogTest, ATypedPathReachesTheHandlerWhileTheGameWaits) {
   testsupport::CaptureStreams capture;
   Click("save_playlist_button");
   const std::string out = capture.Out();
-  ASSERT_EQ(player.Wait(), 0) << out;
+  ASSERT_EQ(player.Wait(), 0) << player.Output() << out;
 
   EXPECT_EQ(Read(typed + ".m3u"), "/m/a.ogg\n/m/b.ogg\n");
   for (const std::string& line : Files{
@@ -129,7 +129,7 @@ TEST_F(FilePickerDialogTest, TheReplaceQuestionKeepsTheFileUnlessReplaceIsChosen
     testsupport::CaptureStreams capture;
     Click("save_playlist_button");
     const std::string out = capture.Out();
-    ASSERT_EQ(player.Wait(), 0) << out;
+    ASSERT_EQ(player.Wait(), 0) << player.Output() << out;
     EXPECT_NE(out.find(":ReplaceFileDialog) A file named \"typed.m3u\" already exists in \"" + data.Path() +
                        "\". Do you want to replace it?\n"),
               std::string::npos)
@@ -146,7 +146,7 @@ TEST_F(FilePickerDialogTest, EscapeChoosesNothing) {
   testsupport::CaptureStreams capture;
   Click("add_music_button");
   const std::string out = capture.Out();
-  ASSERT_EQ(player.Wait(), 0) << out;
+  ASSERT_EQ(player.Wait(), 0) << player.Output() << out;
   EXPECT_NE(out.find(":FilePickerDialog) WTF?!\n"), std::string::npos) << out;
   EXPECT_EQ(out.find(":FilePickerDialog) directory:"), std::string::npos) << out;
   EXPECT_EQ(out.find("added_music"), std::string::npos) << out;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/shell/program_runner.h"
+#include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -81,8 +82,8 @@ class SteamProgramTest : public ::testing::Test {
 
   // Sends keys to the program's window.
   static void Keys(const ChildProcess& run, const std::string& keys) {
-    const std::string command = "id=$(xdotool search --sync --pid " + std::to_string(run.Pid()) +
-                                " | head -n 1) && xdotool windowfocus --sync \"$id\" key " + keys;
+    const std::string command = "id=$(" + testsupport::FindWindow("--pid " + std::to_string(run.Pid())) +
+                                ") && xdotool windowfocus --sync \"$id\" key " + keys;
     ASSERT_EQ(std::system(command.c_str()), 0) << keys;
   }
 
@@ -103,10 +104,9 @@ class SteamProgramTest : public ::testing::Test {
     ASSERT_EQ(line.compare(0, key.size(), key), 0) << "no target " << key;
     std::string at = line.substr(key.size());
     at[at.find('|')] = ' ';
-    const std::string command =
-        "id=$(xdotool search --sync --pid " + std::to_string(run.Pid()) +
-        " | head -n 1) && xdotool windowfocus --sync \"$id\" mousemove --sync --window \"$id\" " + at +
-        " click 1";
+    const std::string command = "id=$(" + testsupport::FindWindow("--pid " + std::to_string(run.Pid())) +
+                                ") && xdotool windowfocus --sync \"$id\" mousemove --sync --window \"$id\" " +
+                                at + " click 1";
     ASSERT_EQ(std::system(command.c_str()), 0) << key;
   }
 

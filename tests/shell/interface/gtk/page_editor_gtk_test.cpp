@@ -86,7 +86,7 @@ class PageEditorGtkTest : public uitest::InterfaceTest {
     testsupport::CaptureStreams capture;
     ASSERT_TRUE(uitest::ClickLabel(gui->mUIManager, button));
     const std::string log = capture.Out();
-    ASSERT_EQ(player.Wait(), 0) << log;
+    ASSERT_EQ(player.Wait(), 0) << player.Output() << log;
     ASSERT_NE(log.find(":FilePickerDialog) directory:" + last_file_folder + "\n"), std::string::npos) << log;
   }
 
