@@ -3,7 +3,8 @@
 # into the real program window. Usage:
 #   tools/e2e.sh [--online] <game program> <folder for logs and screenshots of a failed run>
 # Runs on the X display in DISPLAY (tools/test.sh gives it an Xvfb of 800 x 600 pixels, the size the
-# click targets of tools/e2e_targets.txt are measured for) with Mesa's software renderer.
+# click targets of tools/e2e_targets.txt are measured for, started with -noreset: a start right after a
+# quit would meet the server's reset) with Mesa's software renderer.
 #
 # On a fresh temporary user folder: the program opens on the menu; clicks change a setting on the Game,
 # Display and Controls pages, and a drag moves one slider of each page that has sliders (Display,

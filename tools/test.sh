@@ -153,10 +153,12 @@ phase "script time tests on a busy core"
 # AddressSanitizer a frame of a fresh user's arena (a million points) takes about a second, twenty
 # times as long.
 e2e_status=0
+# Without -noreset a program started just after the one before it quit meets the reset and cannot connect.
+e2e_screen="-screen 0 800x600x24 -noreset"
 rm -rf "$build/e2e_failure" "$build/e2e_failure_online"
-(unset LP_NUM_THREADS; xvfb -s "-screen 0 800x600x24" \
+(unset LP_NUM_THREADS; xvfb -s "$e2e_screen" \
   timeout 300 bash "$root/tools/e2e.sh" "$crash_build/veltrane_game" "$build/e2e_failure") || e2e_status=$?
-(unset LP_NUM_THREADS; xvfb -s "-screen 0 800x600x24" \
+(unset LP_NUM_THREADS; xvfb -s "$e2e_screen" \
   timeout 300 bash "$root/tools/e2e.sh" --online "$crash_build/veltrane_game_steam" \
   "$build/e2e_failure_online") || e2e_status=$?
 phase "end-to-end run"
