@@ -117,7 +117,8 @@ class LocaleRun {
     if (!TypeLetter()) return "the typed letter did not arrive before the dialogs";
     // Through the pages as tools/e2e_targets.txt lists them.
     const char* const pages[] = {"Game", "Display", "Visuals", "Sound&Music", "Controls", "Editor"};
-    for (size_t i = 0; i + 1 < std::size(pages); ++i) Click(pages[i], pages[i + 1]);
+    for (size_t i = 0; i + 1 < std::size(pages); ++i)
+      if (!Click(pages[i], pages[i + 1])) return std::string("the page ") + pages[i + 1] + " did not show";
     const std::string level = files_.File("level.txt");
     if (!Dialog("Editor", "Save level as", level) || !Appears(level)) return "no level saved";
     if (!Dialog("Editor", "Load level", level) || !Logged(":LoadLevel) World::LoadLevel\n", 2))
@@ -126,7 +127,7 @@ class LocaleRun {
     if (!Dialog("Editor", "Choose Script", folder_.Data() + "/levels/probe.lua", "Choose script") ||
         !Logged("\nPROBE ", probes + 1))
       return "the chosen script did not run";
-    Click("Editor", "Sound&Music");
+    if (!Click("Editor", "Sound&Music")) return "the page Sound&Music did not show";
     const std::string track = folder_.Data() + "/music/drift.ogg";
     if (!Dialog("Sound&Music", "Add files", track, "Add music") || !Logged("added_music", 1))
       return "no music added";
@@ -177,8 +178,8 @@ class LocaleRun {
     return n;
   }
 
-  bool Until(const std::function<bool()>& done) const {
-    for (int i = 0; i < 1200; ++i) {
+  bool Until(const std::function<bool()>& done, int seconds = 60) const {
+    for (int i = 0; i < seconds * 20; ++i) {
       if (done()) return true;
       usleep(50000);
     }
@@ -216,10 +217,19 @@ class LocaleRun {
     Settle();
   }
 
-  void Click(const std::string& page, const std::string& label) const {
-    Point(page, label);
-    Xdo("xdotool click 1");
-    Settle();
+  // Clicks a page's tab and waits until the pages change. On a loaded machine a click now and then
+  // reaches the program and changes no page: it is made again, three times at most.
+  bool Click(const std::string& page, const std::string& label) const {
+    const size_t changes = Count("\nselected changed\n");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Point(page, label);
+      Xdo("xdotool click 1");
+      if (Until([&] { return Count("\nselected changed\n") > changes; }, 20)) {
+        Settle();
+        return true;
+      }
+    }
+    return false;
   }
 
   // Presses the button, waits for its dialog (no frame is drawn while it is open) and gives it the path;
