@@ -112,16 +112,14 @@ class FrozenScriptRunTest : public testing::Test {
 
   // The keys (xdotool's names) into the program's window.
   static void Keys(const ChildProcess& run, const std::string& keys) {
-    ASSERT_EQ(Shell("id=$(" + testsupport::FindWindow("--pid " + std::to_string(run.Pid())) +
-                    ") && xdotool windowfocus --sync \"$id\" key " + keys),
-              0);
+    ASSERT_EQ(Shell(testsupport::FocusWindow("--pid " + std::to_string(run.Pid())) + " key " + keys), 0);
   }
 
   // A click at a point of the program's window, as tools/e2e_targets.txt gives it.
   static void Click(const ChildProcess& run, int x, int y) {
-    ASSERT_EQ(Shell("id=$(" + testsupport::FindWindow("--pid " + std::to_string(run.Pid())) +
-                    ") && xdotool windowfocus --sync \"$id\" mousemove --window \"$id\" --sync " +
-                    std::to_string(x) + " " + std::to_string(y) + " click 1"),
+    ASSERT_EQ(Shell(testsupport::FocusWindow("--pid " + std::to_string(run.Pid())) +
+                    " mousemove --window \"$id\" --sync " + std::to_string(x) + " " + std::to_string(y) +
+                    " click 1"),
               0);
   }
 

@@ -30,15 +30,11 @@ TEST(GameViewRunTest, FramesStepTheWorldUntilShiftEscape) {
   ASSERT_TRUE(run.WaitForOutput(":EnterLevel) entering level ", 60));
   const std::string pid = std::to_string(run.Pid());
   // The program starts paused in the menu: Escape leaves it for the game, which then steps.
-  ASSERT_EQ(std::system(("id=$(" + testsupport::FindWindow("--pid " + pid) +
-                         ") && xdotool windowfocus --sync \"$id\" key Escape")
-                            .c_str()),
-            0);
+  ASSERT_EQ(std::system((testsupport::FocusWindow("--pid " + pid) + " key Escape").c_str()), 0);
   ASSERT_TRUE(run.WaitForOutput(":MustRestart) ", 30));
-  ASSERT_EQ(std::system(("id=$(" + testsupport::FindWindow("--pid " + pid) +
-                         ") && sleep 1 && xdotool windowfocus --sync \"$id\" key shift+Escape")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("sleep 1 && " + testsupport::FocusWindow("--pid " + pid) + " key shift+Escape").c_str()),
+      0);
   ASSERT_EQ(run.Wait(30), 0);
   const std::string out = run.Out();
   EXPECT_NE(out.find(":~Drawer3D) Drawer3D::~Drawer3D"), std::string::npos);

@@ -82,7 +82,7 @@ TEST(KeyboardLayoutRunTest, LetterKeysReachTheScriptAsTheLayoutPrintsThem) {
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
   ASSERT_TRUE(run.WaitForOutput("key script loaded", 60));
   const std::string pid = std::to_string(run.Pid());
-  ASSERT_EQ(Shell(testsupport::FindWindow("--pid " + pid) + " | xargs xdotool windowfocus --sync"), 0);
+  ASSERT_EQ(Shell(testsupport::FocusWindow("--pid " + pid)), 0);
   for (const LayoutCase& l : kLayouts) {
     // Set while the program is connected: Xvfb goes back to its own keyboard map when its last client
     // leaves. The program takes the new map in a little later: the key right of L shows when it has.

@@ -103,10 +103,7 @@ TEST(LevelsRunTest, EveryLevelCreatesItsClassesWithoutALuaError) {
     ASSERT_TRUE(run.WaitForOutput(kLevelReady, 90));
     // The quit key ends it cleanly: the level's state closes after the program's other objects.
     const std::string pid = std::to_string(run.Pid());
-    EXPECT_EQ(std::system(("id=$(" + testsupport::FindWindow("--pid " + pid) +
-                           ") && xdotool windowfocus --sync $id key shift+Escape")
-                              .c_str()),
-              0);
+    EXPECT_EQ(std::system((testsupport::FocusWindow("--pid " + pid) + " key shift+Escape").c_str()), 0);
     EXPECT_EQ(run.Wait(60), 0);
     const std::string out = run.Out();
     const size_t entering = out.find(":EnterLevel) entering level ");

@@ -50,9 +50,7 @@ class MainLoopTest : public ::testing::Test {
     }
     EXPECT_EQ(Read(settings + ".lock"), "a");
     const std::string pid = std::to_string(run.Pid());
-    ASSERT_EQ(Shell("id=$(" + testsupport::FindWindow("--pid " + pid) +
-                    ") && xdotool windowfocus --sync \"$id\" key shift+Escape"),
-              0);
+    ASSERT_EQ(Shell(testsupport::FocusWindow("--pid " + pid) + " key shift+Escape"), 0);
     ASSERT_EQ(run.Wait(30), 0);
     out = run.Out();
   }

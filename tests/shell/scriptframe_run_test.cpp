@@ -83,7 +83,7 @@ TEST_P(ScriptFrameRunTest, TheGameAnswersEscapeAndShiftEscapeWithinAboutTheLimit
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), home.Path());
   ASSERT_TRUE(run.WaitForOutput("user interface created", 90));
   const std::string pid = std::to_string(run.Pid());
-  ASSERT_EQ(Shell(testsupport::FindWindow("--pid " + pid) + " | xargs xdotool windowfocus --sync"), 0);
+  ASSERT_EQ(Shell(testsupport::FocusWindow("--pid " + pid)), 0);
   if (c.resume) {
     ASSERT_EQ(Shell("xdotool key Escape"), 0);
     ASSERT_TRUE(run.WaitForOutput("HideCursor()", kAnswerSeconds)) << run.Out();

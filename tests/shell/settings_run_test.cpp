@@ -135,10 +135,7 @@ TEST(SettingsRunTest, EveryExtremeReachesTheMenuAndSavesWhatTheRangesHold) {
     SCOPED_TRACE(start->extreme.label);
     ChildProcess& run = *start->run;
     const std::string pid = std::to_string(run.Pid());
-    ASSERT_EQ(std::system((testsupport::FindWindow("--pid " + pid) +
-                           " | xargs -I{} xdotool windowfocus --sync {} key shift+Escape")
-                              .c_str()),
-              0);
+    ASSERT_EQ(std::system((testsupport::FocusWindow("--pid " + pid) + " key shift+Escape").c_str()), 0);
     ASSERT_EQ(run.Wait(60), 0);
     const std::string out = run.Out();
     EXPECT_NE(out.find(" is out of range "), std::string::npos);

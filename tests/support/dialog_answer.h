@@ -69,8 +69,7 @@ class Player {
 // The command that waits for the dialog by its title, focuses it, then sends the keys; it gives up
 // after a minute (a loaded machine takes long to open the dialog).
 inline std::string AnswerDialog(const std::string& title, const std::string& keys) {
-  return "{ id=$(" + FindWindow("--name '^" + title + "$'") +
-         ") && timeout 20 xdotool windowfocus --sync \"$id\" && " + keys + "; }";
+  return "{ " + FocusWindow("--name '^" + title + "$'") + " && " + keys + "; }";
 }
 
 // Ends a dialog nobody answers within the time by closing the game window, so the test fails rather

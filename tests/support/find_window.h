@@ -1,4 +1,4 @@
-// Finding a window of the test display with xdotool.
+// Finding and focusing a window of the test display with xdotool.
 #pragma once
 
 #include <string>
@@ -15,6 +15,13 @@ inline std::string FindWindow(const std::string& criteria) {
   return "{ id=; for _ in $(seq 120); do id=$(" + search +
          " | head -n 1); [ -n \"$id\" ] && break; sleep 0.5; done; [ -n \"$id\" ] && echo \"$id\" || { " +
          none + "; false; }; }";
+}
+
+// A shell command that finds the window as FindWindow does, keeps its id in $id and focuses it with
+// xdotool, failing when the focus has not come within 20 seconds; more xdotool commands may follow on
+// its line ("... key Escape").
+inline std::string FocusWindow(const std::string& criteria) {
+  return "id=$(" + FindWindow(criteria) + ") && timeout 20 xdotool windowfocus --sync \"$id\"";
 }
 
 }  // namespace testsupport

@@ -71,10 +71,7 @@ class Glfw27Layouts : public ::testing::Test {
     XAutoRepeatOff(glfwGetX11Display());
     original = QueryLayout();
     ASSERT_FALSE(original.empty());
-    ASSERT_EQ(std::system(
-                  (testsupport::FindWindow("--name '^layout test$'") + " | xargs xdotool windowfocus --sync")
-                      .c_str()),
-              0);
+    ASSERT_EQ(std::system(testsupport::FocusWindow("--name '^layout test$'").c_str()), 0);
   }
   void TearDown() override {
     if (!original.empty()) {

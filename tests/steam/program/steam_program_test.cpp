@@ -82,8 +82,8 @@ class SteamProgramTest : public ::testing::Test {
 
   // Sends keys to the program's window.
   static void Keys(const ChildProcess& run, const std::string& keys) {
-    const std::string command = "id=$(" + testsupport::FindWindow("--pid " + std::to_string(run.Pid())) +
-                                ") && xdotool windowfocus --sync \"$id\" key " + keys;
+    const std::string command =
+        testsupport::FocusWindow("--pid " + std::to_string(run.Pid())) + " key " + keys;
     ASSERT_EQ(std::system(command.c_str()), 0) << keys;
   }
 
@@ -104,9 +104,8 @@ class SteamProgramTest : public ::testing::Test {
     ASSERT_EQ(line.compare(0, key.size(), key), 0) << "no target " << key;
     std::string at = line.substr(key.size());
     at[at.find('|')] = ' ';
-    const std::string command = "id=$(" + testsupport::FindWindow("--pid " + std::to_string(run.Pid())) +
-                                ") && xdotool windowfocus --sync \"$id\" mousemove --sync --window \"$id\" " +
-                                at + " click 1";
+    const std::string command = testsupport::FocusWindow("--pid " + std::to_string(run.Pid())) +
+                                " mousemove --sync --window \"$id\" " + at + " click 1";
     ASSERT_EQ(std::system(command.c_str()), 0) << key;
   }
 
