@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -119,21 +120,20 @@ class LocaleRun {
     const char* const pages[] = {"Game", "Display", "Visuals", "Sound&Music", "Controls", "Editor"};
     for (size_t i = 0; i + 1 < std::size(pages); ++i)
       if (!Click(pages[i], pages[i + 1])) return std::string("the page ") + pages[i + 1] + " did not show";
-    const std::string level = files_.File("level.txt");
-    if (!Dialog("Editor", "Save level as", level) || !Appears(level)) return "no level saved";
-    if (!Dialog("Editor", "Load level", level) || !Logged(":LoadLevel) World::LoadLevel\n", 2))
+    // Each dialog opens in the folder of the file it is given: only names are typed, none that begins
+    // like a name the folder holds before, so the chooser's completion has nothing to add.
+    if (!Dialog("Editor", "Save level as", "saved_level.txt") || !Appears(LevelFile()))
+      return "no level saved; the levels folder holds:" + Listing(folder_.Data() + "/levels");
+    if (!Dialog("Editor", "Load level", "saved_level.txt") || !Logged(":LoadLevel) World::LoadLevel\n", 2))
       return "no level loaded";
     const size_t probes = Count("\nPROBE ");
-    if (!Dialog("Editor", "Choose Script", folder_.Data() + "/levels/probe.lua", "Choose script") ||
-        !Logged("\nPROBE ", probes + 1))
+    if (!Dialog("Editor", "Choose Script", "probe.lua", "Choose script") || !Logged("\nPROBE ", probes + 1))
       return "the chosen script did not run";
     if (!Click("Editor", "Sound&Music")) return "the page Sound&Music did not show";
-    const std::string track = folder_.Data() + "/music/drift.ogg";
-    if (!Dialog("Sound&Music", "Add files", track, "Add music") || !Logged("added_music", 1))
+    if (!Dialog("Sound&Music", "Add files", "drift.ogg", "Add music") || !Logged("added_music", 1))
       return "no music added";
-    const std::string playlist = files_.File("list.m3u");
-    if (!Dialog("Sound&Music", "Save", playlist, "Save playlist as M3U") || !Appears(playlist))
-      return "no playlist saved";
+    if (!Dialog("Sound&Music", "Save", "list.m3u", "Save playlist as M3U") || !Appears(PlaylistFile()))
+      return "no playlist saved; its folder holds:" + Listing(folder_.Data() + "/music_playlists");
     if (!TypeLetter()) return "the typed letter did not arrive after the dialogs";
     Xdo("xdotool windowfocus --sync " + window_ + " key shift+Escape");
     if (run_->Wait(60) != 0) return "no clean end";
@@ -143,22 +143,32 @@ class LocaleRun {
   // A file the run wrote, with its folders named alike in every run.
   std::string Written(const std::string& path) const {
     std::string text = ReadFile(path);
-    for (const auto& [folder, name] : {std::pair<std::string, std::string>{folder_.Folder(), "<program>"},
-                                       {files_.Path(), "<files>"},
-                                       {home_.Path(), "<home>"}}) {
+    for (const auto& [folder, name] :
+         {std::pair<std::string, std::string>{folder_.Folder(), "<program>"}, {home_.Path(), "<home>"}}) {
       for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
         text.replace(at, folder.size(), name);
     }
     return text;
   }
 
-  std::string Level() const { return Written(files_.File("level.txt")); }
-  std::string Playlist() const { return Written(files_.File("list.m3u")); }
+  std::string Level() const { return Written(LevelFile()); }
+  std::string Playlist() const { return Written(PlaylistFile()); }
   std::string Settings() const { return Written(home_.File(".veltrane/config.101.txt")); }
   std::string Out() const { return run_->Out(); }
   const std::string& Locale() const { return locale_; }
 
  private:
+  std::string LevelFile() const { return folder_.Data() + "/levels/saved_level.txt"; }
+  std::string PlaylistFile() const { return folder_.Data() + "/music_playlists/list.m3u"; }
+
+  // The names a folder holds, for a failure's message.
+  static std::string Listing(const std::string& folder) {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names += " \"" + entry.path().filename().string() + "\"";
+    return names;
+  }
+
   int Xdo(const std::string& command) const {
     return std::system(("export DISPLAY=" + display_ + "; " + command).c_str());
   }
@@ -232,9 +242,9 @@ class LocaleRun {
     return false;
   }
 
-  // Presses the button, waits for its dialog (no frame is drawn while it is open) and gives it the path;
+  // Presses the button, waits for its dialog (no frame is drawn while it is open) and gives it the name;
   // the file chooser's location entry holds the name of a chosen file: it is replaced.
-  bool Dialog(const std::string& page, const std::string& button, const std::string& path,
+  bool Dialog(const std::string& page, const std::string& button, const std::string& name,
               const std::string& title = "") {
     Point(page, button);
     Xdo("xdotool click 1");
@@ -242,7 +252,7 @@ class LocaleRun {
         Output(testsupport::FindWindow("--name '^" + (title.empty() ? button : title) + "$'"));
     if (dialog.empty()) return false;
     return Xdo("xdotool windowfocus --sync " + dialog +
-               " sleep 0.5 key ctrl+l sleep 0.3 key ctrl+a type --delay 20 '" + path + "'") == 0 &&
+               " sleep 0.5 key ctrl+l sleep 0.3 key ctrl+a type --delay 20 '" + name + "'") == 0 &&
            Xdo("sleep 0.3; xdotool key Return") == 0;
   }
 
@@ -264,7 +274,7 @@ class LocaleRun {
 
   std::string locale_, display_;
   shelltest::ProgramFolder folder_;
-  testsupport::TempDir home_, files_;
+  testsupport::TempDir home_;
   std::string hud_ = home_.File("hud");
   std::unique_ptr<ChildProcess> run_;
   std::string window_;
