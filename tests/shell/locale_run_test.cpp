@@ -248,10 +248,7 @@ class LocaleRun {
               const std::string& title = "") {
     Point(page, button);
     Xdo("xdotool click 1");
-    const std::string dialog =
-        Output(testsupport::FindWindow("--name '^" + (title.empty() ? button : title) + "$'"));
-    if (dialog.empty()) return false;
-    return Xdo("xdotool windowfocus --sync " + dialog +
+    return Xdo(testsupport::FocusWindow("--name '^" + (title.empty() ? button : title) + "$'") +
                " sleep 0.5 key ctrl+l sleep 0.3 key ctrl+a type --delay 20 '" + name + "'") == 0 &&
            Xdo("sleep 0.3; xdotool key Return") == 0;
   }
