@@ -243,12 +243,23 @@ class LocaleRun {
   }
 
   // Presses the button, waits for its dialog (no frame is drawn while it is open) and gives it the name;
-  // the file chooser's location entry holds the name of a chosen file: it is replaced.
+  // the file chooser's location entry holds the name of a chosen file: it is replaced. The program opens
+  // the dialog in the frame that takes the click: when four frames went by after the click without one,
+  // the click took no effect (as a tab's now and then on a loaded machine, see Click) and is made again,
+  // three times at most.
   bool Dialog(const std::string& page, const std::string& button, const std::string& name,
               const std::string& title = "") {
-    Point(page, button);
-    Xdo("xdotool click 1");
-    return Xdo(testsupport::FocusWindow("--name '^" + (title.empty() ? button : title) + "$'") +
+    const size_t dialogs = Count(" gtk_file_chooser_dialog_new\n");
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+      Point(page, button);
+      Xdo("xdotool click 1");
+      const size_t frames = Frames() + 4;
+      Until([&] { return Count(" gtk_file_chooser_dialog_new\n") > dialogs || Frames() >= frames; });
+      opened = Count(" gtk_file_chooser_dialog_new\n") > dialogs;
+    }
+    return opened &&
+           Xdo(testsupport::FocusWindow("--name '^" + (title.empty() ? button : title) + "$'") +
                " sleep 0.5 key ctrl+l sleep 0.3 key ctrl+a type --delay 20 '" + name + "'") == 0 &&
            Xdo("sleep 0.3; xdotool key Return") == 0;
   }
