@@ -10,8 +10,9 @@
 # thread and signals) again in a ThreadSanitizer build of their own, and in a build without sanitizers
 # at CMake's Release level the world and arena tests again (faults that only optimisation shows) and the
 # crash handler's tests (they own SIGSEGV there). A phase that picks tests fails when it picks none, and
-# the test programs without GL and the release phase's (but those of one file, which test what happens
-# once in a process) run each suite twice in one process: state kept from one run to the next fails. Prints the wall and CPU time (user + system) each phase took.
+# every test program of both test phases runs each suite twice in one process: state kept from one run
+# to the next fails (what happens once in a process runs in a fresh one). Prints the wall and CPU time
+# (user + system) each phase took.
 # VELTRANE_DISPLAY names the X display number of each Xvfb it starts (default: the first free one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
