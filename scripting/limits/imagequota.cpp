@@ -122,7 +122,3 @@ void SaveCountedScriptImage(const std::string& path, int width, int height, cons
   } recount{folder, file, others};
   save();
 }
-
-void ForgetScriptImageCount() {
-  count = FolderCount();
-}

@@ -19,6 +19,3 @@ uint64_t LargestPngBytes(int width, int height);
 // left" is logged and thrown as std::invalid_argument.
 void SaveCountedScriptImage(const std::string& path, int width, int height, const char* fn,
                             const std::function<void()>& save);
-
-// The folder is counted again at the next save (a test's new folder).
-void ForgetScriptImageCount();

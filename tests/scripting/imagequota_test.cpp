@@ -45,10 +45,8 @@ class ImageQuotaTest : public testing::Test {
  protected:
   void SetUp() override {
     GetVFS()->SetFolder("userdata", dir.Path());
-    ForgetScriptImageCount();
     ASSERT_EQ(ScriptImagePath("x.png"), "$$userdata/script_images/x.png");
   }
-  void TearDown() override { ForgetScriptImageCount(); }
 
   // A file of the size that takes no room on the disk.
   std::string Sparse(const std::string& name, off_t size) {

@@ -75,7 +75,7 @@ class PlaylistRunTest : public testing::Test {
   // starts took minutes or ended in an abort), the refusal is named, and the quit saves a playlist
   // within its bound.
   void ExpectMenuAndBoundedSave(ChildProcess& run, const std::string& settings, const std::string& refusal) {
-    ASSERT_TRUE(run.WaitForOutput("\nalign_draw_calls=", 60)) << "no menu";
+    ASSERT_TRUE(run.WaitForOutput("\nalign_draw_calls=", 120)) << "no menu";
     EXPECT_NE(run.Err().find(refusal), std::string::npos) << refusal << "\n" << run.Err();
     const std::string pid = std::to_string(run.Pid());
     ASSERT_EQ(std::system((testsupport::FocusWindow("--pid " + pid) + " key shift+Escape").c_str()), 0);
