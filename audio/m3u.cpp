@@ -1,16 +1,32 @@
 #include "audio/m3u.h"
 
+#include <utility>
+
 #include "glhelper/config/vfs.h"
 #include "utils/log.h"
 #include "utils/paths.h"
 #include "utils/regularfile.h"
 #include "utils/safefile.h"
 
-std::string ReadM3ULine(FILE* file) {
+std::string ReadM3ULine(FILE* file, size_t most) {
   std::string line;
-  for (int c = std::fgetc(file); c != EOF && c != '\r' && c != '\n'; c = std::fgetc(file))
+  while (line.size() < most) {
+    const int c = std::fgetc(file);
+    if (c == EOF || c == '\r' || c == '\n') break;
     line += static_cast<char>(c);
+  }
   return line;
+}
+
+std::string WhyNoPath(const std::string& text) {
+  if (text.size() > kMaxPathBytes) return "longer than " + std::to_string(kMaxPathBytes) + " bytes";
+  for (unsigned char c : text) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) {
+      static const char kDigits[] = "0123456789abcdef";
+      return std::string("it holds the control byte 0x") + kDigits[c >> 4] + kDigits[c & 15];
+    }
+  }
+  return "";
 }
 
 namespace {
@@ -31,14 +47,51 @@ bool MayLog(int* log_lines) {
 
 }  // namespace
 
+namespace {
+
+// The entry lines of the file in order; empty, with the reason in *why, for a file that is no playlist.
+std::vector<std::string> ReadEntryLines(FILE* file, std::string* why) {
+  std::vector<std::string> lines;
+  size_t number = 0;
+  // A read error would never reach the end of the file.
+  while (!std::feof(file) && !std::ferror(file)) {
+    std::string line = ReadM3ULine(file, kMaxM3UBytes + 1);
+    ++number;
+    const long read = std::ftell(file);
+    if (read < 0 || static_cast<size_t>(read) > kMaxM3UBytes || line.size() > kMaxM3UBytes) {
+      *why = "larger than " + std::to_string(kMaxM3UBytes) + " bytes";
+    } else if (line.find('\0') != std::string::npos) {
+      *why = "line " + std::to_string(number) + " holds a NUL byte";
+    } else if (line.empty() || line[0] == '#') {
+      continue;
+    } else if (lines.size() == kMaxM3UEntries) {
+      *why = "more than " + std::to_string(kMaxM3UEntries) + " entries";
+    } else {
+      const std::string no_path = WhyNoPath(line);
+      if (no_path.empty()) {
+        lines.push_back(std::move(line));
+        continue;
+      }
+      *why = "line " + std::to_string(number) + " is no path: " + no_path;
+    }
+    return {};
+  }
+  return lines;
+}
+
+}  // namespace
+
 void ReadM3UEntries(FILE* file, const std::string& path, std::vector<std::string>& entries, int* log_lines) {
   std::string folder = GetDirectory(path);
   // A playlist named without a folder lies in the working folder.
   if (folder.empty()) folder = ".";
-  // A read error would never reach the end of the file.
-  while (!std::feof(file) && !std::ferror(file)) {
-    std::string line = ReadM3ULine(file);
-    if (line.empty() || line[0] == '#') continue;
+  std::string why;
+  std::vector<std::string> lines = ReadEntryLines(file, &why);
+  if (!why.empty()) {
+    utils::ErrLine("M3U: " + path + " is not a playlist: " + why + "; nothing of it is queued");
+    return;
+  }
+  for (std::string& line : lines) {
     if (MayLog(log_lines)) VLOG_AS("LoadM3U", "M3U entry " << line);
     if (IsRelativePath(line)) {
       line = folder + "/" + line;

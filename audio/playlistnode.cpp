@@ -51,6 +51,12 @@ class BuilderScope {
   gu::UIManager& manager_;
 };
 
+// The bytes a path takes in the saved setting: its escapes and the ";" after it.
+size_t SavedBytes(const std::string& path) {
+  return path.size() + std::count(path.begin(), path.end(), ';') +
+         std::count(path.begin(), path.end(), '\\') + 1;
+}
+
 class DepthScope {
  public:
   DepthScope() { ++playlist_depth; }
@@ -106,6 +112,35 @@ void PlaylistNode::ForEachLine(Visit visit) {
   } while (node != first);
 }
 
+class PlaylistNode::AddScope {
+ public:
+  explicit AddScope(PlaylistNode& queue) : queue_(queue) {
+    if (queue_.adding_depth++ > 0) return;
+    std::vector<std::string> files;
+    queue_.GetFiles(files);
+    queue_.adding_tracks = files.size();
+    queue_.adding_bytes = 0;
+    for (const std::string& file : files) queue_.adding_bytes += SavedBytes(file);
+    queue_.no_paths = 0;
+    queue_.left_out = 0;
+  }
+  ~AddScope() {
+    if (--queue_.adding_depth > 0) return;
+    if (queue_.no_paths > 0)
+      utils::ErrLine("Play queue: " + std::to_string(queue_.no_paths) + " entries are no paths; not queued");
+    if (queue_.left_out > 0) {
+      utils::ErrLine("Play queue: it holds at most " + std::to_string(kMaxTracks) + " tracks and " +
+                     std::to_string(kMaxSavedText) + " bytes of paths; " + std::to_string(queue_.left_out) +
+                     " entries not queued");
+    }
+  }
+  AddScope(const AddScope&) = delete;
+  AddScope& operator=(const AddScope&) = delete;
+
+ private:
+  PlaylistNode& queue_;
+};
+
 void PlaylistNode::GetFiles(std::vector<std::string>& out) {
   ForEachLine([&out](PlaylistLineStart& line) { out.push_back(line.file); });
 }
@@ -138,8 +173,10 @@ void PlaylistNode::Clear() {
 }
 
 void PlaylistNode::LoadFromSettings() {
+  BoundPlaylistSetting();
   const std::string text = music_playlist.Get();
   RemoveAllRows();
+  AddScope scope(*this);
   if (text.empty()) {
     AddEntry(kDefaultPlaylist);
   } else if (text != "-") {
@@ -181,6 +218,7 @@ void PlaylistNode::AddFolder(const std::string& folder) {
     if (ext == "ogg" || ext == "mp3") names.push_back(name);
   }
   std::sort(names.begin(), names.end());
+  AddScope scope(*this);
   for (const std::string& name : names) AddEntry(folder + name);
   SaveToSettings();
 }
@@ -272,6 +310,15 @@ void PlaylistNode::DragRow(const math3::Vec2<double>& position, const MouseState
 }
 
 void PlaylistNode::AddEntry(const std::string& path) {
+  AddScope scope(*this);
+  if (!WhyNoPath(path).empty()) {
+    ++no_paths;
+    return;
+  }
+  if (adding_tracks >= kMaxTracks) {
+    ++left_out;
+    return;
+  }
   if (GetExtensionLower(path) == "m3u") {
     if (playlist_depth >= kMaxPlaylistDepth) return;
     if (playlist_depth == 0) {
@@ -289,6 +336,13 @@ void PlaylistNode::AddEntry(const std::string& path) {
     AddEntries(entries);
     return;
   }
+  const size_t bytes = SavedBytes(path);
+  if (adding_bytes + bytes > kMaxSavedText) {
+    ++left_out;
+    return;
+  }
+  ++adding_tracks;
+  adding_bytes += bytes;
   UIManager& mgr = *GetManager();
   const bool first_row = GetFirstChild() == nullptr;
   BuilderScope builder(mgr, this);
@@ -316,6 +370,7 @@ void PlaylistNode::AddEntry(const std::string& path) {
 }
 
 void PlaylistNode::AddEntries(const std::vector<std::string>& paths) {
+  AddScope scope(*this);
   for (const std::string& path : paths) AddEntry(path);
   OnChildChanged(nullptr);
 }
@@ -378,3 +433,17 @@ const GridNode::GridLayoutData* PlaylistNode::PlacedCell(UINode* node) const {
 }
 
 }  // namespace gu
+
+void BoundPlaylistSetting() {
+  const size_t most = gu::PlaylistNode::kMaxSavedText;
+  std::string text = music_playlist.Get();
+  if (text.size() <= most) return;
+  utils::ErrLine("Play queue: music/playlist holds " + std::to_string(text.size()) +
+                 " bytes; only the entries within its first " + std::to_string(most) + " are queued");
+  text.resize(most);
+  std::vector<std::string> paths;
+  SplitEscapedList(text, paths);
+  // The last one may be cut short.
+  if (!paths.empty()) paths.pop_back();
+  music_playlist.Set(paths.empty() ? "-" : JoinEscapedList(paths));
+}

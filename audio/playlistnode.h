@@ -16,6 +16,11 @@ namespace gu {
 // Hold it by a StrongPtr: adding rows takes and drops references on it.
 class PlaylistNode : public GridNode {
  public:
+  // The queue holds at most this many tracks, and its saved text (the setting) at most this many bytes;
+  // entries past either are not queued.
+  static constexpr size_t kMaxTracks = 10000;
+  static constexpr size_t kMaxSavedText = size_t{1} << 20;
+
   // Build inside the queue's style sections; binds `current_file` to the value "current_file" that the
   // style cascade finds there.
   explicit PlaylistNode(UIManager& manager);
@@ -58,6 +63,15 @@ class PlaylistNode : public GridNode {
   // The current row was reached by PrevTrack.
   bool stepped_back = false;
 
+  // While entries are added: the queue's tracks and saved bytes, and the entries left out, reported
+  // once the outermost addition ends.
+  class AddScope;
+  int adding_depth = 0;
+  size_t adding_tracks = 0;
+  size_t adding_bytes = 0;
+  size_t no_paths = 0;
+  size_t left_out = 0;
+
   // Queues a file or expands a playlist; the public operations then save the queue.
   void AddEntry(const std::string& path);
   void AddEntries(const std::vector<std::string>& paths);
@@ -78,6 +92,11 @@ class PlaylistNode : public GridNode {
 };
 
 }  // namespace gu
+
+// Cuts the setting "music/playlist" to the whole entries within PlaylistNode::kMaxSavedText bytes, with a
+// line on the error stream: a value read from a settings file may be far longer than the queue saves,
+// and every save of the settings would write it whole.
+void BoundPlaylistSetting();
 
 // The program's play queue; null until the interface has built it.
 gu::PlaylistNode* GetPlaylistNode();

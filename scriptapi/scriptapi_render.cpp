@@ -8,6 +8,7 @@
 #include "render/gameview.h"
 #include "scriptapi/scriptapi.h"
 #include "scripting/limits/filepaths.h"
+#include "scripting/limits/imagequota.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/packages/rendertargetcost.h"
 #include "utils/log.h"
@@ -74,7 +75,13 @@ int RenderCounted(lua_State* L, const char* fn, bool empty_saves_nothing, const 
   const double height = lua_tonumber(L, 3);
   const size_t bytes = ChargeWrittenImage(L, width, height, kRenderPixelBytes, fn);
   try {
-    render(ImageFile(file, size, fn, empty_saves_nothing), static_cast<int>(width), static_cast<int>(height));
+    const std::string path = ImageFile(file, size, fn, empty_saves_nothing);
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    if (path.empty())
+      render(path, w, h);
+    else
+      SaveCountedScriptImage(path, w, h, fn, [&] { render(path, w, h); });
   } catch (...) {
     RefundScriptMemory(ScriptMemoryAccount(L), bytes);
     throw;

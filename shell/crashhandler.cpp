@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "utils/safefile.h"
 #include "utils/signalhandler.h"
 
 namespace {
@@ -42,6 +43,7 @@ void CrashBacktrace(int, siginfo_t*, void*) {
   WriteText("Backtrace:\n");
   backtrace_symbols_fd(frames, count, STDERR_FILENO);
   TryFlush(stdout);
+  utils::RemoveUnfinishedSaves();
   // No destructors and no exit handlers: other threads may hold their locks.
   _exit(1);
 }

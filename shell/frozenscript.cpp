@@ -211,6 +211,8 @@ void EndFrozenGame(const char* what) {
     if (p.recording_fd >= 0) utils::FinishWithSystemCalls(p.recording_fd, p.recording);
     if (!p.lock_path.empty()) unlink(p.lock_path.c_str());
   }
+  // The parked thread may be saving: its half-written file goes.
+  utils::RemoveUnfinishedSaves();
   end_line.Put("(").Put(__LINE__).Put(":").Put(__FUNCTION__).Put(") script call '").Put(what).Put("'");
   if (file) end_line.Put(" of '").Put(file).Put("'");
   end_line.Put(" could not be stopped");

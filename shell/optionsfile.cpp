@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "audio/playlistnode.h"
 #include "glhelper/config/vfs.h"
 #include "glhelper/window/baseglutils.h"
 #include "glhelper/window/oshelpers.h"
@@ -87,6 +88,7 @@ void LoadOptions() {
     if (LoadOptionsFrom(ConfigName(config_number))) break;
     --config_number;
   }
+  BoundPlaylistSetting();
   if (config_number < kLowestNumber) {
     first_run = true;
     config_number = kSavedNumber;

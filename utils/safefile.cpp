@@ -45,6 +45,35 @@ std::string NewFileStem(const std::string& target, const std::string& folder) {
 
 std::atomic<unsigned> new_file_counter{0};
 
+// The new files of the writers still writing, for an end that runs no destructor: a slot is free (0),
+// being filled or emptied (1), or holds a name (2). More writers at once than slots go unlisted and are
+// left to the next start's sweep.
+constexpr int kListedSlots = 16;
+constexpr size_t kListedNameBytes = 4096;
+struct ListedNewFile {
+  std::atomic<int> state{0};
+  char name[kListedNameBytes];
+};
+ListedNewFile listed_new_files[kListedSlots];
+
+// The slot that lists the name, or -1.
+int ListNewFile(const std::string& name) {
+  if (name.size() >= kListedNameBytes) return -1;
+  for (int i = 0; i < kListedSlots; ++i) {
+    int free_slot = 0;
+    if (!listed_new_files[i].state.compare_exchange_strong(free_slot, 1)) continue;
+    name.copy(listed_new_files[i].name, name.size());
+    listed_new_files[i].name[name.size()] = '\0';
+    listed_new_files[i].state.store(2);
+    return i;
+  }
+  return -1;
+}
+
+void UnlistNewFile(int slot) {
+  if (slot >= 0) listed_new_files[slot].state.store(0);
+}
+
 // Makes the rename itself durable. The file is already in place, so a folder that cannot be synced
 // (some filesystems refuse) changes nothing about the result. Only system calls.
 void SyncFolder(const char* folder) {
@@ -79,6 +108,7 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path), target_(R
     Fail("creating the new file", error);
     return;
   }
+  listed_ = ListNewFile(temp_);
   file_ = fdopen(fd, "wb");
   if (!file_) {
     error = errno;
@@ -111,6 +141,8 @@ bool SafeFileWriter::Commit() {
   if (std::fclose(file) != 0) return Fail("closing", errno);
   if (temp_.empty()) return true;
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("replacing the old file", errno);
+  UnlistNewFile(listed_);
+  listed_ = -1;
   temp_.clear();
   SyncFolder(FolderOf(target_).c_str());
   return true;
@@ -132,6 +164,8 @@ void SafeFileWriter::Discard() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   if (!temp_.empty()) unlink(temp_.c_str());
+  UnlistNewFile(listed_);
+  listed_ = -1;
   temp_.clear();
 }
 
@@ -168,6 +202,11 @@ void RemoveStaleSaves(const std::string& folder) {
     }
   }
   closedir(dir);
+}
+
+void RemoveUnfinishedSaves() {
+  for (ListedNewFile& listed : listed_new_files)
+    if (listed.state.load() == 2) unlink(listed.name);
 }
 
 std::string KeepAside(const std::string& path) {

@@ -50,6 +50,8 @@ class SafeFileWriter {
   std::string temp_;
   FILE* file_ = nullptr;
   int write_error_ = 0;
+  // Where the new file is listed for RemoveUnfinishedSaves; -1 when it is not.
+  int listed_ = -1;
 };
 
 // The whole contents written through a SafeFileWriter.
@@ -72,5 +74,9 @@ std::string KeepAside(const std::string& path);
 // Removes from the folder the new files of saves whose process is gone (a save killed before its
 // commit leaves one), each with a line on the error stream.
 void RemoveStaleSaves(const std::string& folder);
+
+// For a process that ends without unwinding (an orderly end from another thread, a crash): removes the
+// new files of the SafeFileWriters still writing, so no half-written file stays. Only system calls.
+void RemoveUnfinishedSaves();
 
 }  // namespace utils

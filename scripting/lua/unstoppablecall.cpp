@@ -3,12 +3,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <lua.hpp>
+#include <string>
 
+#include "glhelper/config/vfs.h"
+#include "scripting/limits/filepaths.h"
 #include "scripting/limits/timeandmemory.h"
+#include "utils/safefile.h"
 
 namespace {
 
-int UnstoppableCall(lua_State*) {
+int UnstoppableCall(lua_State* L) {
+  // Named an image: stopped half way through its save.
+  if (const char* name = lua_tostring(L, 1)) {
+    const std::string path = ScriptImagePath(name);
+    if (!path.empty()) (new utils::SafeFileWriter(GetVFS()->Translate(path)))->Write("half an image");
+  }
   for (volatile uint64_t turns = 0;; turns = turns + 1) {
   }
 }

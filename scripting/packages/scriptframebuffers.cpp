@@ -8,6 +8,7 @@
 
 #include "glhelper/gl/texture.h"
 #include "scripting/limits/filepaths.h"
+#include "scripting/limits/imagequota.h"
 #include "scripting/packages/registrytable.h"
 #include "scripting/packages/rendertargetcost.h"
 
@@ -62,7 +63,7 @@ namespace scriptframebuffers {
 void SaveImage(TextureFramebuffer* self, const char* file) {
   const std::string path = ScriptImagePath(file);
   if (path.empty()) throw std::invalid_argument(ScriptImageError("SaveImage"));
-  self->SaveImage(path);
+  SaveCountedScriptImage(path, self->width, self->height, "SaveImage", [&] { self->SaveImage(path); });
 }
 
 }  // namespace scriptframebuffers

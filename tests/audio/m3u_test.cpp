@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -159,6 +160,67 @@ TEST_F(M3U, ANameHoldingALineBreakIsLeftOutWithAnError) {
   }
   EXPECT_EQ(Read(dir.File("list.m3u")), "/abs/a.ogg\n/abs/e.ogg\n");
   EXPECT_EQ(Load(dir.File("list.m3u")), (Entries{"/abs/a.ogg", "/abs/e.ogg"}));
+}
+
+// A file no playlist can sensibly be (a binary file, one far too large or long, a line that is no
+// path) adds nothing and is named on one line; what was read before stays. The bounds themselves pass.
+TEST_F(M3U, AFileThatIsNoPlaylistAddsNothingAndIsNamed) {
+  const std::string row = "/m/a.ogg\n";
+  std::string entries_10000;
+  for (size_t i = 0; i < kMaxM3UEntries; ++i) entries_10000 += row;
+  std::string one_mib = "/m/a.ogg\n#";
+  one_mib += std::string(kMaxM3UBytes - one_mib.size() - 1, 'x') + "\n";
+  const std::string longest = "/" + std::string(kMaxPathBytes - 1, 'p');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string why;  // empty: read
+    size_t read;      // entries read when it is read
+  };
+  const std::vector<Case> cases = {
+      {"10000 entries", entries_10000, "", kMaxM3UEntries},
+      {"10001 entries", entries_10000 + row, "more than 10000 entries", 0},
+      {"1 MiB", one_mib, "", 1},
+      {"1 MiB and a byte", one_mib + "\n", "larger than 1048576 bytes", 0},
+      {"one line of 2 MiB", "/" + std::string(2 << 20, 'a'), "larger than 1048576 bytes", 0},
+      {"the longest path", longest + "\n", "", 1},
+      {"a path a byte longer", row + longest + "p\n", "line 2 is no path: longer than 4096 bytes", 0},
+      {"a NUL byte", row + std::string("/b\0.ogg\n", 8), "line 2 holds a NUL byte", 0},
+      {"a NUL byte in a comment", row + std::string("#\0\n", 3), "line 2 holds a NUL byte", 0},
+      {"a control byte", row + row + "/b\x1b[2J.ogg\n", "line 3 is no path: it holds the control byte 0x1b",
+       0},
+      {"DEL", "/b\x7f.ogg\n", "line 1 is no path: it holds the control byte 0x7f", 0},
+      {"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "line 3 is no path: it holds the control byte 0x1a", 0},
+  };
+  for (const Case& c : cases) {
+    dir.Write("big.m3u", c.text);
+    Entries entries = {"/before.ogg"};
+    testsupport::CaptureStreams cap;
+    LoadM3U("$$m3utest/big.m3u", entries);
+    EXPECT_EQ(entries.size(), 1 + c.read) << c.name;
+    EXPECT_EQ(entries[0], "/before.ogg") << c.name;
+    EXPECT_EQ(cap.Err(), c.why.empty() ? ""
+                                       : "M3U: $$m3utest/big.m3u is not a playlist: " + c.why +
+                                             "; nothing of it is queued\n")
+        << c.name;
+  }
+}
+
+// A file of any size is read only as far as a playlist can go.
+TEST_F(M3U, AHugeFileIsReadOnlyUpToTheBound) {
+  const std::string path = dir.Write("huge.m3u", "");
+  ASSERT_EQ(truncate(path.c_str(), off_t{64} << 20), 0);
+  FILE* file = std::fopen(path.c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  Entries entries;
+  testsupport::CaptureStreams cap;
+  ReadM3UEntries(file, path, entries);
+  EXPECT_LE(std::ftell(file), static_cast<long>(kMaxM3UBytes) + 1);
+  std::fclose(file);
+  EXPECT_EQ(entries, Entries{});
+  EXPECT_EQ(cap.Err(),
+            "M3U: " + path + " is not a playlist: larger than 1048576 bytes; nothing of it is queued\n");
 }
 
 TEST_F(M3U, WriteIntoAMissingFolderFailsWithAReason) {

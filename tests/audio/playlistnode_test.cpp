@@ -233,6 +233,80 @@ TEST_F(PlaylistNodeTest, APlaylistNamingItselfOftenIsReadAHundredTimesAtMost) {
   }
 }
 
+// The queue and its setting stay within their bounds whatever is added or read from the setting: the
+// entries past them, and those that are no paths, are left out with one line each; the setting the
+// queue writes back is never longer than it may be.
+TEST_F(PlaylistNodeTest, TheQueueAndItsSettingStayWithinTheirBounds) {
+  const size_t most = gu::PlaylistNode::kMaxTracks;
+  Files many;
+  for (size_t i = 0; i <= most; ++i) many.push_back("/m/" + std::to_string(i) + ".ogg");
+  const std::string long_path = "/" + std::string(4000, 'l');
+  const std::string over = "Play queue: it holds at most 10000 tracks and 1048576 bytes of paths; ";
+  struct Case {
+    const char* name;
+    Files files;
+    size_t queued;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"one track too many", many, most, over + "1 entries not queued\n"},
+      {"paths of more than 1 MiB", Files(300, long_path), 262, over + "38 entries not queued\n"},
+      {"no paths",
+       {"/a.ogg", std::string("/b\0.ogg", 7), "/c\x01.ogg", std::string(5000, 'x')},
+       1,
+       "Play queue: 3 entries are no paths; not queued\n"},
+  };
+  for (const Case& c : cases) {
+    Build();
+    testsupport::CaptureStreams cap;
+    queue->AddFiles(c.files);
+    EXPECT_EQ(QueuedFiles().size(), c.queued) << c.name;
+    EXPECT_EQ(cap.Err(), c.err) << c.name;
+    EXPECT_LE(music_playlist.Get().size(), gu::PlaylistNode::kMaxSavedText) << c.name;
+  }
+  // A full queue takes no more, and reads no playlist for it.
+  Build();
+  {
+    testsupport::CaptureStreams cap;
+    queue->AddFiles(Files(many.begin(), many.begin() + most));
+    queue->AddFiles({"/m/more.ogg", "/m/list.m3u"});
+    EXPECT_EQ(cap.Err(), over + "2 entries not queued\n");
+  }
+  EXPECT_EQ(QueuedFiles().size(), most);
+}
+
+// A setting far longer than the queue saves (a file from before the bound, or edited) queues the whole
+// entries within the bound's first bytes, and is written back within it.
+TEST_F(PlaylistNodeTest, ASettingLongerThanTheBoundQueuesItsFirstEntries) {
+  const std::string entry = "/m/" + std::string(196, 'e') + ".ogg;";
+  std::string text;
+  while (text.size() < (size_t{70} << 20)) text += entry;
+  music_playlist.Set(text);
+  Build();
+  testsupport::CaptureStreams cap;
+  queue->LoadFromSettings();
+  EXPECT_EQ(QueuedFiles().size(), gu::PlaylistNode::kMaxSavedText / entry.size());
+  EXPECT_EQ(cap.Err(), "Play queue: music/playlist holds " + std::to_string(text.size()) +
+                           " bytes; only the entries within its first 1048576 are queued\n");
+  queue->SaveToSettings();
+  EXPECT_EQ(music_playlist.Get(),
+            text.substr(0, (gu::PlaylistNode::kMaxSavedText / entry.size()) * entry.size()));
+}
+
+// A playlist that is no playlist adds nothing: the rows read before stay, and the next entries follow.
+TEST_F(PlaylistNodeTest, AFileThatIsNoPlaylistKeepsTheQueueAsItWas) {
+  testsupport::TempDir dir;
+  dir.Write("bomb.m3u", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "/x.ogg\n");
+  Build();
+  testsupport::CaptureStreams cap;
+  queue->AddFiles({"/a.ogg", dir.File("bomb.m3u"), "/b.ogg"});
+  EXPECT_EQ(QueuedFiles(), (Files{"/a.ogg", "/b.ogg"}));
+  EXPECT_EQ(cap.Err(),
+            "M3U: " + dir.File("bomb.m3u") +
+                " is not a playlist: line 3 is no path: it holds the control byte 0x1a; nothing of "
+                "it is queued\n");
+}
+
 TEST_F(PlaylistNodeTest, FolderAddsItsMusicFilesInByteOrder) {
   testsupport::TempDir dir;
   for (const char* name : {"b.OGG", "a.ogg", "c.mp3", "d.wav", "e", "B.ogg", "list.m3u"}) dir.Write(name, "");

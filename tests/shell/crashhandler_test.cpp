@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,20 @@ TEST(CrashHandlerTest, TheProbesFaultsEndAsFaults) {
     EXPECT_NE(err.find("AddressSanitizer"), std::string::npos) << err;
 #endif
   }
+}
+
+// A save half written when the fault comes leaves no file behind where the handler runs.
+TEST(CrashHandlerTest, ACrashLeavesNoHalfWrittenSave) {
+  testsupport::TempDir cwd;
+  testsupport::TempDir folder;
+  ChildProcess run(VELTRANE_CRASH_PROBE, {VELTRANE_CRASH_PROBE, "--saving", folder.Path()},
+                   shelltest::GameEnvironment(""), cwd.Path());
+  ASSERT_EQ(run.Wait(30), 1) << run.Err();
+#if VELTRANE_CRASH_HANDLER
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << run.Err();
+#else
+  EXPECT_NE(run.Err().find("AddressSanitizer"), std::string::npos) << run.Err();
+#endif
 }
 
 TEST(CrashHandlerTest, TheRunningGameStoppedWithSIGSEGV) {

@@ -301,6 +301,28 @@ TEST(RemoveStaleSaves, RemovesOnlyTheNewFilesOfEndedProcesses) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
 }
 
+// An end that runs no destructor (an orderly end from another thread, a crash) removes the new files of
+// the saves still writing; the files of saves that ended, and the targets, stay.
+TEST(RemoveUnfinishedSaves, RemovesTheNewFilesOfTheWritersStillWriting) {
+  testsupport::TempDir dir;
+  dir.Write("old.png", "old");
+  utils::WriteFileSafely(dir.File("done.png"), "done");
+  std::vector<std::unique_ptr<utils::SafeFileWriter>> writing;
+  for (const char* name : {"old.png", "new.png", "other.png"}) {
+    writing.push_back(std::make_unique<utils::SafeFileWriter>(dir.File(name)));
+    ASSERT_TRUE(writing.back()->Write("half"));
+    ASSERT_EQ(fflush(writing.back()->File()), 0);
+  }
+  utils::RemoveUnfinishedSaves();
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"done.png", "old.png"}));
+  EXPECT_EQ(ReadFile(dir.File("old.png")), "old");
+  writing.clear();
+}
+
 // A file kept aside takes the first name nothing occupies; whatever holds an earlier name, a dangling
 // link or a folder too, stays as it was.
 TEST(KeepAside, TakesTheFirstNameNothingHolds) {
