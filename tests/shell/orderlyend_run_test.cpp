@@ -365,7 +365,7 @@ TEST_F(FrozenScriptRunTest, AKeptSettingsFileKeepsTheLockInItsFolder) {
 }
 
 // A quit hook that queues drawing far past what the renderer draws in minutes: the quit waits for it as
-// long as a call may run, then leaves it undone and ends.
+// long as a call may run, then leaves it undone and ends, by Shift+Escape as at the end of a replay.
 TEST_F(FrozenScriptRunTest, TheQuitEndsWhateverItsHookLeftToDraw) {
   Write(Data("heavy_v.glsl"), "void main() { gl_Position = ftransform(); }\n");
   // Loops of fewer than 65,536 turns each, the most llvmpipe runs of one.
@@ -377,7 +377,7 @@ void main() {
   gl_FragColor = vec4(c);
 }
 )");
-  AddLevel("00_Heavy.txt", "00_heavy.lua", R"(
+  AddLevel("00_Heavy.txt", "00_heavy.lua", std::string(R"(
 function on_exit_game()
   gl.UseProgram(GetShader("$$data/heavy_v.glsl", "$$data/heavy_f.glsl"))
   gl.MatrixMode(gl.PROJECTION) gl.LoadIdentity()
@@ -385,13 +385,21 @@ function on_exit_game()
   for i = 1, 10 do gl.Rect(-1, -1, 1, 1) end
   LogMessage('the quit drew')
 end
-)");
-  std::unique_ptr<ChildProcess> run = Start({}, false);
+)") + kStepCounter);
+  const std::string cut_off = "the drawing the quit's scripts queued is cut off\n";
+  const std::string replay = home.File("heavy.rpl");
+  std::unique_ptr<ChildProcess> run = Start({"--record=" + replay}, false);
   ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
+  Keys(*run, "Escape");
+  ASSERT_TRUE(run->WaitForOutput("played thirty steps", 60)) << run->Out();
   Keys(*run, "shift+Escape");
   EXPECT_EQ(run->Wait(15), 0);
   EXPECT_NE(run->Out().find("the quit drew"), std::string::npos);
-  EXPECT_NE(run->Out().find("the drawing the quit's scripts queued is cut off\n"), std::string::npos);
+  EXPECT_NE(run->Out().find(cut_off), std::string::npos);
+  run = Start({"--play=" + replay}, false);
+  ASSERT_TRUE(run->WaitForOutput("played thirty steps", 60)) << run->Out();
+  EXPECT_EQ(run->Wait(30), 0);
+  EXPECT_NE(run->Out().find(cut_off), std::string::npos);
 }
 
 // SIGUSR2 and SIGUSR1 from outside, as kill sends them, park and hurry nothing: the game still quits.
