@@ -20,7 +20,7 @@ std::string Written(int64_t value) {
 }
 
 TEST(WriteDecimalTest, WritesWhatTheLibraryWritesForEveryRange) {
-  std::vector<int64_t> values = {0,       1,       -1,       9,         -9,        10,        -10,
+  std::vector<int64_t> values = {0,       1,       -1,       9,         -9,        10,           -10,
                                  INT_MAX, INT_MIN, UINT_MAX, INT64_MAX, INT64_MIN, INT64_MIN + 1};
   // Each power of ten and its neighbours, both signs: where the digit count changes.
   for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10)
