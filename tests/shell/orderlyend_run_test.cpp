@@ -160,6 +160,17 @@ class FrozenScriptRunTest : public testing::Test {
     PlayAndQuit(run);
   }
 
+  // A recording, without the seams, of the level's flight until the line is logged; Shift+Escape then
+  // quits it.
+  std::unique_ptr<ChildProcess> RecordUntil(const std::string& replay, const std::string& line) {
+    std::unique_ptr<ChildProcess> run = Start({"--record=" + replay}, false);
+    EXPECT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
+    Keys(*run, "Escape");
+    EXPECT_TRUE(run->WaitForOutput(line, 60)) << run->Out();
+    Keys(*run, "shift+Escape");
+    return run;
+  }
+
   void PlayAndQuit(ChildProcess& run) {
     const size_t hidden = Count(run.Out(), "HideCursor()");
     Keys(run, "Escape");
@@ -269,11 +280,7 @@ TEST_F(FrozenScriptRunTest, APlaybackSavesThePlayersOwnSettings) {
   AddLevel("00_Steps.txt", "00_steps.lua", kTwentySteps);
   AddSettings("game{\n  difficulty=4;\n}\n");
   const std::string replay = home.File("steps.rpl");
-  std::unique_ptr<ChildProcess> run = Start({"--record=" + replay}, false);
-  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
-  Keys(*run, "Escape");
-  ASSERT_TRUE(run->WaitForOutput("twenty steps", 60)) << run->Out();
-  Keys(*run, "shift+Escape");
+  std::unique_ptr<ChildProcess> run = RecordUntil(replay, "twenty steps");
   ASSERT_EQ(run->Wait(30), 0);
   AddSettings("game{\n  difficulty=2;\n}\n");
   run = Start({"--play=" + replay});
@@ -388,11 +395,7 @@ end
 )") + kStepCounter);
   const std::string cut_off = "the drawing the quit's scripts queued is cut off\n";
   const std::string replay = home.File("heavy.rpl");
-  std::unique_ptr<ChildProcess> run = Start({"--record=" + replay}, false);
-  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
-  Keys(*run, "Escape");
-  ASSERT_TRUE(run->WaitForOutput("played thirty steps", 60)) << run->Out();
-  Keys(*run, "shift+Escape");
+  std::unique_ptr<ChildProcess> run = RecordUntil(replay, "played thirty steps");
   EXPECT_EQ(run->Wait(15), 0);
   EXPECT_NE(run->Out().find("the quit drew"), std::string::npos);
   EXPECT_NE(run->Out().find(cut_off), std::string::npos);
