@@ -57,7 +57,7 @@ extern Option<int> visual_force_radeon_1950_workaround;
 extern Option<int> visual_geometry_shader_enabled;
 extern Option<int> visual_SRT_shader_enabled;
 // The script files a call of which could not be stopped, which no start runs again until they change
-// (scripting/limits/frozenscripts.h): a list (JoinEscapedList) of "path|size|modification time".
+// (scripting/limits/frozenscriptrecord.h): a list (JoinEscapedList) of "path|size|modification time".
 extern Option<std::string> misc_frozen_scripts;
 constexpr char kFrozenScriptsKey[] = "misc/frozen_scripts";
 extern Option<int> misc_screenshot_index;

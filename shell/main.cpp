@@ -14,6 +14,7 @@
 #include "audio/playlistnode.h"
 #include "glhelper/config/translation.h"
 #include "glhelper/config/vfs.h"
+#include "glhelper/gl/finishwithin.h"
 #include "glhelper/gl/glerror.h"
 #include "glhelper/gl/texture.h"
 #include "glhelper/window/baseglutils.h"
@@ -26,9 +27,9 @@
 #include "scripting/lua/testlua.h"
 #include "settings/settings.h"
 #include "shell/crashhandler.h"
-#include "shell/frozenscript.h"
 #include "shell/gutest.h"
 #include "shell/optionsfile.h"
+#include "shell/orderlyend.h"
 #include "shell/startup.h"
 #include "shell/videomode.h"
 #include "utils/log.h"
@@ -115,8 +116,13 @@ void InitOpenGL() {
 }
 
 void ShutDown(std::unique_ptr<GUTest> gui) {
-  // The quit's frame: the hook shares what its scripts have left. The shut-down's own work is in no frame.
+  // The quit's frame: the hook shares what its scripts have left, and the drawing it queued is waited for
+  // in the frame as long as a call may run. What is not drawn by then is cut off: closing the window
+  // would wait for it, so the window is left to the process's end. The shut-down's own work is in no
+  // frame.
   GetCoreLua()->CallGlobal("on_exit_game");
+  const bool drawn = FinishWithin(kLuaCallSeconds);
+  if (!drawn) VLOG_AS("main", "the drawing the quit's scripts queued is cut off");
   EndScriptFrame();
   // A played file's settings are not the viewer's: the saved ones stay as they were. Their handlers
   // belong to the interface, so this comes before it goes.
@@ -131,7 +137,7 @@ void ShutDown(std::unique_ptr<GUTest> gui) {
   onexit(true);
   GlobReplayRecorder()->Close();
   VLOG_AS("main", "destroying context(2)");
-  DestroyContext();
+  DestroyContext(drawn);
   StorePlatform::ShutDown();
 }
 

@@ -120,6 +120,11 @@ std::string SettingsText() {
   return out.str();
 }
 
+std::string SettingsLockPath() {
+  const std::string& settings = settings_file_path.empty() ? kept_settings_file : settings_file_path;
+  return settings.empty() ? std::string() : settings + ".lock";
+}
+
 void LogOptions() {
   VLOG("Settings: fs=" << display_current_fullscreen.Get()
                        << " custom=" << display_current_use_custom_res.Get() << " "

@@ -20,5 +20,8 @@ void LoadOptions();
 void SaveOptions();
 // The settings file's text as SaveOptions writes it, without the mark.
 std::string SettingsText();
+// The single-instance lock: beside the settings file, also when that file is kept as it is; empty before
+// the settings are placed.
+std::string SettingsLockPath();
 // Logs the current, rollback and actual display settings.
 void LogOptions();

@@ -54,7 +54,7 @@ bool OpenContextWindow(ContextWrapper& context) {
 
 bool OnLaunch(VideoModeConfig& config, int, char**, const WindowOpener& open) {
   ContextWrapper& context = *GetContextWrapper();
-  config.lock_path = settings_file_path + ".lock";
+  config.lock_path = SettingsLockPath();
   if (FILE* lock = std::fopen(config.lock_path.c_str(), "rb")) {
     // The previous run did not end cleanly.
     std::fclose(lock);

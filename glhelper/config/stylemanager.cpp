@@ -197,6 +197,7 @@ StyleSlot& StyleManager::CreateSlotAtPath(const std::string& path) {
 
 void StyleManager::InsertValue(const std::string& path, const StrongPtr<DataAbstract, true>& value) {
   CreateSlotAtPath(path).PutValue(value);
+  value_inserted.Send(value);
 }
 
 StrongPtr<GUIEventSender, true> StyleManager::InsertEvent(const std::string& path) {

@@ -117,6 +117,8 @@ class StyleManager {
   };
   std::vector<ActiveSection> active_sections;
   std::vector<int32_t> styles_to_check_sizes;
+  // Sent with each value InsertValue puts in a slot.
+  EventSender<StrongPtr<DataAbstract, true>> value_inserted;
 
  private:
   // The slot found by the cascade, or null.

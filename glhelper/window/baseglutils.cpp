@@ -344,11 +344,11 @@ void RequestQuit() {
   if (ContextWrapper* context = GetContextWrapper()) context->quit = true;
 }
 
-void DestroyContext() {
+void DestroyContext(bool close_window) {
   gWindowDestroyed = true;
   DestroyGlobals__();
   utils::OutLine("deleting contextwrapper");
-  delete gContext;
+  if (close_window) delete gContext;
   gContext = nullptr;
   utils::OutLine(" DestroyContext() done");
 }

@@ -109,8 +109,10 @@ constexpr double kIconifiedRestSeconds = 0.1;
 
 // The one context, built on the first call; null once DestroyContext has begun.
 ContextWrapper* GetContextWrapper();
-// Destroys every program-wide object, then the context; the context is never built again.
-void DestroyContext();
+// Destroys every program-wide object, then the context; the context is never built again. Without
+// close_window the window and its OpenGL context, whose closing waits for the drawing OpenGL still
+// holds, are left to the process's end.
+void DestroyContext(bool close_window = true);
 // Sets the context's quit flag: the main loop ends after its current step and the program shuts down
 // normally. Nothing happens once the context is gone.
 void RequestQuit();

@@ -5,7 +5,7 @@
 
 #include "glhelper/config/vfs.h"
 #include "scripting/limits/boundedparse.h"
-#include "scripting/limits/frozenscripts.h"
+#include "scripting/limits/frozenscriptrecord.h"
 #include "scripting/limits/luaprotected.h"
 #include "utils/regularfile.h"
 

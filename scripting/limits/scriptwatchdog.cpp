@@ -45,6 +45,7 @@ thread_local lua_State* running = nullptr;
 std::atomic<int> backstop_status{1};
 std::atomic<bool> parked{false};
 std::atomic<bool> released{false};
+std::atomic<lua_State*> stopped_state{nullptr};
 
 // The program's open frame, as its thread tells it.
 struct Frame {
@@ -183,7 +184,7 @@ class Watchdog {
     if (call->stopped_ || clock_ - call->time_up_at_ < grace) return;
     call->stopped_ = true;
     frame_stopped_ = true;
-    Stop(call->thread_.load(), call->what_);
+    Stop(call->thread_.load(), call->what_, call);
   }
 
   // A call of the open frame used up the frame's time.
@@ -218,12 +219,21 @@ class Watchdog {
     frame_stopped_ = true;
     // A call it holds is stopped with it.
     for (WatchedCall* call : calls_) call->stopped_ = true;
-    Stop(frame.thread.load(), frame.what);
+    Stop(frame.thread.load(), frame.what, nullptr);
+  }
+
+  // The Lua thread of the call the parked thread runs, if any: the stopped call, else one the frame holds.
+  lua_State* HeldState(pthread_t thread, const WatchedCall* stopped) const {
+    if (stopped) return stopped->state_.load();
+    for (const WatchedCall* call : calls_)
+      if (((call->watch_.load() >> 1) & 1) != 0 && pthread_equal(call->thread_.load(), thread))
+        return call->state_.load();
+    return nullptr;
   }
 
   // The call or frame cannot be stopped: its thread parked, the backstop ends the game. Nothing is
   // saved before the thread is parked: should it never be, the final deadline ends the process.
-  static void Stop(pthread_t thread, const std::atomic<const char*>& name) {
+  void Stop(pthread_t thread, const std::atomic<const char*>& name, const WatchedCall* call) {
     const ScriptBackstop end = backstop.load();
     if (!end) return;
     utils::SetSignalHandler(SIGALRM, EndNow, SA_RESTART);
@@ -233,6 +243,7 @@ class Watchdog {
     SignalThread(thread, SIGUSR2);
     while (!parked.load()) Sleep(kTickNanoseconds / 10);
     const char* what = name.load();
+    stopped_state.store(HeldState(thread, call));
     end(what ? what : "a script call");
     released.store(true);
     alarm(0);
@@ -272,6 +283,7 @@ void WatchedCall::Begin(const char* what, lua_State* L, int64_t cpu_left, int64_
     thread_.store(self, std::memory_order_relaxed);
   }
   what_.store(what, std::memory_order_relaxed);
+  state_.store(L, std::memory_order_relaxed);
   if (frame.number.load(std::memory_order_relaxed) != 0) {
     if (what) std::strncpy(frame.name, what, sizeof frame.name - 1);
     frame.what.store(what ? frame.name : nullptr, std::memory_order_relaxed);
@@ -296,6 +308,7 @@ CallTime WatchedCall::End() {
   used.cpu = cpu_start == kUnclocked ? used.wall : Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
   watch_.store((count + 1) << 1, std::memory_order_release);
   what_.store(nullptr, std::memory_order_relaxed);
+  state_.store(nullptr, std::memory_order_relaxed);
   running = outer_;
   return used;
 }
@@ -330,4 +343,8 @@ void SetScriptHurry(ScriptHurry call) {
 void SetScriptBackstop(ScriptBackstop end, int exit_status) {
   backstop_status.store(exit_status);
   backstop.store(end);
+}
+
+lua_State* StoppedCallState() {
+  return stopped_state.load();
 }

@@ -51,6 +51,7 @@ class WatchedCall {
   std::atomic<clockid_t> clock_{CLOCK_THREAD_CPUTIME_ID};
   std::atomic<pthread_t> thread_{};
   std::atomic<const char*> what_{nullptr};
+  std::atomic<lua_State*> state_{nullptr};  // the Lua thread the running call began on
   // The running call's start (its CPU clock kUnclocked when not read) and what it may use, written
   // before its count.
   std::atomic<int64_t> cpu_start_{0};
@@ -106,6 +107,9 @@ using ScriptBackstop = void (*)(const char* what);
 using ScriptHurry = void (*)(lua_State* L);
 void SetScriptHurry(ScriptHurry hurry);
 void SetScriptBackstop(ScriptBackstop backstop, int exit_status);
+// In the backstop: the Lua thread the stopped call began on (for a frame, the call it holds); null when
+// no call runs.
+lua_State* StoppedCallState();
 
 // A call is told to stop once its thread used its seconds of CPU time, or after kWallFactor times as
 // long on the wall clock (a call that waits uses none); in a frame, its calls share those. Told to stop,

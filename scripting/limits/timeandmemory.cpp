@@ -351,6 +351,18 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
   return status;
 }
 
+const char* InnermostScriptFile(lua_State* L) {
+  Budget* budget = BudgetOf(L);
+  const int count = budget ? budget->thread_count.load(std::memory_order_relaxed) : 1;
+  for (int i = count - 1; i >= 0; --i) {
+    lua_State* thread = budget ? budget->threads[i] : L;
+    lua_Debug info;
+    for (int level = 0; lua_getstack(thread, level, &info); ++level)
+      if (lua_getinfo(thread, "S", &info) && info.source && info.source[0] == '@') return info.source + 1;
+  }
+  return nullptr;
+}
+
 int BudgetedResume(lua_State* L, lua_State* co, int narg) {
   Budget* budget = BudgetOf(L);
   if (!budget || budget->depth == 0) return lua_resume(co, narg);

@@ -62,6 +62,11 @@ bool ChargeScriptMemory(lua_State* L, size_t bytes);
 // Gives back what a charge counted, once the program freed it.
 void RefundScriptMemory(void* account, size_t bytes);
 
+// The file of the innermost function from a file that the running outermost call begun on L runs,
+// looked for on its Lua threads from the innermost out; null when it runs none. For the watchdog's
+// backstop, with the call's thread parked: no allocation and no lock.
+const char* InnermostScriptFile(lua_State* L);
+
 // Ends the running call when its time is up. A call whose time is up ends with the time-limit error,
 // which no pcall, xpcall, coroutine.resume or load keeps: it is raised again at the next instruction
 // until the outermost call returns, and it runs no message handler.

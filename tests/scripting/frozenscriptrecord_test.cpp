@@ -1,7 +1,7 @@
 // The record of the script files that froze: the entry the orderly end writes reads back through the
 // settings file, keeps its file from loading while the file is unchanged, and is forgotten once the file
 // changes or the player picks it.
-#include "scripting/limits/frozenscripts.h"
+#include "scripting/limits/frozenscriptrecord.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "tests/support/temp_dir.h"
 #include "utils/paths.h"
 
-namespace frozenscripts_test {
+namespace frozenscriptrecord_test {
 
 class FrozenScriptsTest : public testing::Test {
  protected:
@@ -69,4 +69,4 @@ TEST_F(FrozenScriptsTest, ThePlayersPickLoadsItAndForgetsIt) {
   EXPECT_EQ(misc_frozen_scripts.Get(), "");
 }
 
-}  // namespace frozenscripts_test
+}  // namespace frozenscriptrecord_test

@@ -1,4 +1,4 @@
-// The script files a call of which could not be stopped (the setting misc/frozen_scripts): the
+// The record of the script files a call of which could not be stopped (the setting misc/frozen_scripts): the
 // program's orderly end records the file that froze, and no later start runs it until the file changes
 // (its size or modification time) or the player chooses it with Choose Script.
 #pragma once

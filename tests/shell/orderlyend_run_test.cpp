@@ -1,8 +1,9 @@
 // The built program with its test seams (a global that calls a C loop the watchdog cannot stop, a time
-// limit of one second) meets the orderly end: the settings are saved with the frozen script file recorded,
-// the player's own settings kept during a playback, a recording kept, even with standard output blocked;
-// and the start after it reaches a usable menu without that file, whichever kind it was. Stray signals
-// from outside stop nothing.
+// limit of one second) meets the orderly end: the settings are saved as a quit saves them (a level's own
+// settings too, the record once) with the file whose code froze recorded, the player's own settings kept
+// during a playback, a recording kept, even with standard output blocked; and the start after it reaches
+// a usable menu without that file, whichever kind it was. The lock stays beside the settings, the quit
+// ends whatever its hook left to draw, and stray signals from outside stop nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,19 +15,21 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "glhelper/config/stylemanager.h"
-#include "scripting/limits/frozenscripts.h"
+#include "scripting/limits/frozenscriptrecord.h"
 #include "tests/shell/program_runner.h"
 #include "tests/support/find_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
+#include "utils/paths.h"
 
-namespace frozenscript_run_test {
+namespace orderlyend_run_test {
 
 using shelltest::ChildProcess;
 
@@ -157,6 +160,17 @@ class FrozenScriptRunTest : public testing::Test {
     PlayAndQuit(run);
   }
 
+  // A recording, without the seams, of the level's flight until the line is logged; Shift+Escape then
+  // quits it.
+  std::unique_ptr<ChildProcess> RecordUntil(const std::string& replay, const std::string& line) {
+    std::unique_ptr<ChildProcess> run = Start({"--record=" + replay}, false);
+    EXPECT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
+    Keys(*run, "Escape");
+    EXPECT_TRUE(run->WaitForOutput(line, 60)) << run->Out();
+    Keys(*run, "shift+Escape");
+    return run;
+  }
+
   void PlayAndQuit(ChildProcess& run) {
     const size_t hidden = Count(run.Out(), "HideCursor()");
     Keys(run, "Escape");
@@ -217,7 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "on_game_frame", "00_Frozen.txt", "init.lua"},
         FrozenFile{"InitLuasHooks", "init.lua",
                    "function load_scenefractal_shader() endless_call_for_tests() end\n",
-                   "load_scenefractal_shader", "00_Frozen.txt", "levels/00_frozen.lua"}),
+                   "load_scenefractal_shader", "00_Frozen.txt", "levels/00_frozen.lua"},
+        // The level's own function that init.lua's hook calls: the level is named, not init.lua.
+        FrozenFile{"ALevelsReplacementInitLuaCalls", "levels/00_frozen.lua",
+                   "function GetShader() endless_call_for_tests() end\n", "load_scenefractal_shader",
+                   "00_Frozen.txt", "init.lua"},
+        // The level's own function that the visualizer calls: the level is named, not the visualizer.
+        FrozenFile{"ALevelsReplacementAVisualizerCalls", "levels/00_frozen.lua",
+                   "function GetMusicNotes() endless_call_for_tests() end\n", "on_audio_frame",
+                   "00_Frozen.txt", "init.lua"}),
     [](const testing::TestParamInfo<FrozenFile>& p) { return std::string(p.param.name); });
 
 class FrozenScriptRunEveryLevelTest : public FrozenScriptRunTest {};
@@ -258,11 +280,7 @@ TEST_F(FrozenScriptRunTest, APlaybackSavesThePlayersOwnSettings) {
   AddLevel("00_Steps.txt", "00_steps.lua", kTwentySteps);
   AddSettings("game{\n  difficulty=4;\n}\n");
   const std::string replay = home.File("steps.rpl");
-  std::unique_ptr<ChildProcess> run = Start({"--record=" + replay}, false);
-  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
-  Keys(*run, "Escape");
-  ASSERT_TRUE(run->WaitForOutput("twenty steps", 60)) << run->Out();
-  Keys(*run, "shift+Escape");
+  std::unique_ptr<ChildProcess> run = RecordUntil(replay, "twenty steps");
   ASSERT_EQ(run->Wait(30), 0);
   AddSettings("game{\n  difficulty=2;\n}\n");
   run = Start({"--play=" + replay});
@@ -306,6 +324,87 @@ end
   EXPECT_NE(stat((settings + ".lock").c_str(), &st), 0);
 }
 
+// The orderly end writes what a quit writes: a setting the level added, and the record of frozen files
+// once (twice, a large record doubled the file past what the next start reads).
+TEST_F(FrozenScriptRunTest, TheEndWritesTheLevelsOwnSettingsAndTheRecordOnce) {
+  AddLevel("00_Steps.txt", "00_steps.lua", R"(
+local steps = 0
+function on_game_frame()
+  steps = steps + 1
+  if steps == 5 then SetOption('wdnew/key', 'hello') end
+  if steps == 20 then endless_call_for_tests() end
+end
+)");
+  const std::string earlier = Data("levels/gone.lua") + "|1|2";
+  AddSettings("misc{\n  frozen_scripts=" + gu::EscapeValue(JoinEscapedList({earlier})) + ";\n}\n");
+  std::unique_ptr<ChildProcess> run = Start();
+  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
+  Keys(*run, "Escape");
+  ExpectOrderlyEnd(*run, "on_game_frame", Data("levels/00_steps.lua"), "00_Steps.txt");
+  EXPECT_EQ(Setting("wdnew/key"), "hello");
+  EXPECT_EQ(Count(Read(settings), earlier), 1u) << Read(settings);
+  std::vector<std::string> entries;
+  SplitEscapedList(Setting("misc/frozen_scripts"), entries);
+  ASSERT_EQ(entries.size(), 2u) << Setting("misc/frozen_scripts");
+  EXPECT_EQ(entries[0], earlier);
+}
+
+// A settings file kept as it is (a folder here) keeps the lock beside it: a file named .lock in the
+// working folder is someone else's, and stays as it was.
+TEST_F(FrozenScriptRunTest, AKeptSettingsFileKeepsTheLockInItsFolder) {
+  std::filesystem::remove(settings);
+  ASSERT_TRUE(std::filesystem::create_directory(settings));
+  // Windowed by default: the user's display settings are not read.
+  const std::string defaults = Read(Data("default_config.txt"));
+  ASSERT_NE(defaults.find("fullscreen=1;"), std::string::npos);
+  Write(Data("default_config.txt"),
+        std::regex_replace(defaults, std::regex("fullscreen=1;"), "fullscreen=0;"));
+  const std::string foreign = home.Write(".lock", "someone else's");
+  std::unique_ptr<ChildProcess> run = Start();
+  ASSERT_TRUE(run->WaitForOutput("align_draw_calls=", 90));
+  struct stat st;
+  EXPECT_EQ(stat((settings + ".lock").c_str(), &st), 0);
+  Keys(*run, "shift+Escape");
+  EXPECT_EQ(run->Wait(30), 0);
+  EXPECT_EQ(Read(foreign), "someone else's");
+  EXPECT_NE(stat((settings + ".lock").c_str(), &st), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(settings));
+}
+
+// A quit hook that queues drawing far past what the renderer draws in minutes: the quit waits for it as
+// long as a call may run, then leaves it undone and ends, by Shift+Escape as at the end of a replay.
+TEST_F(FrozenScriptRunTest, TheQuitEndsWhateverItsHookLeftToDraw) {
+  Write(Data("heavy_v.glsl"), "void main() { gl_Position = ftransform(); }\n");
+  // Loops of fewer than 65,536 turns each, the most llvmpipe runs of one.
+  Write(Data("heavy_f.glsl"), R"(
+void main() {
+  float c = gl_FragCoord.x * 0.001;
+  for (int i = 0; i < 4000; ++i)
+    for (int j = 0; j < 4000; ++j) c = fract(c * 1.37 + 0.11);
+  gl_FragColor = vec4(c);
+}
+)");
+  AddLevel("00_Heavy.txt", "00_heavy.lua", std::string(R"(
+function on_exit_game()
+  gl.UseProgram(GetShader("$$data/heavy_v.glsl", "$$data/heavy_f.glsl"))
+  gl.MatrixMode(gl.PROJECTION) gl.LoadIdentity()
+  gl.MatrixMode(gl.MODELVIEW) gl.LoadIdentity()
+  for i = 1, 10 do gl.Rect(-1, -1, 1, 1) end
+  LogMessage('the quit drew')
+end
+)") + kStepCounter);
+  const std::string cut_off = "the drawing the quit's scripts queued is cut off\n";
+  const std::string replay = home.File("heavy.rpl");
+  std::unique_ptr<ChildProcess> run = RecordUntil(replay, "played thirty steps");
+  EXPECT_EQ(run->Wait(15), 0);
+  EXPECT_NE(run->Out().find("the quit drew"), std::string::npos);
+  EXPECT_NE(run->Out().find(cut_off), std::string::npos);
+  run = Start({"--play=" + replay}, false);
+  ASSERT_TRUE(run->WaitForOutput("played thirty steps", 60)) << run->Out();
+  EXPECT_EQ(run->Wait(30), 0);
+  EXPECT_NE(run->Out().find(cut_off), std::string::npos);
+}
+
 // SIGUSR2 and SIGUSR1 from outside, as kill sends them, park and hurry nothing: the game still quits.
 TEST_F(FrozenScriptRunTest, SignalsFromOutsideStopNothing) {
   std::unique_ptr<ChildProcess> run = Start();
@@ -319,4 +418,4 @@ TEST_F(FrozenScriptRunTest, SignalsFromOutsideStopNothing) {
   EXPECT_EQ(run->Wait(30), 0);
 }
 
-}  // namespace frozenscript_run_test
+}  // namespace orderlyend_run_test

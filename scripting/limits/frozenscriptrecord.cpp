@@ -1,4 +1,6 @@
-#include "scripting/limits/frozenscripts.h"
+// The record of the script files that froze (misc/frozen_scripts): which recorded file a start leaves
+// out, and the entry the orderly end adds, written without allocating.
+#include "scripting/limits/frozenscriptrecord.h"
 
 #include <sys/stat.h>
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "utils/decimal.h"
 #include "utils/log.h"
 #include "utils/paths.h"
 
@@ -35,14 +38,10 @@ class EntryWriter {
   void Put(const char* text, int escapes) {
     for (; *text; ++text) Put(*text, escapes);
   }
-  void PutNumber(uint64_t n, int escapes) {
-    char digits[24];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n > 0);
-    while (count > 0) Put(digits[--count], escapes);
+  void PutNumber(int64_t n, int escapes) {
+    char digits[utils::kMaxDecimalChars];
+    const size_t count = utils::WriteDecimal(n, digits);
+    for (size_t i = 0; i < count; ++i) Put(digits[i], escapes);
   }
   size_t Count() const { return fits_ ? used_ : 0; }
 
@@ -57,11 +56,12 @@ class EntryWriter {
 void PutEntry(EntryWriter& w, const char* path, const struct stat& st, int escapes) {
   w.Put(path, escapes);
   w.Put('|', escapes);
-  w.PutNumber(static_cast<uint64_t>(st.st_size), escapes);
+  w.PutNumber(st.st_size, escapes);
   w.Put('|', escapes);
-  w.PutNumber(
-      static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec),
-      escapes);
+  // In nanoseconds, counted in unsigned arithmetic: a time centuries off wraps instead of overflowing.
+  w.PutNumber(static_cast<int64_t>(static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                                   static_cast<uint64_t>(st.st_mtim.tv_nsec)),
+              escapes);
 }
 
 // The entry of the file as it stands now; empty when it cannot be looked at.

@@ -1,4 +1,6 @@
-#include "shell/frozenscript.h"
+// The orderly end of a game that a script call or frame froze: what it writes is made beforehand on the
+// main thread; the watchdog's backstop writes it with system calls alone and ends the process.
+#include "shell/orderlyend.h"
 
 #include <limits.h>
 #include <poll.h>
@@ -20,13 +22,14 @@
 #include "glhelper/config/option.h"
 #include "glhelper/config/stylemanager.h"
 #include "glhelper/window/oshelpers.h"
-#include "scripting/limits/frozenscripts.h"
+#include "scripting/limits/frozenscriptrecord.h"
 #include "scripting/limits/scriptwatchdog.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/runningscript.h"
 #include "settings/settings.h"
 #include "shell/optionsfile.h"
 #include "shell/videomode.h"
+#include "utils/decimal.h"
 #include "utils/paths.h"
 #include "utils/safefile.h"
 #include "world/levellists.h"
@@ -43,9 +46,9 @@ struct PreparedEnd {
   std::string lock_path;
   bool save = false;
   utils::PlannedSave settings_file;
-  // The settings file as a save writes it; after it the player's own values of the settings a played
-  // replay changed, the build's mark and the record of frozen files up to the new entry, which the
-  // record's end follows. A value read twice takes the later one.
+  // The settings file as a save writes it, but for the record of frozen files, which it holds empty;
+  // after it the player's own values of the settings a played replay changed, the build's mark and the
+  // record up to the new entry, which the record's end follows. A value read twice takes the later one.
   std::string settings;
   std::string restored;
   std::string record_head;
@@ -58,8 +61,8 @@ struct PreparedEnd {
 PreparedEnd prepared[2];
 std::atomic<int> shown{-1};
 
-// Set by every write of a setting: only then is the settings text made again (the other shared values,
-// written in every frame of a flight, leave it alone).
+// Set by every write of a setting and every setting added: only then is the settings text made again
+// (the other shared values, written in every frame of a flight, leave it alone).
 bool settings_changed = true;
 
 class SettingWatch : public EventReceiverFuncBase<StrongPtr<gu::DataAbstract, true>> {
@@ -67,15 +70,28 @@ class SettingWatch : public EventReceiverFuncBase<StrongPtr<gu::DataAbstract, tr
   void Call(StrongPtr<gu::DataAbstract, true>) override { settings_changed = true; }
 };
 
+void Watch(const StrongPtr<gu::DataAbstract, true>& value) {
+  // Never destroyed: a watch outlives the settings it watches, which go at exit.
+  static auto* watches = new std::vector<std::unique_ptr<SettingWatch>>();
+  watches->push_back(std::make_unique<SettingWatch>());
+  value->change_event.Connect(*watches->back());
+}
+
+// A setting added (a script's own, SetOption): watched from then on.
+class AddedSettingWatch : public EventReceiverFuncBase<StrongPtr<gu::DataAbstract, true>> {
+ public:
+  void Call(StrongPtr<gu::DataAbstract, true> value) override {
+    settings_changed = true;
+    Watch(value);
+  }
+};
+
 void WatchSettings() {
   std::vector<StrongPtr<gu::DataAbstract, true>> values;
   GetOptions().CollectValues("", values);
-  // Never destroyed: a watch outlives the settings it watches, which go at exit.
-  static auto* watches = new std::vector<std::unique_ptr<SettingWatch>>();
-  for (const StrongPtr<gu::DataAbstract, true>& value : values) {
-    watches->push_back(std::make_unique<SettingWatch>());
-    value->change_event.Connect(*watches->back());
-  }
+  for (const StrongPtr<gu::DataAbstract, true>& value : values) Watch(value);
+  static AddedSettingWatch& added = *new AddedSettingWatch;
+  GetOptions().value_inserted.Connect(added);
 }
 
 // The settings file's text of these values alone, as a save writes it; the style keeps them for the next
@@ -107,12 +123,16 @@ void Prepare() {
       return;
   }
   PreparedEnd& next = prepared[index == 0 ? 1 : 0];
-  settings_changed = false;
   next.level = level;
   next.lock_path = lock_path;
   next.save = !settings_file_path.empty();
   if (next.save) next.settings_file = utils::PlanSave(settings_file_path);
+  // The record goes once into the file, at its end with the new entry.
+  const std::string record_so_far = misc_frozen_scripts.Get();
+  misc_frozen_scripts.Set("");
   next.settings = SettingsText();
+  misc_frozen_scripts.Set(record_so_far);
+  settings_changed = false;
   // Two styles of their own, which live as long as the program.
   static gu::StyleManager& restored_style = *new gu::StyleManager;
   static gu::StyleManager& record_style = *new gu::StyleManager;
@@ -121,7 +141,7 @@ void Prepare() {
     restored.emplace_back(key, std::to_string(value));
   next.restored = restored.empty() ? "" : SettingsTextOf(restored_style, restored);
   std::vector<std::string> entries;
-  SplitEscapedList(misc_frozen_scripts.Get(), entries);
+  SplitEscapedList(record_so_far, entries);
   const std::string record =
       SettingsTextOf(record_style, {{kConfigFileVersionKey, std::to_string(GetBuildNumber())},
                                     {kFrozenScriptsKey, JoinEscapedList(entries) + kEntryMark}});
@@ -144,10 +164,14 @@ void PrepareEnd() {
 
 void NoStateToClose(lua_State*) {}
 
-// The file the frozen call runs; when its function comes from no file, the first file that ran in the
-// state after init.lua (the level's script), else init.lua. A file that ran is not recorded yet, so each
-// orderly end records one more file until none that froze is left to run.
+// The file whose code the frozen call ran last: its innermost function from a file, whoever called it
+// (a level's replacement of a function init.lua or a visualizer calls is the level's); else the file
+// it runs (a chunk being parsed); when no function of it comes from a file, the first file that ran in
+// the state after init.lua (the level's script), else init.lua. A file that ran is not recorded yet, so
+// each orderly end records one more file until none that froze is left to run.
 const char* FrozenFile() {
+  if (lua_State* L = StoppedCallState())
+    if (const char* file = InnermostScriptFile(L)) return file;
   if (const char* file = RunningScriptFile()) return file;
   return StateScript(StateScriptCount() > 1 ? 1 : 0);
 }
@@ -159,16 +183,10 @@ class Line {
     for (; *text && used_ < sizeof text_; ++text) text_[used_++] = *text;
     return *this;
   }
-  Line& Put(int n) {
-    char digits[12] = {};
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n > 0);
-    char reversed[12] = {};
-    for (int i = 0; i < count; ++i) reversed[i] = digits[count - 1 - i];
-    return Put(reversed);
+  Line& Put(int64_t n) {
+    char digits[utils::kMaxDecimalChars + 1];
+    digits[utils::WriteDecimal(n, digits)] = '\0';
+    return Put(digits);
   }
   // Onto standard output, as far as it takes it within kLogWaitMilliseconds a piece.
   void Write() const {
