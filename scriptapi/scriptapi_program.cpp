@@ -37,7 +37,7 @@ SettingsTally& Tally() {
     GetOptions().CollectValues("", values);
     SettingsTally counted;
     counted.values = values.size();
-    for (const auto& v : values) counted.bytes += v->ToString().size();
+    for (const auto& v : values) counted.bytes += v->FileText().size();
     return counted;
   }();
   return tally;
@@ -98,7 +98,7 @@ int SetOption(lua_State* L) {
   }
   StrongPtr<gu::DataAbstract, true> value = GetOptions().GetValueAtPath(key);
   SettingsTally& tally = Tally();
-  const size_t old_size = value ? value->ToString().size() : 0;
+  const size_t old_size = value ? value->FileText().size() : 0;
   const size_t added = (value ? 0 : name.size()) + size;
   if (!value && tally.values >= kMaxSettings) {
     throw std::invalid_argument("SetOption : the settings hold at most " + std::to_string(kMaxSettings) +

@@ -24,6 +24,12 @@ void FilePickerResponse(GtkDialog*, gint response_id, FilePickerResponseRecord* 
   record->response = response_id;
 }
 
+// Escape and the window's close button send a delete event, which the dialog answers with its delete
+// response; left unhandled, GTK would then destroy the dialog itself, before its caller does.
+gboolean KeepDialogOnDelete(GtkWidget*, GdkEvent*, gpointer) {
+  return TRUE;
+}
+
 void RunPendingGtkEvents(const GtkLibrary& gtk) {
   while (gtk.events_pending()) gtk.main_iteration();
 }
@@ -65,6 +71,8 @@ int RunModally(const GtkLibrary& gtk, GtkWidget* dialog) {
   auto* window = reinterpret_cast<GtkWindow*>(dialog);
   FilePickerResponseRecord record;
   gtk.signal_connect_data(dialog, "response", G_CALLBACK(FilePickerResponse), &record, nullptr,
+                          GConnectFlags(0));
+  gtk.signal_connect_data(dialog, "delete-event", G_CALLBACK(KeepDialogOnDelete), nullptr, nullptr,
                           GConnectFlags(0));
   gtk.widget_show(dialog);
   glfw27::PollEvents();

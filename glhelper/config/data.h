@@ -22,6 +22,8 @@ class DataAbstract : public RefcountedContainer {
   ~DataAbstract() override {}
 
   virtual std::string ToString() const = 0;
+  // What a saved file holds for the value: its text form, unless the value keeps text of its own.
+  virtual std::string FileText() const { return ToString(); }
   // Sets the value from text and always sends the change event.
   virtual void FromString(const std::string& text) = 0;
   virtual void ResetToDefault() {}

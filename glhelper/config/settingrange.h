@@ -1,9 +1,10 @@
 // The range of a number setting: a value written outside it is logged and replaced by the nearer end,
-// one that is no number by the default, so that no file, script or widget gives the program a value
-// it cannot use.
+// text that holds no number by the default, so that no file, script or widget gives the program a value
+// it cannot use. Text that held no number is saved back as it was until the setting is written again.
 #pragma once
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -39,20 +40,39 @@ class DataInRange : public DataWithDefault<T> {
     VCHECK(range.Holds(v), "a setting's default lies in its range");
   }
 
-  // Text that holds no number reads as 0 (the store's rule), which stands for the default where the
-  // range lacks it.
+  // Reads the number the text begins with, as the stream reads it (" 5" and "1x" read 5 and 1; a number
+  // too large for T reads as T's nearer end). Text that begins with no number (empty too) gives the
+  // default, logged; the value keeps the text for the file until it is written again.
   void FromString(const std::string& text) override {
     auto in = ClassicIn(text);
     T read = T();
-    no_number_ = !(in >> read) && read == T();
-    DataWithDefault<T>::FromString(text);
-    no_number_ = false;
+    // A failed read leaves 0; one past T's ends leaves the end.
+    if (in >> read || read != T()) {
+      this->value = read;
+      Settle();
+    } else {
+      this->value = this->default_value;
+      unread_ = text;
+      VLOG("setting " << key << "=" << text << " is no number, " << ToString<T>(this->default_value)
+                      << " used");
+    }
+    this->NotifyChanged();
   }
 
+  std::string FileText() const override { return unread_ ? *unread_ : this->ToString(); }
+
+  void ResetToDefault() override {
+    unread_.reset();
+    DataWithDefault<T>::ResetToDefault();
+  }
+
+  // Follows every write but a reset and a read of no number: the kept text goes, a value outside the
+  // range is logged and replaced by the nearer end, NaN by the default.
   void Settle() override {
+    unread_.reset();
     T& v = this->value;
     if (range.Holds(v)) return;
-    const T used = no_number_ || v != v ? this->default_value : v < range.low ? range.low : range.high;
+    const T used = v != v ? this->default_value : v < range.low ? range.low : range.high;
     VLOG("setting " << key << "=" << ToString<T>(v) << " is out of range " << ToString<T>(range.low) << ".."
                     << ToString<T>(range.high) << ", " << ToString<T>(used) << " used");
     v = used;
@@ -62,7 +82,8 @@ class DataInRange : public DataWithDefault<T> {
   const Range<T> range;
 
  private:
-  bool no_number_ = false;
+  // The text of the last read that held no number, until the next write.
+  std::optional<std::string> unread_;
 };
 
 // The shared value of a setting of type T, held to its range.

@@ -40,7 +40,7 @@ void SaveValues(StyleEntry& section, std::ostream& out, const std::string& pad) 
   for (auto& [name, slot] : section.slots) {
     StrongPtr<DataAbstract, true> value = slot.GetValue();
     if (!value || !Writable(name, "Value")) continue;
-    out << pad << name << "=" << EscapeValue(value->ToString()) << ";\n";
+    out << pad << name << "=" << EscapeValue(value->FileText()) << ";\n";
   }
 }
 

@@ -1,7 +1,7 @@
 // The built program started with every setting of its settings file, and every number setting of its
 // command line, at one extreme (huge, negative, zero, no number, 64 KiB long; one program per extreme,
 // run side by side) reaches its menu and quits cleanly, and the file it saves holds what was written
-// wherever the setting's range holds it, the nearer end of the range or the default elsewhere.
+// wherever the setting's range holds it or it is no number, the nearer end of the range elsewhere.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -72,13 +72,13 @@ bool SetByTheProgram(const std::string& key) {
   return false;
 }
 
-// What a setting of this program holds once the text is written into it.
+// What the settings file keeps for a setting of this program once the text is written into it.
 std::string Held(const std::string& key, const std::string& text) {
   StrongPtr<gu::DataAbstract, true> setting = GetOptions().GetValueAtPath(key);
   if (!setting) return text;
   testsupport::CaptureStreams quiet;
   setting->FromString(text);
-  const std::string held = setting->ToString();
+  const std::string held = setting->FileText();
   setting->ResetToDefault();
   return held;
 }
@@ -86,7 +86,8 @@ std::string Held(const std::string& key, const std::string& text) {
 struct Extreme {
   const char* label;
   std::string text;
-  const char* stars;  // what visual/max_scene_stars holds then
+  const char* stars;                // what the file keeps for visual/max_scene_stars then
+  std::vector<std::string> logged;  // lines the start logs
 };
 
 struct Start {
@@ -114,13 +115,33 @@ TEST(SettingsRunTest, EveryExtremeReachesTheMenuAndSavesWhatTheRangesHold) {
   testsupport::PrivateDisplay display;
   ASSERT_FALSE(display.Name().empty());
   const std::vector<Extreme> extremes = {
-      {"huge", "2000000000", "4000000"},
-      {"huge number", "1e39", "1"},  // an integer reads its first digit
-      {"negative", "-2000000000", "1"},
-      {"zero", "0", "1"},
-      {"NaN", "nan", "1000000"},
-      {"no number", "abc", "1000000"},
-      {"64 KiB", std::string(65536, '9'), "4000000"},
+      {"huge",
+       "2000000000",
+       "4000000",
+       {"setting visual/max_scene_stars=2000000000 is out of range 1..4000000, 4000000 used"}},
+      // An integer reads its first digit.
+      {"huge number",
+       "1e39",
+       "1",
+       {"setting visual/gamma_correction=3.40282e+38 is out of range 0..10, 10 used"}},
+      {"negative",
+       "-2000000000",
+       "1",
+       {"setting visual/max_scene_stars=-2000000000 is out of range 1..4000000, 1 used"}},
+      {"zero", "0", "1", {"setting visual/max_scene_stars=0 is out of range 1..4000000, 1 used"}},
+      // Text that holds no number is kept as it was.
+      {"NaN", "nan", "nan", {"setting visual/max_scene_stars=nan is no number, 1000000 used"}},
+      {"no number",
+       "abc",
+       "abc",
+       {"setting visual/max_scene_stars=abc is no number, 1000000 used",
+        "setting sound/sound_volume=abc is no number, 0.8 used",
+        "setting sound/music_volume=abc is no number, 1.5 used",
+        "setting visual/gamma_correction=abc is no number, 1.5 used"}},
+      {"64 KiB",
+       std::string(65536, '9'),
+       "4000000",
+       {"setting visual/max_scene_stars=2147483647 is out of range 1..4000000, 4000000 used"}},
   };
   std::vector<std::unique_ptr<Start>> starts;
   for (const Extreme& e : extremes) starts.push_back(std::make_unique<Start>(e));
@@ -138,7 +159,8 @@ TEST(SettingsRunTest, EveryExtremeReachesTheMenuAndSavesWhatTheRangesHold) {
     ASSERT_EQ(std::system((testsupport::FocusWindow("--pid " + pid) + " key shift+Escape").c_str()), 0);
     ASSERT_EQ(run.Wait(60), 0);
     const std::string out = run.Out();
-    EXPECT_NE(out.find(" is out of range "), std::string::npos);
+    for (const std::string& line : start->extreme.logged)
+      EXPECT_NE(out.find(") " + line + "\n"), std::string::npos) << line;
 
     const std::string saved = ReadFile(start->home.File(".veltrane/config.101.txt"));
     int compared = 0;

@@ -52,7 +52,7 @@ TEST_F(OptionSettings, DefaultsResetAndNotify) {
   Counter c;
   vsync.change_event.Connect(c.r);
   EXPECT_EQ(vsync.Get(), 1);
-  store->SetValueFromText("display/no_vsync", "abc");
+  store->SetValueFromText("display/no_vsync", "0");
   EXPECT_EQ(vsync.Get(), 0);
   vsync.ResetToDefault();
   EXPECT_EQ(vsync.Get(), 1);
@@ -115,12 +115,12 @@ TEST_F(OptionSettings, NumberSettingsHoldOnlyTheirRange) {
       {"negative", text("visual/stars", "-7"), of(stars), "1",
        "setting visual/stars=-7 is out of range 1..4000, 1 used"},
       {"not a number", text("visual/stars", "abc"), of(stars), "1000",
-       "setting visual/stars=0 is out of range 1..4000, 1000 used"},
+       "setting visual/stars=abc is no number, 1000 used"},
       {"zero", text("visual/stars", "0"), of(stars), "1",
        "setting visual/stars=0 is out of range 1..4000, 1 used"},
-      {"empty", text("visual/stars", ""), of(stars), "1", ""},
+      {"empty", text("visual/stars", ""), of(stars), "1000", "setting visual/stars= is no number, 1000 used"},
       {"float not a number", text("visual/gamma", "nan"), of(gamma), "1.5",
-       "setting visual/gamma=0 is out of range 0.5..3, 1.5 used"},
+       "setting visual/gamma=nan is no number, 1.5 used"},
       {"set", [&] { stars.Set(-1); }, of(stars), "1",
        "setting visual/stars=-1 is out of range 1..4000, 1 used"},
       {"float huge", text("visual/gamma", "1e39"), of(gamma), "3",
@@ -144,6 +144,100 @@ TEST_F(OptionSettings, NumberSettingsHoldOnlyTheirRange) {
     } else {
       EXPECT_EQ(out, "") << c.what;
     }
+  }
+}
+
+// Text is read as the stream reads a number: the number it begins with, blanks before it skipped. Text
+// that begins with no number takes the default, logged, also where the range holds 0 (which a failed
+// read leaves); the settings file keeps that text until the setting is written again.
+TEST_F(OptionSettings, TextThatBeginsWithNoNumberTakesTheDefault) {
+  Option<int> count(3, "count", *store, {-10, 10});
+  Option<float> volume(0.75f, "volume", *store, {0, 2});
+  Option<double> scale(2.5, "scale", *store);
+  struct Case {
+    std::string text;
+    const char* count;  // what each holds after the text, an empty one its default (logged)
+    const char* volume;
+    const char* scale;
+  };
+  const Case cases[] = {
+      {"abc", "", "", ""},   {"", "", "", ""},          {"  ", "", "", ""},      {"-", "", "", ""},
+      {"nan", "", "", ""},   {"inf", "", "", ""},       {"x1", "", "", ""},      {".5", "", "0.5", "0.5"},
+      {"1e", "1", "", ""},   {"1x", "1", "1", "1"},     {"0x10", "0", "0", "0"}, {" 5", "5", "2", "5"},
+      {"5 ", "5", "2", "5"}, {"0", "0", "0", "0"},      {"-0", "0", "-0", "-0"}, {"1,5", "1", "1", "1"},
+      {"+7", "7", "2", "7"}, {"1e-400", "1", "0", "0"},
+  };
+  const struct {
+    const char* key;
+    gu::DataAbstract* value;
+    const char* fallback;
+    const char* Case::*held;
+  } settings[] = {{"count", count.data.get(), "3", &Case::count},
+                  {"volume", volume.data.get(), "0.75", &Case::volume},
+                  {"scale", scale.data.get(), "2.5", &Case::scale}};
+  for (const Case& c : cases) {
+    for (const auto& [key, value, fallback, held] : settings) {
+      const char* expected = c.*held;
+      SCOPED_TRACE(std::string(key) + " \"" + c.text + "\"");
+      // A value other than the default first: a text that is no number must not keep it.
+      store->SetValueFromText(key, "1");
+      testsupport::CaptureStreams cap;
+      store->SetValueFromText(key, c.text);
+      const std::string out = cap.Out();
+      if (*expected) {
+        EXPECT_EQ(value->ToString(), expected);
+        EXPECT_EQ(value->FileText(), expected);
+      } else {
+        EXPECT_EQ(value->ToString(), fallback);
+        EXPECT_EQ(value->FileText(), c.text);
+        const std::string line =
+            std::string("setting ") + key + "=" + c.text + " is no number, " + fallback + " used";
+        EXPECT_NE(out.find(") " + line + "\n"), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+      }
+    }
+  }
+}
+
+// The settings file saved without a change gives back the player's text, and so does every later
+// start; any write of the setting replaces it, even one of the value it holds.
+TEST_F(OptionSettings, TheFileKeepsTextThatHoldsNoNumberUntilTheSettingIsWritten) {
+  Option<float> volume(0.8f, "sound/sound_volume", *store, {0, 2});
+  gu::DataRef<double> slider(volume.data);
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    const char* saved;  // what the file holds after it
+  } cases[] = {
+      {"no write", nullptr, "abc"},
+      {"the default set", [&] { volume.Set(0.8f); }, "0.8"},
+      {"a slider", [&] { slider.Set(0.5); }, "0.5"},
+      {"a text", [&] { store->SetValueFromText("sound/sound_volume", "1.25"); }, "1.25"},
+      {"a reset", [&] { volume.ResetToDefault(); }, "0.8"},
+      {"other text that is no number", [&] { store->SetValueFromText("sound/sound_volume", "x;y"); },
+       "x\\;y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      testsupport::CaptureStreams cap;
+      std::istringstream in("sound{\n  sound_volume=abc;\n}\n");
+      ASSERT_TRUE(store->Load(in));
+      EXPECT_EQ(volume.Get(), 0.8f);
+      if (c.write) c.write();
+    }
+    std::ostringstream out;
+    store->Save(out);
+    EXPECT_EQ(out.str(), std::string("sound{\n  sound_volume=") + c.saved + ";\n}\n");
+    // The next start reads the file and saves it unchanged.
+    std::istringstream back(out.str());
+    {
+      testsupport::CaptureStreams cap;
+      ASSERT_TRUE(store->Load(back));
+    }
+    std::ostringstream again;
+    store->Save(again);
+    EXPECT_EQ(again.str(), out.str());
   }
 }
 

@@ -153,6 +153,45 @@ TEST_F(FilePickerDialogTest, EscapeChoosesNothing) {
   EXPECT_TRUE(Queue().empty());
 }
 
+// However the player closes a dialog, it is destroyed once, by the program: GTK complains on the error
+// stream when a dialog it destroyed itself is destroyed again.
+TEST_F(FilePickerDialogTest, EveryWayOfClosingADialogDestroysItOnce) {
+  Build();
+  const std::string level = data.Write("level.txt", "level");
+  const std::string close_button = std::string("\"") + VELTRANE_CLOSE_WINDOW + "\" \"$id\"";
+  const struct {
+    std::string dialog, way, keys, answer;
+  } cases[] = {
+      {"Load level", "Escape", "xdotool key Escape", ""},
+      {"Load level", "close button", close_button, ""},
+      {"Load level", "Cancel", "xdotool key alt+c", ""},
+      {"Load level", "Return", "xdotool type --delay 30 level.txt && xdotool key Return", level},
+      {"Replace file", "Escape", "xdotool key Escape", "kept"},
+      {"Replace file", "close button", close_button, "kept"},
+      {"Replace file", "Cancel", "xdotool key alt+c", "kept"},
+      {"Replace file", "Return", "xdotool key Return", "kept"},
+      {"Replace file", "Replace", "xdotool key alt+r", "replaced"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog + ", " + c.way);
+    Player player(AnswerDialog(c.dialog, c.keys));
+    testsupport::CaptureStreams capture;
+    std::string folder = data.Path();
+    std::string answer;
+    if (c.dialog == "Load level")
+      answer = FilePickerDialog(c.dialog, {{"Text files (*.txt)", "*.txt"}}, false, folder);
+    else
+      answer = ReplaceFileDialog("Replace level.txt?") ? "replaced" : "kept";
+    const std::string err = capture.Err();
+    const std::string out = capture.Out();
+    ASSERT_EQ(player.Wait(), 0) << player.Output() << out;
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(err, "") << out;
+    EXPECT_FALSE(file_dialog_open);
+  }
+  EXPECT_EQ(counter.frames, 0);
+}
+
 TEST_F(FilePickerDialogTest, ClosingTheGameWindowEndsTheDialog) {
   Build();
   std::function<void()> close = [] { glfwSetWindowShouldClose(glfw27::Window(), GLFW_TRUE); };
