@@ -94,6 +94,7 @@ void SceneFractal::ReleaseShownCloud() {
 }
 
 void SceneFractal::ResetBuild() {
+  ++revision;
   built_ = false;
   ReleaseShownCloud();
   build_params_ = params;
@@ -179,6 +180,7 @@ void SceneFractal::UploadPoints(int max_count) {
     // The tree build has reordered the points: everything goes up again.
     reupload_started = true;
     uploaded = 0;
+    ++revision;
     ReleaseShownCloud();
   }
   if (uploaded < done && done <= allocated_points_) {
@@ -192,6 +194,7 @@ void SceneFractal::UploadPoints(int max_count) {
       gl_failed = true;
     }
     uploaded += n;
+    ++revision;
   }
   // Release: hands the array over for reordering only after the uploads above have read it.
   if (uploaded == size) finish_requested.store(true, std::memory_order_release);
@@ -359,6 +362,7 @@ void SceneFractal::AutoTransform() {
   const int axis = SplitAxis(bounds_min, bounds_max);
   const double largest = axis == 0 ? extent.x : (axis == 1 ? extent.y : extent.z);
   const double s = 300.0 / largest;
+  ++revision;
   scale = s;
   inv_scale = 1.0 / s;
   offset = Vec3d(-(bounds_min.x + bounds_max.x) / 2 * s, -(bounds_min.y + bounds_max.y) / 2 * s,
