@@ -175,12 +175,12 @@ void SceneFractal::UploadPoints(int max_count) {
       gl_failed = true;
     }
   }
+  const int shown = uploaded;
   const int done = produced.load(std::memory_order_acquire);
   if (tree_ready.load(std::memory_order_acquire) && !reupload_started) {
     // The tree build has reordered the points: everything goes up again.
     reupload_started = true;
     uploaded = 0;
-    ++revision;
     ReleaseShownCloud();
   }
   if (uploaded < done && done <= allocated_points_) {
@@ -194,8 +194,9 @@ void SceneFractal::UploadPoints(int max_count) {
       gl_failed = true;
     }
     uploaded += n;
-    ++revision;
   }
+  // Points gone up again in the tree's order show as they did before.
+  if (uploaded != shown) ++revision;
   // Release: hands the array over for reordering only after the uploads above have read it.
   if (uploaded == size) finish_requested.store(true, std::memory_order_release);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
