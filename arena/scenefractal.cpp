@@ -94,6 +94,7 @@ void SceneFractal::ReleaseShownCloud() {
 }
 
 void SceneFractal::ResetBuild() {
+  ++revision;
   built_ = false;
   ReleaseShownCloud();
   build_params_ = params;
@@ -174,6 +175,7 @@ void SceneFractal::UploadPoints(int max_count) {
       gl_failed = true;
     }
   }
+  const int shown = uploaded;
   const int done = produced.load(std::memory_order_acquire);
   if (tree_ready.load(std::memory_order_acquire) && !reupload_started) {
     // The tree build has reordered the points: everything goes up again.
@@ -193,6 +195,8 @@ void SceneFractal::UploadPoints(int max_count) {
     }
     uploaded += n;
   }
+  // Points gone up again in the tree's order show as they did before.
+  if (uploaded != shown) ++revision;
   // Release: hands the array over for reordering only after the uploads above have read it.
   if (uploaded == size) finish_requested.store(true, std::memory_order_release);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -359,6 +363,7 @@ void SceneFractal::AutoTransform() {
   const int axis = SplitAxis(bounds_min, bounds_max);
   const double largest = axis == 0 ? extent.x : (axis == 1 ? extent.y : extent.z);
   const double s = 300.0 / largest;
+  ++revision;
   scale = s;
   inv_scale = 1.0 / s;
   offset = Vec3d(-(bounds_min.x + bounds_max.x) / 2 * s, -(bounds_min.y + bounds_max.y) / 2 * s,

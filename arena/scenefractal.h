@@ -77,6 +77,9 @@ class SceneFractal : public UpdateEventReceiver {
   bool reupload_started = false;
   std::atomic<bool> finish_requested{false};
   int uploaded = 0;
+  // Counts the changes to what Draw shows: a new build, points uploaded, a new placement. A picture of
+  // the cloud still shows it while the count stays (a rebuilt cloud may have as many points as the last).
+  uint64_t revision = 0;
   bool finished = false;
   std::vector<ArenaTreeNode> nodes;
   // The main thread's copy of the orbit box, refreshed from what the thread has published.

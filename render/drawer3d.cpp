@@ -253,7 +253,7 @@ RestKey Drawer3D::CurrentRestKey(int width, int height) {
   key.music_frames = music_frames_;
   World* world = GetWorld();
   key.world = world;
-  key.arena_uploaded = world->arena.uploaded;
+  key.arena_revision = world->arena.revision;
   key.width = width;
   key.height = height;
   key.paused = paused;

@@ -24,7 +24,7 @@ RestKey WithValues(RestKey key, uint64_t values) {
 
 bool RestKey::operator==(const RestKey& o) const {
   return values == o.values && window_events == o.window_events && music_frames == o.music_frames &&
-         pulse_frames == o.pulse_frames && arena_uploaded == o.arena_uploaded && world == o.world &&
+         pulse_frames == o.pulse_frames && arena_revision == o.arena_revision && world == o.world &&
          width == o.width && height == o.height && paused == o.paused && ui_pager == o.ui_pager &&
          clip == o.clip;
 }

@@ -13,12 +13,12 @@
 // Everything a kept picture was drawn from that can change while the game rests.
 struct RestKey {
   // Shared values, window input, the frames of the music and of the pause message's pulse, the
-  // arena's uploaded points and the world.
+  // arena's changes (its build, uploaded points and placement) and the world.
   uint64_t values = 0;
   uint64_t window_events = 0;
   uint64_t music_frames = 0;
   uint64_t pulse_frames = 0;
-  int arena_uploaded = 0;
+  uint64_t arena_revision = 0;
   const void* world = nullptr;
   int width = 0;
   int height = 0;

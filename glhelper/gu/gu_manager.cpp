@@ -34,13 +34,8 @@ void UIManager::OnDrawScreen(ContextWrapper* context) {
   const uint64_t prev_size = align_size_calls;
   align_draw_calls = 0;
   align_size_calls = 0;
-  DrawParams p;
-  p.pos = {0, 0};
-  p.size = {static_cast<double>(context->width), static_cast<double>(context->height)};
-  p.used_size = {0, 0};
-  p.clip_low = {-1e20, -1e20};
-  p.clip_high = {1e20, 1e20};
-  p.draw_flag = DrawParams::kDraw;
+  laid_out_ = layout_revision;
+  DrawParams p = WindowParams(context, DrawParams::kDraw);
   r->Draw(p);
   if (align_draw_calls != prev_draw) utils::OutLine("align_draw_calls=" + std::to_string(align_draw_calls));
   if (align_size_calls != prev_size) utils::OutLine("align_size_calls=" + std::to_string(align_size_calls));
@@ -49,11 +44,32 @@ void UIManager::OnDrawScreen(ContextWrapper* context) {
 void UIManager::OnMouse(ContextWrapper* context) {
   StrongPtr<UINode> r = root;
   if (!r) return;
+  if (laid_out_ != layout_revision) {
+    // Measuring lays out what a frame's drawing would, before it draws; the frame's pass counts stay.
+    const uint64_t draw_calls = align_draw_calls;
+    const uint64_t size_calls = align_size_calls;
+    laid_out_ = layout_revision;
+    DrawParams p = WindowParams(context, DrawParams::kMeasure);
+    r->Draw(p);
+    align_draw_calls = draw_calls;
+    align_size_calls = size_calls;
+  }
   const math3::Vec2<double> at(context->mouse_now.x, context->mouse_now.y);
   r->DispatchMouse(at, kMouseOver, context->mouse_now, context->mouse_sent);
 }
 
 void UIManager::OnChar(ContextWrapper*) {}
+
+DrawParams UIManager::WindowParams(const ContextWrapper* context, int draw_flag) {
+  DrawParams p;
+  p.pos = {0, 0};
+  p.size = {static_cast<double>(context->width), static_cast<double>(context->height)};
+  p.used_size = {0, 0};
+  p.clip_low = {-1e20, -1e20};
+  p.clip_high = {1e20, 1e20};
+  p.draw_flag = draw_flag;
+  return p;
+}
 
 void UIManager::AddController(const StrongPtr<Controller>& controller) {
   controllers.push_back(controller);

@@ -27,6 +27,9 @@ class UIManager {
   void Connect(ContextWrapper* context);
   // Draws the tree with the window size offered to the root and no clipping.
   void OnDrawScreen(ContextWrapper* context);
+  // Hands the pointer to the tree. A tree whose layout changed since it was drawn (a page switched by the
+  // press before, in the same poll of events) is laid out first, so the event meets the widgets where the
+  // next frame shows them.
   void OnMouse(ContextWrapper* context);
   // Characters reach widgets through the keyboard focus manager instead.
   void OnChar(ContextWrapper* context);
@@ -67,6 +70,12 @@ class UIManager {
   EventReceiverFunc<UIManager, ContextWrapper*, &UIManager::OnDrawScreen> mOnDrawScreen;
   EventReceiverFunc<UIManager, ContextWrapper*, &UIManager::OnMouse> mOnMouse;
   EventReceiverFunc<UIManager, ContextWrapper*, &UIManager::OnChar> mOnChar;
+
+ private:
+  // The root's parameters for a pass over the whole window.
+  static DrawParams WindowParams(const ContextWrapper* context, int draw_flag);
+  // layout_revision when the tree was last laid out.
+  uint64_t laid_out_ = 0;
 };
 
 }  // namespace gu

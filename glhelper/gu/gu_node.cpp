@@ -159,6 +159,7 @@ void UINode::OnChar(char) {}
 void UINode::OnKey(int, int) {}
 
 void UINode::NotifyParent() {
+  ++layout_revision;
   if (parent) parent->OnChildChanged(this);
 }
 

@@ -1,6 +1,8 @@
 // The widget tree node: sibling rings, ownership by the parent, tree surgery, traversal, hover and focus.
 #pragma once
 
+#include <cstdint>
+
 #include "glhelper/gu/gu_drawparams.h"
 #include "utils/autopointers.h"
 #include "utils/vec.h"
@@ -20,6 +22,10 @@ constexpr int kMouseOutside = 1;
 constexpr int kFocusDirect = 0;
 constexpr int kFocusForward = 1;
 constexpr int kFocusBackward = 2;
+
+// Counts the notices that a node's size or a layout changed (NotifyParent): a tree laid out at an older
+// count may answer the mouse from a layout that is gone.
+inline uint64_t layout_revision = 0;
 
 // Common base of the nodes and the controllers; weak pointers to either clear when it goes.
 class UIBase : public WeakStrongContainer {};

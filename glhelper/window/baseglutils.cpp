@@ -87,6 +87,12 @@ void OnKeyCallback(int key, int action) {
   if (ContextWrapper* c = NoteInput(key, action)) c->key_event.Send(c);
 }
 
+// Hands the pointer to the widgets as it is now, with the state last handed over as the previous one.
+void SendMouse(ContextWrapper* c) {
+  c->mouse_event.Send(c);
+  c->mouse_sent = c->mouse_now;
+}
+
 void OnMouseButtonCallback(int button, int action) {
   ContextWrapper* c = NoteInput(button, action);
   if (!c) return;
@@ -96,8 +102,7 @@ void OnMouseButtonCallback(int button, int action) {
         action == glfw27::kPress ? (c->mouse_now.buttons | bit) : (c->mouse_now.buttons & ~bit);
   }
   c->mouse_button_event.Send(c);
-  c->mouse_event.Send(c);
-  c->mouse_sent = c->mouse_now;
+  SendMouse(c);
 }
 
 void OnMousePosCallback(int x, int y) {
@@ -115,6 +120,9 @@ void OnMouseWheelCallback(int position) {
   ++c->window_events;
   c->mouse_now.wheel = position;
   c->mouse_wheel_event.Send(c);
+  // At once, as a button change: the step is read with the keys held as it came (Alt, Shift, Ctrl), which
+  // may be let go before the events of this step are all read.
+  if (c->mouse_now.wheel != c->mouse_sent.wheel) SendMouse(c);
 }
 
 // A receiver that swaps buffers may make the window layer refresh again; that nested call is dropped.
@@ -236,11 +244,10 @@ void ContextWrapper::Step() {
     fps_frames = 0;
   }
 
-  // Button changes sent the mouse event from their callback already.
-  if (mouse_now.x != mouse_sent.x || mouse_now.y != mouse_sent.y || mouse_now.wheel != mouse_sent.wheel) {
-    mouse_event.Send(this);
-    mouse_sent = mouse_now;
-  }
+  // Button changes and wheel steps sent the mouse event from their callbacks already, each with the moves
+  // before it; the moves since the last of them go out once here.
+  if (mouse_now.x != mouse_sent.x || mouse_now.y != mouse_sent.y || mouse_now.wheel != mouse_sent.wheel)
+    SendMouse(this);
 
   Update();
   rest_seconds = 0;

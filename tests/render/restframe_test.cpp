@@ -35,7 +35,7 @@ TEST(RestKey, EveryPartTellsTwoPicturesApart) {
   changed[1].window_events = 1;
   changed[2].music_frames = 1;
   changed[3].pulse_frames = 1;
-  changed[4].arena_uploaded = 1;
+  changed[4].arena_revision = 1;
   changed[5].world = &base;
   changed[6].width = 1;
   changed[7].height = 1;
@@ -94,19 +94,19 @@ TEST_F(FrameCopyTest, KeepsAPictureOnlyUnderTheKeyItWasDrawnFrom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     uint64_t revision = 5;
-    int uploaded = 0;
+    uint64_t arena = 0;
     int draws = 0;
     FrameCopy copy(revision);
     const auto key = [&] {
       RestKey k;
       k.width = kWidth;
-      k.arena_uploaded = uploaded;
+      k.arena_revision = arena;
       return k;
     };
     const auto draw = [&] {
       ++draws;
       revision += c.values_written;
-      uploaded += c.points_uploaded;
+      arena += c.points_uploaded;
       return true;
     };
     RestKey from = key();

@@ -2,20 +2,16 @@
 // window's contents read back from the X server hold lit arena points; F2 saves a numbered screenshot
 // of the configured size that shows them too; Shift+Escape ends it with status 0.
 #include <gtest/gtest.h>
-// After GoogleTest, whose names Xlib's macros would replace.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "glhelper/gl/pngloader.h"
 #include "tests/shell/program_runner.h"
-#include "tests/support/find_window.h"
+#include "tests/shell/program_window.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,17 +37,6 @@ int LitInPng(const std::string& path, int threshold, PngImage* image) {
   return lit;
 }
 
-// The first window of the process, waiting for it to be mapped.
-unsigned long WindowOf(pid_t pid) {
-  const std::string command = testsupport::FindWindow("--pid " + std::to_string(pid));
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return 0;
-  unsigned long id = 0;
-  if (std::fscanf(pipe, "%lu", &id) != 1) id = 0;
-  pclose(pipe);
-  return id;
-}
-
 bool WaitForCount(ChildProcess& run, const std::string& text, int count, double seconds) {
   for (double waited = 0; waited < seconds; waited += 0.05) {
     const std::string out = run.Out();
@@ -71,31 +56,16 @@ struct Picture {
 };
 
 Picture ReadWindow(unsigned long window, int threshold) {
+  const shelltest::WindowPixels pixels = shelltest::ReadWindow(window);
   Picture p;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return p;
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes)) {
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image) {
-      p.width = attributes.width;
-      p.height = attributes.height;
-      for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-          const unsigned long pixel = XGetPixel(image, x, y);
-          const int channels[3] = {static_cast<int>((pixel & image->red_mask) >> 16),
-                                   static_cast<int>((pixel & image->green_mask) >> 8),
-                                   static_cast<int>(pixel & image->blue_mask)};
-          int top = 0;
-          for (int c : channels) top = c > top ? c : top;
-          if (top > threshold) ++p.lit;
-          if (top > p.brightest) p.brightest = top;
-        }
-      XDestroyImage(image);
+  p.width = pixels.width;
+  p.height = pixels.height;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const int top = pixels.Brightest(x, y);
+      if (top > threshold) ++p.lit;
+      if (top > p.brightest) p.brightest = top;
     }
-  }
-  XCloseDisplay(display);
   return p;
 }
 
@@ -117,7 +87,7 @@ TEST(GameViewPictureTest, TheFirstLevelsArenaPointsReachTheWindow) {
   ChildProcess run(folder.Program(), {folder.Program(), "--nosound", "--override_dt=0.06"},
                    shelltest::GameEnvironment(home.Path(), shelltest::DisplayEnvironment()), folder.Folder());
   ASSERT_TRUE(run.WaitForOutput(":EnterLevel) entering level ", 60));
-  const unsigned long window = WindowOf(run.Pid());
+  const unsigned long window = shelltest::WindowOf(run.Pid());
   ASSERT_NE(window, 0u);
   const std::string id = std::to_string(window);
   ASSERT_EQ(std::system(("xdotool windowsize --sync " + id + " " + std::to_string(kWidth) + " " +

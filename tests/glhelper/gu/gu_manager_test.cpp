@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "glhelper/gu/gu_grid.h"
 #include "glhelper/window/baseglutils.h"
 #include "tests/glhelper/gu/gu_probe_node.h"
 #include "tests/support/capture.h"
@@ -119,6 +120,43 @@ TEST_F(GuManager, MouseReachesTheRootAsPointerOverEvenOutsideTheWindow) {
   EXPECT_EQ(r->mouse[0].at, (math3::Vec2<double>(-15, 7)));
   EXPECT_EQ(r->mouse[0].event, 0);
   EXPECT_TRUE(r->IsHovered());
+}
+
+// A press that comes after a change of the layout and before the frame that draws it (the second of two
+// clicks in one poll, the first having switched a page) meets the widgets where that frame shows them.
+TEST_F(GuManager, AMouseEventAfterALayoutChangeMeetsTheNewLayout) {
+  StrongPtr<gu::GridNode> grid(new gu::GridNode(*mgr, 1));
+  mgr->root = grid;
+  StrongPtr<ProbeNode> a(new ProbeNode("A", &log, {50, 20}, {}, mgr.get()));
+  StrongPtr<ProbeNode> b(new ProbeNode("B", &log, {50, 20}, {}, mgr.get()));
+  b->handles_mouse = true;
+  grid->InsertChildren(a.get(), nullptr);
+  grid->InsertChildren(b.get(), nullptr);
+  mgr->Connect(ctx);
+  ctx->draw_screen_event.Send(ctx);
+  const int measured = b->measures;
+  const uint64_t sizes = mgr->align_size_calls;
+
+  // Unchanged, the mouse finds the drawn layout and lays out nothing.
+  ctx->mouse_now = {10, 25, 0, 0};
+  ctx->mouse_sent = ctx->mouse_now;
+  ctx->mouse_event.Send(ctx);
+  ASSERT_EQ(b->mouse.size(), 1u);
+  EXPECT_EQ(b->mouse[0].at, (math3::Vec2<double>(10, 5)));
+  EXPECT_EQ(b->measures, measured);
+
+  // A grows by ten pixels: B moves down by as much.
+  a->min_size.y = 30;
+  a->NotifyParent();
+  log.clear();
+  ctx->mouse_now = {10, 35, 0, 1};
+  ctx->mouse_event.Send(ctx);
+  ASSERT_EQ(b->mouse.size(), 2u);
+  EXPECT_EQ(b->mouse[1].at, (math3::Vec2<double>(10, 5)));
+  EXPECT_GT(b->measures, measured);
+  // Measured only: nothing is drawn outside the frame, and the frame's pass counts stay.
+  EXPECT_EQ(log, Names{});
+  EXPECT_EQ(mgr->align_size_calls, sizes);
 }
 
 TEST_F(GuManager, KeepsItsControllers) {

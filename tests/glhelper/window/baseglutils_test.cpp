@@ -382,7 +382,7 @@ TEST_F(BaseGlUtilsContext, MouseButtonSendsButtonThenMouseEventAtOnceAndNotAgain
   }
 }
 
-TEST_F(BaseGlUtilsContext, PointerAndWheelChangesSendOneMouseEventAtTheNextStep) {
+TEST_F(BaseGlUtilsContext, PointerMovesSendOneMouseEventAtTheNextStepAndWheelStepsAtOnce) {
   ctx->Step();
   log.Listen(ctx->mouse_move_event, "mouse_move");
   log.Listen(ctx->mouse_wheel_event, "mouse_wheel");
@@ -401,12 +401,52 @@ TEST_F(BaseGlUtilsContext, PointerAndWheelChangesSendOneMouseEventAtTheNextStep)
   EXPECT_TRUE(log.Take().empty());
 
   glfw27::OnScroll(glfw27::Window(), 0, -1);
-  EXPECT_EQ(log.Take(), (std::vector<std::string>{"mouse_wheel"}));
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"mouse_wheel", "mouse"}));
   EXPECT_EQ(ctx->mouse_now.wheel, polled.wheel - 1);
+  EXPECT_EQ(ctx->mouse_sent.wheel, polled.wheel - 1);
   ctx->Step();
-  EXPECT_EQ(log.Take(), (std::vector<std::string>{"mouse"}));
+  EXPECT_TRUE(log.Take().empty());
   EXPECT_EQ(ctx->mouse.wheel, polled.wheel - 1);
   EXPECT_EQ(ctx->mouse_prev.wheel, polled.wheel - 1);
+}
+
+// Events read in one poll reach the widgets in the order they came, each with the state it came with:
+// two clicks at two places, and a wheel step taken while Alt was held, Alt let go before the step ends.
+TEST_F(BaseGlUtilsContext, EventsOfOnePollAreHandedOverInOrderWithTheirState) {
+  glfw27::OnCursorPos(glfw27::Window(), 10, 20);
+  ctx->Step();
+  const int wheel = ctx->mouse_now.wheel;
+  // What the widgets are handed with each mouse event: the pointer and buttons now and as last handed
+  // over (x,y wheel buttons), and whether Alt is held then.
+  auto text = [](const MouseState& m) {
+    return std::to_string(m.x) + "," + std::to_string(m.y) + " w" + std::to_string(m.wheel) + " b" +
+           std::to_string(m.buttons);
+  };
+  std::vector<std::string> handed;
+  log.Listen(ctx->mouse_event, "mouse").action = [&](ContextWrapper* c) {
+    handed.push_back(text(c->mouse_now) + " after " + text(c->mouse_sent) +
+                     (glfw27::GetKey(glfw27::kKeyLAlt) ? " alt" : ""));
+  };
+  glfw27::OnCursorPos(glfw27::Window(), 89, 94);
+  Button(0, GLFW_PRESS);
+  Button(0, GLFW_RELEASE);
+  glfw27::OnCursorPos(glfw27::Window(), 89, 118);
+  Button(0, GLFW_PRESS);
+  Button(0, GLFW_RELEASE);
+  Key(GLFW_KEY_LEFT_ALT, GLFW_PRESS);
+  glfw27::OnScroll(glfw27::Window(), 0, 1);
+  Key(GLFW_KEY_LEFT_ALT, GLFW_RELEASE);
+  glfw27::OnCursorPos(glfw27::Window(), 5, 6);
+  ctx->Step();
+  const std::string w = " w" + std::to_string(wheel), w1 = " w" + std::to_string(wheel + 1);
+  EXPECT_EQ(handed, (std::vector<std::string>{
+                        "89,94" + w + " b1 after 10,20" + w + " b0",
+                        "89,94" + w + " b0 after 89,94" + w + " b1",
+                        "89,118" + w + " b1 after 89,94" + w + " b0",
+                        "89,118" + w + " b0 after 89,118" + w + " b1",
+                        "89,118" + w1 + " b0 after 89,118" + w + " b0 alt",
+                        "5,6" + w1 + " b0 after 89,118" + w1 + " b0",
+                    }));
 }
 
 TEST_F(BaseGlUtilsContext, PolledMouseOfTheLastStepBecomesThePrevious) {
