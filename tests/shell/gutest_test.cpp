@@ -54,6 +54,8 @@ class GUTestTest : public shelltest::OptionsFolders {
     context = GetContextWrapper();
     context->quit = false;
     context->fullscreen = false;
+    // A frame that rests keeps the last frame rate.
+    context->rest_seconds = 0;
     restart_requested = false;
     GetVideoModeConfig()->unconfirmed = false;
     revert_countdown = -1;
