@@ -37,7 +37,8 @@ TEST_P(FileAccessTest, ALevelScriptCannotReachFilesOrProcesses) {
   LuaMachine m;
   testsupport::CaptureStreams cap;
   EXPECT_FALSE(m.DoFile("$$data/levels/01_try.lua"));
-  EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:DoFile) Error 2 running lua file '" + level + "' : " + level +
+  EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:DoFile) Error 2 running lua file '" + level +
+                                               "' : " + luatest::ChunkName(level) +
                                                ":1: " + InData(c.message, Data()) + "\n");
   // The program goes on, and nothing was touched.
   EXPECT_TRUE(m.DoString("after = 1", "next"));
