@@ -43,9 +43,11 @@ int ALCDataStream::Read(int bytes, void* buffer) {
   return 2 * k;
 }
 
+#if VELTRANE_TEST_SEAMS
 void SetCaptureStreamFactory(CaptureStreamFactory factory) {
   Factory() = std::move(factory);
 }
+#endif
 
 std::unique_ptr<AudioDataStream> NewCaptureDataStream() {
   if (Factory()) return Factory()();

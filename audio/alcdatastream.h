@@ -32,6 +32,8 @@ class ALCDataStream : public AudioDataStream {
 
 // Makes the data stream that a capture device opens into; the default makes an ALCDataStream.
 using CaptureStreamFactory = std::function<std::unique_ptr<AudioDataStream>()>;
-// An empty factory restores the default.
+#if VELTRANE_TEST_SEAMS
+// A seam for tests: the factory; an empty one restores the default.
 void SetCaptureStreamFactory(CaptureStreamFactory factory);
+#endif
 std::unique_ptr<AudioDataStream> NewCaptureDataStream();

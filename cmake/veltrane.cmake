@@ -26,6 +26,20 @@ function(veltrane_unity target on)
   endforeach()
 endfunction()
 
+# veltrane_test_seams(<files...>): files of the calling folder that hold test seams (what only tests
+# call, built with VELTRANE_TEST_SEAMS) see VELTRANE_TEST_SEAMS as 1 or 0, and compile alone with the
+# seams and without. Every other file compiles alike in both builds, so a build for players differs from
+# a test build of the same flags only in these (and ccache has the rest).
+function(veltrane_test_seams)
+  if(VELTRANE_TEST_SEAMS)
+    set(on 1)
+  else()
+    set(on 0)
+  endif()
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_DEFINITIONS VELTRANE_TEST_SEAMS=${on}
+    SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # veltrane_library(<name> [OBJECT] [SUBDIRS <dirs...>] [EXCLUDE <files...>] DEPS <libs...>): a static
 # library (an object library with OBJECT) of every .cpp in the calling folder (or in the named
 # subfolders of it) but the excluded ones (paths relative to the calling folder), with the repository

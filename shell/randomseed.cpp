@@ -47,9 +47,11 @@ uint32_t ClockSeed(std::clock_t a, std::time_t b, unsigned counter) {
   return static_cast<uint32_t>(FoldBytes(a) ^ (FoldBytes(b) + counter));
 }
 
+#if VELTRANE_TEST_SEAMS
 unsigned ClockSeedingCount() {
   return clock_seedings;
 }
+#endif
 
 void SeedRandomGenerator(MT19937& generator, const char* source) {
   std::vector<uint32_t> key(MT19937::state_size);

@@ -15,5 +15,7 @@ void SeedRandomGenerator(MT19937& generator, const char* source = "/dev/urandom"
 // H folding the bytes of a value in memory order (h = h * 257 + byte).
 uint32_t ClockSeed(std::clock_t a, std::time_t b, unsigned counter);
 
+#if VELTRANE_TEST_SEAMS
 // How many generators were seeded from the clock so far; each such seeding adds 1.
 unsigned ClockSeedingCount();
+#endif

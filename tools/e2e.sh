@@ -163,7 +163,8 @@ settle() {
 
 count_lines() { grep -c -- "$1" "$out" || true; }
 log_grew() { [ "$(count_lines "$1")" -gt "$2" ]; }
-# Waits until the log holds more lines with the text than it did.
+# Waits until the log holds more lines with the text than it did. Every check of a running game's log
+# waits so; the log of a game that has ended is complete and read once.
 wait_log() {
   wait_for 30 log_grew "$1" "$2" || die "run $run: $3"
 }
@@ -426,7 +427,7 @@ grep -qF "frozen_scripts=$frozen_script|" "$settings" || die "the frozen level's
 [ ! -e "$settings.lock" ] || die "the frozen level's run left the lock"
 echo "e2e: run $run: the watchdog ended the frozen level in $(($(now_ms) - start_ms)) ms"
 start_game
-grep -q "entering level .*/00_Frozen.txt$" "$out" || die "run $run: the start after the frozen level did not open it"
+wait_log "entering level .*/00_Frozen.txt$" 0 "the start after the frozen level did not open it"
 wait_log "Error 6 loading lua file '$frozen_script' : not run" 0 "the start after the frozen level ran its file"
 shot=$(find "$work/prog" -maxdepth 1 -name 'screenshot_*.png' | wc -l)
 screenshot "$shot"

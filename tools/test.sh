@@ -9,10 +9,11 @@
 # stress run; last the arena tests (the cloud's build thread) and the script tests (the watchdog's
 # thread and signals) again in a ThreadSanitizer build of their own, and in a build without sanitizers
 # at CMake's Release level the world and arena tests again (faults that only optimisation shows) and the
-# crash handler's tests (they own SIGSEGV there). A phase that picks tests fails when it picks none, and
-# every test program of both test phases runs each suite twice in one process: state kept from one run
-# to the next fails (what happens once in a process runs in a fresh one). Prints the wall and CPU time
-# (user + system) each phase took.
+# crash handler's tests (they own SIGSEGV there); the programs built as a player builds them hold no test
+# seam (tools/check_seams.sh). A phase that picks tests fails when it picks none, or when any pattern of
+# its filter or any label it names picks none (tools/testselect.sh), and every test program of both test
+# phases runs each suite twice in one process: state kept from one run to the next fails (what happens
+# once in a process runs in a fresh one). Prints the wall and CPU time (user + system) each phase took.
 # VELTRANE_DISPLAY names the X display number of each Xvfb it starts (default: the first free one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +24,7 @@ tsan_targets=()
 for t in $tsan_tests; do tsan_targets+=("${t#*/}"); done
 crash_build=${VELTRANE_CRASH_BUILD:-$root/build-crash}
 alone_build=${VELTRANE_ALONE_BUILD:-$root/build-alone}
+player_build=${VELTRANE_PLAYER_BUILD:-$root/build-player}
 crash_targets="veltrane_game veltrane_game_steam shell_crash_probe shell_crashhandler_test"
 release_tests="world_tests world_gl_tests world_world_headless_test render_world_gl_tests bots_world_tests arena_tests arena_gl_tests"
 
@@ -53,19 +55,8 @@ xvfb() {
   xvfb-run -n "$VELTRANE_DISPLAY" "$@"
 }
 
-# Runs a GoogleTest program (the command line given) and fails when it ran no test: GoogleTest passes
-# a filter that matches nothing.
-gtest_ran() {
-  local log status=0
-  log=$(mktemp)
-  "$@" 2>&1 | tee "$log" || status=$?
-  if [ "$status" -eq 0 ] && ! grep -Eq '^\[==========\] [1-9][0-9]* tests? from .* ran\.' "$log"; then
-    echo "no test ran: $*"
-    status=1
-  fi
-  rm -f "$log"
-  return "$status"
-}
+# gtest_ran and ctest_labels_match: a phase that picks tests fails when a pattern or label picks none.
+source "$root/tools/testselect.sh"
 phase_start=$SECONDS
 phase_cpu=$(children_cpu)
 phase() {
@@ -100,7 +91,7 @@ phase "sanitizer build"
 
 # ThreadSanitizer excludes the other sanitizers: its own folder, and only the tests of the threads.
 VELTRANE_TARGETS="${tsan_targets[*]}" bash "$root/tools/build.sh" "$tsan_build" \
-  -DVELTRANE_TSAN=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF
+  -DVELTRANE_TSAN=ON -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF -DVELTRANE_TEST_SEAMS=ON
 phase "thread sanitizer build"
 
 # The crash handler exists only without sanitizers: the programs, the probe and their test. The
@@ -112,6 +103,16 @@ VELTRANE_TARGETS="$crash_targets $release_tests" bash "$root/tools/build.sh" "$c
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O3 -DNDEBUG" \
   -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF -DVELTRANE_TEST_SEAMS=ON
 phase "release build"
+
+# The programs as a player builds them (no tests, no test seams) ship nothing only tests call. The
+# release build's flags: only the files that hold seams compile again, ccache has the rest.
+seams_status=0
+VELTRANE_TARGETS="veltrane_game veltrane_game_steam" bash "$root/tools/build.sh" "$player_build" \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O3 -DNDEBUG" \
+  -DVELTRANE_WERROR=ON -DVELTRANE_BENCH=OFF -DVELTRANE_TESTS=OFF -DVELTRANE_TEST_SEAMS=OFF
+bash "$root/tools/check_seams.sh" "$player_build/veltrane_game" "$player_build/veltrane_game_steam" ||
+  seams_status=$?
+phase "player build"
 
 # Every file parser's fuzz target, for a bounded time; its failure is reported after the tests.
 fuzz_status=0
@@ -181,12 +182,14 @@ phase "thread sanitizer tests"
 release_status=0
 release_labels=""
 for t in $release_tests; do release_labels+="${release_labels:+|}$t"; done
-(cd "$crash_build" && unset ASAN_OPTIONS && xvfb -s "$screen" env GTEST_REPEAT=2 ctest --output-on-failure \
-  --no-tests=error -j "$(nproc)" --timeout 600 -L "^($release_labels)\$") || release_status=$?
+# shellcheck disable=SC2086 # each program's name a label of its own
+(cd "$crash_build" && ctest_labels_match $release_tests && unset ASAN_OPTIONS &&
+  xvfb -s "$screen" env GTEST_REPEAT=2 ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 \
+    -L "^($release_labels)\$") || release_status=$?
 phase "release tests"
 
 crash_status=0
-(unset ASAN_OPTIONS; xvfb -s "$screen" \
+(unset ASAN_OPTIONS; gtest_ran xvfb -s "$screen" \
   "$crash_build/tests/shell/shell_crashhandler_test" --gtest_brief=1) || crash_status=$?
 phase "crash handler tests"
 if [ "$test_status" -ne 0 ]; then exit "$test_status"; fi
@@ -196,4 +199,5 @@ if [ "$stress_status" -ne 0 ]; then exit "$stress_status"; fi
 if [ "$tsan_status" -ne 0 ]; then exit "$tsan_status"; fi
 if [ "$release_status" -ne 0 ]; then exit "$release_status"; fi
 if [ "$crash_status" -ne 0 ]; then exit "$crash_status"; fi
+if [ "$seams_status" -ne 0 ]; then exit "$seams_status"; fi
 exit "$fuzz_status"

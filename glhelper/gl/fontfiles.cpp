@@ -102,10 +102,12 @@ bool ParseFontList(const unsigned char* data, size_t size, std::vector<std::stri
   return true;
 }
 
+#if VELTRANE_TEST_SEAMS
 int FontFileUseCount(const std::string& path) {
   auto cached = FontFiles().find(path);
   return cached == FontFiles().end() ? 0 : cached->second.use_count;
 }
+#endif
 
 void GLMTextureTTFont::LoadFaces(const std::string& list_name) {
   std::vector<std::string> open_lists;

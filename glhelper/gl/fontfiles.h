@@ -21,5 +21,7 @@ FT_Library GetFreeTypeLibrary();
 // the names on the lines after the header line, byte for byte, empty lines skipped.
 bool ParseFontList(const unsigned char* data, size_t size, std::vector<std::string>& names);
 
+#if VELTRANE_TEST_SEAMS
 // How many loaded faces (and lists) hold the cached file of a translated path; 0 when it is not cached.
 int FontFileUseCount(const std::string& path);
+#endif

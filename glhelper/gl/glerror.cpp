@@ -54,9 +54,11 @@ GLenum CheckGLError(const std::string& where, bool log_success) {
   return error;
 }
 
+#if VELTRANE_TEST_SEAMS
 void ResetGLErrorRepetitions() {
   RepetitionTable().clear();
 }
+#endif
 
 void ThrowIfGLError(GLenum error) {
   if (error == GL_NO_ERROR) return;

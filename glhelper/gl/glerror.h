@@ -29,7 +29,9 @@ std::string GLErrorText(GLenum error);
 
 // Reads glGetError once and reports a failure on the error stream, each message at most 21 times.
 GLenum CheckGLError(const std::string& where, bool log_success);
+#if VELTRANE_TEST_SEAMS
 // Forgets how often each message was reported (for tests that run again in one process).
 void ResetGLErrorRepetitions();
+#endif
 void ThrowIfGLError(GLenum error);
 GLenum CheckGLErrorThrow(const std::string& where, bool log_success);

@@ -25,11 +25,12 @@ constexpr int64_t kPixelsPerUnit = 16;
 
 // At the start of each of the program's frames.
 void GlDrawFrameBegan();
+// Units the frame's drawing has left.
+double GlDrawWorkLeft();
+
 // Each call below notes what it draws for the list being recorded and, when OpenGL runs the call, charges
 // it to the frame or raises "gl.<fn> : a frame draws at most 1048576 units of work, and this call needs
 // more than the <left> left" (the temporary arrays released first).
-// Units the frame's drawing has left.
-double GlDrawWorkLeft();
 
 // Begin and End. Each vertex between them (Vertex, ArrayElement, EvalCoord, EvalPoint) is priced with
 // the primitives it completes before OpenGL gets it; a vertex of unknown place (GlWindowVertex) may

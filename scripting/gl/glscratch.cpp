@@ -62,6 +62,7 @@ void ReleaseGlTemporaries() {
   }
 }
 
+#if VELTRANE_TEST_SEAMS
 bool GlScratchInUse() {
   return scratch_used;
 }
@@ -71,3 +72,4 @@ size_t HeldGlTemporaries() {
   for (void* slot : held) count += slot != nullptr;
   return count;
 }
+#endif

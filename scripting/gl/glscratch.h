@@ -13,5 +13,8 @@ void ReleaseGlTemporary(void* array);
 // Releases every array still held; called before raising a Lua error.
 void ReleaseGlTemporaries();
 
+#if VELTRANE_TEST_SEAMS
+// For tests: whether the shared buffer is taken, and how many arrays are held.
 bool GlScratchInUse();
 size_t HeldGlTemporaries();
+#endif

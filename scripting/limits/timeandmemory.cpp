@@ -238,9 +238,11 @@ void LogSkippedCalls() {
 
 }  // namespace
 
+#if VELTRANE_TEST_SEAMS
 void SetLuaCallSeconds(double seconds) {
   call_seconds = seconds;
 }
+#endif
 
 double LuaCallSeconds() {
   return call_seconds;

@@ -93,6 +93,9 @@ void BeginScriptFrame();
 // own again, as before the first frame.
 void EndScriptFrame();
 
-// The limit of the states the program builds from now on (a seam for tests; kLuaCallSeconds).
+#if VELTRANE_TEST_SEAMS
+// The limit of the states the program builds from now on (a seam for tests).
 void SetLuaCallSeconds(double seconds);
+#endif
+// The limit of the states the program builds: kLuaCallSeconds, unless a test set another.
 double LuaCallSeconds();

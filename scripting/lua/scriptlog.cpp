@@ -184,6 +184,7 @@ int ScriptPrint(lua_State* L) {
   return PrintScriptLine(L, "print");
 }
 
+#if VELTRANE_TEST_SEAMS
 void SetScriptLogClock(ScriptLogClock clock) {
   ScriptLog& log = Log();
   std::lock_guard<std::mutex> lock(log.mutex);
@@ -192,3 +193,4 @@ void SetScriptLogClock(ScriptLogClock clock) {
   log.bytes = kScriptLogBurstBytes;
   log.seen = -1;
 }
+#endif

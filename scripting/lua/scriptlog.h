@@ -46,7 +46,9 @@ int PrintScriptLine(lua_State* L, const char* source);
 // print through PrintScriptLine, the source "print".
 int ScriptPrint(lua_State* L);
 
-// A seam for tests: the clock the rates read, in seconds (null: the monotonic clock). Setting it
-// forgets every source and fills the log's allowance again.
+// The clock the rates read, in seconds (null: the monotonic clock).
 using ScriptLogClock = double (*)();
+#if VELTRANE_TEST_SEAMS
+// A seam for tests: sets the clock, forgets every source and fills the log's allowance again.
 void SetScriptLogClock(ScriptLogClock clock);
+#endif

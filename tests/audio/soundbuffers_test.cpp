@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,14 +55,18 @@ class SoundBuffersTest : public ::testing::Test {
     CheckNoSoundSwitch(1, argv);
     openal_device.Set("");
     testsupport::CaptureStreams quiet;
-    // One manager for the test program, as the game has one: the built-in sounds are made once, on the
-    // device of the first.
-    if (!manager) manager = new AudioManager();
+    // A manager of the suite's own: another suite's manager, ending, leaves no device current.
+    manager = new AudioManager();
     ASSERT_TRUE(AudioEnabled());
   }
-  // As the manager's end does, and the names go too: a next run of the suite loads its files again.
+  // The manager's end deletes the buffers, and the names go too: a next run of the suite loads its files
+  // again.
   static void TearDownTestSuite() {
-    DeleteSoundBuffers();
+    {
+      testsupport::CaptureStreams quiet;
+      delete manager;
+    }
+    manager = nullptr;
     GetBuffersStore()->sounds.clear();
   }
 
@@ -262,20 +267,29 @@ TEST_F(SoundBuffersTest, StoreDeletesItsBuffersBeforeTheContextGoes) {
   EXPECT_EQ(GetBuffersStore()->sounds.at("$$fx/gone.wav").buffer, 0u);
 }
 
+// The built-in sounds are made once in a process, on the device of its first manager, as the game has
+// one: in a process of the statement's own.
 TEST_F(SoundBuffersTest, BuildsTheClickBlipAndEngineSounds) {
-  testsupport::TempDir data;
-  data.Write("click1.wav", Wav(16, 1, 44100, std::string(100, '\x03')));
-  GetVFS()->SetFolder("data", data.Path());
-  testsupport::CaptureStreams quiet;
-  unsigned click = GetClickSoundBuffer();
-  unsigned blip = GetBlipSoundBuffer();
-  unsigned engine = GetEngineSoundBuffer();
-  EXPECT_EQ(GetClickSoundBuffer(), click);
-  EXPECT_EQ(BufferInt(click, AL_SIZE), 100);
-  EXPECT_DOUBLE_EQ(GetClickSoundSeconds(), 50.0 / 44100);
-  EXPECT_EQ(BufferInt(blip, AL_SIZE), 960);
-  EXPECT_EQ(BufferInt(engine, AL_SIZE), 88200);
-  EXPECT_EQ(BufferInt(engine, AL_FREQUENCY), 44100);
+  EXPECT_EXIT(
+      {
+        {
+          testsupport::TempDir data;
+          data.Write("click1.wav", Wav(16, 1, 44100, std::string(100, '\x03')));
+          GetVFS()->SetFolder("data", data.Path());
+          testsupport::CaptureStreams quiet;
+          unsigned click = GetClickSoundBuffer();
+          unsigned blip = GetBlipSoundBuffer();
+          unsigned engine = GetEngineSoundBuffer();
+          EXPECT_EQ(GetClickSoundBuffer(), click);
+          EXPECT_EQ(BufferInt(click, AL_SIZE), 100);
+          EXPECT_DOUBLE_EQ(GetClickSoundSeconds(), 50.0 / 44100);
+          EXPECT_EQ(BufferInt(blip, AL_SIZE), 960);
+          EXPECT_EQ(BufferInt(engine, AL_SIZE), 88200);
+          EXPECT_EQ(BufferInt(engine, AL_FREQUENCY), 44100);
+        }
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SynthesisedSoundsTest, StartAndShapeAsDesigned) {

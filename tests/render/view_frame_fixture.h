@@ -2,6 +2,7 @@
 // draws it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "glhelper/gu/gu_manager.h"
@@ -25,6 +26,13 @@ class ViewFrameTest : public worldtest::LevelListTest {
  protected:
   void SetUp() override {
     LevelListTest::SetUp();
+    // The program's shaders and pictures are made once, by the first frame that draws with them: from
+    // the shipped files, as in the game, whichever test of the program draws first.
+    for (const auto& file : std::filesystem::directory_iterator(VELTRANE_SOURCE_DIR "/data")) {
+      const std::filesystem::path kind = file.path().extension();
+      if (kind == ".glsl" || kind == ".png")
+        std::filesystem::create_symlink(file, dir.File(file.path().filename()));
+    }
     dir.Write("main.lua", std::string(kNoteHooks) + kFrameHooks);
     ui_pager.Set(1);
     editor_game_mode.Set(0);

@@ -37,7 +37,8 @@ TEST_P(FileAccessTest, ALevelScriptCannotReachFilesOrProcesses) {
   LuaMachine m;
   testsupport::CaptureStreams cap;
   EXPECT_FALSE(m.DoFile("$$data/levels/01_try.lua"));
-  EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:DoFile) Error 2 running lua file '" + level + "' : " + level +
+  EXPECT_EQ(WithoutLineNumbers(cap.Out()), "(N:DoFile) Error 2 running lua file '" + level +
+                                               "' : " + luatest::ChunkName(level) +
                                                ":1: " + InData(c.message, Data()) + "\n");
   // The program goes on, and nothing was touched.
   EXPECT_TRUE(m.DoString("after = 1", "next"));
@@ -144,10 +145,10 @@ TEST_F(FileAccessKeptTest, TextChunksStillLoad) {
             "3");
   EXPECT_EQ(Eval(L, "type(debug.traceback)"), "function");
   // The skipped first line still counts.
-  EXPECT_EQ(Eval(L, "select(2, pcall(require, 'shebang'))"), shebang + ":2: on line two");
-  EXPECT_EQ(Eval(L, "select(2, pcall(require, 'broken'))"), "error loading module 'broken' from file '" +
-                                                                broken + "':\n\t" + broken +
-                                                                ":1: unexpected symbol near '<eof>'");
+  EXPECT_EQ(Eval(L, "select(2, pcall(require, 'shebang'))"), luatest::ChunkName(shebang) + ":2: on line two");
+  EXPECT_EQ(Eval(L, "select(2, pcall(require, 'broken'))"),
+            "error loading module 'broken' from file '" + broken + "':\n\t" + luatest::ChunkName(broken) +
+                ":1: unexpected symbol near '<eof>'");
 }
 
 TEST_F(FileAccessKeptTest, RemovalKeepsTheStack) {

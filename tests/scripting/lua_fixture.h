@@ -50,6 +50,13 @@ inline std::string WithoutLineNumbers(const std::string& text) {
   return out;
 }
 
+// How Lua names a file's chunk in its messages: the path, or "..." and its last characters when it is
+// longer than fits (temporary folders under a long TMPDIR are).
+inline std::string ChunkName(const std::string& path) {
+  constexpr size_t kLongest = LUA_IDSIZE - sizeof(" '...' ");
+  return path.size() > kLongest ? "..." + path.substr(path.size() - kLongest) : path;
+}
+
 // tostring of a Lua expression, evaluated with the bare Lua API; "<error>" when it fails. The
 // stack is left as it was.
 inline std::string Eval(lua_State* L, const std::string& expression) {

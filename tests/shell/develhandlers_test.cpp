@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "scripting/lua/corelua.h"
+#include "settings/settings.h"
+#include "tests/network/loopback.h"
 #include "tests/shell/handlers_fixture.h"
 
 namespace {
@@ -17,27 +19,39 @@ using shelltest::HandlersTest;
 // The shared fixture under this file's name.
 using DevelHandlersTest = HandlersTest;
 
+// On a port the system gave as free: the listener that starts is this test's own (its line names the
+// port, and nothing listens there once the buttons have disconnected).
 TEST_F(DevelHandlersTest, NetworkButtonsLogTheirNamesButNeverTheJoinCode) {
+  const int port = nettest::Listener(false).port;
+  const std::string p = std::to_string(port);
+  listen_port.Set(port);
+  connect_port.Set(port);
   struct Case {
     void (GUTest::*handler)(gu::GUIEvent&);
     std::string line;
   };
   const std::vector<Case> cases = {
-      {&GUTest::OnConnect, ":OnConnect) OnConnect\n"},
       {&GUTest::OnListen, ":OnListen) OnListen\n"},
+      {&GUTest::OnConnect, ":OnConnect) OnConnect\n"},
       {&GUTest::OnDisconnect, ":OnDisconnect) OnDisconnect\n"},
   };
   devel_join_code.Set("quietword");
+  std::string written;
   for (const Case& c : cases) {
     testsupport::CaptureStreams capture;
     (gui.get()->*c.handler)(event);
     const std::string out = capture.Out();
     const std::string err = capture.Err();
+    written += out;
     EXPECT_NE(out.find(c.line), std::string::npos) << out;
     EXPECT_EQ(out.find("quietword"), std::string::npos) << out;
     EXPECT_EQ(err.find("quietword"), std::string::npos) << err;
   }
+  EXPECT_NE(written.find(":Start) Listening on port " + p + "\n"), std::string::npos) << written;
+  EXPECT_EQ(nettest::ConnectRaw(port), -1);
   devel_join_code.ResetToDefault();
+  listen_port.ResetToDefault();
+  connect_port.ResetToDefault();
 }
 
 TEST_F(DevelHandlersTest, TheLuaCommandRunsAndCountsAlsoWhenItFails) {

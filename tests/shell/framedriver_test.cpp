@@ -77,6 +77,8 @@ class RestingMenuTest : public FrameDriverTest {
     ContextWrapper* context = GetContextWrapper();
     context->width = old_width;
     context->height = old_height;
+    // The resting game's wait is the loop's; no loop follows.
+    context->rest_seconds = 0;
     FrameDriverTest::TearDown();
   }
   // on_screen_frame's calls.

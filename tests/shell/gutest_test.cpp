@@ -32,6 +32,7 @@
 #include "tests/shell/interface/widget_walk.h"
 #include "tests/shell/options_fixture.h"
 #include "tests/support/capture.h"
+#include "utils/paths.h"
 #include "utils/servo.h"
 #include "world/levellists.h"
 #include "world/world.h"
@@ -53,6 +54,8 @@ class GUTestTest : public shelltest::OptionsFolders {
     context = GetContextWrapper();
     context->quit = false;
     context->fullscreen = false;
+    // A frame that rests keeps the last frame rate.
+    context->rest_seconds = 0;
     restart_requested = false;
     GetVideoModeConfig()->unconfirmed = false;
     revert_countdown = -1;
@@ -624,6 +627,28 @@ TEST_F(ScreenshotTest, AScreenshotWithTheMenuOrADialogOpenShowsThemOverTheScene)
   ASSERT_LT(bottom, 480);
   EXPECT_LT(DifferingShare(menu, dialog, 0, bottom, 800, 480), 0.02);
   EXPECT_GT(DifferingShare(menu, dialog, 0, 0, right, bottom), 0.05);
+  ui_pager.Set(1);
+}
+
+// Each press saves the next number and leaves the index past it, where the saved settings keep it: a
+// file written meanwhile below the index is never written over, a gap below it is never filled.
+TEST_F(ScreenshotTest, EachKeySavesTheNextNumberAndAdvancesTheIndexPastIt) {
+  editor_custom_res_x.Set(16);
+  editor_custom_res_y.Set(16);
+  BuildStill();
+  ui_pager.Set(1);
+  misc_screenshot_index.Set(2);
+  const std::string folder = GetVFS()->Translate("$$screenshots/");
+  testsupport::CaptureStreams quiet;
+  Key(glfw27::kKeyF12, glfw27::kPress);
+  EXPECT_EQ(misc_screenshot_index.Get(), 3);
+  EXPECT_TRUE(FileExists(folder + "screenshot_2.png"));
+  // The file just saved is gone, as if moved away: the next press still takes the next number.
+  std::remove((folder + "screenshot_2.png").c_str());
+  Key(glfw27::kKeyF2, glfw27::kPress);
+  EXPECT_EQ(misc_screenshot_index.Get(), 4);
+  EXPECT_TRUE(FileExists(folder + "screenshot_3.png"));
+  EXPECT_FALSE(FileExists(folder + "screenshot_2.png"));
   ui_pager.Set(1);
 }
 

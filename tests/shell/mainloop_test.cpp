@@ -65,12 +65,15 @@ class MainLoopTest : public ::testing::Test {
 
 TEST_F(MainLoopTest, ShiftEscapeEndsTheLoopAndSavesTheSettings) {
   RunAndQuit({});
+  // In this order: the settings are saved after the interface has gone, and before the context goes.
+  std::string::size_type at = 0;
   for (const char* line :
-       {":main) calling init ", ":OnLaunch) unconfirmed mode: false", ":main) audio initialized",
-        ":main) Globe vertices: 2562", ":main) opengl extensions initialized", ":main) playlist to settings",
-        "GUTest::~GUTest()", ":main) onexit(1)", ":SaveOptions) Saving options to ",
-        ":main) destroying context(2)", ":main) exiting"}) {
-    EXPECT_NE(out.find(line), std::string::npos) << line;
+       {":main) Globe vertices: 2562", ":main) calling init ", ":OnLaunch) unconfirmed mode: false",
+        ":main) audio initialized", ":main) opengl extensions initialized", ":main) playlist to settings",
+        ":main) leaderboards update on exit", "GUTest::~GUTest()", ":main) onexit(1)",
+        ":SaveOptions) Saving options to ", ":main) destroying context(2)", ":main) exiting"}) {
+    at = out.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " missing or out of order:\n" << out;
   }
   EXPECT_NE(out.find("Opening default device"), std::string::npos);
   // The standalone program has no platform to start, pump or shut down.

@@ -79,25 +79,18 @@ static int Shell(const std::string& command) {
 class FrozenScriptRunTest : public testing::Test {
  protected:
   void SetUp() override {
-#if !VELTRANE_TEST_SEAMS
-    FAIL() << "the program has no test seams: configure the build with -DVELTRANE_TEST_SEAMS=ON";
-#endif
     ASSERT_FALSE(display.Name().empty());
     shelltest::WriteDisplaySettings(home, false);
   }
 
-  std::string Data(const std::string& name) const {
-    return folder.Data() + "/" + name;
-  }
+  std::string Data(const std::string& name) const { return folder.Data() + "/" + name; }
 
   // A level that sorts first: the shipped first level with a script of its own.
   void AddLevel(const std::string& level, const std::string& script, const std::string& code) {
     shelltest::WriteLevel(folder.Data(), level, script, code);
   }
 
-  void AddSettings(const std::string& text) {
-    Write(settings, Read(settings) + text);
-  }
+  void AddSettings(const std::string& text) { Write(settings, Read(settings) + text); }
 
   // With seams, the unstoppable call is there as endless_call_for_tests.
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& args = {}, bool seams = true,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "arena/shapemaker.h"
 #include "glhelper/config/vfs.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
@@ -20,6 +21,8 @@
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 #include "world/replayrecorder.h"
+#include "world/world.h"
+#include "world/worldholder.h"
 
 namespace startup_test {
 
@@ -115,6 +118,32 @@ TEST(StartupTest, GeometryShaderRule) {
                         Case{"4.5 (Compatibility Profile) Mesa", 133, 1, 1}, Case{"4.1", 127, 0, 0}}) {
     EXPECT_EQ(GeometryShaderSetting(c.version, c.file_version, c.loaded), c.want) << c.version;
   }
+}
+
+// "$$data/sd.dat" fills the world's seed pool; without it the error stream says so, in these words alone,
+// and the pool stays as it was.
+TEST(StartupTest, TheSeedFileFillsThePoolElseItsAbsenceIsReported) {
+  testsupport::TempDir data;
+  GetVFS()->SetFolder("data", data.Path());
+  ShapeMaker& maker = GetWorld()->shape_maker;
+  const std::vector<uint32_t> kept = maker.seeds;
+  {
+    testsupport::CaptureStreams capture;
+    LoadSeeds();
+    EXPECT_EQ(capture.Err(), "seeds not found\n");
+    EXPECT_EQ(capture.Out(), "");
+  }
+  EXPECT_EQ(maker.seeds, kept);
+
+  data.Write("sd.dat", std::string("\x01\x02\x03\x04", 4));
+  {
+    testsupport::CaptureStreams capture;
+    LoadSeeds();
+    EXPECT_EQ(capture.Err(), "");
+  }
+  ASSERT_EQ(maker.seeds.size(), static_cast<size_t>(ShapeMaker::kPoolSize));
+  EXPECT_EQ(maker.seeds[0], 0x04030201u);
+  maker.seeds = kept;
 }
 
 // "--play=FILE": a file that opens as a replay shows the game view unpaused; any other leaves the game

@@ -10,12 +10,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/temp_dir.h"
+
 namespace testsupport {
 namespace {
 
 std::string MakeTempFile() {
-  char name[] = "/tmp/veltrane_capture_XXXXXX";
-  int fd = mkstemp(name);
+  std::string name = ScratchFolder() + "/capture_XXXXXX";
+  int fd = mkstemp(name.data());
   if (fd < 0) throw std::runtime_error("mkstemp failed");
   close(fd);
   return name;

@@ -1,15 +1,53 @@
 #include "tests/support/temp_dir.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 namespace testsupport {
+namespace {
+
+constexpr char kScratchVariable[] = "VELTRANE_TEST_SCRATCH";
+
+// Plain storage: the exit handler runs after the static objects made later are destroyed.
+char owned_scratch[PATH_MAX];
+pid_t scratch_owner = -1;
+
+// A forked child that exits runs its parent's handlers too: only the maker removes the folder.
+void RemoveOwnedScratch() {
+  if (getpid() != scratch_owner) return;
+  std::error_code ec;
+  std::filesystem::remove_all(owned_scratch, ec);
+}
+
+std::string MakeScratch() {
+  if (const char* inherited = std::getenv(kScratchVariable); inherited && *inherited) return inherited;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/veltrane_test_XXXXXX";
+  if (name.size() >= sizeof owned_scratch || !mkdtemp(name.data()))
+    throw std::runtime_error("cannot make a folder for the tests in " + name);
+  std::strcpy(owned_scratch, name.c_str());
+  scratch_owner = getpid();
+  std::atexit(RemoveOwnedScratch);
+  setenv(kScratchVariable, name.c_str(), 1);
+  return name;
+}
+
+}  // namespace
+
+const std::string& ScratchFolder() {
+  static const std::string folder = MakeScratch();
+  return folder;
+}
 
 TempDir::TempDir() {
-  char name[] = "/tmp/veltrane_test_XXXXXX";
-  if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+  std::string name = ScratchFolder() + "/XXXXXX";
+  if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed in " + ScratchFolder());
   path_ = name;
 }
 

@@ -5,6 +5,12 @@
 
 namespace testsupport {
 
+// The folder every temporary folder and file of the tests lives in: made under TMPDIR (else /tmp) at
+// the first call of a test process and removed, with whatever is left in it, when that process exits.
+// A process it starts (a death test's child, which ends without its destructors, or is killed) works
+// in the same folder, found through the environment, and leaves nothing of its own.
+const std::string& ScratchFolder();
+
 class TempDir {
  public:
   TempDir();
