@@ -22,6 +22,7 @@
 #include "glhelper/window/oshelpers.h"
 #include "scriptapi/scriptapi.h"
 #include "scripting/limits/filepaths.h"
+#include "scripting/limits/scriptwatchdog.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/corelua.h"
 #include "scripting/lua/testlua.h"
@@ -45,6 +46,14 @@
 namespace {
 
 constexpr char kTitle[] = "Veltrane Game";
+
+// Runs before every initializer of the program's objects (some log, and they take a while): until then
+// stray SIGUSR1 and SIGUSR2 would end the process.
+void InstallSignalsFirst(int, char**, char**) {
+  InstallWatchdogSignals();
+}
+__attribute__((section(".preinit_array"),
+               used)) void (*const install_signals_first)(int, char**, char**) = InstallSignalsFirst;
 
 // "--tests": the analyser and Lua self-tests, then the network settings.
 void RunSelfTests() {

@@ -64,6 +64,10 @@ std::atomic<int> shown{-1};
 // Set by every write of a setting and every setting added: only then is the settings text made again
 // (the other shared values, written in every frame of a flight, leave it alone).
 bool settings_changed = true;
+// The frame (WatchedFrame) in which the settings text was made last: in a frame it is made at most once,
+// at its start or at the end of its first call that wrote a setting. Made after each call, 15 MB of
+// settings and 600 calls that each write one held a frame for a minute.
+uint64_t settings_made_in = 0;
 
 class SettingWatch : public EventReceiverFuncBase<StrongPtr<gu::DataAbstract, true>> {
  public:
@@ -116,9 +120,11 @@ void Prepare() {
   const std::string& level = GlobLevels()->current;
   const std::string& lock_path = GetVideoModeConfig()->lock_path;
   const int index = shown.load();
+  const uint64_t frame = WatchedFrame();
+  const bool make_settings = index < 0 || (settings_changed && (frame == 0 || frame != settings_made_in));
   if (index >= 0) {
     const PreparedEnd& now = prepared[index];
-    if (!settings_changed && now.level == level && now.lock_path == lock_path &&
+    if (!make_settings && now.level == level && now.lock_path == lock_path &&
         now.recording_fd == recording_fd)
       return;
   }
@@ -127,12 +133,17 @@ void Prepare() {
   next.lock_path = lock_path;
   next.save = !settings_file_path.empty();
   if (next.save) next.settings_file = utils::PlanSave(settings_file_path);
-  // The record goes once into the file, at its end with the new entry.
   const std::string record_so_far = misc_frozen_scripts.Get();
-  misc_frozen_scripts.Set("");
-  next.settings = SettingsText();
-  misc_frozen_scripts.Set(record_so_far);
-  settings_changed = false;
+  if (make_settings) {
+    // The record goes once into the file, at its end with the new entry.
+    misc_frozen_scripts.Set("");
+    next.settings = SettingsText();
+    misc_frozen_scripts.Set(record_so_far);
+    settings_changed = false;
+    settings_made_in = frame;
+  } else {
+    next.settings = prepared[index].settings;
+  }
   // Two styles of their own, which live as long as the program.
   static gu::StyleManager& restored_style = *new gu::StyleManager;
   static gu::StyleManager& record_style = *new gu::StyleManager;

@@ -11,5 +11,5 @@ constexpr int kFrozenScriptStatus = 3;
 // changed; a recording is closed and kept up to the step before; the single-instance lock is removed and
 // the process ends with kFrozenScriptStatus. The stalled thread may hold any lock, so the end takes none:
 // what it writes is made beforehand on the main thread, at the start of each frame and the end of each
-// script call, and written with system calls alone.
+// script call (the settings text at most once a frame), and written with system calls alone.
 void InstallFrozenScriptEnd();

@@ -10,8 +10,9 @@ namespace utils {
 void OutLine(const std::string& text);
 // One line on the error stream, flushed.
 void ErrLine(const std::string& text);
-// Flushes both streams and ends the process with the status at once: no exit handlers and no static
-// destructors run, so nothing is written after the caller's last line and no file is tidied away.
+// Flushes both streams (what a stream did not take waits at most a second more) and ends the process
+// with the status at once: no exit handlers and no static destructors run, so nothing is written after
+// the caller's last line and no file is tidied away.
 [[noreturn]] void ExitNow(int status);
 
 // What a script causes the program to log is bounded as the script's own lines are: while a thread
@@ -22,7 +23,9 @@ using ScriptLineSink = void (*)(const std::string& text, bool error_stream, cons
 void SetScriptLineSink(ScriptLineSink sink);
 void BeginScriptLines(const char* what);
 void EndScriptLines();
-// Writes the line to its stream now, past the sink.
+// Writes the line to its stream now, past the sink, without waiting: what the stream does not take at
+// once (a pipe nobody reads, a stopped terminal) waits, up to a megabyte, for the next line's write or
+// the end of the process; lines past that are dropped and counted in a line of their own.
 void WriteLine(const std::string& text, bool error_stream);
 
 }  // namespace utils

@@ -1,7 +1,5 @@
 #include "world/player.h"
 
-#include <iostream>
-
 #include "arena/pointtree.h"
 #include "audio/soundbuffers.h"
 #include "settings/settings.h"
@@ -80,7 +78,7 @@ void Player::ClampBonusTimes() {
 }
 
 void Player::OnEatenBy(GameObject*) {
-  std::cout << "Player::OnEatenBy" << std::endl;
+  utils::OutLine("Player::OnEatenBy");
 }
 
 void Player::Update(World* world, double dt) {

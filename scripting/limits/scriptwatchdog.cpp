@@ -28,8 +28,41 @@ int64_t Nanoseconds(clockid_t clock) {
   return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
-int64_t Nanoseconds(double seconds) {
-  return static_cast<int64_t>(seconds * 1e9);
+// The wall clock less the time the watchdog did not run (past kMostTickNanoseconds a gap, the time the
+// process was stopped or the machine slept), as every thread reads it: the time of calls and frames.
+// The watchdog writes the time missed up to its last look; a reader adds what it missed since.
+struct RunClock {
+  std::atomic<uint64_t> version{0};  // odd while the watchdog writes
+  std::atomic<int64_t> missed{0};
+  std::atomic<int64_t> last_look{0};
+};
+RunClock run_clock;
+
+int64_t RunNanoseconds() {
+  for (;;) {
+    const uint64_t version = run_clock.version.load(std::memory_order_acquire);
+    const int64_t missed = run_clock.missed.load(std::memory_order_relaxed);
+    const int64_t last_look = run_clock.last_look.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if ((version & 1) != 0 || run_clock.version.load(std::memory_order_relaxed) != version) continue;
+    const int64_t wall = Nanoseconds(CLOCK_MONOTONIC);
+    return wall - missed - std::max<int64_t>(0, wall - last_look - kMostTickNanoseconds);
+  }
+}
+
+// A look of the watchdog at the wall clock: what it counts of the time since the last, at most
+// kMostTickNanoseconds.
+int64_t CountLook(int64_t wall) {
+  const int64_t gap = wall - run_clock.last_look.load(std::memory_order_relaxed);
+  const int64_t step = std::min(gap, kMostTickNanoseconds);
+  const uint64_t version = run_clock.version.load(std::memory_order_relaxed);
+  run_clock.version.store(version + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  run_clock.missed.store(run_clock.missed.load(std::memory_order_relaxed) + gap - step,
+                         std::memory_order_relaxed);
+  run_clock.last_look.store(wall, std::memory_order_relaxed);
+  run_clock.version.store(version + 2, std::memory_order_release);
+  return step;
 }
 
 void Sleep(int64_t nanoseconds) {
@@ -114,8 +147,8 @@ class Watchdog {
     calls_.push_back(call);
     if (!started_) {
       started_ = true;
-      utils::SetSignalHandler(SIGUSR1, Hurry, SA_RESTART);
-      utils::SetSignalHandler(SIGUSR2, Park, SA_RESTART);
+      InstallWatchdogSignals();
+      run_clock.last_look.store(Nanoseconds(CLOCK_MONOTONIC), std::memory_order_relaxed);
       std::thread([this] { Run(); }).detach();
     }
   }
@@ -127,21 +160,25 @@ class Watchdog {
 
  private:
   [[noreturn]] void Run() {
-    int64_t last = Nanoseconds(CLOCK_MONOTONIC);
     for (;;) {
       Sleep(kTickNanoseconds);
       std::lock_guard<std::mutex> hold(lock_);
-      const int64_t wall = Nanoseconds(CLOCK_MONOTONIC);
-      const int64_t step = std::min(wall - last, kMostTickNanoseconds);
-      last = wall;
-      clock_ += step;
+      const int64_t step = CountLook(Nanoseconds(CLOCK_MONOTONIC));
+      const int64_t now = RunNanoseconds();
       SeeFrame();
-      for (WatchedCall* call : calls_) Look(call, wall);
+      for (WatchedCall* call : calls_) Look(call, now);
       LookAtFrame(step);
     }
   }
 
-  void Look(WatchedCall* call, int64_t wall) {
+  void Look(WatchedCall* call, int64_t now) {
+    // The thread's CPU clock before its count is read: a call that had not begun by then used no more
+    // than the clock went on since.
+    const clockid_t clock = call->clock_.load(std::memory_order_relaxed);
+    const int64_t cpu_now = Nanoseconds(clock);
+    const int64_t cpu_before = call->cpu_looked_clock_ == clock ? call->cpu_looked_ : INT64_MIN;
+    call->cpu_looked_ = cpu_now;
+    call->cpu_looked_clock_ = clock;
     uint64_t watch = call->watch_.load(std::memory_order_acquire);
     const uint64_t count = watch >> 1;
     if ((count & 1) == 0) return;
@@ -153,12 +190,12 @@ class Watchdog {
       const int64_t wall_left = call->wall_left_.load(std::memory_order_relaxed);
       // Read again once the thread went on to its next call.
       if (call->watch_.load(std::memory_order_acquire) >> 1 != count) return;
-      const clockid_t clock = call->clock_.load(std::memory_order_relaxed);
       call->seen_ = count;
       call->cpu_start_seen_ = cpu_start;
       if (cpu_start == WatchedCall::kUnclocked) {
-        // All the wall time since the start counted as CPU time: at most a look more than it used.
-        call->cpu_start_seen_ = Nanoseconds(clock) - (Nanoseconds(CLOCK_MONOTONIC) - wall_start);
+        // All the wall time since the start counted as CPU time, at most a look more than it used, and
+        // never more than the thread used since the last look (a look after a stop counts a second).
+        call->cpu_start_seen_ = std::max(cpu_now - (RunNanoseconds() - wall_start), cpu_before);
         call->reckoned_cpu_start_.store(call->cpu_start_seen_, std::memory_order_relaxed);
         call->reckoned_count_.store(count, std::memory_order_release);
       }
@@ -170,7 +207,7 @@ class Watchdog {
     }
     if ((watch & WatchedCall::kTimeUpBit) == 0) {
       const int64_t cpu = Nanoseconds(call->clock_.load(std::memory_order_relaxed)) - call->cpu_start_seen_;
-      if (cpu >= call->cpu_left_seen_ || wall - call->wall_start_seen_ >= call->wall_left_seen_) {
+      if (cpu >= call->cpu_left_seen_ || now - call->wall_start_seen_ >= call->wall_left_seen_) {
         // Fails when the call ended meanwhile: the next one keeps its time.
         if (call->watch_.compare_exchange_strong(watch, watch | WatchedCall::kTimeUpBit)) {
           SignalThread(call->thread_.load(), SIGUSR1);
@@ -179,9 +216,9 @@ class Watchdog {
       }
       return;
     }
-    if (call->time_up_at_ == 0) call->time_up_at_ = clock_;
-    const int64_t grace = Nanoseconds(kGraceFactor * call->seconds_);
-    if (call->stopped_ || clock_ - call->time_up_at_ < grace) return;
+    if (call->time_up_at_ == 0) call->time_up_at_ = now;
+    const int64_t grace = AsNanoseconds(kGraceFactor * call->seconds_);
+    if (call->stopped_ || now - call->time_up_at_ < grace) return;
     call->stopped_ = true;
     frame_stopped_ = true;
     Stop(call->thread_.load(), call->what_, call);
@@ -213,8 +250,8 @@ class Watchdog {
     if (ran_out_ && calls != ran_out_calls_) ran_out_ = false;
     if (ran_out_) ran_out_time_ += step;
     const double seconds = static_cast<double>(frame.limit.load()) * 1e-9;
-    if (frame_time_ < Nanoseconds(kFrameFactor * seconds) &&
-        !(ran_out_ && ran_out_time_ >= Nanoseconds(kGraceFactor * seconds)))
+    if (frame_time_ < AsNanoseconds(kFrameFactor * seconds) &&
+        !(ran_out_ && ran_out_time_ >= AsNanoseconds(kGraceFactor * seconds)))
       return;
     frame_stopped_ = true;
     // A call it holds is stopped with it.
@@ -252,8 +289,6 @@ class Watchdog {
   std::mutex lock_;
   std::vector<WatchedCall*> calls_;
   bool started_ = false;
-  // The time the watchdog ran, in nanoseconds: each look counts at most kMostTickNanoseconds.
-  int64_t clock_ = 0;
   // The open frame as the watchdog last saw it: its time since its first call, whether its scripts'
   // time ran out (and the calls begun then, and the time since), whether it met the backstop.
   uint64_t frame_seen_ = 0;
@@ -281,26 +316,28 @@ void WatchedCall::Begin(const char* what, lua_State* L, int64_t cpu_left, int64_
     pthread_getcpuclockid(self, &clock);
     clock_.store(clock, std::memory_order_relaxed);
     thread_.store(self, std::memory_order_relaxed);
+    // The watchdog has no look at this thread's clock yet to bound a reckoning by.
+    clock_cpu = true;
   }
   what_.store(what, std::memory_order_relaxed);
   state_.store(L, std::memory_order_relaxed);
   if (frame.number.load(std::memory_order_relaxed) != 0) {
     if (what) std::strncpy(frame.name, what, sizeof frame.name - 1);
     frame.what.store(what ? frame.name : nullptr, std::memory_order_relaxed);
-    frame.limit.store(Nanoseconds(seconds_), std::memory_order_relaxed);
+    frame.limit.store(AsNanoseconds(seconds_), std::memory_order_relaxed);
     frame.calls.store(frame.calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
   cpu_left_.store(cpu_left, std::memory_order_relaxed);
   wall_left_.store(wall_left, std::memory_order_relaxed);
   cpu_start_.store(clock_cpu ? Nanoseconds(CLOCK_THREAD_CPUTIME_ID) : kUnclocked, std::memory_order_relaxed);
-  wall_start_.store(Nanoseconds(CLOCK_MONOTONIC), std::memory_order_relaxed);
+  wall_start_.store(RunNanoseconds(), std::memory_order_relaxed);
   const uint64_t count = (watch_.load(std::memory_order_relaxed) >> 1) + 1;
   watch_.store(count << 1, std::memory_order_release);
 }
 
 CallTime WatchedCall::End() {
   CallTime used;
-  used.wall = Nanoseconds(CLOCK_MONOTONIC) - wall_start_.load(std::memory_order_relaxed);
+  used.wall = RunNanoseconds() - wall_start_.load(std::memory_order_relaxed);
   int64_t cpu_start = cpu_start_.load(std::memory_order_relaxed);
   const uint64_t count = watch_.load(std::memory_order_relaxed) >> 1;
   if (cpu_start == kUnclocked && reckoned_count_.load(std::memory_order_acquire) == count)
@@ -334,6 +371,11 @@ FrameWatchPause::FrameWatchPause() {
 
 FrameWatchPause::~FrameWatchPause() {
   frame.pauses.fetch_sub(1);
+}
+
+void InstallWatchdogSignals() {
+  utils::SetSignalHandler(SIGUSR1, Hurry, SA_RESTART);
+  utils::SetSignalHandler(SIGUSR2, Park, SA_RESTART);
 }
 
 void SetScriptHurry(ScriptHurry call) {

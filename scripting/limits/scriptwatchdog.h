@@ -12,6 +12,11 @@
 
 struct lua_State;
 
+// Nanoseconds of a time in seconds.
+inline int64_t AsNanoseconds(double seconds) {
+  return static_cast<int64_t>(seconds * 1e9);
+}
+
 // What an outermost call used of its thread's CPU time and of the wall clock, in nanoseconds.
 struct CallTime {
   int64_t cpu = 0;
@@ -29,10 +34,11 @@ class WatchedCall {
   // On the thread that runs the outermost call, at its start and its end. what names the call for
   // the log (it must live until End); may be null. L is the Lua thread the call starts on. The call's
   // time is up once it used cpu_left nanoseconds of its thread's CPU time or wall_left of the wall
-  // clock (what its frame has left). Unless clock_cpu, the call does not read its thread's CPU clock
-  // (a system call) at its start: the watchdog counts the wall time before it first sees the call as
-  // CPU time, and a call it never saw (shorter than its look) counts its wall time, which its CPU time
-  // never passes. End gives what the call used.
+  // clock (what its frame has left). Unless clock_cpu or the first call on its thread, the call does
+  // not read its thread's CPU clock (a system call) at its start: the watchdog counts the wall time
+  // before it first sees the call as CPU time, but never more than the thread's CPU clock went on since
+  // its look before, and a call it never saw (shorter than its look) counts its wall time, which its
+  // CPU time never passes. End gives what the call used.
   void Begin(const char* what, lua_State* L, int64_t cpu_left, int64_t wall_left, bool clock_cpu);
   CallTime End();
   // True once the call has used up its time; stays true until End.
@@ -66,6 +72,8 @@ class WatchedCall {
   lua_State* outer_ = nullptr;  // the running thread's call this one runs inside, if any
 
   // The watchdog's own.
+  int64_t cpu_looked_ = 0;  // the thread's CPU clock at the last look, read on cpu_looked_clock_
+  clockid_t cpu_looked_clock_ = -1;
   uint64_t seen_ = 0;
   int64_t cpu_start_seen_ = 0;
   int64_t wall_start_seen_ = 0;
@@ -106,6 +114,9 @@ using ScriptBackstop = void (*)(const char* what);
 // call ends at its next instruction.
 using ScriptHurry = void (*)(lua_State* L);
 void SetScriptHurry(ScriptHurry hurry);
+// Installs the handlers of the watchdog's signals, which do nothing unless the watchdog sent them: the
+// program does it before anything else runs, so that the same signals from elsewhere never end it.
+void InstallWatchdogSignals();
 void SetScriptBackstop(ScriptBackstop backstop, int exit_status);
 // In the backstop: the Lua thread the stopped call began on (for a frame, the call it holds); null when
 // no call runs.
@@ -117,8 +128,9 @@ lua_State* StoppedCallState();
 // backstop ends the game. A frame in which a call began meets the backstop too, whatever holds it (a
 // call, the drawing it queued, the driver, a collection): kFrameFactor times the seconds after its
 // first call, or kGraceFactor times them after its scripts' time ran out with no call begun since. The
-// watchdog counts a frame's time only while it runs itself (a stopped process or a sleeping machine
-// does not count) and not while a FrameWatchPause lives.
+// wall time of calls and frames is the time the watchdog ran itself: a gap between its looks counts
+// at most a second (a stopped process or a sleeping machine does not count); a frame's time does not
+// count either while a FrameWatchPause lives.
 constexpr double kWallFactor = 12;
 constexpr double kGraceFactor = 2;
 constexpr double kFrameFactor = kWallFactor + kGraceFactor;

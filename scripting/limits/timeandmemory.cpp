@@ -208,11 +208,6 @@ void RunNativeCollectors(lua_State* L) {
   lua_pop(L, 1);
 }
 
-// Nanoseconds of a time in seconds.
-int64_t AsNanoseconds(double seconds) {
-  return static_cast<int64_t>(seconds * 1e9);
-}
-
 // The frame's time, as the state's outermost calls used it, is up.
 bool FrameUsed(const Budget* budget) {
   const int64_t cpu = AsNanoseconds(budget->call.seconds());

@@ -25,8 +25,9 @@ constexpr int kSignalHookCount = 1000;
 constexpr int kSignalHookCount = 0;
 #endif
 
-// A state with the limited allocator and the hooks; closed by CloseBudgetedState, which also runs the
-// registered clean-ups (RegisterScriptCleanup).
+// A state whose allocator keeps memory_limit and whose outermost calls (BudgetedPcall) have seconds of
+// time; a hook is set on it only once a call's time is up (but kSignalHookCount's). Closed by
+// CloseBudgetedState, which also runs the registered clean-ups (RegisterScriptCleanup).
 lua_State* NewBudgetedState(size_t memory_limit = kLuaMemoryLimit, double seconds = kLuaCallSeconds);
 // Readies a state for closing: no collection step from here on (it could run a Lua finalizer, where
 // no hook fires) and no memory limit (what closing does in the state allocates, and must not fail).
@@ -36,8 +37,8 @@ void StopBudgetedState(lua_State* L);
 // collectors of the objects tolua owns run, then every block the state took is freed.
 void CloseBudgetedState(lua_State* L);
 
-// lua_pcall under the time limit: the outermost call into a state starts its time, what naming it for
-// the watchdog's log (it must live until the call returns). In a frame (BeginScriptFrame) the outermost
+// lua_pcall under the time limit: the outermost call into a state starts its time; what names it in the
+// watchdog's log (it must live until the call returns). In a frame (BeginScriptFrame) the outermost
 // calls into a state share one limit of CPU time and one of wall time; once they used it, the frame's
 // further outermost calls and all those of the next frame (in which the game answers its player) are
 // skipped: the function and arguments are popped, the time-limit error is pushed in their place and

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -188,6 +189,7 @@ class FrameWatchTest : public testing::Test {
     lua_settop(L, 0);
     return status;
   }
+  lua_State* State() const { return L; }
 
  protected:
   void SetUp() override {
@@ -300,5 +302,73 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseBudgetedState(level);
                   }}),
     [](const testing::TestParamInfo<QuietCase>& p) { return std::string(p.param.name); });
+
+// Stops this whole process for the seconds, as Ctrl+Z or a debugger does, from a child process.
+static void StopThisProcess(double seconds) {
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kill(parent, SIGSTOP);
+    timespec pause{static_cast<time_t>(seconds),
+                   static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
+    nanosleep(&pause, nullptr);
+    kill(parent, SIGCONT);
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Stopped for 5 seconds in the call, then held for the watchdog's looks after it goes on.
+static int StoppedInTheCall(lua_State*) {
+  StopThisProcess(5);
+  Hold(0.3);
+  return 0;
+}
+
+struct StopCase {
+  const char* name;
+  void (*run)(FrameWatchTest& test);
+};
+
+// A state whose calls have 0.25 s: 3 s of the wall clock, a frame's bound 3.5 s after its first call.
+class StoppedProcessTest : public FrameWatchTest, public testing::WithParamInterface<StopCase> {
+ protected:
+  void SetUp() override {
+    FrameWatchTest::SetUp();
+    CloseBudgetedState(L);
+    L = NewBudgetedState(16 << 20, 0.25);
+    ASSERT_NE(L, nullptr);
+  }
+};
+
+// The watchdog counts at most a second of a gap between its looks: the 5 seconds the process stood
+// stopped count toward neither the call's wall limit nor the frame's bound.
+TEST_P(StoppedProcessTest, TheTimeTheProcessStoodStoppedIsNobodys) {
+  GetParam().run(*this);
+  EndScriptFrame();
+  Hold(0.1);
+  EXPECT_EQ(backstops.load(), 0) << backstop_call;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedProcessTest,
+                         testing::Values(StopCase{"InACall",
+                                                  [](FrameWatchTest& test) {
+                                                    lua_State* L = test.State();
+                                                    lua_pushcfunction(L, StoppedInTheCall);
+                                                    EXPECT_EQ(BudgetedPcall(L, 0, 0, 0, "on_game_frame"), 0)
+                                                        << lua_tostring(L, -1);
+                                                    lua_settop(L, 0);
+                                                  }},
+                                         StopCase{"InAFrameAfterItsCall",
+                                                  [](FrameWatchTest& test) {
+                                                    BeginScriptFrame();
+                                                    ASSERT_EQ(test.Call("x = 1"), 0);
+                                                    StopThisProcess(5);
+                                                    Hold(0.3);
+                                                  }}),
+                         [](const testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
 
 }  // namespace scriptwatchdog_test

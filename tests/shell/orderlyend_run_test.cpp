@@ -299,17 +299,17 @@ TEST_F(FrozenScriptRunTest, ARecordingIsKept) {
   EXPECT_NE(run->Out().find("loading settings"), std::string::npos) << run->Out();
 }
 
-// The stalled thread waits in a write to standard output, a pipe nobody reads any more, holding the
-// stream's lock: the end saves and removes the lock all the same.
+// Standard output is a pipe nobody reads any more, full, with the log's lines waiting, when a call
+// freezes: the end saves and removes the lock all the same.
 TEST_F(FrozenScriptRunTest, ABlockedStandardOutputStopsNothingOfTheEnd) {
   AddLevel("00_Frozen.txt", "00_frozen.lua", R"(
 function on_game_frame()
   LogMessage('filling the log')
   for i = 1, 1000 do LogMessage(string.rep('x', 3000) .. i) end
+  endless_call_for_tests()
 end
 )");
   std::unique_ptr<ChildProcess> run = Start({}, true, 4096);
-  ASSERT_TRUE(run->WaitForOutput("filling the log", 90));
   ASSERT_EQ(run->Wait(90), 3) << run->Err();
   EXPECT_NE(Setting("misc/frozen_scripts").find(Data("levels/00_frozen.lua") + "|"), std::string::npos)
       << Read(settings);
