@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     REFUSED("os.date : a call does at most 16777216 bytes of work")},
         HostileCase{"Sort", "t = {} for i = 1, 6e6 do t[i] = (i * 7919) % 1000003 end", "table.sort(t)",
                     kTimeUp},
-        HostileCase{"Concat", "t = {} for i = 1, 1e6 do t[i] = 'abcdefghij' end", "table.concat(t)",
+        HostileCase{"Concat", "t = {} for i = 1, 2e6 do t[i] = 'abcdefghij' end", "table.concat(t)",
                     REFUSED("table.concat : a call does at most 16777216 bytes of work")},
         HostileCase{"Loadstring", "s = string.rep('x = 1 ', 2e6)", "loadstring(s .. s)",
                     REFUSED("loadstring : a chunk holds at most 16777216 bytes, not 24000000")},
@@ -238,12 +238,12 @@ TEST_F(HostileTimeTest, RefusalsAreCaughtByPcall) {
     const char* call;
     const char* refusal;
   } cases[] = {
-      {"string.rep, 7, 600000", "string.rep : a call does at most 16777216 bytes of work"},
-      {"string.format, '%q', string.rep('x', 2^23)",
+      {"string.rep, 7, 2^24 + 1", "string.rep : a call does at most 16777216 bytes of work"},
+      {"string.format, '%q', string.rep('\\0', 2^22)",
        "string.format : a call does at most 16777216 bytes of work"},
       {"string.lower, big", "string.lower : a call does at most 16777216 bytes of work"},
       {"string.reverse, big", "string.reverse : a call does at most 16777216 bytes of work"},
-      {"os.date, string.rep('%x', 2^16)", "os.date : a call does at most 16777216 bytes of work"},
+      {"os.date, string.rep('%c', 2^20)", "os.date : a call does at most 16777216 bytes of work"},
       {"table.concat, {string.rep('x', 2^24), 'y'}",
        "table.concat : a call does at most 16777216 bytes of work"},
       {"debug.traceback, 'm', -65537", "debug.traceback : a level is at least -65536, not -65537"},
