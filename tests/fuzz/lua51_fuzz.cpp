@@ -1,17 +1,17 @@
 // Fuzz target of the program's string.find, match, gmatch, gsub and table.sort against Lua 5.1's own:
 // the input chooses one call (patterns and subjects from pieces that reach every rule of the matcher,
-// replacements as strings, tables and functions, counts, arrays and comparators strict and not, a priced
-// call of number separators and "%q" of control bytes, or a stock function a level reaches with extreme
-// numbers), which runs in a plain state and in a level's state; any difference in results, error texts
-// or comparator calls stops the run (a priced call whose result passes the limit must be refused), and
-// so does a crash of either. Every 2^20 cases it writes how many ran, all without a difference.
+// replacements as strings, tables and functions, counts, arrays and comparators strict and not, a
+// priced call of number separators and "%q" of control and zero bytes, or a stock function a level
+// reaches with extreme numbers), which runs in a plain state and in a level's state; any difference in
+// results, error texts or comparator calls stops the run, and so does a crash of either. Every 2^20
+// cases it writes how many ran, all without a difference. Priced calls on either side of the limit,
+// each thousands of times the work of a case here, are the differential test's.
 // Input: bytes read one at a time as choices, 0 once they run out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "scripting/limits/boundedlibraries.h"
 #include "tests/fuzz/fuzz_expect.h"
 #include "tests/scripting/lua51_extremes.h"
 #include "tests/scripting/lua51_pair.h"
@@ -144,8 +144,8 @@ std::string Extreme(Choices& in) {
   return lua51::ExtremeCode(call, numbers, slots);
 }
 
-// The Lua code of the case the input chooses; a priced call with its name.
-lua51::PricedCall Case(Choices& in) {
+// The Lua code of the case the input chooses.
+std::string Case(Choices& in) {
   switch (in.Pick(6)) {
     case 0: {
       std::string call = in.Pick(2) ? "string.find(" : "string.match(";
@@ -153,23 +153,21 @@ lua51::PricedCall Case(Choices& in) {
       size_t extra = in.Pick(3);
       if (extra > 0) args += std::string(", ") + in.Of(kInits);
       if (extra > 1) args += std::string(", ") + in.Of(kPlains);
-      return {"return " + call + args + ")", ""};
+      return "return " + call + args + ")";
     }
     case 1:
-      return {"return all(" + Subject(in) + ", " + Pattern(in) + ")", ""};
+      return "return all(" + Subject(in) + ", " + Pattern(in) + ")";
     case 2: {
       std::string args = Subject(in) + ", " + Pattern(in) + ", " + Replacement(in);
       if (in.Pick(2)) args += std::string(", ") + in.Of(kCounts);
-      return {"return string.gsub(" + args + ")", ""};
+      return "return string.gsub(" + args + ")";
     }
     case 3:
-      return {Sort(in), ""};
-    case 4: {
-      const auto pick = [&in](size_t n) { return in.Pick(n); };
-      return in.Pick(16) ? lua51::SmallPricedCall(pick) : lua51::LargePricedCall(pick);
-    }
+      return Sort(in);
+    case 4:
+      return lua51::SmallPricedCall([&in](size_t n) { return in.Pick(n); }).code;
     default:
-      return {Extreme(in), ""};
+      return Extreme(in);
   }
 }
 
@@ -180,10 +178,8 @@ uint64_t cases = 0;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static lua51::Pair* pair = new lua51::Pair;
   Choices in(data, size);
-  const lua51::PricedCall call = Case(in);
-  const std::string& code = call.code;
-  std::string lua51 = lua51::Run(pair->plain, code);
-  if (!call.name.empty()) lua51 = lua51::PricedAnswer(call, lua51, kMaxStringWork);
+  const std::string code = Case(in);
+  const std::string lua51 = lua51::Run(pair->plain, code);
   const std::string ours = lua51::Run(pair->program.State(), code);
   if (ours != lua51) {
     std::fprintf(stderr, "difference in: %s\nLua 5.1: %s\nprogram: %s\n", code.c_str(), lua51.c_str(),
