@@ -205,6 +205,9 @@ TEST_F(HostileTimeTest, BoundedCallsKeepTheirResults) {
       {"string.format('%5.2f|%s|%q', 3.14159, 'x', 'a\"b')", " 3.14|x|\"a\\\"b\""},
       {"string.upper('abc'), string.lower('ABC'), string.reverse('abc')", "ABC abc cba"},
       {"table.concat({1, 2, 3}, ', ', 2)", "2, 3"},
+      {"(function() local t = {} for i = 1, 350000 do t[i] = 'x' end "
+       "return #select(2, pcall(table.concat, t, 1)) end)()",
+       "699999"},
       {"(function() local t = {5, 2, 8, 1, 9, 3} table.sort(t) return table.concat(t, ' ') end)()",
        "1 2 3 5 8 9"},
       {"(function() local t = {'b', 'c', 'a'} table.sort(t, function(a, b) return a > b end) "
@@ -239,7 +242,7 @@ TEST_F(HostileTimeTest, RefusalsAreCaughtByPcall) {
     const char* refusal;
   } cases[] = {
       {"string.rep, 7, 2^24 + 1", "string.rep : a call does at most 16777216 bytes of work"},
-      {"string.format, '%q', string.rep('\\0', 2^22)",
+      {"string.format, '%q', ('\\0'):rep(8 * 2^20 - 300)",
        "string.format : a call does at most 16777216 bytes of work"},
       {"string.lower, big", "string.lower : a call does at most 16777216 bytes of work"},
       {"string.reverse, big", "string.reverse : a call does at most 16777216 bytes of work"},
