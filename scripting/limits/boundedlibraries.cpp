@@ -1,8 +1,10 @@
 // The bounded library functions: work priced before it starts; sort, insert and remove counted.
 #include "scripting/limits/boundedlibraries.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "scripting/limits/boundedcoroutines.h"
@@ -11,14 +13,18 @@
 
 namespace {
 
-// Bytes a string argument stands for, a number counted as its longest text; 0 for any other value.
-// Read without converting the argument.
-size_t StringSize(lua_State* L, int index) {
-  if (lua_type(L, index) == LUA_TNUMBER) return kNumberTextBytes;
+// The bytes of a value's text as Lua's C library reads it (luaL_checklstring): a string's length, a
+// number's text as lua_tostring writes it; 0 for any other value. Read without converting the argument.
+size_t TextSize(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TNUMBER) {
+    char text[LUAI_MAXNUMBER2STR + 8];
+    return static_cast<size_t>(std::snprintf(text, sizeof text, LUA_NUMBER_FMT, lua_tonumber(L, index)));
+  }
   return lua_type(L, index) == LUA_TSTRING ? lua_objlen(L, index) : 0;
 }
 
-// The work of a call from its arguments, in bytes made or read; more than kMaxStringWork is refused.
+// The work of a call from its arguments, in the bytes it builds; more than kMaxStringWork is refused.
+// A measure may stop once it passes kMaxStringWork.
 using WorkOf = size_t (*)(lua_State* L);
 
 // An integer argument as Lua's C library reads it (luaL_checkint): a Lua integer cut to an int.
@@ -30,46 +36,165 @@ int IntArgument(lua_State* L, int index) {
 size_t RepWork(lua_State* L) {
   const int count = IntArgument(L, 2);
   if (count <= 0 || !lua_isstring(L, 1)) return 0;
-  const size_t size = StringSize(L, 1);
+  const size_t size = TextSize(L, 1);
   return (size > 0 ? size : 1) * static_cast<size_t>(count);
 }
 
 size_t FirstStringWork(lua_State* L) {
-  return StringSize(L, 1);
+  return TextSize(L, 1);
 }
 
-// Each conversion writes at most kFormatConversionBytes; "%q" doubles a string.
-size_t FormatWork(lua_State* L) {
-  size_t work = StringSize(L, 1);
-  for (int i = 2; i <= lua_gettop(L); ++i) work += 2 * StringSize(L, i) + kFormatConversionBytes;
-  return work;
+// The length of what the original (upvalue 1) gives for the format at the stack top and the argument
+// at index arg (none when 0), 0 for no text: the measure of one conversion, made by the function itself.
+// The format is popped. False when the call fails.
+bool OriginalsLength(lua_State* L, int arg, size_t* length) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, -2);
+  if (arg > 0) lua_pushvalue(L, arg);
+  if (lua_pcall(L, arg > 0 ? 2 : 1, 1, 0) != 0) {
+    lua_pop(L, 1);
+    return false;
+  }
+  *length = lua_isstring(L, -1) ? lua_objlen(L, -1) : 0;
+  lua_pop(L, 1);
+  return true;
 }
 
-// Each conversion calls strftime for up to kDateConversionBytes.
-size_t DateWork(lua_State* L) {
-  if (lua_type(L, 1) != LUA_TSTRING) return StringSize(L, 1);
+// The bytes "%q" writes for a string: each '"', '\\', newline and carriage return two, a zero byte
+// four, the quotes two; counted up to past kMaxStringWork.
+size_t QuotedSize(const char* text, size_t size) {
+  size_t quoted = size + 2;
+  for (size_t i = 0; i < size && quoted <= kMaxStringWork; ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\\' || c == '\n' || c == '\r') quoted += 1;
+    if (c == '\0') quoted += 3;
+  }
+  return quoted;
+}
+
+// The letter of the conversion whose '%' is at start, past its flags, width and precision as Lua 5.1
+// reads them (up to five flags, two digits each); null where it refuses them. The text ends with a
+// zero byte, as a Lua string does.
+const char* ConversionLetter(const char* start) {
+  const char* p = start + 1;
+  while (*p != '\0' && std::strchr("-+ #0", *p)) ++p;
+  if (p - (start + 1) >= 6) return nullptr;
+  const auto digits = [&p] {
+    for (int i = 0; i < 2 && std::isdigit(static_cast<unsigned char>(*p)); ++i) ++p;
+  };
+  digits();
+  if (*p == '.') {
+    ++p;
+    digits();
+  }
+  return std::isdigit(static_cast<unsigned char>(*p)) ? nullptr : p;
+}
+
+// string.format's result as Lua 5.1 builds it (one byte of each character outside a conversion, "%%"
+// one): "%q" and a long "%s" without precision, whose string it keeps whole, measured here, every other
+// conversion (at most kFormatConversionBytes) by the original itself. Stops at a conversion the original
+// refuses for its form or a missing argument, which ends the call there; a conversion whose measure
+// fails (its argument refused, or no room left to measure it) counts as past the limit.
+size_t FormatBytes(lua_State* L) {
   size_t size = 0;
   const char* format = lua_tolstring(L, 1, &size);
-  size_t work = size;
-  for (const char* p = format; (p = static_cast<const char*>(std::memchr(p, '%', size - (p - format))));
-       ++p) {
-    work += kDateConversionBytes;
+  const char* const end = format + size;
+  const int top = lua_gettop(L);
+  size_t work = 0;
+  int arg = 1;
+  for (const char* p = format; p < end && work <= kMaxStringWork; ++p) {
+    if (*p != '%' || p[1] == '%') {
+      p += *p == '%';
+      ++work;
+      continue;
+    }
+    const char* const start = p;
+    p = ConversionLetter(start);
+    if (++arg > top || !p || p == end) break;
+    const int type = lua_type(L, arg);
+    size_t item = 0;
+    if (*p == 'q' && (type == LUA_TSTRING || type == LUA_TNUMBER)) {
+      item =
+          type == LUA_TSTRING ? QuotedSize(lua_tostring(L, arg), lua_objlen(L, arg)) : TextSize(L, arg) + 2;
+    } else if (*p == 's' && !std::memchr(start, '.', p - start) && type == LUA_TSTRING &&
+               lua_objlen(L, arg) >= 100) {
+      item = lua_objlen(L, arg);
+    } else {
+      lua_pushlstring(L, start, p + 1 - start);
+      if (!OriginalsLength(L, arg, &item)) return kMaxStringWork + 1;
+    }
+    work += item;
   }
   return work;
 }
 
-// Pieces and separators up to kMaxStringWork, each piece also counting kConcatPieceBytes for its look-up;
-// the walk stops at the first value that is not a string or a number, which the original refuses.
+// Each conversion writes at most kFormatConversionBytes, "%q" at most four bytes of each byte of its
+// string: measured exactly when that bound passes kMaxStringWork.
+size_t FormatWork(lua_State* L) {
+  if (!lua_isstring(L, 1)) return 0;
+  size_t bound = TextSize(L, 1);
+  for (int i = 2; i <= lua_gettop(L); ++i) {
+    bound += kFormatConversionBytes + (lua_type(L, i) == LUA_TSTRING ? 4 * lua_objlen(L, i) : 0);
+  }
+  return bound <= kMaxStringWork ? bound : FormatBytes(L);
+}
+
+// os.date's text as Lua 5.1 builds it: each character up to the first zero byte one, a conversion ('%'
+// and the character after it) the text the original gives for it alone at the same time; nothing for
+// a table or a time the original gives nil for. A measure that fails counts as past the limit.
+size_t DateBytes(lua_State* L) {
+  const char* format = lua_tostring(L, 1);
+  const bool utc = *format == '!';
+  if (utc) ++format;
+  if (std::strcmp(format, "*t") == 0) return 0;
+  const int when = lua_isnoneornil(L, 2) ? 0 : 2;
+  size_t conversion[256];
+  lua_pushstring(L, utc ? "!x" : "x");
+  if (!OriginalsLength(L, when, &conversion[0])) return kMaxStringWork + 1;
+  if (conversion[0] == 0) return 0;
+  bool measured[256] = {};
+  size_t work = 0;
+  for (const char* p = format; *p && work <= kMaxStringWork; ++p) {
+    if (*p != '%' || p[1] == '\0') {
+      ++work;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(*++p);
+    if (!measured[c]) {
+      const char text[] = {'!', '%', static_cast<char>(c)};
+      lua_pushlstring(L, utc ? text : text + 1, utc ? 3 : 2);
+      if (!OriginalsLength(L, when, &conversion[c])) return kMaxStringWork + 1;
+      measured[c] = true;
+    }
+    work += conversion[c];
+  }
+  return work;
+}
+
+// Each conversion reads two characters of the format and writes at most kDateConversionBytes: measured
+// exactly when that bound passes kMaxStringWork.
+size_t DateWork(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TSTRING) return TextSize(L, 1);
+  const size_t bound = TextSize(L, 1) * ((kDateConversionBytes + 1) / 2);
+  return bound <= kMaxStringWork ? bound : DateBytes(L);
+}
+
+// Pieces and separators up to past kMaxStringWork, a piece that adds no byte (an empty string and an
+// empty separator) a step; the walk stops at the first value that is not a string or a number, which
+// the original refuses.
 size_t ConcatWork(lua_State* L) {
   if (!lua_istable(L, 1)) return 0;
-  size_t separator = StringSize(L, 2);
+  const size_t separator = TextSize(L, 2);
   const int first = lua_isnoneornil(L, 3) ? 1 : IntArgument(L, 3);
   const int last = lua_isnoneornil(L, 4) ? static_cast<int>(lua_objlen(L, 1)) : IntArgument(L, 4);
   size_t work = 0;
   for (int64_t i = first; i <= last && work <= kMaxStringWork; ++i) {
     lua_rawgeti(L, 1, static_cast<int>(i));
-    bool piece = lua_isstring(L, -1);
-    if (piece) work += lua_objlen(L, -1) + separator + kConcatPieceBytes;
+    const bool piece = lua_isstring(L, -1);
+    if (piece) {
+      const size_t bytes = TextSize(L, -1) + (i < last ? separator : 0);
+      work += bytes > 0 ? bytes : 1;
+    }
     lua_pop(L, 1);
     if (!piece) break;
   }

@@ -14,13 +14,13 @@
 
 constexpr size_t kMaxStringWork = size_t{16} << 20;
 constexpr int kMaxTracebackLines = 1 << 16;
-// The work a refused call is priced at: a number as its longest text, each conversion of
-// string.format as the widest the format allows, each conversion of os.date as strftime's room, and
-// each piece of table.concat its look-up besides its bytes.
-constexpr size_t kNumberTextBytes = 32;
+// The work of string.rep, upper, lower, reverse, format, os.date and table.concat is the bytes Lua 5.1
+// builds for it (a number argument counts as its text), a repetition of an empty string or a piece of
+// table.concat that adds no byte one. A quick bound comes first: each conversion of string.format writes
+// at most kFormatConversionBytes ("%q" four bytes of each byte of its string), each of os.date at most
+// kDateConversionBytes (strftime's room); only a call whose bound passes kMaxStringWork is measured.
 constexpr size_t kFormatConversionBytes = 512;
-constexpr size_t kDateConversionBytes = 256;
-constexpr size_t kConcatPieceBytes = 16;
+constexpr size_t kDateConversionBytes = 199;
 
 // Comparisons of table.sort between two looks at the clock; a comparison of two strings counts one
 // more for each kBytesPerCompare bytes of the shorter.

@@ -214,9 +214,9 @@ bool FrameUsed(const Budget* budget) {
   return budget->spent.cpu >= cpu || budget->spent.wall >= static_cast<int64_t>(kWallFactor * cpu);
 }
 
-// Pops the function and arguments of a call and pushes the time-limit error in their place.
-int Skip(lua_State* L, Budget* budget, int nargs) {
-  lua_pop(L, nargs + 1);
+// Pops the slots of a call (its function and arguments) and pushes the time-limit error in their place.
+int Skip(lua_State* L, Budget* budget, int slots) {
+  lua_pop(L, slots);
   lua_rawgeti(L, LUA_REGISTRYINDEX, budget->message);
   ++skipped_calls;
   skipped_seconds = budget->call.seconds();
@@ -287,16 +287,21 @@ void CloseBudgetedState(lua_State* L) {
   delete budget;
 }
 
-int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what) {
+namespace {
+
+// A call (run, which leaves its results or its error in place of the top slots values) under the time
+// limit, as BudgetedPcall describes.
+template <class Run>
+int Budgeted(lua_State* L, int slots, const char* what, Run run) {
   Budget* budget = BudgetOf(L);
-  if (!budget) return lua_pcall(L, nargs, nresults, errfunc);
+  if (!budget) return run();
   if (budget->depth == 0) {
-    const uint64_t frame = WatchedFrame();
-    if (frame == 0 || frame != budget->frame) {
-      budget->frame = frame;
+    const uint64_t watched = WatchedFrame();
+    if (watched == 0 || watched != budget->frame) {
+      budget->frame = watched;
       budget->spent = CallTime();
     }
-    if (FrameUsed(budget) || (frame != 0 && frame == budget->rest_frame)) return Skip(L, budget, nargs);
+    if (FrameUsed(budget) || (watched != 0 && watched == budget->rest_frame)) return Skip(L, budget, slots);
     // The program's pushes between calls leave garbage in the room past the limit, which a script
     // that stopped its collector would never free: collected before half of it is used, the room
     // always holds the next call's pushes.
@@ -315,8 +320,8 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
     utils::BeginScriptLines(what);
   }
   ++budget->depth;
-  const int base = lua_gettop(L) - nargs - 1;
-  int status = lua_pcall(L, nargs, nresults, errfunc);
+  const int base = lua_gettop(L) - slots;
+  int status = run();
   // A call whose time is up ends with the time-limit error, however it ended: a memory error it
   // caught may have let it return.
   if (budget->call.TimeUp()) {
@@ -346,6 +351,25 @@ int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char
     if (stopped) lua_gc(L, LUA_GCCOLLECT, 0);
   }
   return status;
+}
+
+}  // namespace
+
+int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what) {
+  return Budgeted(L, nargs + 1, what, [=] { return lua_pcall(L, nargs, nresults, errfunc); });
+}
+
+int BudgetedPcallFound(lua_State* L, int nargs, int find_args, int nresults, const char* what) {
+  return Budgeted(L, nargs + 1 + find_args, what, [=] {
+    const int base = lua_gettop(L) - find_args - 1 - nargs;
+    if (const int status = lua_pcall(L, find_args, 1, 0)) {
+      lua_insert(L, base + 1);
+      lua_settop(L, base + 1);
+      return status;
+    }
+    lua_insert(L, base + 1);
+    return lua_pcall(L, nargs, nresults, 0);
+  });
 }
 
 const char* InnermostScriptFile(lua_State* L) {

@@ -48,6 +48,11 @@ void CloseBudgetedState(lua_State* L);
 // long collection outside any call's time. In a state made otherwise it is a plain lua_pcall.
 constexpr int kScriptCallSkipped = -1;
 int BudgetedPcall(lua_State* L, int nargs, int nresults, int errfunc, const char* what = nullptr);
+// BudgetedPcall of the function find gives: the stack holds the call's nargs arguments, then find and
+// its find_args arguments. Within the call's time find runs first, protected, and the function it gives
+// is called with the arguments, as the outermost call, with no C call between (its depth of nested calls
+// is a main chunk's); an error of find ends the call with it.
+int BudgetedPcallFound(lua_State* L, int nargs, int find_args, int nresults, const char* what);
 
 // lua_resume of the coroutine co by the Lua thread L under L's time limit: while co runs, the flag
 // reaches it at its next instruction, as it reaches every thread that resumed it; resumed once the

@@ -10,18 +10,14 @@
 
 namespace {
 
-// Stack: table, name, arguments. Looks the function up and calls it, returning all its results.
-int LookUpAndCall(lua_State* L) {
-  lua_pushvalue(L, 2);
+// Stack: table, name. Gives table[name], which becomes the running script file.
+int LookUp(lua_State* L) {
   lua_gettable(L, 1);
-  lua_replace(L, 1);
-  lua_remove(L, 2);
-  SetRunningScriptFile(FunctionFile(L, 1));
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  SetRunningScriptFile(FunctionFile(L, -1));
+  return 1;
 }
 
-// The function, the table, the name and the arguments.
+// The look-up function, the table and the name.
 constexpr int kCallSlots = 3;
 
 }  // namespace
@@ -38,19 +34,19 @@ int CallByName(lua_State* L, int table_index, const char* name, int argument_cou
     lua_pushnil(L);
   }
   try {
-    LuaProtected(L, 1, kCallSlots + argument_count, [&](lua_State* S) {
-      luaL_checkstack(S, kCallSlots + argument_count, "too many arguments");
-      lua_pushcfunction(S, LuaGuarded<LookUpAndCall>);
+    LuaProtected(L, 1, argument_count + kCallSlots, [&](lua_State* S) {
+      luaL_checkstack(S, argument_count + kCallSlots, "too many arguments");
+      push(S, data);
+      lua_pushcfunction(S, LuaGuarded<LookUp>);
       lua_pushvalue(S, pseudo ? table_index : 1);
       lua_pushstring(S, name);
-      push(S, data);
     });
   } catch (const LuaRaised& raised) {
     PushLuaRaised(L);
     return raised.status;
   }
   const char* outer = RunningScriptFile();
-  const int status = BudgetedPcall(L, kCallSlots - 1 + argument_count, nresults, 0, name);
+  const int status = BudgetedPcallFound(L, argument_count, kCallSlots - 1, nresults, name);
   SetRunningScriptFile(outer);
   return status;
 }

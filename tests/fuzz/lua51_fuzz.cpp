@@ -1,9 +1,11 @@
 // Fuzz target of the program's string.find, match, gmatch, gsub and table.sort against Lua 5.1's own:
 // the input chooses one call (patterns and subjects from pieces that reach every rule of the matcher,
-// replacements as strings, tables and functions, counts, arrays and comparators strict and not, or a
-// stock function a level reaches with extreme numbers), which runs in a plain state and in a level's
-// state; any difference in results, error texts or comparator calls stops the run, and so does a crash
-// of either. Every 2^20 cases it writes how many ran, all without a difference.
+// replacements as strings, tables and functions, counts, arrays and comparators strict and not, a
+// priced call of number separators and "%q" of control and zero bytes, or a stock function a level
+// reaches with extreme numbers), which runs in a plain state and in a level's state; any difference in
+// results, error texts or comparator calls stops the run, and so does a crash of either. Every 2^20
+// cases it writes how many ran, all without a difference. Priced calls on either side of the limit,
+// each thousands of times the work of a case here, are the differential test's.
 // Input: bytes read one at a time as choices, 0 once they run out.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "tests/fuzz/fuzz_expect.h"
 #include "tests/scripting/lua51_extremes.h"
 #include "tests/scripting/lua51_pair.h"
+#include "tests/scripting/lua51_priced.h"
 
 namespace {
 
@@ -143,7 +146,7 @@ std::string Extreme(Choices& in) {
 
 // The Lua code of the case the input chooses.
 std::string Case(Choices& in) {
-  switch (in.Pick(5)) {
+  switch (in.Pick(6)) {
     case 0: {
       std::string call = in.Pick(2) ? "string.find(" : "string.match(";
       std::string args = Subject(in) + ", " + Pattern(in);
@@ -161,6 +164,8 @@ std::string Case(Choices& in) {
     }
     case 3:
       return Sort(in);
+    case 4:
+      return lua51::SmallPricedCall([&in](size_t n) { return in.Pick(n); }).code;
     default:
       return Extreme(in);
   }

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     REFUSED("os.date : a call does at most 16777216 bytes of work")},
         HostileCase{"Sort", "t = {} for i = 1, 6e6 do t[i] = (i * 7919) % 1000003 end", "table.sort(t)",
                     kTimeUp},
-        HostileCase{"Concat", "t = {} for i = 1, 1e6 do t[i] = 'abcdefghij' end", "table.concat(t)",
+        HostileCase{"Concat", "t = {} for i = 1, 2e6 do t[i] = 'abcdefghij' end", "table.concat(t)",
                     REFUSED("table.concat : a call does at most 16777216 bytes of work")},
         HostileCase{"Loadstring", "s = string.rep('x = 1 ', 2e6)", "loadstring(s .. s)",
                     REFUSED("loadstring : a chunk holds at most 16777216 bytes, not 24000000")},
@@ -205,6 +205,9 @@ TEST_F(HostileTimeTest, BoundedCallsKeepTheirResults) {
       {"string.format('%5.2f|%s|%q', 3.14159, 'x', 'a\"b')", " 3.14|x|\"a\\\"b\""},
       {"string.upper('abc'), string.lower('ABC'), string.reverse('abc')", "ABC abc cba"},
       {"table.concat({1, 2, 3}, ', ', 2)", "2, 3"},
+      {"(function() local t = {} for i = 1, 350000 do t[i] = 'x' end "
+       "return #select(2, pcall(table.concat, t, 1)) end)()",
+       "699999"},
       {"(function() local t = {5, 2, 8, 1, 9, 3} table.sort(t) return table.concat(t, ' ') end)()",
        "1 2 3 5 8 9"},
       {"(function() local t = {'b', 'c', 'a'} table.sort(t, function(a, b) return a > b end) "
@@ -238,12 +241,12 @@ TEST_F(HostileTimeTest, RefusalsAreCaughtByPcall) {
     const char* call;
     const char* refusal;
   } cases[] = {
-      {"string.rep, 7, 600000", "string.rep : a call does at most 16777216 bytes of work"},
-      {"string.format, '%q', string.rep('x', 2^23)",
+      {"string.rep, 7, 2^24 + 1", "string.rep : a call does at most 16777216 bytes of work"},
+      {"string.format, '%q', ('\\0'):rep(8 * 2^20 - 300)",
        "string.format : a call does at most 16777216 bytes of work"},
       {"string.lower, big", "string.lower : a call does at most 16777216 bytes of work"},
       {"string.reverse, big", "string.reverse : a call does at most 16777216 bytes of work"},
-      {"os.date, string.rep('%x', 2^16)", "os.date : a call does at most 16777216 bytes of work"},
+      {"os.date, string.rep('%c', 2^20)", "os.date : a call does at most 16777216 bytes of work"},
       {"table.concat, {string.rep('x', 2^24), 'y'}",
        "table.concat : a call does at most 16777216 bytes of work"},
       {"debug.traceback, 'm', -65537", "debug.traceback : a level is at least -65536, not -65537"},

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "scripting/limits/boundedlibraries.h"
 #include "tests/scripting/lua51_extremes.h"
 #include "tests/scripting/lua51_pair.h"
+#include "tests/scripting/lua51_priced.h"
 #include "tests/scripting/lua_fixture.h"
 
 namespace lua51_differential_test {
@@ -152,6 +158,27 @@ const Case kCases[] = {
      "false | \"bad argument #1 to '?' (table expected, got number)\""},
     {"unpack_bad_end", "return unpack({}, 1, 'x')",
      "error 2: \"case:1: bad argument #3 to 'unpack' (number expected, got string)\""},
+    // A number separator of table.concat is its text, as each number piece is.
+    {"concat_integer_separator", "return table.concat({1, 'b', 3}, 10)", "\"110b103\""},
+    {"concat_float_separators",
+     "return table.concat({'a', 'b'}, 0.1), table.concat({'a', 'b'}, -2.5), table.concat({'a', 'b'}, 1/3)",
+     "\"a0.1b\" | \"a-2.5b\" | \"a0.33333333333333b\""},
+    {"concat_huge_separators",
+     "return table.concat({'a', 'b'}, 2^53), table.concat({'a', 'b'}, -1e300), table.concat({'a', 'b'}, "
+     "2^63)",
+     "\"a9.007199254741e+15b\" | \"a-1e+300b\" | \"a9.2233720368548e+18b\""},
+    {"concat_special_separators",
+     "return table.concat({'a', 'b'}, 1/0), table.concat({'a', 'b'}, -1/0), table.concat({'a', 'b'}, 0/0), "
+     "table.concat({'a', 'b'}, -(0/0)), table.concat({'a', 'b'}, -0)",
+     nullptr},
+    {"concat_one_piece_number_separator", "return table.concat({'a'}, 1e300), table.concat({}, 1)",
+     "\"a\" | \"\""},
+    // "%q": a zero byte becomes four bytes, a newline a backslash and the newline, '\r' "\\r".
+    {"quote_control_bytes", "return string.format('%q', '\\0\\1\\r\\n\\t\"\\\\\\127\\255z')",
+     "\"\"\\092000\\001\\092r\\092\\010\\009\\092\"\\092\\092\\127\\255z\"\""},
+    {"quote_zero_bytes",
+     "return #string.format('%q', ('\\0'):rep(1000)), #string.format('%q', ('\\0a'):rep(7))", "4002 | 37"},
+    {"quote_numbers", "return string.format('%q %q %q %q', 1/3, -0, 2^63, 0/0)", nullptr},
 };
 
 class Lua51DifferentialTest : public luatest::LuaTest, public ::testing::WithParamInterface<Case> {};
@@ -167,6 +194,102 @@ TEST_P(Lua51DifferentialTest, TheProgramsStateGivesLua51sAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lua51DifferentialTest, ::testing::ValuesIn(kCases), luatest::CaseName());
+
+// A range of more values than an int counts ends in "too many results to unpack", whatever its ends.
+// Counted in 32 bits, the count of such a range overflows, and unpack writes far past its stack (or a
+// sanitizer's build aborts): each range runs in a child process, where a crash fails the expectation as
+// a wrong answer does. The child makes no temporary folder, which it would not remove.
+TEST(Lua51UnpackDeathTest, ARangeOfMoreValuesThanAnIntHoldsIsRefused) {
+  const char* const ranges[] = {"-2^31, 7999", "0, 2^31 - 1", "-2^31, 2^31 - 1", "-2^31 + 1, 2^31 - 1"};
+  for (const char* range : ranges) {
+    EXPECT_EXIT(
+        {
+          lua_State* L = NewBudgetedState();
+          luaL_openlibs(L);
+          BoundLibraryCalls(L);
+          std::fputs(lua51::Run(L, std::string("return pcall(unpack, {}, ") + range + ")").c_str(), stderr);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^false \\| \"too many results to unpack\"$")
+        << range;
+  }
+}
+
+// Priced calls whose work is a number's text or the bytes "%q" writes, made up from a seeded generator:
+// table.concat with number separators and pieces, "%q" of control and zero bytes and of numbers, small
+// ones and ones on either side of the limit, which are refused exactly when Lua 5.1 builds more.
+TEST_F(Lua51DifferentialTest, GeneratedPricedCallsGiveLua51sAnswer) {
+  std::mt19937 random(116);
+  const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+  lua51::Pair pair;
+  int refused = 0;
+  for (int i = 0; i < 2016; ++i) {
+    const lua51::PricedCall call = i < 2000 ? lua51::SmallPricedCall(pick) : lua51::LargePricedCall(pick);
+    const std::string expected = lua51::PricedAnswer(call, lua51::Run(pair.plain, call.code), kMaxStringWork);
+    ASSERT_EQ(lua51::Run(pair.program.State(), call.code), expected) << call.code;
+    refused += expected.find("bytes of work") != std::string::npos;
+  }
+  // The large calls fall on both sides of the limit.
+  EXPECT_GT(refused, 2) << "of 16";
+  EXPECT_LT(refused, 14) << "of 16";
+}
+
+struct PriceCase {
+  const char* name;
+  const char* setup;  // Lua code run first in both states
+  // A call that builds exactly kMaxStringWork bytes in Lua 5.1, and one that builds more (a byte more
+  // where the call allows).
+  const char* at_limit;
+  const char* past_limit;
+};
+
+// A priced call is refused exactly when what Lua 5.1 builds for it passes the limit: a number counts as
+// its text, "%q" as the bytes it writes, any other conversion as the text it gives.
+const PriceCase kPriceCases[] = {
+    {"rep_of_an_integer", "", "string.rep(7, 2^24)", "string.rep(7, 2^24 + 1)"},
+    {"rep_of_a_fraction", "", "string.rep(-1.5, 2^22)", "string.rep(-1.5, 2^22 + 1)"},
+    {"concat_number_separator",
+     "t = {} for i = 1, 15 do t[i] = ('x'):rep(2^20 - 1) end t[16] = ('x'):rep(2^20)", "table.concat(t, 1)",
+     "table.concat(t, 12)"},
+    {"concat_float_separator", "s = ('y'):rep(2^23 - 2)", "table.concat({s, s}, 0.25)",
+     "table.concat({s, s}, -0.25)"},
+    {"concat_number_pieces", "s = ('z'):rep(2^24 - 5)", "table.concat({1, -2.5}, s)",
+     "table.concat({10, -2.5}, s)"},
+    {"quote_zero_bytes", "", "string.format('%q', ('\\0'):rep(2^22 - 1) .. 'ab')",
+     "string.format('%q', ('\\0'):rep(2^22 - 1) .. 'abc')"},
+    {"quote_escaped_bytes", "", "string.format('%q', ('\\r\\n\"\\\\'):rep(2^21 - 1) .. '\\r\\nab')",
+     "string.format('%q', ('\\r\\n\"\\\\'):rep(2^21 - 1) .. '\\r\\nabc')"},
+    {"quote_a_number", "s = ('x'):rep(2^24 - 11)", "string.format('%s%q', s, 1.2345678)",
+     "string.format('%s%q', s, -1.2345678)"},
+    {"numeric_conversion", "s = ('x'):rep(2^24 - 5)", "string.format(s .. '%5d', 1)",
+     "string.format(s .. '%6d', 1)"},
+    {"char_zero_writes_nothing", "s = ('x'):rep(2^24)", "string.format(s .. '%c', 0)",
+     "string.format(s .. '%c', 1)"},
+    {"long_strings_kept", "s = ('x'):rep(2^23)", "string.format('%s%s', s, s)",
+     "string.format('%s.%s', s, s)"},
+    {"upper_of_a_long_string", "s = ('x'):rep(2^24)", "string.upper(s)", "string.upper(s .. 1)"},
+    {"date_conversions", "s = ('x'):rep(2^24 - 24)", "os.date('!' .. s .. '%c', 0)",
+     "os.date('!' .. s .. '%cx', 0)"},
+};
+
+class Lua51PricesTest : public luatest::LuaTest, public ::testing::WithParamInterface<PriceCase> {};
+
+TEST_P(Lua51PricesTest, ACallIsRefusedOnlyPastTheLimit) {
+  const PriceCase& c = GetParam();
+  lua51::Pair pair;
+  ASSERT_EQ(lua51::Run(pair.plain, c.setup), "");
+  ASSERT_EQ(lua51::Run(pair.program.State(), c.setup), "");
+  const std::string at = std::string("return #") + c.at_limit;
+  EXPECT_EQ(lua51::Run(pair.plain, at), std::to_string(kMaxStringWork));
+  EXPECT_EQ(lua51::Run(pair.program.State(), at), std::to_string(kMaxStringWork));
+  const std::string past = std::string("return #") + c.past_limit;
+  EXPECT_GT(std::stod(lua51::Run(pair.plain, past)), kMaxStringWork);
+  const std::string name(c.past_limit, std::strcspn(c.past_limit, "("));
+  EXPECT_EQ(lua51::Run(pair.program.State(), past),
+            "error 2: \"case:1: " + name + " : a call does at most 16777216 bytes of work\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Lua51PricesTest, ::testing::ValuesIn(kPriceCases), luatest::CaseName());
 
 // Every stock function a level reaches that takes numbers, with every extreme number in every place
 // (each combination where Lua 5.1 finishes at once).

@@ -128,4 +128,31 @@ INSTANTIATE_TEST_SUITE_P(
                           "local t = {f = coroutine.wrap(function() error('m') end)}\nt:f()"}),
     luatest::CaseName());
 
+// The depth of nested pcalls before "C stack overflow" is Lua 5.1's for a chunk run from C (a function
+// that calls itself through pcall is entered 198 times, 197 of them nested in the first) in a level's
+// main chunk and in a hook the program calls by name, a global function or a table's.
+TEST_F(TimeAndMemoryDifferentialTest, AHookNestsAsDeepAsTheMainChunk) {
+  constexpr char kDepth[] = "local d = 0 local function f() d = d + 1 pcall(f) end pcall(f) return d";
+  lua_State* plain = luaL_newstate();
+  luaL_openlibs(plain);
+  const std::string expected = Outcome(plain, kDepth, false);
+  lua_close(plain);
+  EXPECT_EQ(expected, "198");
+  LuaMachine level;
+  ASSERT_TRUE(level.DoString(std::string("main = (function() ") + kDepth +
+                                 " end)()\n"
+                                 "function hook() hooked = (function() " +
+                                 kDepth +
+                                 " end)() end\n"
+                                 "object = {hook = function() held = (function() " +
+                                 kDepth + " end)() end}",
+                             "level"));
+  level.CallGlobal("hook");
+  lua_getglobal(level.State(), "object");
+  level.Call("hook");
+  lua_pop(level.State(), 1);
+  EXPECT_EQ(Outcome(level.State(), "return main, hooked, held", true),
+            expected + " " + expected + " " + expected);
+}
+
 }  // namespace timeandmemory_differential_test
