@@ -72,7 +72,7 @@ int RenderCounted(lua_State* L, const char* fn, bool empty_saves_nothing, const 
   const char* file = lua_tolstring(L, 1, &size);
   const double width = lua_tonumber(L, 2);
   const double height = lua_tonumber(L, 3);
-  const size_t bytes = ChargeWrittenImage(L, width, height, kRenderPixelBytes, fn);
+  const size_t bytes = ChargeWrittenImage(L, width, height, kRenderPixelBytes, kRenderedPixelPrice, fn);
   try {
     render(ImageFile(file, size, fn, empty_saves_nothing), static_cast<int>(width), static_cast<int>(height));
   } catch (...) {

@@ -6,6 +6,7 @@
 #include <tolua++.h>
 
 #include "glhelper/gl/texture.h"
+#include "scripting/gl/gldrawwork.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/packages/classlock.h"
 #include "scripting/packages/madenative.h"
@@ -128,11 +129,12 @@ int GuardedResize(lua_State* L) {
 
 int GuardedSaveImage(lua_State* L) {
   TextureFramebuffer* target = Framebuffer(L);
-  if (!target) return Guarded(L);
+  // Arguments tolua refuses (a file name that is no string, one too many) are its error, before any charge.
+  if (!target || !lua_isstring(L, 2) || !lua_isnone(L, 3)) return Guarded(L);
   size_t bytes = 0;
   PushBody(L, SaveImageBody, &bytes);
-  bytes =
-      ChargeWrittenImage(L, target->width, target->height, kSavedPixelBytes, "TextureFramebuffer:SaveImage");
+  bytes = ChargeWrittenImage(L, target->width, target->height, kSavedPixelBytes, kEncodedPixelPrice,
+                             "TextureFramebuffer:SaveImage");
   return CallBody(L, bytes, "TextureFramebuffer:SaveImage");
 }
 

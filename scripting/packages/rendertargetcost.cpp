@@ -5,6 +5,7 @@
 #include <cmath>
 #include <lua.hpp>
 
+#include "scripting/gl/gldrawwork.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/packages/registrytable.h"
 
@@ -26,7 +27,8 @@ size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel
   return bytes;
 }
 
-size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn) {
+size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, double work_price,
+                          const char* fn) {
   // The sides as the image is made: whole pixels; a side out of range gets ChargeScriptImage's error.
   const double w = std::trunc(width);
   const double h = std::trunc(height);
@@ -34,7 +36,12 @@ size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixe
     return luaL_error(L, "%s : an image holds at most %d pixels, not %d x %d", fn,
                       static_cast<int>(kMaxScriptImagePixels), static_cast<int>(w), static_cast<int>(h));
   }
-  return ChargeScriptImage(L, width, height, pixel_bytes, fn);
+  const size_t bytes = ChargeScriptImage(L, width, height, pixel_bytes, fn);
+  const double work = w > 0 && h > 0 ? w * h * work_price : 0;
+  // Refused, the memory goes back first.
+  if (!GlFrameWorkFits(work)) RefundScriptMemory(ScriptMemoryAccount(L), bytes);
+  GlChargeFrameWork(L, work, fn);
+  return bytes;
 }
 
 void CountScriptFramebuffer(lua_State* L, void* native, size_t bytes) {

@@ -19,6 +19,10 @@ constexpr size_t kRenderPixelBytes = 64;
 // Counted besides the pixels for each render target or image: what its GL objects take when empty.
 constexpr size_t kScriptImageBytes = 16 * 1024;
 
+// The work price of each pixel of an image the script API renders and saves (RenderImage,
+// RenderScreenshot): the scene's passes at its size and the PNG writer, in pixels of the frame's work
+// account (gldrawwork.h; a saved render target's pixel costs kEncodedPixelPrice).
+constexpr double kRenderedPixelPrice = 16;
 // Pixels of one image a script renders or saves: the PNG writer encodes it inside one call that the
 // script's time limit cannot end.
 constexpr double kMaxScriptImagePixels = 1 << 24;
@@ -29,8 +33,11 @@ constexpr double kMaxScriptImagePixels = 1 << 24;
 // Gives the bytes counted, given back by RefundScriptMemory.
 size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn);
 // The same for an image the PNG writer will write, first refusing one of more than
-// kMaxScriptImagePixels with "<fn> : an image holds at most 16777216 pixels, not W x H".
-size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn);
+// kMaxScriptImagePixels with "<fn> : an image holds at most 16777216 pixels, not W x H", and after the
+// memory charging the frame's work account work_price pixels for each of its pixels (gldrawwork.h),
+// which refuses it with "<fn> : a frame draws at most 1048576 units of work, ..." (the memory given back).
+size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, double work_price,
+                          const char* fn);
 
 // The bytes the native render target counts from now on (made or resized); what it counted before is
 // given back.

@@ -116,6 +116,26 @@ TEST_F(ScriptApiRenderTest, LinksAreNeverWrittenThrough) {
   EXPECT_FALSE(FileExists(dir.File("outside/new.png")));
 }
 
+// The PNG writer works inside the call: an image it would take past the frame's work is refused before
+// any work (a 4096 x 4096 one of noise took 8.54 s of CPU), and no file is begun; a smaller one is saved.
+TEST_F(ScriptApiRenderTest, ImageSavingIsPricedByItsPixels) {
+  const std::string refused =
+      "script:1: TextureFramebuffer:SaveImage : a frame draws at most 1048576 units of work, and this call "
+      "needs more than the 1048576 left";
+  EXPECT_EQ(Run("big = TextureFramebuffer:new(4096, 4096) big:SaveImage('big.png')"), refused);
+  EXPECT_FALSE(FileExists(dir.File("userdata/script_images")));
+  EXPECT_EQ(Run("big:delete() small = TextureFramebuffer:new(256, 128) small:SaveImage('small.png') "
+                "small:delete()"),
+            "");
+  EXPECT_TRUE(FileExists(dir.File("userdata/script_images/small.png")));
+  Drawer3D view;
+  SetGameView(&view);
+  EXPECT_EQ(Run("RenderScreenshot('shot.png', 2048, 1024)"),
+            "script:1: RenderScreenshot : a frame draws at most 1048576 units of work, and this call needs "
+            "more than the 1032192 left");
+  EXPECT_FALSE(FileExists(dir.File("userdata/script_images/shot.png")));
+}
+
 class ScriptApiShaderTest : public scripttest::ScriptGlTest {};
 
 TEST_F(ScriptApiShaderTest, GetShaderGivesTheCachedProgramsName) {
