@@ -7,6 +7,7 @@
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scriptapi/scriptapi.h"
+#include "scripting/gl/gldrawwork.h"
 #include "scripting/limits/filepaths.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/packages/rendertargetcost.h"
@@ -77,6 +78,7 @@ int RenderCounted(lua_State* L, const char* fn, bool empty_saves_nothing, const 
     render(ImageFile(file, size, fn, empty_saves_nothing), static_cast<int>(width), static_cast<int>(height));
   } catch (...) {
     RefundScriptMemory(ScriptMemoryAccount(L), bytes);
+    GlRefundFrameWork(ScriptImageWork(width, height, kRenderedPixelPrice));
     throw;
   }
   RefundScriptMemory(ScriptMemoryAccount(L), bytes);

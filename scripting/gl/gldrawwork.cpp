@@ -107,6 +107,10 @@ bool GlFrameWorkFits(double pixels) {
   return pixels <= kLimit - used;
 }
 
+void GlRefundFrameWork(double pixels) {
+  used = std::max(used - pixels, 0.0);
+}
+
 void GlDrawBegin(lua_State* L, GLenum mode, const char* fn) {
   GlListAddCall(L, GlListOpKind::kBegin, mode, nullptr, 0, fn);
   OpenBeginFor(mode);

@@ -55,6 +55,8 @@ double GlDrawWorkLeft();
 void GlChargeFrameWork(lua_State* L, double pixels, const char* call);
 // Whether a charge of that many pixels fits what the frame has left.
 bool GlFrameWorkFits(double pixels);
+// Gives back pixels a call was charged and did not work for: it failed before its work.
+void GlRefundFrameWork(double pixels);
 
 // Begin and End. Each vertex between them (Vertex, ArrayElement, EvalCoord, EvalPoint) is priced with
 // the primitives it completes before OpenGL gets it; a vertex of unknown place (GlWindowVertex) may

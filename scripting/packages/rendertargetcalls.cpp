@@ -44,7 +44,7 @@ void PushBody(lua_State* L, lua_CFunction body, const size_t* charged) {
 // position, which a message made a call level deeper lacks. The script's heap and the charge share
 // one limit: a heap too full for the body's objects is the same refusal as a charge too large (its
 // message made in the room the charge gave back).
-int CallBody(lua_State* L, size_t charged, const char* fn) {
+int CallBody(lua_State* L, size_t charged, double work, const char* fn) {
   lua_insert(L, 1);
   NoteMadeNative(nullptr);
   const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
@@ -54,6 +54,7 @@ int CallBody(lua_State* L, size_t charged, const char* fn) {
   // A render target made but not handed over (its box could not be made, or not kept) is nobody's.
   if (lost) DropLostFramebuffer(L, lost);
   RefundScriptMemory(ScriptMemoryAccount(L), charged);
+  GlRefundFrameWork(work);
   CheckScriptTime(L);
   if (status == LUA_ERRMEM) return luaL_error(L, "%s : memory limit exceeded", fn);
   if (status == LUA_ERRRUN && lua_type(L, -1) == LUA_TSTRING) {
@@ -65,7 +66,12 @@ int CallBody(lua_State* L, size_t charged, const char* fn) {
 }
 
 size_t ChargeTarget(lua_State* L, const char* fn) {
-  return ChargeScriptImage(L, lua_tonumber(L, 2), lua_tonumber(L, 3), kFramebufferPixelBytes, fn);
+  return ChargeScriptImage(L, lua_tonumber(L, 2), lua_tonumber(L, 3), kFramebufferPixelBytes,
+                           kFramebufferPixelPrice, fn);
+}
+
+double TargetWork(lua_State* L) {
+  return ScriptImageWork(lua_tonumber(L, 2), lua_tonumber(L, 3), kFramebufferPixelPrice);
 }
 
 // `new` and `new_local` count the render target's memory while it lives; one made by `new` belongs to
@@ -109,14 +115,14 @@ int GuardedNew(lua_State* L) {
   size_t bytes = 0;
   PushBody(L, NewTrackedBody, &bytes);
   bytes = ChargeTarget(L, "TextureFramebuffer:new");
-  return CallBody(L, bytes, "TextureFramebuffer:new");
+  return CallBody(L, bytes, TargetWork(L), "TextureFramebuffer:new");
 }
 
 int GuardedNewLocal(lua_State* L) {
   size_t bytes = 0;
   PushBody(L, NewLocalBody, &bytes);
   bytes = ChargeTarget(L, "TextureFramebuffer:new_local");
-  return CallBody(L, bytes, "TextureFramebuffer:new_local");
+  return CallBody(L, bytes, TargetWork(L), "TextureFramebuffer:new_local");
 }
 
 int GuardedResize(lua_State* L) {
@@ -124,7 +130,7 @@ int GuardedResize(lua_State* L) {
   size_t bytes = 0;
   PushBody(L, ResizeBody, &bytes);
   bytes = ChargeTarget(L, "TextureFramebuffer:Resize");
-  return CallBody(L, bytes, "TextureFramebuffer:Resize");
+  return CallBody(L, bytes, TargetWork(L), "TextureFramebuffer:Resize");
 }
 
 int GuardedSaveImage(lua_State* L) {
@@ -135,7 +141,8 @@ int GuardedSaveImage(lua_State* L) {
   PushBody(L, SaveImageBody, &bytes);
   bytes = ChargeWrittenImage(L, target->width, target->height, kSavedPixelBytes, kEncodedPixelPrice,
                              "TextureFramebuffer:SaveImage");
-  return CallBody(L, bytes, "TextureFramebuffer:SaveImage");
+  return CallBody(L, bytes, ScriptImageWork(target->width, target->height, kEncodedPixelPrice),
+                  "TextureFramebuffer:SaveImage");
 }
 
 // tolua's collector of a `new_local` render target.

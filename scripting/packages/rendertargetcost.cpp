@@ -17,13 +17,24 @@ const char kCounted[] = "veltrane.script_framebuffer_bytes";
 
 }  // namespace
 
-size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn) {
+double ScriptImageWork(double width, double height, double work_price) {
+  const double w = std::trunc(width);
+  const double h = std::trunc(height);
+  return w > 0 && h > 0 ? w * h * work_price : 0;
+}
+
+size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, double work_price,
+                         const char* fn) {
   if (!(width >= 0 && width <= kMaxScriptImageSide && height >= 0 && height <= kMaxScriptImageSide)) {
     return luaL_error(L, "%s : width and height must lie between 0 and %d", fn, kMaxScriptImageSide);
   }
   const size_t bytes =
       kScriptImageBytes + static_cast<size_t>(width) * static_cast<size_t>(height) * pixel_bytes;
   if (!ChargeScriptMemory(L, bytes)) return luaL_error(L, "%s : memory limit exceeded", fn);
+  const double work = ScriptImageWork(width, height, work_price);
+  // Refused, the memory goes back first.
+  if (!GlFrameWorkFits(work)) RefundScriptMemory(ScriptMemoryAccount(L), bytes);
+  GlChargeFrameWork(L, work, fn);
   return bytes;
 }
 
@@ -36,12 +47,7 @@ size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixe
     return luaL_error(L, "%s : an image holds at most %d pixels, not %d x %d", fn,
                       static_cast<int>(kMaxScriptImagePixels), static_cast<int>(w), static_cast<int>(h));
   }
-  const size_t bytes = ChargeScriptImage(L, width, height, pixel_bytes, fn);
-  const double work = w > 0 && h > 0 ? w * h * work_price : 0;
-  // Refused, the memory goes back first.
-  if (!GlFrameWorkFits(work)) RefundScriptMemory(ScriptMemoryAccount(L), bytes);
-  GlChargeFrameWork(L, work, fn);
-  return bytes;
+  return ChargeScriptImage(L, width, height, pixel_bytes, work_price, fn);
 }
 
 void CountScriptFramebuffer(lua_State* L, void* native, size_t bytes) {

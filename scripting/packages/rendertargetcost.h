@@ -19,6 +19,9 @@ constexpr size_t kRenderPixelBytes = 64;
 // Counted besides the pixels for each render target or image: what its GL objects take when empty.
 constexpr size_t kScriptImageBytes = 16 * 1024;
 
+// The work price of each pixel of a render target a script makes or resizes: llvmpipe makes its colour
+// texture and depth buffer (12 ns a pixel; an 8192 x 8192 one 0.84 s of CPU).
+constexpr double kFramebufferPixelPrice = 0.25;
 // The work price of each pixel of an image the script API renders and saves (RenderImage,
 // RenderScreenshot): the scene's passes at its size and the PNG writer, in pixels of the frame's work
 // account (gldrawwork.h; a saved render target's pixel costs kEncodedPixelPrice).
@@ -28,14 +31,16 @@ constexpr double kRenderedPixelPrice = 16;
 constexpr double kMaxScriptImagePixels = 1 << 24;
 
 // Counts kScriptImageBytes and width x height pixels of pixel_bytes against the script's memory limit
-// for the call fn; raises "<fn> : width and height must lie between 0 and 8192" or "<fn> : memory limit
-// exceeded" instead.
-// Gives the bytes counted, given back by RefundScriptMemory.
-size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, const char* fn);
+// for the call fn, then charges the frame's work account work_price pixels for each of its pixels
+// (gldrawwork.h); raises "<fn> : width and height must lie between 0 and 8192", "<fn> : memory limit
+// exceeded" or "<fn> : a frame draws at most 1048576 units of work, ..." (the memory given back) instead.
+// Gives the bytes counted, given back by RefundScriptMemory; the work, ScriptImageWork, goes back with
+// GlRefundFrameWork when the call fails before its work.
+size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, double work_price,
+                         const char* fn);
+double ScriptImageWork(double width, double height, double work_price);
 // The same for an image the PNG writer will write, first refusing one of more than
-// kMaxScriptImagePixels with "<fn> : an image holds at most 16777216 pixels, not W x H", and after the
-// memory charging the frame's work account work_price pixels for each of its pixels (gldrawwork.h),
-// which refuses it with "<fn> : a frame draws at most 1048576 units of work, ..." (the memory given back).
+// kMaxScriptImagePixels with "<fn> : an image holds at most 16777216 pixels, not W x H".
 size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, double work_price,
                           const char* fn);
 

@@ -11,6 +11,7 @@
 
 #include "render/drawer3d.h"
 #include "render/gameview.h"
+#include "scripting/limits/timeandmemory.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
@@ -119,14 +120,14 @@ TEST_F(ScriptApiRenderTest, LinksAreNeverWrittenThrough) {
 // The PNG writer works inside the call: an image it would take past the frame's work is refused before
 // any work (a 4096 x 4096 one of noise took 8.54 s of CPU), and no file is begun; a smaller one is saved.
 TEST_F(ScriptApiRenderTest, ImageSavingIsPricedByItsPixels) {
-  const std::string refused =
+  ASSERT_EQ(Run("big = TextureFramebuffer:new(4096, 4096) small = TextureFramebuffer:new(256, 128)"), "");
+  BeginScriptFrame();
+  EXPECT_EQ(
+      Run("big:SaveImage('big.png')"),
       "script:1: TextureFramebuffer:SaveImage : a frame draws at most 1048576 units of work, and this call "
-      "needs more than the 1048576 left";
-  EXPECT_EQ(Run("big = TextureFramebuffer:new(4096, 4096) big:SaveImage('big.png')"), refused);
+      "needs more than the 1048576 left");
   EXPECT_FALSE(FileExists(dir.File("userdata/script_images")));
-  EXPECT_EQ(Run("big:delete() small = TextureFramebuffer:new(256, 128) small:SaveImage('small.png') "
-                "small:delete()"),
-            "");
+  EXPECT_EQ(Run("big:delete() small:SaveImage('small.png') small:delete()"), "");
   EXPECT_TRUE(FileExists(dir.File("userdata/script_images/small.png")));
   Drawer3D view;
   SetGameView(&view);
@@ -134,6 +135,16 @@ TEST_F(ScriptApiRenderTest, ImageSavingIsPricedByItsPixels) {
             "script:1: RenderScreenshot : a frame draws at most 1048576 units of work, and this call needs "
             "more than the 1032192 left");
   EXPECT_FALSE(FileExists(dir.File("userdata/script_images/shot.png")));
+}
+
+// Making a render target makes its storage (an 8192 x 8192 one took 0.84 s of CPU): made and deleted over
+// and over, the fifth of 4096 x 4096 in a frame is refused.
+TEST_F(ScriptApiRenderTest, RenderTargetsArePricedByTheirPixels) {
+  BeginScriptFrame();
+  EXPECT_EQ(Run("made = 0 for i = 1, 10 do TextureFramebuffer:new(4096, 4096):delete() made = i end"),
+            "TextureFramebuffer:new : a frame draws at most 1048576 units of work, and this call needs more "
+            "than the 0 left");
+  EXPECT_EQ(Eval("made"), "4");
 }
 
 class ScriptApiShaderTest : public scripttest::ScriptGlTest {};
