@@ -1,10 +1,10 @@
 // What the work a script's call does itself costs against its price: each family of calls whose work
 // grows with an argument (evaluators, texture images with their conversion, compression and mipmaps,
-// pixel transfers, reads, the PNG writer), in the state that makes it costliest, called through the gl
-// table until the frame's bound refuses it and then finished. Each row gives the CPU time of the whole
-// process (llvmpipe's threads included) per unit charged and what the frame's whole bound of it takes;
-// the end lists the worst of each family and of all. Run under Xvfb with a screen of 1280 x 720 at least,
-// LIBGL_ALWAYS_SOFTWARE=1, beside busy processes too.
+// pixel transfers, reads, render targets, the PNG writer), in the state that makes it costliest, called
+// through the gl table until the frame's bound refuses it and then finished. Each row gives the CPU time of
+// the whole process (llvmpipe's threads included) per unit charged and what the frame's whole bound of it
+// takes; the end lists the worst of each family and of all. Run under Xvfb with a screen of 1280 x 720 at
+// least, LIBGL_ALWAYS_SOFTWARE=1, beside busy processes too.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -18,50 +18,21 @@
 #include <string>
 #include <vector>
 
+#include "bench/glscriptwindow.h"
 #include "glhelper/gl/pngwriter.h"
+#include "glhelper/gl/texture.h"
 #include "scripting/gl/gldrawwork.h"
-#include "scripting/gl/gltable.h"
 #include "scripting/limits/timeandmemory.h"
+#include "scripting/packages/rendertargetcost.h"
 
 namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-struct Fixture {
-  bool ok = false;
-  lua_State* L = nullptr;
-
-  Fixture() {
-    if (!glfwInit()) return;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "callwork", nullptr, nullptr);
-    if (!window) return;
-    glfwMakeContextCurrent(window);
-    if (glewInit() != GLEW_OK) return;
-    L = luaL_newstate();
-    luaL_openlibs(L);
-    OpenGlTable(L);
-    lua_pop(L, 1);
-    ok = true;
-  }
-};
-
-Fixture& TheFixture() {
-  static Fixture fixture;
-  return fixture;
-}
-
-// Runs the chunk; its first result (a number) or -1 on an error.
-double Run(lua_State* L, const std::string& code) {
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-    std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
-    lua_pop(L, 1);
-    return -1;
-  }
-  const double result = lua_tonumber(L, -1);
-  lua_pop(L, 1);
-  return result;
+GlScriptWindow& TheWindow() {
+  static GlScriptWindow window(kWidth, kHeight, "callwork");
+  return window;
 }
 
 double ProcessSeconds() {
@@ -188,31 +159,31 @@ void Record(benchmark::State& state, const std::string& family, double seconds, 
 
 // One frame's whole work of a kind, finished.
 void BM_CallFrame(benchmark::State& state) {
-  Fixture& f = TheFixture();
+  GlScriptWindow& f = TheWindow();
   if (!f.ok) return state.SkipWithError("no GL window: run under Xvfb");
   const Kind& kind = kKinds[state.range(0)];
   state.SetLabel(std::string(kind.family) + ": " + kind.name);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
   BeginScriptFrame();
-  if (Run(f.L, std::string(kind.setup) + " return 0") < 0) state.SkipWithError("the setup does not run");
+  if (RunChunk(f.L, std::string(kind.setup) + " return 0") < 0) state.SkipWithError("the setup does not run");
   glFinish();
   double seconds = 0;
   double units = 0;
   for (auto _ : state) {
     BeginScriptFrame();
     const double start = ProcessSeconds();
-    Run(f.L, kUntilRefused);
+    RunChunk(f.L, kUntilRefused);
     glFinish();
     seconds += ProcessSeconds() - start;
     units += kMaxFrameDrawWork - GlDrawWorkLeft();
   }
   // Refused at the bound, not failed otherwise.
-  if (Run(f.L, "return select(2, string.find(tostring(refusal), 'a frame draws at most')) or -1") < 0) {
-    Run(f.L, "io.stderr:write(tostring(refusal), '\\n') return 0");
+  if (RunChunk(f.L, "return select(2, string.find(tostring(refusal), 'a frame draws at most')) or -1") < 0) {
+    RunChunk(f.L, "io.stderr:write(tostring(refusal), '\\n') return 0");
     state.SkipWithError("the calls fail before the bound");
   }
-  Run(f.L, "if t then gl.DeleteTextures({t}) t = nil end buf = nil collectgarbage()");
+  RunChunk(f.L, "if t then gl.DeleteTextures({t}) t = nil end buf = nil collectgarbage()");
   glPopClientAttrib();
   glPopAttrib();
   Record(state, kind.family, seconds, units);
@@ -225,7 +196,7 @@ BENCHMARK(BM_CallFrame)
 
 // The PNG writer on a framebuffer of noise, priced kEncodedPixelPrice a pixel as SaveImage prices it.
 void BM_EncodeNoise(benchmark::State& state) {
-  Fixture& f = TheFixture();
+  GlScriptWindow& f = TheWindow();
   if (!f.ok) return state.SkipWithError("no GL window: run under Xvfb");
   std::vector<unsigned char> noise(size_t{kWidth} * kHeight * 4);
   uint32_t x = 2463534242u;
@@ -250,6 +221,25 @@ void BM_EncodeNoise(benchmark::State& state) {
   Record(state, "image saving", seconds, units);
 }
 BENCHMARK(BM_EncodeNoise)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Render targets as TextureFramebuffer:new makes them (with a depth buffer, the costlier), made and
+// deleted, priced kFramebufferPixelPrice a pixel.
+void BM_MakeRenderTargets(benchmark::State& state) {
+  GlScriptWindow& f = TheWindow();
+  if (!f.ok) return state.SkipWithError("no GL window: run under Xvfb");
+  constexpr int kSide = 4096;
+  double seconds = 0;
+  double units = 0;
+  for (auto _ : state) {
+    const double start = ProcessSeconds();
+    { TextureFramebuffer target(kSide, kSide, true); }
+    glFinish();
+    seconds += ProcessSeconds() - start;
+    units += double{kSide} * kSide * kFramebufferPixelPrice / kPixelsPerUnit;
+  }
+  Record(state, "render targets", seconds, units);
+}
+BENCHMARK(BM_MakeRenderTargets)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

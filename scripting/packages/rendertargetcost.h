@@ -20,8 +20,8 @@ constexpr size_t kRenderPixelBytes = 64;
 constexpr size_t kScriptImageBytes = 16 * 1024;
 
 // The work price of each pixel of a render target a script makes or resizes: llvmpipe makes its colour
-// texture and depth buffer (12 ns a pixel; an 8192 x 8192 one 0.84 s of CPU).
-constexpr double kFramebufferPixelPrice = 0.25;
+// texture and depth buffer (up to 13 ns a pixel beside busy processes, bench/callwork_bench).
+constexpr double kFramebufferPixelPrice = 0.5;
 // The work price of each pixel of an image the script API renders and saves (RenderImage,
 // RenderScreenshot): the scene's passes at its size and the PNG writer, in pixels of the frame's work
 // account (gldrawwork.h; a saved render target's pixel costs kEncodedPixelPrice).

@@ -208,6 +208,8 @@ TEST_F(HostileDrawTest, VerticesIntoABeginLeftOpenArePriced) {
                                                              2 * kPixelsPerUnit) /
                                                                 kPixelsPerUnit)));
   EXPECT_EQ(Logged("gl.End()"), "");
+  // The frame's work is used up: the host goes on in the next.
+  BeginScriptFrame();
   hostile::ExpectHostGoesOn(*lua);
 }
 

@@ -61,6 +61,8 @@ TEST_F(ScriptApiRenderTest, ArgumentErrors) {
     SetGameView(game_view);
     for (const ErrorCase& c : cases) {
       SCOPED_TRACE(c.name);
+      // Each in a frame of its own: the render target of a case takes half a frame's work.
+      BeginScriptFrame();
       EXPECT_EQ(Run(c.code), std::string("script:1: ") + c.message);
     }
   }
@@ -138,13 +140,13 @@ TEST_F(ScriptApiRenderTest, ImageSavingIsPricedByItsPixels) {
 }
 
 // Making a render target makes its storage (an 8192 x 8192 one took 0.84 s of CPU): made and deleted over
-// and over, the fifth of 4096 x 4096 in a frame is refused.
+// and over, the third of 4096 x 4096 in a frame is refused.
 TEST_F(ScriptApiRenderTest, RenderTargetsArePricedByTheirPixels) {
   BeginScriptFrame();
   EXPECT_EQ(Run("made = 0 for i = 1, 10 do TextureFramebuffer:new(4096, 4096):delete() made = i end"),
             "TextureFramebuffer:new : a frame draws at most 1048576 units of work, and this call needs more "
             "than the 0 left");
-  EXPECT_EQ(Eval("made"), "4");
+  EXPECT_EQ(Eval("made"), "2");
 }
 
 class ScriptApiShaderTest : public scripttest::ScriptGlTest {};
