@@ -87,7 +87,22 @@ INSTANTIATE_TEST_SUITE_P(
         // The level's own chunk ends with the refusal; its hooks defined before it run.
         DrawCase{"EvaluatorMeshAtTheTop",
                  "function draw() end\n" + std::string(kFiveMaps) + "gl.EvalMesh(gl.POINT, 0, 399, 0, 399)\n",
-                 "gl.EvalMesh"}),
+                 "gl.EvalMesh"},
+        // 8192 x 4096 texels into a compressed format, mipmaps generated: 7.59 s of CPU unpriced.
+        DrawCase{"CompressedMipmappedUpload",
+                 "local t = gl.GenTextures(1)[1]\n"
+                 "gl.BindTexture(gl.TEXTURE_2D, t) gl.TexParameter(gl.TEXTURE_2D, 0x8191, 1)\n"
+                 "local buf = gl.NewBuffer(8192 * 4096 * 4)\n"
+                 "function draw()\n"
+                 "  gl.BindTexture(gl.TEXTURE_2D, t)\n"
+                 "  gl.TexImage2D(gl.TEXTURE_2D, 0, 0x84EE, 8192, 4096, 0, gl.RGBA, gl.UNSIGNED_BYTE, buf)\n"
+                 "end\n",
+                 "gl.TexImage2D"},
+        // A 4096 x 4096 image: 8.54 s of CPU in the PNG writer unpriced.
+        DrawCase{"LargeImageSaved",
+                 "local target = TextureFramebuffer:new(4096, 4096)\n"
+                 "function draw() target:SaveImage('fill1.png') end\n",
+                 "TextureFramebuffer:SaveImage"}),
     [](const testing::TestParamInfo<DrawCase>& draw) { return std::string(draw.param.name); });
 
 }  // namespace
