@@ -73,12 +73,13 @@ int RenderCounted(lua_State* L, const char* fn, bool empty_saves_nothing, const 
   const char* file = lua_tolstring(L, 1, &size);
   const double width = lua_tonumber(L, 2);
   const double height = lua_tonumber(L, 3);
-  const size_t bytes = ChargeWrittenImage(L, width, height, kRenderPixelBytes, kRenderedPixelPrice, fn);
+  const double work = kRenderedImagePrice + ScriptImageWork(width, height, kRenderedPixelPrice);
+  const size_t bytes = ChargeWrittenImage(L, width, height, kRenderPixelBytes, work, fn);
   try {
     render(ImageFile(file, size, fn, empty_saves_nothing), static_cast<int>(width), static_cast<int>(height));
   } catch (...) {
     RefundScriptMemory(ScriptMemoryAccount(L), bytes);
-    GlRefundFrameWork(ScriptImageWork(width, height, kRenderedPixelPrice));
+    GlRefundFrameWork(work);
     throw;
   }
   RefundScriptMemory(ScriptMemoryAccount(L), bytes);

@@ -65,13 +65,13 @@ int CallBody(lua_State* L, size_t charged, double work, const char* fn) {
   return lua_error(L);
 }
 
-size_t ChargeTarget(lua_State* L, const char* fn) {
-  return ChargeScriptImage(L, lua_tonumber(L, 2), lua_tonumber(L, 3), kFramebufferPixelBytes,
-                           kFramebufferPixelPrice, fn);
-}
-
 double TargetWork(lua_State* L) {
   return ScriptImageWork(lua_tonumber(L, 2), lua_tonumber(L, 3), kFramebufferPixelPrice);
+}
+
+size_t ChargeTarget(lua_State* L, const char* fn) {
+  return ChargeScriptImage(L, lua_tonumber(L, 2), lua_tonumber(L, 3), kFramebufferPixelBytes, TargetWork(L),
+                           fn);
 }
 
 // `new` and `new_local` count the render target's memory while it lives; one made by `new` belongs to
@@ -139,10 +139,10 @@ int GuardedSaveImage(lua_State* L) {
   if (!target || !lua_isstring(L, 2) || !lua_isnone(L, 3)) return Guarded(L);
   size_t bytes = 0;
   PushBody(L, SaveImageBody, &bytes);
-  bytes = ChargeWrittenImage(L, target->width, target->height, kSavedPixelBytes, kEncodedPixelPrice,
+  const double work = ScriptImageWork(target->width, target->height, kEncodedPixelPrice);
+  bytes = ChargeWrittenImage(L, target->width, target->height, kSavedPixelBytes, work,
                              "TextureFramebuffer:SaveImage");
-  return CallBody(L, bytes, ScriptImageWork(target->width, target->height, kEncodedPixelPrice),
-                  "TextureFramebuffer:SaveImage");
+  return CallBody(L, bytes, work, "TextureFramebuffer:SaveImage");
 }
 
 // tolua's collector of a `new_local` render target.

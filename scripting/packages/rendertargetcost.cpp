@@ -23,7 +23,7 @@ double ScriptImageWork(double width, double height, double work_price) {
   return w > 0 && h > 0 ? w * h * work_price : 0;
 }
 
-size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, double work_price,
+size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel_bytes, double work,
                          const char* fn) {
   if (!(width >= 0 && width <= kMaxScriptImageSide && height >= 0 && height <= kMaxScriptImageSide)) {
     return luaL_error(L, "%s : width and height must lie between 0 and %d", fn, kMaxScriptImageSide);
@@ -31,14 +31,13 @@ size_t ChargeScriptImage(lua_State* L, double width, double height, size_t pixel
   const size_t bytes =
       kScriptImageBytes + static_cast<size_t>(width) * static_cast<size_t>(height) * pixel_bytes;
   if (!ChargeScriptMemory(L, bytes)) return luaL_error(L, "%s : memory limit exceeded", fn);
-  const double work = ScriptImageWork(width, height, work_price);
   // Refused, the memory goes back first.
   if (!GlFrameWorkFits(work)) RefundScriptMemory(ScriptMemoryAccount(L), bytes);
   GlChargeFrameWork(L, work, fn);
   return bytes;
 }
 
-size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, double work_price,
+size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixel_bytes, double work,
                           const char* fn) {
   // The sides as the image is made: whole pixels; a side out of range gets ChargeScriptImage's error.
   const double w = std::trunc(width);
@@ -47,7 +46,7 @@ size_t ChargeWrittenImage(lua_State* L, double width, double height, size_t pixe
     return luaL_error(L, "%s : an image holds at most %d pixels, not %d x %d", fn,
                       static_cast<int>(kMaxScriptImagePixels), static_cast<int>(w), static_cast<int>(h));
   }
-  return ChargeScriptImage(L, width, height, pixel_bytes, work_price, fn);
+  return ChargeScriptImage(L, width, height, pixel_bytes, work, fn);
 }
 
 void CountScriptFramebuffer(lua_State* L, void* native, size_t bytes) {

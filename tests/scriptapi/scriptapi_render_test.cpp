@@ -73,6 +73,8 @@ TEST_F(ScriptApiRenderTest, AllowedFilesWithAndWithoutAGameView) {
   Drawer3D view;
   for (Drawer3D* game_view : {static_cast<Drawer3D*>(nullptr), &view}) {
     SetGameView(game_view);
+    // Each render draws the scene: a quarter of a frame's work.
+    BeginScriptFrame();
     EXPECT_EQ(Run("RenderScreenshot('shot.png', 64, 64)"), "");
     EXPECT_EQ(Run("RenderScreenshot('$$userdata/config.101.txt', 64, 64)"), "");
     EXPECT_EQ(Run("RenderImage('$$screenshots/image.png', 64, 64, 'a', 'b', 1, 2)"), "");
@@ -137,6 +139,18 @@ TEST_F(ScriptApiRenderTest, ImageSavingIsPricedByItsPixels) {
             "script:1: RenderScreenshot : a frame draws at most 1048576 units of work, and this call needs "
             "more than the 1032192 left");
   EXPECT_FALSE(FileExists(dir.File("userdata/script_images/shot.png")));
+}
+
+// Each render draws the scene whatever its size (up to 0.22 s of CPU): the fourth of a frame is refused.
+TEST_F(ScriptApiRenderTest, RendersArePricedByTheSceneAndTheirPixels) {
+  Drawer3D view;
+  SetGameView(&view);
+  BeginScriptFrame();
+  EXPECT_EQ(
+      Run("made = 0 for i = 1, 10 do RenderImage('', 1, 1, 'a', 'b', 0, 0) made = i end"),
+      "script:1: RenderImage : a frame draws at most 1048576 units of work, and this call needs more than "
+      "the 262141 left");
+  EXPECT_EQ(Eval("made"), "3");
 }
 
 // Making a render target makes its storage (an 8192 x 8192 one took 0.84 s of CPU): made and deleted over
