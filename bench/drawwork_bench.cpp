@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "scripting/gl/gltable.h"
+#include "bench/glscriptwindow.h"
 #include "scripting/limits/timeandmemory.h"
 
 namespace {
@@ -20,24 +20,15 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-// The window and a state with the gl table, made once.
+// The window and a state with the gl table, made once, with the texture of the costliest state.
 struct Fixture {
-  bool ok = false;
-  lua_State* L = nullptr;
+  GlScriptWindow window{kWidth, kHeight, "drawwork"};
+  bool ok = window.ok;
+  lua_State* L = window.L;
   GLuint texture = 0;
 
   Fixture() {
-    if (!glfwInit()) return;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_STENCIL_BITS, 8);
-    GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "drawwork", nullptr, nullptr);
-    if (!window) return;
-    glfwMakeContextCurrent(window);
-    if (glewInit() != GLEW_OK) return;
-    L = luaL_newstate();
-    luaL_openlibs(L);
-    OpenGlTable(L);
-    lua_pop(L, 1);
+    if (!ok) return;
     // A float texture of 256 MiB, read between its two largest levels: every sample misses the caches.
     std::vector<float> texels(size_t{4096} * 4096 * 4);
     for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<float>((i * 2654435761u) >> 24) / 255;
@@ -46,24 +37,12 @@ struct Fixture {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 4096, 4096, 0, GL_RGBA, GL_FLOAT, texels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    ok = true;
   }
 };
 
 Fixture& TheFixture() {
   static Fixture fixture;
   return fixture;
-}
-
-// Runs the chunk; its first result (a number) or -1 on an error.
-double Run(lua_State* L, const std::string& code) {
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-    lua_pop(L, 1);
-    return -1;
-  }
-  const double result = lua_tonumber(L, -1);
-  lua_pop(L, 1);
-  return result;
 }
 
 void PlainState() {
@@ -157,12 +136,13 @@ void BM_FrameBound(benchmark::State& state) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   PlainState();
   if (kind.costliest) CostliestState(f.texture);
-  if (Run(f.L, std::string(kind.draw) + " return 0") < 0) state.SkipWithError("the drawing does not run");
+  if (RunChunk(f.L, std::string(kind.draw) + " return 0") < 0)
+    state.SkipWithError("the drawing does not run");
   double calls = 0;
   for (auto _ : state) {
     BeginScriptFrame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    calls = Run(f.L, kUntilRefused);
+    calls = RunChunk(f.L, kUntilRefused);
     glFinish();
   }
   glPopAttrib();
@@ -216,14 +196,15 @@ void BM_ScriptFrame(benchmark::State& state) {
   state.SetLabel(frame.name);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   PlainState();
-  if (Run(f.L, std::string(frame.setup) + " return 0") < 0) state.SkipWithError("the setup does not run");
+  if (RunChunk(f.L, std::string(frame.setup) + " return 0") < 0)
+    state.SkipWithError("the setup does not run");
   const std::string code = std::string(frame.code) + " return 0";
   for (auto _ : state) {
     BeginScriptFrame();
-    if (Run(f.L, code) < 0) state.SkipWithError("the frame does not run");
+    if (RunChunk(f.L, code) < 0) state.SkipWithError("the frame does not run");
     glFinish();
   }
-  Run(f.L, "gl.DisableClientState('VERTEX_ARRAY')");
+  RunChunk(f.L, "gl.DisableClientState('VERTEX_ARRAY')");
   glPopAttrib();
 }
 BENCHMARK(BM_ScriptFrame)

@@ -7,6 +7,7 @@
 #include "render/drawer3d.h"
 #include "render/gameview.h"
 #include "scriptapi/scriptapi.h"
+#include "scripting/gl/gldrawwork.h"
 #include "scripting/limits/filepaths.h"
 #include "scripting/limits/imagequota.h"
 #include "scripting/limits/timeandmemory.h"
@@ -73,7 +74,8 @@ int RenderCounted(lua_State* L, const char* fn, bool empty_saves_nothing, const 
   const char* file = lua_tolstring(L, 1, &size);
   const double width = lua_tonumber(L, 2);
   const double height = lua_tonumber(L, 3);
-  const size_t bytes = ChargeWrittenImage(L, width, height, kRenderPixelBytes, fn);
+  const double work = kRenderedImagePrice + ScriptImageWork(width, height, kRenderedPixelPrice);
+  const size_t bytes = ChargeWrittenImage(L, width, height, kRenderPixelBytes, work, fn);
   try {
     const std::string path = ImageFile(file, size, fn, empty_saves_nothing);
     const int w = static_cast<int>(width);
@@ -84,6 +86,7 @@ int RenderCounted(lua_State* L, const char* fn, bool empty_saves_nothing, const 
       SaveCountedScriptImage(path, w, h, fn, [&] { render(path, w, h); });
   } catch (...) {
     RefundScriptMemory(ScriptMemoryAccount(L), bytes);
+    GlRefundFrameWork(work);
     throw;
   }
   RefundScriptMemory(ScriptMemoryAccount(L), bytes);

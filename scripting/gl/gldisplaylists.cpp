@@ -121,8 +121,10 @@ void GlListAddTarget() {
   if (Current().active) ++Current().content.targets;
 }
 
-void GlListAddPixels(int64_t width, int64_t height) {
-  if (width > 0 && height > 0) GlListAddWork(width * height / kPixelsPerUnit);
+void GlListAddPixels(double pixels) {
+  // Far past any frame's bound, and still far from overflowing the list's sum.
+  constexpr double kMostUnits = static_cast<double>(int64_t{1} << 50);
+  if (pixels > 0) GlListAddWork(static_cast<int64_t>(std::min(pixels / kPixelsPerUnit, kMostUnits)));
 }
 
 bool GlListKeep(lua_State* L, size_t numbers, const char* fn) {

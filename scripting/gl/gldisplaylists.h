@@ -38,8 +38,8 @@ bool GlListExecuting();
 // What one recorded call draws beyond the call itself; nothing while no list is recorded.
 void GlListAddWork(int64_t units);
 void GlListAddTarget();
-// The work of a recorded call that reads or writes width x height pixels on every replay.
-void GlListAddPixels(int64_t width, int64_t height);
+// The work of a recorded call worth that many pixels on every replay (kPixelsPerUnit a unit).
+void GlListAddPixels(double pixels);
 // What a recorded call adds to the list's content. First GlListKeep: false while no list is recorded;
 // else it counts kGlListNumberBytes for each number the call keeps against the script's memory, or
 // raises the memory-limit error naming fn, and makes room for the call (it may throw std::bad_alloc).

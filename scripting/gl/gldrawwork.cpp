@@ -6,6 +6,7 @@
 
 #include "scripting/gl/glarrays.h"
 #include "scripting/gl/gldisplaylists.h"
+#include "scripting/gl/glevaluatorwork.h"
 #include "scripting/gl/gllistreplay.h"
 #include "scripting/gl/glprimitives.h"
 #include "scripting/gl/glscratch.h"
@@ -34,15 +35,25 @@ double Times(int64_t count, double pixels) {
   return count > 0 ? static_cast<double>(count) * pixels : 0;
 }
 
-// Raised before the call does anything; a price that is not a number is refused too.
-void Charge(lua_State* L, double pixels, const char* fn) {
-  if (pixels <= kLimit - used) {
+// Raised before the call does anything; a price that is not a number is refused too. The call is named
+// prefix and fn.
+void ChargeNamed(lua_State* L, double pixels, const char* prefix, const char* fn) {
+  if (GlFrameWorkFits(pixels)) {
     used += pixels;
     return;
   }
   ReleaseGlTemporaries();
-  luaL_error(L, "gl.%s : a frame draws at most %d units of work, and this call needs more than the %d left",
-             fn, static_cast<int>(kMaxFrameDrawWork), static_cast<int>(GlDrawWorkLeft()));
+  luaL_error(L, "%s%s : a frame draws at most %d units of work, and this call needs more than the %d left",
+             prefix, fn, static_cast<int>(kMaxFrameDrawWork), static_cast<int>(GlDrawWorkLeft()));
+}
+
+void Charge(lua_State* L, double pixels, const char* fn) {
+  ChargeNamed(L, pixels, "gl.", fn);
+}
+
+// Pixels of the work of evaluating points with that many terms each.
+double EvaluationPixels(int64_t evaluations, int64_t terms) {
+  return Times(evaluations, static_cast<double>(terms) / kEvalTermsPerPixel);
 }
 
 void OpenBeginFor(GLenum mode) {
@@ -86,6 +97,18 @@ void GlDrawFrameBegan() {
 
 double GlDrawWorkLeft() {
   return std::floor(std::max(kLimit - used, 0.0) / kPixelsPerUnit);
+}
+
+void GlChargeFrameWork(lua_State* L, double pixels, const char* call) {
+  ChargeNamed(L, pixels, "", call);
+}
+
+bool GlFrameWorkFits(double pixels) {
+  return pixels <= kLimit - used;
+}
+
+void GlRefundFrameWork(double pixels) {
+  used = std::max(used - pixels, 0.0);
 }
 
 void GlDrawBegin(lua_State* L, GLenum mode, const char* fn) {
@@ -147,19 +170,31 @@ void GlDrawArrays(lua_State* L, GLenum mode, GLint first, size_t count, const GL
   Charge(L, view.answered ? vertices + pixels : HUGE_VAL, fn);
 }
 
-void GlDrawMesh(lua_State* L, int64_t grid_points, int64_t points, int64_t primitives, const char* fn) {
+void GlDrawMesh(lua_State* L, int dimensions, int64_t grid_points, int64_t evaluations, int64_t points,
+                int64_t primitives, const char* fn) {
   GlListAddWork(grid_points);
+  GlListAddPixels(EvaluationPixels(evaluations, GlWorstEvaluatorTerms(dimensions)));
   const double counts[2] = {static_cast<double>(points), static_cast<double>(primitives)};
   GlListAddCall(L, GlListOpKind::kMesh, 0, counts, 2, fn);
   if (!GlListExecuting()) return;
   const GlDrawView view = GlCurrentDrawView(kGlAnyMode);
   if (!view.answered) return Charge(L, HUGE_VAL, fn);
-  Charge(L, Times(grid_points, kVertex) + GlUnplacedPixels(view, points, primitives), fn);
+  Charge(L,
+         Times(grid_points, kVertex) + EvaluationPixels(evaluations, GlEvaluatorTerms(dimensions)) +
+             GlUnplacedPixels(view, points, primitives),
+         fn);
+}
+
+void GlDrawEvaluated(lua_State* L, int dimensions, const char* fn) {
+  const double pixels = EvaluationPixels(1, GlWorstEvaluatorTerms(dimensions));
+  GlListAddPixels(pixels);
+  if (GlListExecuting()) Charge(L, pixels, fn);
 }
 
 void GlDrawPixels(lua_State* L, int64_t width, int64_t height, bool zoomed, const char* fn) {
   if (width <= 0 || height <= 0) return;
-  GlListAddPixels(width, height);
+  const double pixels = static_cast<double>(width) * height;
+  GlListAddPixels(pixels * (1 + kTransferPixelPrice));
   // Replayed, a zoom set before may stretch it over the whole framebuffer.
   if (zoomed) GlListAddTarget();
   if (!GlListExecuting()) return;
@@ -169,9 +204,19 @@ void GlDrawPixels(lua_State* L, int64_t width, int64_t height, bool zoomed, cons
     glGetFloatv(GL_ZOOM_Y, &zoom[1]);
   }
   Charge(L,
-         static_cast<double>(width) * height * std::max(std::fabs(zoom[0]), 1.0f) *
-             std::max(std::fabs(zoom[1]), 1.0f),
+         pixels *
+             (kTransferPixelPrice + std::max(std::fabs(zoom[0]), 1.0f) * std::max(std::fabs(zoom[1]), 1.0f)),
          fn);
+}
+
+void GlDrawRead(lua_State* L, double pixels, const char* fn) {
+  if (pixels > 0) Charge(L, pixels * kReadPixelPrice, fn);
+}
+
+void GlDrawTexture(lua_State* L, double pixels, double level_texels, bool mipmaps, const char* fn) {
+  if (!(pixels > 0)) return;
+  GlListAddPixels(pixels + level_texels * kMipmapTexelPrice);
+  if (GlListExecuting()) Charge(L, pixels + (mipmaps ? level_texels * kMipmapTexelPrice : 0), fn);
 }
 
 void GlDrawTarget(lua_State* L, const char* fn) {

@@ -149,6 +149,7 @@ int GlReadPixels(lua_State* L) {
   GLenum format = GlEnum(L, 5, "ReadPixels");
   int components = PixelFormatComponents(format);
   if (!components) return GlError(L, "incorrect format argument", "ReadPixels");
+  GlDrawRead(L, static_cast<double>(PixelCount(width, height, 1)), "ReadPixels");
   return PushPackedFloats(L, PixelCount(width, height, components), "ReadPixels",
                           [&](void* pixels) { glReadPixels(x, y, width, height, format, GL_FLOAT, pixels); });
 }
@@ -160,7 +161,8 @@ int GlReadPixelsRaw(lua_State* L) {
   GLsizei height = GlInt(L, 4, "ReadPixelsRaw");
   GLenum format = GlRawEnum(L, 5, "ReadPixelsRaw");
   GLenum type = GlRawEnum(L, 6, "ReadPixelsRaw");
-  glReadPixels(x, y, width, height, format, type,
-               GlRawPixels(L, 7, format, type, width, height, 0, true, "ReadPixelsRaw"));
+  void* pixels = GlRawPixels(L, 7, format, type, width, height, 0, true, "ReadPixelsRaw");
+  GlDrawRead(L, static_cast<double>(PixelCount(width, height, 1)), "ReadPixelsRaw");
+  glReadPixels(x, y, width, height, format, type, pixels);
   return 0;
 }

@@ -1,6 +1,7 @@
 // gl calls of texture objects, texture images and texture parameters.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <lua.hpp>
 
@@ -40,6 +41,80 @@ void LevelSize(GLenum target, GLint level, GLint size[3]) {
   glGetTexLevelParameteriv(target, level, GL_TEXTURE_DEPTH, &size[2]);
 }
 
+bool IsCubeFace(GLenum target) {
+  return target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
+}
+
+// Whether the texture bound to target generates its mipmaps when an image of it changes; a query OpenGL
+// refuses (a target it refuses the call for too) leaves them counted.
+bool GeneratesMipmaps(GLenum target) {
+  GLint on = 1;
+  glGetTexParameteriv(IsCubeFace(target) ? GL_TEXTURE_CUBE_MAP : target, GL_GENERATE_MIPMAP, &on);
+  return on != 0;
+}
+
+// Whether OpenGL keeps the bytes of the pixels as they are: unsigned bytes of the format an internal format
+// (given as the format, its 8-bit size or its count of components) stores, and no pixel transfer operation.
+// A query OpenGL refuses leaves it converting.
+bool CopiedAsGiven(GLint internal, GLenum format, GLenum type) {
+  struct Kept {
+    GLenum format;
+    GLint internal[3];
+  };
+  static const Kept kKept[] = {
+      {GL_ALPHA, {GL_ALPHA, GL_ALPHA8, GL_ALPHA}},
+      {GL_LUMINANCE, {GL_LUMINANCE, GL_LUMINANCE8, 1}},
+      {GL_LUMINANCE_ALPHA, {GL_LUMINANCE_ALPHA, GL_LUMINANCE8_ALPHA8, 2}},
+      {GL_RED, {GL_RED, GL_R8, GL_RED}},
+      {GL_RG, {GL_RG, GL_RG8, GL_RG}},
+      {GL_RGB, {GL_RGB, GL_RGB8, 3}},
+      {GL_RGBA, {GL_RGBA, GL_RGBA8, 4}},
+  };
+  if (type != GL_UNSIGNED_BYTE) return false;
+  bool kept = false;
+  for (const Kept& k : kKept)
+    if (k.format == format)
+      for (GLint i : k.internal) kept = kept || i == internal;
+  if (!kept) return false;
+  GLboolean mapped = GL_TRUE;
+  glGetBooleanv(GL_MAP_COLOR, &mapped);
+  static const GLenum kScales[] = {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE};
+  static const GLenum kBiases[] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS};
+  bool plain = mapped == GL_FALSE;
+  for (GLenum name : kScales) {
+    GLfloat scale = 0;
+    glGetFloatv(name, &scale);
+    plain = plain && scale == 1;
+  }
+  for (GLenum name : kBiases) {
+    GLfloat bias = 1;
+    glGetFloatv(name, &bias);
+    plain = plain && bias == 0;
+  }
+  return plain;
+}
+
+// Prices a texture image call of width x height texels into the level: a whole new image of the internal
+// format, or a part of the one there; format and type are those of the pixels given (none: the
+// framebuffer's). A cube map generates the mipmaps of its six faces. A proxy does no work.
+void DrawTexture(lua_State* L, GLenum target, GLint level, GLint internal, GLenum format, GLenum type,
+                 double width, double height, bool whole, const char* fn) {
+  if (GlIsProxyTarget(target) || !(width > 0 && height > 0)) return;
+  double level_texels = width * height;
+  if (!whole) {
+    GLint size[3] = {0, 0, 0};
+    LevelSize(target, level, size);
+    level_texels = static_cast<double>(size[0]) * std::max(size[1], 1) * std::max(size[2], 1);
+    glGetTexLevelParameteriv(target, level, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+  }
+  if (IsCubeFace(target)) level_texels *= 6;
+  const int components = PixelFormatComponents(format);
+  const double pixels = format != 0 && CopiedAsGiven(internal, format, type)
+                            ? width * height * components * kCopiedTexelBytePrice
+                            : width * height * kTexelPrice;
+  GlDrawTexture(L, pixels, level_texels, GeneratesMipmaps(target), fn);
+}
+
 }  // namespace
 
 int GlAreTexturesResident(lua_State* L) {
@@ -70,15 +145,15 @@ int GlCopyTexImage(lua_State* L) {
   GLint y = GlInt(L, 4, "CopyTexImage");
   GLsizei width = GlInt(L, 5, "CopyTexImage");
   if (lua_isnoneornil(L, 6)) {
+    DrawTexture(L, GL_TEXTURE_1D, level, 0, 0, 0, width, 1, true, "CopyTexImage");
     GlChargeTexImage(L, GL_TEXTURE_1D, level, width, 1, 0, "CopyTexImage");
-    GlDrawPixels(L, width, 1, false, "CopyTexImage");
     glCopyTexImage1D(GL_TEXTURE_1D, level, internal, x, y, width, 0);
     GlSettleTexImage(L, GL_TEXTURE_1D, level);
   } else {
     GLsizei height = GlInt(L, 6, "CopyTexImage");
     GLint border = lua_isnoneornil(L, 7) ? 0 : GlInt(L, 7, "CopyTexImage");
+    DrawTexture(L, GL_TEXTURE_2D, level, 0, 0, 0, width, height, true, "CopyTexImage");
     GlChargeTexImage(L, GL_TEXTURE_2D, level, width, height, border, "CopyTexImage");
-    GlDrawPixels(L, width, height, false, "CopyTexImage");
     glCopyTexImage2D(GL_TEXTURE_2D, level, internal, x, y, width, height, border);
     GlSettleTexImage(L, GL_TEXTURE_2D, level);
   }
@@ -91,7 +166,8 @@ int GlCopyTexSubImage(lua_State* L) {
   GLint v[7];
   int n = lua_gettop(L) >= 7 ? 7 : 5;
   for (int i = 0; i < n; ++i) v[i] = GlInt(L, i + 1, "CopyTexSubImage");
-  GlDrawPixels(L, v[n == 7 ? 5 : 4], n == 7 ? v[6] : 1, false, "CopyTexSubImage");
+  DrawTexture(L, n == 7 ? GL_TEXTURE_2D : GL_TEXTURE_1D, v[0], 0, 0, 0, v[n == 7 ? 5 : 4], n == 7 ? v[6] : 1,
+              false, "CopyTexSubImage");
   if (n == 7) {
     glCopyTexSubImage2D(GL_TEXTURE_2D, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
   } else {
@@ -130,6 +206,7 @@ int GlGetTexImage(lua_State* L) {
   size_t count = 1;
   for (GLint s : size) count *= s > 1 ? s : 1;
   count = size[0] > 0 ? count * components : 0;
+  GlDrawRead(L, static_cast<double>(count / components), "GetTexImage");
   return PushPackedFloats(L, count, "GetTexImage",
                           [&](void* pixels) { glGetTexImage(target, level, format, GL_FLOAT, pixels); });
 }
@@ -143,6 +220,8 @@ int GlGetTexImageRaw(lua_State* L) {
   LevelSize(target, level, size);
   // Every texture counts as an array of images: the image settings then count for 2D ones too.
   void* pixels = GlRawPixels(L, 5, format, type, size[0], size[1], size[2], true, "GetTexImageRaw");
+  GlDrawRead(L, static_cast<double>(std::max(size[0], 0)) * std::max(size[1], 1) * std::max(size[2], 1),
+             "GetTexImageRaw");
   glGetTexImage(target, level, format, type, pixels);
   return 0;
 }
@@ -206,9 +285,10 @@ int GlTexImage(lua_State* L) {
     format = GlRawEnum(L, 3, "TexImage");
   }
   Image image = ReadImage(L, pixels_index, components, format, "TexImage");
+  DrawTexture(L, image.height ? GL_TEXTURE_2D : GL_TEXTURE_1D, level, components, format, GL_UNSIGNED_BYTE,
+              image.width, image.height ? image.height : 1, true, "TexImage");
   GlChargeTexImage(L, image.height ? GL_TEXTURE_2D : GL_TEXTURE_1D, level, image.width, image.height, 0,
                    "TexImage");
-  GlListAddPixels(image.width, image.height ? image.height : 1);
   PackedPixels packed;
   BeginPackedPixels(&packed);
   if (image.height) {
@@ -233,8 +313,8 @@ int GlTexImage1D(lua_State* L) {
   GLenum format = GlRawEnum(L, 6, "TexImage1D");
   GLenum type = GlRawEnum(L, 7, "TexImage1D");
   void* pixels = GlRawPixels(L, 8, format, type, width, 1, 0, false, "TexImage1D");
+  DrawTexture(L, target, level, internal, format, type, width, 1, true, "TexImage1D");
   GlChargeTexImage(L, target, level, width, 1, border, "TexImage1D");
-  GlListAddPixels(width, 1);
   glTexImage1D(target, level, internal, width, border, format, type, pixels);
   GlSettleTexImage(L, target, level);
   return 0;
@@ -250,8 +330,8 @@ int GlTexImage2D(lua_State* L) {
   GLenum format = GlRawEnum(L, 7, "TexImage2D");
   GLenum type = GlRawEnum(L, 8, "TexImage2D");
   void* pixels = GlRawPixels(L, 9, format, type, width, height, 0, false, "TexImage2D");
+  DrawTexture(L, target, level, internal, format, type, width, height, true, "TexImage2D");
   GlChargeTexImage(L, target, level, width, height, border, "TexImage2D");
-  GlListAddPixels(width, height);
   glTexImage2D(target, level, internal, width, height, border, format, type, pixels);
   GlSettleTexImage(L, target, level);
   return 0;
@@ -266,7 +346,8 @@ int GlTexSubImage(lua_State* L) {
   GLenum format = GlRawEnum(L, two ? 4 : 3, "TexSubImage");
   Image image = ReadImage(L, two ? 5 : 4, PixelFormatComponents(format), format, "TexSubImage");
   if (two != (image.height != 0)) return GlArgError(L, "TexSubImage");
-  GlListAddPixels(image.width, two ? image.height : 1);
+  DrawTexture(L, two ? GL_TEXTURE_2D : GL_TEXTURE_1D, level, 0, format, GL_UNSIGNED_BYTE, image.width,
+              two ? image.height : 1, false, "TexSubImage");
   PackedPixels packed;
   BeginPackedPixels(&packed);
   if (two) {
@@ -288,7 +369,7 @@ int GlTexSubImage1D(lua_State* L) {
   GLenum format = GlRawEnum(L, 5, "TexSubImage1D");
   GLenum type = GlRawEnum(L, 6, "TexSubImage1D");
   void* pixels = GlRawPixels(L, 7, format, type, width, 1, 0, false, "TexSubImage1D");
-  GlListAddPixels(width, 1);
+  DrawTexture(L, target, level, 0, format, type, width, 1, false, "TexSubImage1D");
   glTexSubImage1D(target, level, xoffset, width, format, type, pixels);
   return 0;
 }
@@ -303,7 +384,7 @@ int GlTexSubImage2D(lua_State* L) {
   GLenum format = GlRawEnum(L, 7, "TexSubImage2D");
   GLenum type = GlRawEnum(L, 8, "TexSubImage2D");
   void* pixels = GlRawPixels(L, 9, format, type, width, height, 0, false, "TexSubImage2D");
-  GlListAddPixels(width, height);
+  DrawTexture(L, target, level, 0, format, type, width, height, false, "TexSubImage2D");
   glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels);
   return 0;
 }

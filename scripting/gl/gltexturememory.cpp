@@ -48,12 +48,6 @@ GLenum Binding(GLenum target) {
   }
 }
 
-bool IsProxy(GLenum target) {
-  return target == GL_PROXY_TEXTURE_1D || target == GL_PROXY_TEXTURE_2D ||
-         target == GL_PROXY_TEXTURE_CUBE_MAP || target == GL_PROXY_TEXTURE_RECTANGLE ||
-         target == GL_PROXY_TEXTURE_1D_ARRAY;
-}
-
 size_t Side(GLint size, GLint border) {
   const long long side = static_cast<long long>(size) + 2LL * border;
   return side > 0 ? static_cast<size_t>(side) : 0;
@@ -80,9 +74,15 @@ size_t& ImageCount(lua_State* L, GLenum target, GLint level) {
 
 }  // namespace
 
+bool GlIsProxyTarget(GLenum target) {
+  return target == GL_PROXY_TEXTURE_1D || target == GL_PROXY_TEXTURE_2D ||
+         target == GL_PROXY_TEXTURE_CUBE_MAP || target == GL_PROXY_TEXTURE_RECTANGLE ||
+         target == GL_PROXY_TEXTURE_1D_ARRAY;
+}
+
 void GlChargeTexImage(lua_State* L, GLenum target, GLint level, GLint width, GLint height, GLint border,
                       const char* fn) {
-  if (IsProxy(target)) return;
+  if (GlIsProxyTarget(target)) return;
   const size_t w = Side(width, border);
   const size_t h = target == GL_TEXTURE_1D ? 1 : Side(height, border);
   const size_t bytes = ImageBytes(w, h);
@@ -94,7 +94,7 @@ void GlChargeTexImage(lua_State* L, GLenum target, GLint level, GLint width, GLi
 }
 
 void GlSettleTexImage(lua_State* L, GLenum target, GLint level) {
-  if (IsProxy(target) || GlListRecorded()) return;
+  if (GlIsProxyTarget(target) || GlListRecorded()) return;
   // OpenGL records no error while one is pending, and takes these targets and levels when the call did.
   GLint w = 0;
   GLint h = 0;

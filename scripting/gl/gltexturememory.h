@@ -13,6 +13,8 @@ constexpr size_t kGlTexelBytes = 16;
 // Counted for each texture name the script makes: what the driver keeps for one.
 constexpr size_t kGlTextureNameBytes = 2048;
 
+// A proxy target: OpenGL only checks the image.
+bool GlIsProxyTarget(GLenum target);
 // Before a texture image call: counts the image (width and height with the border, a 1D target taken
 // as one row) at the level of the texture bound to target when it is larger than what the level counts
 // already, so the call is refused before OpenGL takes it. Proxy targets take nothing.

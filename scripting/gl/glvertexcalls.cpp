@@ -167,7 +167,10 @@ int GlEndList(lua_State*) {
 int GlEvalCoord(lua_State* L) {
   double v[2];
   int n = GlVector(L, 1, v, 2, "EvalCoord");
-  if (n == 1 || n == 2) GlDrawUnplacedVertex(L, "EvalCoord");
+  if (n == 1 || n == 2) {
+    GlDrawEvaluated(L, n, "EvalCoord");
+    GlDrawUnplacedVertex(L, "EvalCoord");
+  }
   if (n == 1) {
     glEvalCoord1dv(v);
   } else if (n == 2) {
@@ -199,7 +202,10 @@ int GlEvalMesh(lua_State* L) {
                              : mode == GL_LINE ? lines
                              : mode == GL_FILL ? cells_i * cells_j
                                                : points;
-  GlDrawMesh(L, points, mode == GL_LINE || mode == GL_FILL ? 0 : points, primitives, "EvalMesh");
+  // Lines and polygons evaluate each grid point twice: along one side, then the other or the next row.
+  const int64_t evaluations = mode == GL_POINT ? points : 2 * points;
+  GlDrawMesh(L, two ? 2 : 1, points, evaluations, mode == GL_LINE || mode == GL_FILL ? 0 : points, primitives,
+             "EvalMesh");
   if (two) {
     glEvalMesh2(mode, i1, i2, j1, j2);
   } else {
@@ -211,6 +217,7 @@ int GlEvalMesh(lua_State* L) {
 int GlEvalPoint(lua_State* L) {
   GLint i = GlInt(L, 1, "EvalPoint");
   GLint j = lua_gettop(L) < 2 ? 0 : GlInt(L, 2, "EvalPoint");
+  GlDrawEvaluated(L, lua_gettop(L) < 2 ? 1 : 2, "EvalPoint");
   GlDrawUnplacedVertex(L, "EvalPoint");
   if (lua_gettop(L) < 2) {
     glEvalPoint1(i);

@@ -6,6 +6,7 @@
 #include <tolua++.h>
 
 #include "glhelper/gl/texture.h"
+#include "scripting/gl/gldrawwork.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/packages/classlock.h"
 #include "scripting/packages/madenative.h"
@@ -43,7 +44,7 @@ void PushBody(lua_State* L, lua_CFunction body, const size_t* charged) {
 // position, which a message made a call level deeper lacks. The script's heap and the charge share
 // one limit: a heap too full for the body's objects is the same refusal as a charge too large (its
 // message made in the room the charge gave back).
-int CallBody(lua_State* L, size_t charged, const char* fn) {
+int CallBody(lua_State* L, size_t charged, double work, const char* fn) {
   lua_insert(L, 1);
   NoteMadeNative(nullptr);
   const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
@@ -53,6 +54,7 @@ int CallBody(lua_State* L, size_t charged, const char* fn) {
   // A render target made but not handed over (its box could not be made, or not kept) is nobody's.
   if (lost) DropLostFramebuffer(L, lost);
   RefundScriptMemory(ScriptMemoryAccount(L), charged);
+  GlRefundFrameWork(work);
   CheckScriptTime(L);
   if (status == LUA_ERRMEM) return luaL_error(L, "%s : memory limit exceeded", fn);
   if (status == LUA_ERRRUN && lua_type(L, -1) == LUA_TSTRING) {
@@ -63,8 +65,13 @@ int CallBody(lua_State* L, size_t charged, const char* fn) {
   return lua_error(L);
 }
 
+double TargetWork(lua_State* L) {
+  return ScriptImageWork(lua_tonumber(L, 2), lua_tonumber(L, 3), kFramebufferPixelPrice);
+}
+
 size_t ChargeTarget(lua_State* L, const char* fn) {
-  return ChargeScriptImage(L, lua_tonumber(L, 2), lua_tonumber(L, 3), kFramebufferPixelBytes, fn);
+  return ChargeScriptImage(L, lua_tonumber(L, 2), lua_tonumber(L, 3), kFramebufferPixelBytes, TargetWork(L),
+                           fn);
 }
 
 // `new` and `new_local` count the render target's memory while it lives; one made by `new` belongs to
@@ -108,14 +115,14 @@ int GuardedNew(lua_State* L) {
   size_t bytes = 0;
   PushBody(L, NewTrackedBody, &bytes);
   bytes = ChargeTarget(L, "TextureFramebuffer:new");
-  return CallBody(L, bytes, "TextureFramebuffer:new");
+  return CallBody(L, bytes, TargetWork(L), "TextureFramebuffer:new");
 }
 
 int GuardedNewLocal(lua_State* L) {
   size_t bytes = 0;
   PushBody(L, NewLocalBody, &bytes);
   bytes = ChargeTarget(L, "TextureFramebuffer:new_local");
-  return CallBody(L, bytes, "TextureFramebuffer:new_local");
+  return CallBody(L, bytes, TargetWork(L), "TextureFramebuffer:new_local");
 }
 
 int GuardedResize(lua_State* L) {
@@ -123,17 +130,19 @@ int GuardedResize(lua_State* L) {
   size_t bytes = 0;
   PushBody(L, ResizeBody, &bytes);
   bytes = ChargeTarget(L, "TextureFramebuffer:Resize");
-  return CallBody(L, bytes, "TextureFramebuffer:Resize");
+  return CallBody(L, bytes, TargetWork(L), "TextureFramebuffer:Resize");
 }
 
 int GuardedSaveImage(lua_State* L) {
   TextureFramebuffer* target = Framebuffer(L);
-  if (!target) return Guarded(L);
+  // Arguments tolua refuses (a file name that is no string, one too many) are its error, before any charge.
+  if (!target || !lua_isstring(L, 2) || !lua_isnone(L, 3)) return Guarded(L);
   size_t bytes = 0;
   PushBody(L, SaveImageBody, &bytes);
-  bytes =
-      ChargeWrittenImage(L, target->width, target->height, kSavedPixelBytes, "TextureFramebuffer:SaveImage");
-  return CallBody(L, bytes, "TextureFramebuffer:SaveImage");
+  const double work = ScriptImageWork(target->width, target->height, kEncodedPixelPrice);
+  bytes = ChargeWrittenImage(L, target->width, target->height, kSavedPixelBytes, work,
+                             "TextureFramebuffer:SaveImage");
+  return CallBody(L, bytes, work, "TextureFramebuffer:SaveImage");
 }
 
 // tolua's collector of a `new_local` render target.

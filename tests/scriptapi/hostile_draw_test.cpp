@@ -33,6 +33,20 @@ constexpr int64_t kRectsInAFrame = kBoundPixels / kRectPixels;
 // The rest of a list of 4,000 Rects, each 0.002 wide at the center of the view, or over all of it.
 #define LIST_OF_SMALL_RECTS "for i = 1, 4000 do gl.Rect(-1e-3, -1e-3, 1e-3, 1e-3) end gl.EndList()"
 #define LIST_OF_FULL_VIEW_RECTS "for i = 1, 4000 do gl.Rect(-1, -1, 1, 1) end gl.EndList()"
+// Five surface maps of order 30 with automatic normals, and a grid of 400 x 400: a mesh of it took 10 s of
+// CPU in one call for 250 x 250 points, linear in the points.
+#define FIVE_MAPS_OF_ORDER_30                                                              \
+  "local p = {} for i = 1, 900 do p[i] = {i % 7 / 7, i % 5 / 5, i % 3 / 3, 1} end "        \
+  "for _, m in ipairs({gl.MAP2_VERTEX_4, gl.MAP2_COLOR_4, gl.MAP2_NORMAL, gl.MAP2_INDEX, " \
+  "gl.MAP2_TEXTURE_COORD_4}) do gl.Map(m, 0, 1, 0, 1, 30, p) gl.Enable(m) end "            \
+  "gl.Enable(gl.AUTO_NORMAL) gl.MapGrid(400, 0, 1, 400, 0, 1)"
+// A texture that generates its mipmaps, and the pixels of an 8192 x 4096 image: uploaded into a compressed
+// format (0x84EE), 7.59 s of CPU in one call.
+#define MIPMAPPED_TEXTURE                                                                                \
+  "t = gl.GenTextures(1)[1] gl.BindTexture(gl.TEXTURE_2D, t) gl.TexParameter(gl.TEXTURE_2D, 0x8191, 1) " \
+  "buf = gl.NewBuffer(8192 * 4096 * 4)"
+#define COMPRESSED_UPLOAD \
+  "gl.TexImage2D(gl.TEXTURE_2D, 0, 0x84EE, 8192, 4096, 0, gl.RGBA, gl.UNSIGNED_BYTE, buf)"
 
 class HostileDrawTest : public scripttest::ScriptGlTest {
  protected:
@@ -147,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
             "v[#v + 1] = -1 v[#v + 1] = 3 end gl.VertexPointer(v, 2)",
             "gl.EnableClientState(gl.VERTEX_ARRAY) gl.DrawArrays(gl.TRIANGLES, 0, 150000)", "DrawArrays",
             kMaxFrameDrawWork, kWhere},
+        DrawAttack{"EvaluatorMesh", FIVE_MAPS_OF_ORDER_30, "gl.EvalMesh(gl.POINT, 0, 399, 0, 399)",
+                   "EvalMesh", kMaxFrameDrawWork, kWhere},
+        DrawAttack{"CompressedMipmappedUpload", MIPMAPPED_TEXTURE, COMPRESSED_UPLOAD, "TexImage2D",
+                   kMaxFrameDrawWork, kWhere},
         DrawAttack{"ZoomedPixels", "pixels = {} for i = 1, 64 * 64 * 3 do pixels[i] = 1 end",
                    "gl.PixelZoom(1000, 1000) gl.DrawPixels(64, 64, gl.RGB, pixels)", "DrawPixels",
                    kMaxFrameDrawWork, kWhere},
@@ -190,7 +208,18 @@ TEST_F(HostileDrawTest, VerticesIntoABeginLeftOpenArePriced) {
                                                              2 * kPixelsPerUnit) /
                                                                 kPixelsPerUnit)));
   EXPECT_EQ(Logged("gl.End()"), "");
+  // The frame's work is used up: the host goes on in the next.
+  BeginScriptFrame();
   hostile::ExpectHostGoesOn(*lua);
+}
+
+// Refused before OpenGL gets it, the upload makes nothing: the level has no image.
+TEST_F(HostileDrawTest, ARefusedUploadMakesNothing) {
+  ASSERT_EQ(Logged(MIPMAPPED_TEXTURE), "");
+  BeginScriptFrame();
+  EXPECT_NE(Logged(COMPRESSED_UPLOAD), "");
+  EXPECT_EQ(Eval("gl.GetTexLevelParameter(gl.TEXTURE_2D, 0, gl.TEXTURE_WIDTH)"), "0");
+  EXPECT_EQ(Logged("gl.DeleteTextures({t}) buf = nil"), "");
 }
 
 TEST_F(HostileDrawTest, AnisotropicFilteringIsRefused) {

@@ -11,6 +11,7 @@
 
 #include "render/drawer3d.h"
 #include "render/gameview.h"
+#include "scripting/limits/timeandmemory.h"
 #include "tests/scriptapi/api_environment.h"
 #include "tests/scripting/script_fixture.h"
 #include "tests/support/capture.h"
@@ -60,6 +61,8 @@ TEST_F(ScriptApiRenderTest, ArgumentErrors) {
     SetGameView(game_view);
     for (const ErrorCase& c : cases) {
       SCOPED_TRACE(c.name);
+      // Each in a frame of its own: the render target of a case takes half a frame's work.
+      BeginScriptFrame();
       EXPECT_EQ(Run(c.code), std::string("script:1: ") + c.message);
     }
   }
@@ -70,6 +73,8 @@ TEST_F(ScriptApiRenderTest, AllowedFilesWithAndWithoutAGameView) {
   Drawer3D view;
   for (Drawer3D* game_view : {static_cast<Drawer3D*>(nullptr), &view}) {
     SetGameView(game_view);
+    // Each render draws the scene: a quarter of a frame's work.
+    BeginScriptFrame();
     EXPECT_EQ(Run("RenderScreenshot('shot.png', 64, 64)"), "");
     EXPECT_EQ(Run("RenderScreenshot('$$userdata/config.101.txt', 64, 64)"), "");
     EXPECT_EQ(Run("RenderImage('$$screenshots/image.png', 64, 64, 'a', 'b', 1, 2)"), "");
@@ -114,6 +119,48 @@ TEST_F(ScriptApiRenderTest, LinksAreNeverWrittenThrough) {
   ASSERT_EQ(symlink(dir.File("outside").c_str(), dir.File("userdata/script_images").c_str()), 0);
   EXPECT_EQ(Run("RenderScreenshot('new.png', 64, 64)"), refused);
   EXPECT_FALSE(FileExists(dir.File("outside/new.png")));
+}
+
+// The PNG writer works inside the call: an image it would take past the frame's work is refused before
+// any work (a 4096 x 4096 one of noise took 8.54 s of CPU), and no file is begun; a smaller one is saved.
+TEST_F(ScriptApiRenderTest, ImageSavingIsPricedByItsPixels) {
+  ASSERT_EQ(Run("big = TextureFramebuffer:new(4096, 4096) small = TextureFramebuffer:new(256, 128)"), "");
+  BeginScriptFrame();
+  EXPECT_EQ(
+      Run("big:SaveImage('big.png')"),
+      "script:1: TextureFramebuffer:SaveImage : a frame draws at most 1048576 units of work, and this call "
+      "needs more than the 1048576 left");
+  EXPECT_FALSE(FileExists(dir.File("userdata/script_images")));
+  EXPECT_EQ(Run("big:delete() small:SaveImage('small.png') small:delete()"), "");
+  EXPECT_TRUE(FileExists(dir.File("userdata/script_images/small.png")));
+  Drawer3D view;
+  SetGameView(&view);
+  EXPECT_EQ(Run("RenderScreenshot('shot.png', 2048, 1024)"),
+            "script:1: RenderScreenshot : a frame draws at most 1048576 units of work, and this call needs "
+            "more than the 1032192 left");
+  EXPECT_FALSE(FileExists(dir.File("userdata/script_images/shot.png")));
+}
+
+// Each render draws the scene whatever its size (up to 0.22 s of CPU): the fourth of a frame is refused.
+TEST_F(ScriptApiRenderTest, RendersArePricedByTheSceneAndTheirPixels) {
+  Drawer3D view;
+  SetGameView(&view);
+  BeginScriptFrame();
+  EXPECT_EQ(
+      Run("made = 0 for i = 1, 10 do RenderImage('', 1, 1, 'a', 'b', 0, 0) made = i end"),
+      "script:1: RenderImage : a frame draws at most 1048576 units of work, and this call needs more than "
+      "the 262141 left");
+  EXPECT_EQ(Eval("made"), "3");
+}
+
+// Making a render target makes its storage (an 8192 x 8192 one took 0.84 s of CPU): made and deleted over
+// and over, the third of 4096 x 4096 in a frame is refused.
+TEST_F(ScriptApiRenderTest, RenderTargetsArePricedByTheirPixels) {
+  BeginScriptFrame();
+  EXPECT_EQ(Run("made = 0 for i = 1, 10 do TextureFramebuffer:new(4096, 4096):delete() made = i end"),
+            "TextureFramebuffer:new : a frame draws at most 1048576 units of work, and this call needs more "
+            "than the 0 left");
+  EXPECT_EQ(Eval("made"), "2");
 }
 
 class ScriptApiShaderTest : public scripttest::ScriptGlTest {};

@@ -7,6 +7,7 @@
 #include "glhelper/config/vfs.h"
 #include "render/drawer3d.h"
 #include "render/gameview.h"
+#include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/corelua.h"
 #include "settings/settings.h"
 #include "tests/scriptapi/api_environment.h"
@@ -30,6 +31,8 @@ class WorldHolderViewTest : public WorldHolderTest {
     userdata_ = GetVFS()->Translate("$$userdata");
     GetVFS()->SetFolder("userdata", dir.Path());
     SetGameView(&view_);
+    // Each test in a frame of its own: a render draws the scene, a quarter of a frame's work.
+    BeginScriptFrame();
   }
   void TearDown() override {
     SetGameView(nullptr);

@@ -77,8 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
             "gl.MatrixMode('PROJECTION') gl.Frustum(-1, 1, -1, 1, 1, 10) gl.MatrixMode('MODELVIEW') "
             "gl.Begin('TRIANGLES') gl.Vertex(0, 0, -2) gl.Vertex(0.1, 0, -2) gl.Vertex(0, 0.1, 2) gl.End()",
             3 * kVertexPixels + kWholeView},
+        // And the evaluation at the most a point of a curve takes: every curve map of order 30.
         PriceCase{"EvaluatedVertex", "gl.Begin('LINES') gl.Vertex(0, 0) gl.EvalCoord(0.5) gl.End()",
-                  2 * kVertexPixels + kWholeView},
+                  2 * kVertexPixels + kWholeView + (16 + 9 * 30) / kEvalTermsPerPixel},
         PriceCase{"ArrayTriangles",
                   "gl.VertexPointer({-1, -1, 0, -1, -1, 0, 2, 2, 3, 2, 2, 3}, 2) "
                   "gl.EnableClientState('VERTEX_ARRAY') "
@@ -94,8 +95,49 @@ INSTANTIATE_TEST_SUITE_P(
         PriceCase{"ZoomedPixels",
                   "local p = {} for i = 1, 8 * 8 * 3 do p[i] = 1 end gl.PixelZoom(2, 3) gl.RasterPos(0, 0) "
                   "gl.DrawPixels(8, 8, 'RGB', p)",
-                  8 * 8 * 2 * 3},
-        PriceCase{"Bitmap", "gl.RasterPos(0, 0) gl.Bitmap(0, 0, 0, 0, {{255, 255}, {255, 255}})", 16 * 2},
+                  8 * 8 * (kTransferPixelPrice + 2 * 3)},
+        PriceCase{"Bitmap", "gl.RasterPos(0, 0) gl.Bitmap(0, 0, 0, 0, {{255, 255}, {255, 255}})",
+                  16 * 2 * (kTransferPixelPrice + 1)},
+        // Texture images: each texel converted, and each of the level when the texture generates its
+        // mipmaps (33169); a proxy does no work.
+        PriceCase{"TexImage",
+                  "gl.TexImage2D('TEXTURE_2D', 0, 'RGBA', 64, 32, 0, 'RGBA', 'FLOAT', "
+                  "gl.NewBuffer(64 * 32 * 16))",
+                  64 * 32 * kTexelPrice},
+        PriceCase{"MipmappedTexImage",
+                  "gl.TexParameter('TEXTURE_2D', 33169, 1) gl.TexImage2D('TEXTURE_2D', 0, 'RGBA', 64, 32, 0, "
+                  "'RGBA', 'FLOAT', gl.NewBuffer(64 * 32 * 16)) gl.TexParameter('TEXTURE_2D', 33169, 0)",
+                  64 * 32 * (kTexelPrice + kMipmapTexelPrice)},
+        // Bytes kept as they are given cost little; a pixel transfer operation converts them.
+        PriceCase{"CopiedTexImage",
+                  "gl.TexImage2D('TEXTURE_2D', 0, 'LUMINANCE8_ALPHA8', 64, 32, 0, 'LUMINANCE_ALPHA', "
+                  "'UNSIGNED_BYTE', gl.NewBuffer(64 * 32 * 2))",
+                  64 * 32 * 2 * kCopiedTexelBytePrice},
+        PriceCase{"ScaledTexImage",
+                  "gl.PixelTransfer('RED_SCALE', 2) gl.TexImage2D('TEXTURE_2D', 0, 4, 64, 32, 0, 'RGBA', "
+                  "'UNSIGNED_BYTE', gl.NewBuffer(64 * 32 * 4)) gl.PixelTransfer('RED_SCALE', 1)",
+                  64 * 32 * kTexelPrice},
+        PriceCase{"ProxyTexImage",
+                  "gl.TexImage2D('PROXY_TEXTURE_2D', 0, 'RGBA', 64, 32, 0, 'RGBA', 'FLOAT', gl.NewBuffer(64 "
+                  "* 32 * 16))",
+                  0},
+        PriceCase{"PartOfAMipmappedLevel",
+                  "local b = gl.NewBuffer(64 * 32 * 16) gl.TexImage2D('TEXTURE_2D', 0, 'RGBA', 64, 32, 0, "
+                  "'RGBA', 'FLOAT', b) gl.TexParameter('TEXTURE_2D', 33169, 1) "
+                  "gl.TexSubImage2D('TEXTURE_2D', 0, 0, 0, 8, 4, 'RGBA', 'FLOAT', b) "
+                  "gl.TexParameter('TEXTURE_2D', 33169, 0)",
+                  64 * 32 * kTexelPrice + 8 * 4 * kTexelPrice + 64 * 32 * kMipmapTexelPrice},
+        PriceCase{"CopyTexImage", "gl.CopyTexImage(0, 'RGBA', 0, 0, 16, 8)", 16 * 8 * kTexelPrice},
+        // Pixels read back.
+        PriceCase{"ReadPixels", "gl.ReadPixels(0, 0, 16, 8, 'RGBA')", 16 * 8 * kReadPixelPrice},
+        PriceCase{"ReadPixelsRaw",
+                  "gl.ReadPixelsRaw(0, 0, 16, 8, 'RGBA', 'FLOAT', gl.NewBuffer(16 * 8 * 16))",
+                  16 * 8 * kReadPixelPrice},
+        PriceCase{
+            "GetTexImage",
+            "gl.TexImage2D('TEXTURE_2D', 0, 'RGBA', 16, 8, 0, 'RGBA', 'FLOAT', gl.NewBuffer(16 * 8 * 16)) "
+            "gl.GetTexImage('TEXTURE_2D', 0, 'RGBA')",
+            16 * 8 * kTexelPrice + 16 * 8 * kReadPixelPrice},
         // The list's calls (its EndList too), the Rects' vertices, and each Rect where it lands: the box
         // [32, 36] widened by 2.
         PriceCase{"ListReplay",
@@ -339,6 +381,55 @@ TEST_F(GlDrawWork, AReplayPastTheBoundIsRefusedWhole) {
   EXPECT_NE(Run("gl.CallList(l)"), "");
   EXPECT_EQ(GlDrawWorkLeft(), kMaxFrameDrawWork);
   EXPECT_EQ(LitPixels(), 0);
+}
+
+// An evaluator mesh pays for each point's evaluation by the maps enabled at the call: their orders, and the
+// vertex map's derivatives with automatic normals (an eighth of its terms times its two orders, rounded up);
+// lines and polygons evaluate each point twice.
+TEST_F(GlDrawWork, AnEvaluatorMeshPaysForItsMaps) {
+  ASSERT_EQ(Run("local p = {} for i = 1, 12 do p[i] = {i / 12, 0.5, 0, 1} end "
+                "gl.Map('MAP2_VERTEX_4', 0, 1, 0, 1, 4, p) gl.Map('MAP2_COLOR_4', 0, 1, 0, 1, 3, p) "
+                "gl.MapGrid(9, 0, 1, 9, 0, 1)"),
+            "");
+  // Units a 10 x 10 mesh takes with the maps enabled.
+  const auto units = [&](const std::string& state, const std::string& mode) {
+    EXPECT_EQ(Run("gl.PushAttrib('EVAL_BIT') " + state), "");
+    BeginScriptFrame();
+    EXPECT_EQ(Run("gl.EvalMesh('" + mode + "', 0, 9, 0, 9) gl.PopAttrib()"), "");
+    return kMaxFrameDrawWork - GlDrawWorkLeft();
+  };
+  struct Case {
+    const char* state;
+    const char* mode;
+    double terms;  // of each evaluation besides the fixed part
+  };
+  const Case cases[] = {
+      {"gl.Enable('MAP2_VERTEX_4')", "POINT", 4 * 3},
+      {"gl.Enable('MAP2_VERTEX_4') gl.Enable('MAP2_COLOR_4')", "POINT", 2 * 4 * 3},
+      {"gl.Enable('MAP2_VERTEX_4') gl.Enable('AUTO_NORMAL')", "POINT", 4 * 3 + 11},
+      {"gl.Enable('MAP2_COLOR_4') gl.Enable('AUTO_NORMAL')", "POINT", 4 * 3},
+      {"gl.Enable('MAP2_VERTEX_4') gl.Enable('MAP2_COLOR_4')", "FILL", 2 * 4 * 3},
+      {"gl.Enable('MAP2_VERTEX_4') gl.Enable('MAP2_COLOR_4')", "LINE", 2 * 4 * 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " " + c.mode);
+    const double evaluations = std::string(c.mode) == "POINT" ? 100 : 200;
+    const double plain = units("", c.mode);
+    EXPECT_NEAR(units(c.state, c.mode) - plain, evaluations * c.terms / kEvalTermsPerPixel / kPixelsPerUnit,
+                1);
+  }
+}
+
+// A recorded evaluation is replayed with the maps of the replay, not known when it was recorded: it pays
+// for the most a point takes.
+TEST_F(GlDrawWork, AReplayedEvaluationPaysTheMost) {
+  ASSERT_EQ(Run("l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Begin('POINTS') gl.EvalCoord(0.5, 0.5) "
+                "gl.End() gl.EndList()"),
+            "");
+  BeginScriptFrame();
+  ASSERT_EQ(Run("gl.CallList(l)"), "");
+  const double worst = 16 + 9 * 30 * 30 + 2 * 30 * 30 * 60 / 8;
+  EXPECT_GE((kMaxFrameDrawWork - GlDrawWorkLeft()) * kPixelsPerUnit, worst / kEvalTermsPerPixel);
 }
 
 TEST_F(GlDrawWork, LargeTexturesFilterWithoutAnisotropy) {
