@@ -18,15 +18,29 @@ std::string ReadM3ULine(FILE* file, size_t most) {
   return line;
 }
 
-std::string WhyNoPath(const std::string& text) {
+namespace {
+
+// Why the text is no path when it is at most kMaxPathBytes long and holds no byte that no_byte names.
+template <class NoByte>
+std::string WhyNo(const std::string& text, NoByte no_byte) {
   if (text.size() > kMaxPathBytes) return "longer than " + std::to_string(kMaxPathBytes) + " bytes";
   for (unsigned char c : text) {
-    if ((c < 0x20 && c != '\t') || c == 0x7f) {
+    if (no_byte(c)) {
       static const char kDigits[] = "0123456789abcdef";
       return std::string("it holds the control byte 0x") + kDigits[c >> 4] + kDigits[c & 15];
     }
   }
   return "";
+}
+
+}  // namespace
+
+std::string WhyNoPath(const std::string& text) {
+  return WhyNo(text, [](unsigned char c) { return c == 0; });
+}
+
+std::string WhyNoPlaylistLine(const std::string& line) {
+  return WhyNo(line, [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; });
 }
 
 namespace {
@@ -67,7 +81,7 @@ std::vector<std::string> ReadEntryLines(FILE* file, std::string* why) {
     } else if (lines.size() == kMaxM3UEntries) {
       *why = "more than " + std::to_string(kMaxM3UEntries) + " entries";
     } else {
-      const std::string no_path = WhyNoPath(line);
+      const std::string no_path = WhyNoPlaylistLine(line);
       if (no_path.empty()) {
         lines.push_back(std::move(line));
         continue;

@@ -10,11 +10,14 @@
 // What a playlist can sensibly be: a file of at most this many bytes and entries, each entry a path.
 constexpr size_t kMaxM3UBytes = size_t{1} << 20;
 constexpr size_t kMaxM3UEntries = 10000;
-// A path is at most this long, and holds no control byte but a tab.
+// A path is at most this long and holds no NUL byte; a playlist's line holds no control byte but a tab
+// either (a file name may hold a line feed, but no line of a text file does).
 constexpr size_t kMaxPathBytes = 4096;
 
 // Why the text is no path ("longer than 4096 bytes", "it holds the control byte 0x00"); empty for a path.
 std::string WhyNoPath(const std::string& text);
+// Why a playlist's line is no path: WhyNoPath's reasons, or any other control byte but a tab.
+std::string WhyNoPlaylistLine(const std::string& line);
 
 // Appends the entries of the playlist at a virtual or real path; nothing when it cannot be opened (or is
 // no regular file). Given log_lines, at most that many entry lines are logged, counted down, and the

@@ -15,10 +15,9 @@ namespace {
 
 // A file takes whole blocks of the disk: each is counted as at least one, so many tiny files cannot
 // pass the bound either.
-constexpr uint64_t kBlockBytes = 4096;
-
 uint64_t Blocks(uint64_t bytes) {
-  return (bytes > 0 ? (bytes + kBlockBytes - 1) / kBlockBytes : 1) * kBlockBytes;
+  return (bytes > 0 ? (bytes + kScriptImageBlockBytes - 1) / kScriptImageBlockBytes : 1) *
+         kScriptImageBlockBytes;
 }
 
 uint64_t Counted(const struct stat& st) {

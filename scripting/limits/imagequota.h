@@ -7,6 +7,8 @@
 
 // The bytes the scripts' image folder holds at most, the files already there included.
 constexpr uint64_t kMaxScriptImageFolderBytes = uint64_t{1} << 30;
+// A file there counts its bytes rounded up to whole blocks of this size (a pile of tiny files takes room).
+constexpr uint64_t kScriptImageBlockBytes = 4096;
 
 // The most bytes the PNG writer can make of width x height RGB pixels: rows stored uncompressed, as
 // zlib does with data it cannot shrink, with every block and chunk header.

@@ -252,9 +252,9 @@ TEST_F(PlaylistNodeTest, TheQueueAndItsSettingStayWithinTheirBounds) {
       {"one track too many", many, most, over + "1 entries not queued\n"},
       {"paths of more than 1 MiB", Files(300, long_path), 262, over + "38 entries not queued\n"},
       {"no paths",
-       {"/a.ogg", std::string("/b\0.ogg", 7), "/c\x01.ogg", std::string(5000, 'x')},
-       1,
-       "Play queue: 3 entries are no paths; not queued\n"},
+       {"/a.ogg", std::string("/b\0.ogg", 7), "/c\x01\n.ogg", std::string(5000, 'x')},
+       2,
+       "Play queue: 2 entries are no paths; not queued\n"},
   };
   for (const Case& c : cases) {
     Build();

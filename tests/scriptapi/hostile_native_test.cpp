@@ -22,6 +22,7 @@
 #include "scripting/limits/boundedlibraries.h"
 #include "scripting/limits/boundedparse.h"
 #include "scripting/limits/boundedpatterns.h"
+#include "scripting/limits/imagequota.h"
 #include "scripting/limits/scriptwatchdog.h"
 #include "scripting/limits/timeandmemory.h"
 #include "scripting/lua/scripthooks.h"
@@ -365,6 +366,10 @@ std::vector<std::string> ConstantPhrases() {
       "at most " + Plain(scriptapi::kMaxSettings) + " values\"",
       Grouped(scriptapi::kMaxSettingsBytes) + " bytes in all",
       "at most " + Plain(scriptapi::kMaxSettingsBytes) + " bytes\"",
+      // What scripts write.
+      "at most " + Bytes(kMaxScriptImageFolderBytes) + " in all (`kMaxScriptImageFolderBytes`",
+      "in whole " + Bytes(kScriptImageBlockBytes) + " blocks",
+      "script_images holds at most " + Plain(kMaxScriptImageFolderBytes) + " bytes, and",
       // The log.
       "cut to " + Grouped(kScriptLogTextBytes) + " bytes",
       "cut to " + Plain(kScriptLogTextBytes) + "]",
