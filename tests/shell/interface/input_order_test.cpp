@@ -2,6 +2,7 @@
 // menu in the order it came, with the state it came with. Two clicks on two tabs show the second tab's
 // page and leave the menu open; a wheel step over a number while Alt is down, Alt let go in the same
 // poll, steps it ten times.
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
