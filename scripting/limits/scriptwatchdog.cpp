@@ -40,10 +40,11 @@ RunClock run_clock;
 
 int64_t RunNanoseconds() {
   for (;;) {
+    // Acquire loads of the values keep the second look at the version after them (no fence: the
+    // thread sanitizer knows none); a value the watchdog wrote since shows its odd version there.
     const uint64_t version = run_clock.version.load(std::memory_order_acquire);
-    const int64_t missed = run_clock.missed.load(std::memory_order_relaxed);
-    const int64_t last_look = run_clock.last_look.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    const int64_t missed = run_clock.missed.load(std::memory_order_acquire);
+    const int64_t last_look = run_clock.last_look.load(std::memory_order_acquire);
     if ((version & 1) != 0 || run_clock.version.load(std::memory_order_relaxed) != version) continue;
     const int64_t wall = Nanoseconds(CLOCK_MONOTONIC);
     return wall - missed - std::max<int64_t>(0, wall - last_look - kMostTickNanoseconds);
@@ -57,10 +58,10 @@ int64_t CountLook(int64_t wall) {
   const int64_t step = std::min(gap, kMostTickNanoseconds);
   const uint64_t version = run_clock.version.load(std::memory_order_relaxed);
   run_clock.version.store(version + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
+  // Release stores: a reader that sees a new value sees the odd version before it.
   run_clock.missed.store(run_clock.missed.load(std::memory_order_relaxed) + gap - step,
-                         std::memory_order_relaxed);
-  run_clock.last_look.store(wall, std::memory_order_relaxed);
+                         std::memory_order_release);
+  run_clock.last_look.store(wall, std::memory_order_release);
   run_clock.version.store(version + 2, std::memory_order_release);
   return step;
 }
