@@ -1,7 +1,8 @@
 // What a frame's script drawing costs the renderer: each kind of drawing a script can queue, drawn
 // through the gl table until the frame's bound refuses it and then finished, in the state that makes it
-// costliest (the bound is chosen so that the slowest of these ends within the script time limit on one
-// raster thread: run with LP_NUM_THREADS=1 and without); and script frames of the shipped visualizers'
+// costliest, with the time of each pixel of the account it used (priced at 60 ns: the slowest whole bound
+// takes at most about a second on one raster thread; run with LP_NUM_THREADS=1 and without); and script
+// frames of the shipped visualizers'
 // kinds of drawing, for what pricing them costs. Run under xvfb-run with a screen of 1280 x 720 at least.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/glscriptwindow.h"
+#include "scripting/gl/gldrawwork.h"
 #include "scripting/limits/timeandmemory.h"
 
 namespace {
@@ -139,14 +141,19 @@ void BM_FrameBound(benchmark::State& state) {
   if (RunChunk(f.L, std::string(kind.draw) + " return 0") < 0)
     state.SkipWithError("the drawing does not run");
   double calls = 0;
+  double used = 0;
   for (auto _ : state) {
     BeginScriptFrame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     calls = RunChunk(f.L, kUntilRefused);
+    used = static_cast<double>(kMaxFrameDrawWork) - GlDrawWorkLeft();
     glFinish();
   }
   glPopAttrib();
   state.counters["calls"] = calls;
+  // Seconds a pixel of the account.
+  state.counters["s/pixel"] = benchmark::Counter(
+      used * kPixelsPerUnit, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameBound)
     ->DenseRange(0, sizeof kKinds / sizeof kKinds[0] - 1)

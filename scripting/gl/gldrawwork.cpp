@@ -84,7 +84,7 @@ void AddVertex(lua_State* L, const double* v, int n, const char* fn) {
   }
   const GlWindowVertex placed = v ? GlPlaceVertex(begin.view, v, n) : GlWindowVertex();
   const GlPrimitiveWalk::Step step = begin.walk.Peek(placed);
-  Charge(L, kVertex + step.pixels, fn);
+  Charge(L, kVertex + step.pixels * kCoveredPixelPrice, fn);
   begin.walk.Take(placed, step);
   if (recorded) GlListAddVertex(v, n);
 }
@@ -145,7 +145,8 @@ void GlDrawRect(lua_State* L, const double* corners, const char* fn) {
   double vertices[8];
   GlRectVertices(corners, vertices);
   double pixels = 4 * kVertex;
-  for (int i = 0; i < 4; ++i) pixels += walk.Add(GlPlaceVertex(view, vertices + 2 * i, 2)).pixels;
+  for (int i = 0; i < 4; ++i)
+    pixels += walk.Add(GlPlaceVertex(view, vertices + 2 * i, 2)).pixels * kCoveredPixelPrice;
   Charge(L, view.answered ? pixels : HUGE_VAL, fn);
 }
 
@@ -165,8 +166,9 @@ void GlDrawArrays(lua_State* L, GLenum mode, GLint first, size_t count, const GL
   GlPrimitiveWalk walk(mode, &view);
   const double vertices = Times(static_cast<int64_t>(count), kVertex);
   // The walk stops once the price passes what is left: the call is refused then anyway.
-  const double pixels =
-      walk.AddArray(view, data, components, first, indices, count, kLimit - used - vertices);
+  const double pixels = walk.AddArray(view, data, components, first, indices, count,
+                                      (kLimit - used - vertices) / kCoveredPixelPrice) *
+                        kCoveredPixelPrice;
   Charge(L, view.answered ? vertices + pixels : HUGE_VAL, fn);
 }
 
@@ -181,7 +183,7 @@ void GlDrawMesh(lua_State* L, int dimensions, int64_t grid_points, int64_t evalu
   if (!view.answered) return Charge(L, HUGE_VAL, fn);
   Charge(L,
          Times(grid_points, kVertex) + EvaluationPixels(evaluations, GlEvaluatorTerms(dimensions)) +
-             GlUnplacedPixels(view, points, primitives),
+             GlUnplacedPixels(view, points, primitives) * kCoveredPixelPrice,
          fn);
 }
 
@@ -194,7 +196,7 @@ void GlDrawEvaluated(lua_State* L, int dimensions, const char* fn) {
 void GlDrawPixels(lua_State* L, int64_t width, int64_t height, bool zoomed, const char* fn) {
   if (width <= 0 || height <= 0) return;
   const double pixels = static_cast<double>(width) * height;
-  GlListAddPixels(pixels * (1 + kTransferPixelPrice));
+  GlListAddPixels(pixels * (kCoveredPixelPrice + kTransferPixelPrice));
   // Replayed, a zoom set before may stretch it over the whole framebuffer.
   if (zoomed) GlListAddTarget();
   if (!GlListExecuting()) return;
@@ -204,8 +206,8 @@ void GlDrawPixels(lua_State* L, int64_t width, int64_t height, bool zoomed, cons
     glGetFloatv(GL_ZOOM_Y, &zoom[1]);
   }
   Charge(L,
-         pixels *
-             (kTransferPixelPrice + std::max(std::fabs(zoom[0]), 1.0f) * std::max(std::fabs(zoom[1]), 1.0f)),
+         pixels * (kTransferPixelPrice + kCoveredPixelPrice * std::max(std::fabs(zoom[0]), 1.0f) *
+                                             std::max(std::fabs(zoom[1]), 1.0f)),
          fn);
 }
 
@@ -221,7 +223,7 @@ void GlDrawTexture(lua_State* L, double pixels, double level_texels, bool mipmap
 
 void GlDrawTarget(lua_State* L, const char* fn) {
   GlListAddTarget();
-  if (GlListExecuting()) Charge(L, GlTargetArea(false), fn);
+  if (GlListExecuting()) Charge(L, GlTargetArea(false) * kCoveredPixelPrice, fn);
 }
 
 void GlDrawLists(lua_State* L, const GLuint* lists, size_t count, GLuint base, const char* fn) {

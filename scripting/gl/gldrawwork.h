@@ -4,7 +4,7 @@
 // OpenGL draws what a call queues after the call returns (a software renderer on threads of its own, at
 // the buffer swap), where no time limit ends it, and a display list replays inside one call. So every
 // call that draws is priced before OpenGL gets it: one unit per vertex and per call a display list
-// replays, and one per kPixelsPerUnit pixels its primitives, images and clears may cover
+// replays, and kCoveredPixelPrice per kPixelsPerUnit pixels its primitives, images and clears may cover
 // (glprimitives.h). A call whose price would take the frame's drawing past kMaxFrameDrawWork is refused
 // with a Lua error, before any work; so once a frame's drawing has used the bound, the rest of its
 // drawing is refused too. The work starts again at each frame (BeginScriptFrame); where no frames run
@@ -17,11 +17,14 @@
 #include <cstdint>
 #include <lua.hpp>
 
-// What llvmpipe draws within the script time limit on one raster thread in the costliest state a script
-// can set: a large float texture read across between two levels, blended, smoothed and stencilled, up to
-// about 180 ns a pixel on a busy machine (bench/drawwork_bench).
+// The account is kept in pixels of 60 ns of CPU, kPixelsPerUnit a unit: a frame's whole bound of any
+// drawing takes at most about a second of CPU on llvmpipe (bench/drawwork_bench).
 constexpr int64_t kMaxFrameDrawWork = int64_t{1} << 20;
 constexpr int64_t kPixelsPerUnit = 16;
+// Each pixel a primitive, image or clear may cover: llvmpipe draws one in the costliest state a script
+// can set (a large float texture read across between two levels, blended, smoothed and stencilled) in up
+// to about 180 ns on one raster thread of a busy machine.
+constexpr double kCoveredPixelPrice = 3;
 
 // The work a call does itself (converting, compressing, evaluating, encoding) joins the same account,
 // priced in its pixels by the worst cost per item measured on llvmpipe beside busy processes

@@ -87,7 +87,9 @@ class ReplayWalk {
     if (!content) return Add(kPixelsPerUnit);
     // Each list visited counts, so that the walk of lists calling lists ends soon after the bound.
     if (!Add(static_cast<double>(std::max<int64_t>(content->units, 1)) * kPixelsPerUnit)) return false;
-    if (content->targets > 0 && !Add(static_cast<double>(content->targets) * TargetArea())) return false;
+    if (content->targets > 0 &&
+        !Add(static_cast<double>(content->targets) * TargetArea() * kCoveredPixelPrice))
+      return false;
     for (const GlListOp& op : content->ops) {
       if (!Run(*content, op, depth)) return false;
     }
@@ -121,14 +123,15 @@ class ReplayWalk {
         return true;
       case GlListOpKind::kVertices:
         // Outside a Begin OpenGL draws no vertex: each is priced as a primitive of unknown place.
-        if (!open_) return Add(GlUnplacedPixels(View(kGlAnyMode), 0, op.count));
+        if (!open_) return Add(GlUnplacedPixels(View(kGlAnyMode), 0, op.count) * kCoveredPixelPrice);
         return AddRun(begin_view_, &walk_, numbers, op.components, op.count);
       case GlListOpKind::kDraw:
       case GlListOpKind::kRect:
         return !open_ && Draw(op, numbers);
       case GlListOpKind::kMesh:
         return Add(GlUnplacedPixels(View(kGlAnyMode), static_cast<int64_t>(numbers[0]),
-                                    static_cast<int64_t>(numbers[1])));
+                                    static_cast<int64_t>(numbers[1])) *
+                   kCoveredPixelPrice);
       case GlListOpKind::kCallList:
         return depth >= kMaxNesting || Visit(op.value, depth + 1);
       default:
@@ -165,8 +168,9 @@ class ReplayWalk {
     GlDrawView view = base;
     const double* data = numbers ? numbers + kGlRunBoundNumbers : nullptr;
     if (data && view.placed) Bound(numbers, data, components, count, &view, walk);
-    return Add(
-        walk->AddArray(view, view.placed ? data : nullptr, components, 0, nullptr, count, stop_ - pixels_));
+    return Add(walk->AddArray(view, view.placed ? data : nullptr, components, 0, nullptr, count,
+                              (stop_ - pixels_) / kCoveredPixelPrice) *
+               kCoveredPixelPrice);
   }
 
   // OpenGL's place of each vertex lies within (ex + |ndc| ew) / (w - ew) of the one computed, where ex and

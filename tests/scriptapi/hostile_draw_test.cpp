@@ -24,11 +24,15 @@ std::string Refused(const std::string& fn, int64_t left, const std::string& wher
          " units of work, and this call needs more than the " + std::to_string(left) + " left";
 }
 
-// A Rect over the whole 64 x 64 window, as priced: four vertices and its box widened by a pixel's reach
-// of 2 on each side.
-constexpr int64_t kRectPixels = 4 * kPixelsPerUnit + 68 * 68;
+// The 64 x 64 window's pixels widened by a pixel's reach of 2 on each side, as priced; a Rect over it:
+// four vertices and that.
+constexpr int64_t kCover = static_cast<int64_t>(kCoveredPixelPrice);
+constexpr int64_t kWholeView = 68 * 68 * kCover;
+constexpr int64_t kRectPixels = 4 * kPixelsPerUnit + kWholeView;
 constexpr int64_t kBoundPixels = kMaxFrameDrawWork * kPixelsPerUnit;
 constexpr int64_t kRectsInAFrame = kBoundPixels / kRectPixels;
+constexpr int64_t kPointPixels = kPixelsPerUnit + 4 * 4 * kCover;
+constexpr int64_t kClearPixels = 64 * 64 * kCover;
 
 // The rest of a list of 4,000 Rects, each 0.002 wide at the center of the view, or over all of it.
 #define LIST_OF_SMALL_RECTS "for i = 1, 4000 do gl.Rect(-1e-3, -1e-3, 1e-3, 1e-3) end gl.EndList()"
@@ -168,13 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
         DrawAttack{"ZoomedPixels", "pixels = {} for i = 1, 64 * 64 * 3 do pixels[i] = 1 end",
                    "gl.PixelZoom(1000, 1000) gl.DrawPixels(64, 64, gl.RGB, pixels)", "DrawPixels",
                    kMaxFrameDrawWork, kWhere},
-        // A clear of the 64 x 64 window after a point of 2 vertex units: the clears run out first.
+        // A clear of the 64 x 64 window after a point (a vertex and its 4 x 4 box): the clears run out
+        // first.
         DrawAttack{
             "ClearsBetweenDraws", "",
             "for i = 1, 150000 do gl.Begin(gl.POINTS) gl.Vertex(0, 0) gl.End() gl.Clear(gl.COLOR_BUFFER_BIT) "
             "end",
-            "Clear", (kBoundPixels - kBoundPixels / (64 * 64 + 32) * (64 * 64 + 32) - 32) / kPixelsPerUnit,
-            kWhere},
+            "Clear", (kBoundPixels % (kClearPixels + kPointPixels) - kPointPixels) / kPixelsPerUnit, kWhere},
         DrawAttack{
             "HugePoints", "",
             "gl.PointSize(1e6) gl.Begin(gl.POINTS) local ok, message = pcall(gl.Vertex, 0, 0) gl.End() "
@@ -204,9 +208,10 @@ TEST_F(HostileDrawTest, RefusalsCaughtCutTheFramesDrawingAtItsBound) {
 TEST_F(HostileDrawTest, VerticesIntoABeginLeftOpenArePriced) {
   EXPECT_NE(Logged("gl.Begin(gl.TRIANGLES) error('left open')"), "");
   EXPECT_EQ(Logged("for i = 1, 150000 do gl.Vertex(-1, -1) gl.Vertex(3, -1) gl.Vertex(-1, 3) end"),
-            hostile::ErrorLine("hostile", Refused("Vertex", (kBoundPixels % (3 * kPixelsPerUnit + 68 * 68) -
-                                                             2 * kPixelsPerUnit) /
-                                                                kPixelsPerUnit)));
+            hostile::ErrorLine(
+                "hostile",
+                Refused("Vertex", (kBoundPixels % (3 * kPixelsPerUnit + kWholeView) - 2 * kPixelsPerUnit) /
+                                      kPixelsPerUnit)));
   EXPECT_EQ(Logged("gl.End()"), "");
   // The frame's work is used up: the host goes on in the next.
   BeginScriptFrame();

@@ -325,7 +325,7 @@ std::vector<std::string> ConstantPhrases() {
       "every " + Grouped(kMovesPerCheck) + " moves",
       "each " + Bytes(kBytesPerCompare) + " of the shorter",
       "flag every " + Grouped(kComparesPerCheck) + ", so",
-      "one unit per " + Plain(kPixelsPerUnit) + ",",
+      "units per " + Plain(kPixelsPerUnit),
       "one per " + Plain(kPixelsPerUnit) + " pixels",
       "at most " + Grouped(kMaxFrameDrawWork) + " units of work (`kMaxFrameDrawWork`, " +
           Grouped(kMaxFrameDrawWork * kPixelsPerUnit) + " pixels)",

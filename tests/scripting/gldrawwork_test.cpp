@@ -15,13 +15,13 @@ namespace {
 
 using gltest::GlScriptTest;
 
-// The whole window widened by the reach of a filled primitive (2 pixels on each side), in pixels.
-constexpr int64_t kWholeView = 68 * 68;
+// The whole window widened by the reach of a filled primitive (2 pixels on each side), priced.
+constexpr double kWholeView = 68 * 68 * kCoveredPixelPrice;
 
 struct PriceCase {
   const char* name;
   const char* code;
-  double pixels;  // priced: a vertex is kPixelsPerUnit
+  double pixels;  // priced: a vertex is kPixelsPerUnit, a pixel covered kCoveredPixelPrice
 };
 
 class GlDrawWorkPrice : public GlScriptTest, public testing::WithParamInterface<PriceCase> {};
@@ -34,43 +34,44 @@ TEST_P(GlDrawWorkPrice, ChargesWhatTheCallMayDraw) {
 }
 
 constexpr double kVertexPixels = kPixelsPerUnit;
+constexpr double kCover = kCoveredPixelPrice;
 
 INSTANTIATE_TEST_SUITE_P(
     Draws, GlDrawWorkPrice,
     testing::Values(
         PriceCase{"FullViewRect", "gl.Rect(-1, -1, 1, 1)", 4 * kVertexPixels + kWholeView},
         // The quarter's box [0, 32] widened by 2.
-        PriceCase{"QuarterRect", "gl.Rect(-1, -1, 0, 0)", 4 * kVertexPixels + 36 * 36},
+        PriceCase{"QuarterRect", "gl.Rect(-1, -1, 0, 0)", 4 * kVertexPixels + kCover * 36 * 36},
         PriceCase{"RectOutsideTheView", "gl.Rect(5, 5, 6, 6)", 4 * kVertexPixels},
         PriceCase{"RectMovedByTheMatrices",
                   "gl.Translate(-1, -1, 0) gl.Scale(0.5, 0.5, 1) gl.Rect(0, 0, 2, 2)",
-                  4 * kVertexPixels + 36 * 36},
+                  4 * kVertexPixels + kCover * 36 * 36},
         PriceCase{"RectInAViewport", "gl.Viewport(8, 8, 16, 16) gl.Rect(-4, -4, 4, 4)",
-                  4 * kVertexPixels + 20 * 20},
+                  4 * kVertexPixels + kCover * 20 * 20},
         PriceCase{"Triangle",
                   "gl.Begin('TRIANGLES') gl.Vertex(-1, -1) gl.Vertex(1, -1) gl.Vertex(-1, 1) gl.End()",
                   3 * kVertexPixels + kWholeView},
         // Each point its reach of 2: a box of 4 x 4.
         PriceCase{"Points", "gl.Begin('POINTS') for i = 1, 10 do gl.Vertex(0, 0) end gl.End()",
-                  10 * (kVertexPixels + 16)},
+                  10 * (kVertexPixels + kCover * 16)},
         PriceCase{"LargePoint", "gl.PointSize(10) gl.Begin('POINTS') gl.Vertex(0, 0) gl.End()",
-                  kVertexPixels + 12 * 12},
+                  kVertexPixels + kCover * 12 * 12},
         PriceCase{"LineAcross", "gl.Begin('LINES') gl.Vertex(-1, -1) gl.Vertex(1, 1) gl.End()",
                   2 * kVertexPixels + kWholeView},
         PriceCase{"ShortLine", "gl.Begin('LINES') gl.Vertex(0, 0) gl.Vertex(0.25, 0) gl.End()",
-                  2 * kVertexPixels + 12 * 4},
+                  2 * kVertexPixels + kCover * 12 * 4},
         // Its two segments and the closing line as it stands at End, from the corner back to the start.
         PriceCase{"LineLoop",
                   "gl.Begin('LINE_LOOP') gl.Vertex(0, 0) gl.Vertex(1, 0) gl.Vertex(1, 1) gl.End()",
-                  3 * kVertexPixels + 2 * (36 * 4) + 36 * 36},
+                  3 * kVertexPixels + (2 * (36 * 4) + 36 * 36) * kCover},
         PriceCase{
             "PolygonGrowing",
             "gl.Begin('POLYGON') gl.Vertex(0, 0) gl.Vertex(1, 0) gl.Vertex(1, 1) gl.Vertex(0, 1) gl.End()",
-            4 * kVertexPixels + 36 * 36},
+            4 * kVertexPixels + kCover * 36 * 36},
         PriceCase{"QuadStrip",
                   "gl.Begin('QUAD_STRIP') gl.Vertex(0, 0) gl.Vertex(0, 1) gl.Vertex(1, 0) gl.Vertex(1, 1) "
                   "gl.Vertex(-1, 0) gl.Vertex(-1, 1) gl.End()",
-                  6 * kVertexPixels + 36 * 36 + 68 * 36},
+                  6 * kVertexPixels + (36 * 36 + 68 * 36) * kCover},
         // Behind the eye a vertex may take its primitive anywhere in the view.
         PriceCase{
             "BehindTheEye",
@@ -84,20 +85,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "gl.VertexPointer({-1, -1, 0, -1, -1, 0, 2, 2, 3, 2, 2, 3}, 2) "
                   "gl.EnableClientState('VERTEX_ARRAY') "
                   "gl.DrawArrays('TRIANGLES', 0, 6)",
-                  6 * kVertexPixels + 36 * 36},
+                  6 * kVertexPixels + kCover * 36 * 36},
         PriceCase{"ArrayStrip",
                   "gl.VertexPointer({-1, -1, 0, -1, -1, 0, 0, 0}, 2) gl.EnableClientState('VERTEX_ARRAY') "
                   "gl.DrawElements('TRIANGLE_STRIP', {0, 1, 2, 3})",
-                  4 * kVertexPixels + 2 * 36 * 36},
-        PriceCase{"Clear", "gl.Clear('COLOR_BUFFER_BIT')", 64 * 64},
+                  4 * kVertexPixels + kCover * 2 * 36 * 36},
+        PriceCase{"Clear", "gl.Clear('COLOR_BUFFER_BIT')", kCover * 64 * 64},
         PriceCase{"ScissoredClear",
-                  "gl.Enable('SCISSOR_TEST') gl.Scissor(0, 0, 8, 4) gl.Clear('COLOR_BUFFER_BIT')", 8 * 4},
+                  "gl.Enable('SCISSOR_TEST') gl.Scissor(0, 0, 8, 4) gl.Clear('COLOR_BUFFER_BIT')",
+                  kCover * 8 * 4},
         PriceCase{"ZoomedPixels",
                   "local p = {} for i = 1, 8 * 8 * 3 do p[i] = 1 end gl.PixelZoom(2, 3) gl.RasterPos(0, 0) "
                   "gl.DrawPixels(8, 8, 'RGB', p)",
-                  8 * 8 * (kTransferPixelPrice + 2 * 3)},
+                  8 * 8 * (kTransferPixelPrice + kCover * 2 * 3)},
         PriceCase{"Bitmap", "gl.RasterPos(0, 0) gl.Bitmap(0, 0, 0, 0, {{255, 255}, {255, 255}})",
-                  16 * 2 * (kTransferPixelPrice + 1)},
+                  16 * 2 * (kTransferPixelPrice + kCover)},
         // Texture images: each texel converted, and each of the level when the texture generates its
         // mipmaps (33169); a proxy does no work.
         PriceCase{"TexImage",
@@ -143,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         PriceCase{"ListReplay",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') for i = 1, 10 do "
                   "gl.Rect(0, 0, 0.125, 0.125) end gl.EndList() gl.CallList(l)",
-                  (10 * 5 + 1) * kVertexPixels + 10 * 8 * 8},
+                  (10 * 5 + 1) * kVertexPixels + kCover * 10 * 8 * 8},
         // Replayed under the matrices and viewport of the call, and those the list sets in order.
         PriceCase{
             "ListMovedOutOfTheView",
@@ -154,58 +156,58 @@ INSTANTIATE_TEST_SUITE_P(
             "ListScaledBeforeTheCall",
             "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(0, 0, 0.125, 0.125) gl.EndList() "
             "gl.Scale(8, 8, 1) gl.CallList(l)",
-            6 * kVertexPixels + 36 * 36},
+            6 * kVertexPixels + kCover * 36 * 36},
         PriceCase{"ListInAPixelProjection",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(0, 0, 4, 4) gl.EndList() "
                   "gl.MatrixMode('PROJECTION') gl.Ortho(0, 64, 0, 64, -1, 1) gl.MatrixMode('MODELVIEW') "
                   "gl.CallList(l)",
-                  6 * kVertexPixels + 8 * 8},
+                  6 * kVertexPixels + kCover * 8 * 8},
         PriceCase{
             "ListCalledUnderTwoMatrices",
             "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(0, 0, 0.125, 0.125) gl.EndList() "
             "gl.CallList(l) gl.Translate(-0.5, -0.5, 0) gl.CallList(l)",
-            2 * 6 * kVertexPixels + 2 * 8 * 8},
+            2 * 6 * kVertexPixels + kCover * 2 * 8 * 8},
         PriceCase{"ListTranslating",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Translate(0.5, 0.5, 0) "
                   "gl.Rect(0, 0, 0.125, 0.125) gl.EndList() gl.CallList(l)",
-                  7 * kVertexPixels + 8 * 8},
+                  7 * kVertexPixels + kCover * 8 * 8},
         PriceCase{"ListPushingAndPoppingAMatrix",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.PushMatrix() gl.Scale(8, 8, 1) "
                   "gl.Rect(0, 0, 0.125, 0.125) gl.PopMatrix() gl.Rect(0, 0, 0.125, 0.125) gl.EndList() "
                   "gl.CallList(l)",
-                  14 * kVertexPixels + 36 * 36 + 8 * 8},
+                  14 * kVertexPixels + (36 * 36 + 8 * 8) * kCover},
         PriceCase{
             "ListSettingItsProjection",
             "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.MatrixMode('PROJECTION') "
             "gl.LoadIdentity() gl.Ortho(0, 64, 0, 64, -1, 1) gl.MatrixMode('MODELVIEW') "
             "gl.Rect(0, 0, 4, 4) gl.EndList() "
             "gl.MatrixMode('PROJECTION') gl.Scale(100, 100, 1) gl.MatrixMode('MODELVIEW') gl.CallList(l)",
-            10 * kVertexPixels + 8 * 8},
+            10 * kVertexPixels + kCover * 8 * 8},
         PriceCase{"NestedListUnderTheCallersMatrix",
                   "local inner, outer = gl.GenLists(1), gl.GenLists(1) gl.NewList(inner, 'COMPILE') "
                   "gl.Rect(0, 0, 0.125, 0.125) gl.EndList() gl.NewList(outer, 'COMPILE') "
                   "gl.Translate(-0.5, -0.5, 0) gl.CallList(inner) gl.EndList() gl.CallList(outer)",
-                  (6 + 3) * kVertexPixels + 8 * 8},
+                  (6 + 3) * kVertexPixels + kCover * 8 * 8},
         // The triangle the caller's Begin makes with the vertex of the list it calls.
         PriceCase{"BeginAcrossLists",
                   "local inner, outer = gl.GenLists(1), gl.GenLists(1) gl.NewList(inner, 'COMPILE') "
                   "gl.Vertex(0, 0.125) gl.EndList() gl.NewList(outer, 'COMPILE') gl.Begin('TRIANGLES') "
                   "gl.Vertex(0, 0) gl.Vertex(0.125, 0) gl.CallList(inner) gl.End() gl.EndList() "
                   "gl.CallList(outer)",
-                  (2 + 6) * kVertexPixels + 8 * 8},
+                  (2 + 6) * kVertexPixels + kCover * 8 * 8},
         PriceCase{"ListOfALargePoint",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.PointSize(10) gl.Begin('POINTS') "
                   "gl.Vertex(0, 0) gl.End() gl.EndList() gl.CallList(l)",
-                  5 * kVertexPixels + 12 * 12},
+                  5 * kVertexPixels + kCover * 12 * 12},
         PriceCase{"ListWithAViewport",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Viewport(0, 0, 100, 200) "
                   "gl.Rect(0, 0, 0.125, 0.125) gl.EndList() gl.CallList(l)",
-                  7 * kVertexPixels + (50 + 6.25 + 2 - 48) * (100 + 12.5 + 2 - 98)},
+                  7 * kVertexPixels + ((50 + 6.25 + 2 - 48) * (100 + 12.5 + 2 - 98)) * kCover},
         PriceCase{"ListPushingAndPoppingAViewport",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.PushAttrib('VIEWPORT_BIT') "
                   "gl.Viewport(0, 0, 16, 16) gl.Rect(-1, -1, 1, 1) gl.PopAttrib() gl.Rect(-1, -1, 1, 1) "
                   "gl.EndList() gl.CallList(l)",
-                  14 * kVertexPixels + 20 * 20 + kWholeView},
+                  14 * kVertexPixels + 20 * 20 * kCover + kWholeView},
         // Where their places are not known, each primitive may cover the whole view: behind the eye, a
         // vertex outside any Begin.
         PriceCase{
@@ -223,13 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
             "ListOfAClear",
             "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Clear('COLOR_BUFFER_BIT') gl.EndList() "
             "gl.CallList(l)",
-            2 * kVertexPixels + 64 * 64},
+            2 * kVertexPixels + kCover * 64 * 64},
         // Compiled and executed: drawn now, and priced again when replayed.
         PriceCase{"ListCompiledAndExecuted",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE_AND_EXECUTE') gl.Rect(-1, -1, 0, 0) "
                   "gl.EndList() "
                   "gl.CallList(l)",
-                  4 * kVertexPixels + 36 * 36 + 6 * kVertexPixels + 36 * 36},
+                  4 * kVertexPixels + kCover * 36 * 36 + 6 * kVertexPixels + kCover * 36 * 36},
         PriceCase{"Recorded",
                   "local l = gl.GenLists(1) gl.NewList(l, 'COMPILE') gl.Rect(-1, -1, 1, 1) gl.EndList()", 0}),
     luatest::CaseName());
@@ -333,7 +335,7 @@ TEST_F(GlDrawWork, SmallQuadsFromAListArePricedByTheirArea) {
             "");
   BeginScriptFrame();
   EXPECT_EQ(Run("for i = 1, 10 do gl.CallList(l) end"), "");
-  const double replay = 403 * kVertexPixels + 100 * (960.0 / 128 + 4) * (540.0 / 128 + 4);
+  const double replay = 403 * kVertexPixels + kCover * 100 * (960.0 / 128 + 4) * (540.0 / 128 + 4);
   EXPECT_EQ(kMaxFrameDrawWork - GlDrawWorkLeft(), std::ceil(10 * replay / kPixelsPerUnit));
 }
 

@@ -382,7 +382,7 @@ function on_exit_game()
   gl.UseProgram(GetShader("$$data/heavy_v.glsl", "$$data/heavy_f.glsl"))
   gl.MatrixMode(gl.PROJECTION) gl.LoadIdentity()
   gl.MatrixMode(gl.MODELVIEW) gl.LoadIdentity()
-  for i = 1, 10 do gl.Rect(-1, -1, 1, 1) end
+  for i = 1, 3 do gl.Rect(-1, -1, 1, 1) end
   LogMessage('the quit drew')
 end
 )") + kStepCounter);
