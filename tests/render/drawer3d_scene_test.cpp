@@ -151,22 +151,29 @@ class Drawer3dSceneTest : public worldtest::SceneDrawTest {
     show_radar.ResetToDefault();
     hud_hide_level.ResetToDefault();
     visual_cyc_chem.Set(0);
+    RestoreNebulaTexture();
   }
 
-  // A flat grey nebula: known to the texture manager before the background asks for it.
-  static void InstallNebulaTexture() {
-    auto& textures = GetGLMTextureManager()->textures;
-    const std::string name = "$$data/nebulabrot_composite_final_8.png";
-    if (textures.count(name) != 0) return;
-    GLMTexture& t = textures[name];
+  // The background samples the one texture the manager keeps under the nebula's name, whichever test
+  // asked for it first: a flat grey for these tests, the shipped picture again after each.
+  static constexpr const char* kNebula = "$$data/nebulabrot_composite_final_8.png";
+  void InstallNebulaTexture() {
+    GLMTexture& t = GetGLMTextureManager()->textures[kNebula];
     const std::vector<uint8_t> grey(4 * 4 * 3, 128);
-    glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &nebula_filter);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, grey.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
     t.width = t.height = 4;
   }
+  void RestoreNebulaTexture() {
+    GLMTexture& t = GetGLMTextureManager()->textures[kNebula];
+    ASSERT_TRUE(t.LoadFromFile(kNebula));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nebula_filter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  GLint nebula_filter = 0;
 
   // An arena of one point at the centre of each listed pixel, on the plane 10 units ahead.
   void MakeArena(const std::vector<std::pair<int, int>>& pixels) {
