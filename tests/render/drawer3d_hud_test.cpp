@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <lua5.1/lua.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "render/gameviewhost.h"
 #include "settings/settings.h"
 #include "tests/render/drawer_camera.h"
+#include "tests/render/stand_in_texture.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 #include "utils/mt19937.h"
@@ -45,9 +47,10 @@ class Drawer3dHudTest : public worldtest::SceneDrawTest {
     SceneDrawTest::SetUp();
     for (const char* name : {"$$data/rad_icon.png", "$$data/bolt_arrow.png", "$$data/fast_bullets_icon.png",
                              "$$data/aimbot_icon.png", "$$data/fuel_icon.png"})
-      InstallWhiteTexture(name, kIconW, kIconH);
+      icons.push_back(
+          std::make_unique<rendertest::StandInTexture>(name, GL_RGBA8, GL_RGBA, kIconW, kIconH, 255));
     for (const char* name : {"$$data/bullet_impact_blob.png", "$$data/enemy_hud_box.png"})
-      InstallWhiteTexture(name, 32, 32);
+      icons.push_back(std::make_unique<rendertest::StandInTexture>(name, GL_RGBA8, GL_RGBA, 32, 32, 255));
     {
       testsupport::CaptureStreams quiet;
       world = new World();
@@ -77,6 +80,7 @@ class Drawer3dHudTest : public worldtest::SceneDrawTest {
     show_radar.ResetToDefault();
     gl_failed = false;
     glDisable(GL_BLEND);
+    icons.clear();
   }
 
   // A black view of width x kCanvas pixels to draw the HUD into.
@@ -88,19 +92,6 @@ class Drawer3dHudTest : public worldtest::SceneDrawTest {
     glViewport(0, 0, width, kCanvas);
     glClear(GL_COLOR_BUFFER_BIT);
     worldtest::PrepareHUD(drawer, width, kCanvas);
-  }
-
-  static void InstallWhiteTexture(const std::string& name, int w, int h) {
-    GLMTexture& t = GetGLMTextureManager()->textures[name];
-    if (t.id == 0) glGenTextures(1, &t.id);
-    const std::vector<uint8_t> white(static_cast<size_t>(w * h * 4), 255);
-    glBindTexture(GL_TEXTURE_2D, t.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    t.width = w;
-    t.height = h;
   }
 
   Player& player() { return *drawer.player; }
@@ -143,6 +134,7 @@ class Drawer3dHudTest : public worldtest::SceneDrawTest {
   int width = kCanvas;
   Drawer3D drawer;
   StrongPtr<TextureFramebuffer> canvas;
+  std::vector<std::unique_ptr<rendertest::StandInTexture>> icons;
 };
 
 // Screen 320 wide: the health bar spans x 128 to 192 at y 10 to 15; the hit icon sits left of it at

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <lua5.1/lua.hpp>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "render/drawer3d.h"
 #include "scripting/lua/corelua.h"
 #include "settings/settings.h"
+#include "tests/render/stand_in_texture.h"
 #include "tests/support/capture.h"
 #include "tests/world/draw_fixture.h"
 #include "utils/pi.h"
@@ -114,7 +116,9 @@ class Drawer3dSceneTest : public worldtest::SceneDrawTest {
  protected:
   void SetUp() override {
     SceneDrawTest::SetUp();
-    InstallNebulaTexture();
+    // A flat grey nebula, behind everything the tests draw.
+    grey_nebula = std::make_unique<rendertest::StandInTexture>("$$data/nebulabrot_composite_final_8.png",
+                                                               GL_RGB8, GL_RGB, 4, 4, 128);
     testsupport::CaptureStreams quiet;
     world = new RecordingWorld();
     GlobWorldHolder()->world.reset(world);
@@ -151,21 +155,7 @@ class Drawer3dSceneTest : public worldtest::SceneDrawTest {
     show_radar.ResetToDefault();
     hud_hide_level.ResetToDefault();
     visual_cyc_chem.Set(0);
-  }
-
-  // A flat grey nebula: known to the texture manager before the background asks for it.
-  static void InstallNebulaTexture() {
-    auto& textures = GetGLMTextureManager()->textures;
-    const std::string name = "$$data/nebulabrot_composite_final_8.png";
-    if (textures.count(name) != 0) return;
-    GLMTexture& t = textures[name];
-    const std::vector<uint8_t> grey(4 * 4 * 3, 128);
-    glGenTextures(1, &t.id);
-    glBindTexture(GL_TEXTURE_2D, t.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, grey.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    t.width = t.height = 4;
+    grey_nebula.reset();
   }
 
   // An arena of one point at the centre of each listed pixel, on the plane 10 units ahead.
@@ -216,6 +206,7 @@ class Drawer3dSceneTest : public worldtest::SceneDrawTest {
 
   RecordingWorld* world = nullptr;
   Drawer3D drawer;
+  std::unique_ptr<rendertest::StandInTexture> grey_nebula;
 };
 
 TEST_F(Drawer3dSceneTest, CameraSizesFollowTheView) {

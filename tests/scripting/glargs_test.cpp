@@ -16,6 +16,29 @@ using gltest::GlScriptTest;
 
 class GlArgs : public GlScriptTest {};
 
+// A window made with the harness's hints (hidden, OpenGL 2.0), its context current while it lives;
+// the one current before is current again after.
+class OwnContext {
+ public:
+  OwnContext()
+      : before_(glfwGetCurrentContext()),
+        window_(glfwCreateWindow(testsupport::DisplayTest::kWidth, testsupport::DisplayTest::kHeight, "own",
+                                 nullptr, nullptr)) {
+    if (window_) glfwMakeContextCurrent(window_);
+  }
+  ~OwnContext() {
+    glfwMakeContextCurrent(before_);
+    if (window_) glfwDestroyWindow(window_);
+  }
+  OwnContext(const OwnContext&) = delete;
+  OwnContext& operator=(const OwnContext&) = delete;
+  bool Made() const { return window_ != nullptr; }
+
+ private:
+  GLFWwindow* before_;
+  GLFWwindow* window_;
+};
+
 TEST_F(GlArgs, EnumStringsAreOredAtCommas) {
   EXPECT_EQ(Run("gl.Enable('DEPTH_TEST')"), "");
   EXPECT_EQ(Eval("gl.IsEnabled('DEPTH_TEST'), gl.IsEnabled(gl.DEPTH_TEST), gl.IsEnabled('BLEND')"),
@@ -263,6 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
 // none reaches memory it should not (the sanitizers watch) and none keeps OpenGL busy for long. The seed
 // is GoogleTest's, so a run with --gtest_shuffle --gtest_repeat=N tries N other sequences.
 TEST_F(GlArgs, RandomCallsCrashNothing) {
+  // Any state may change, the level the harness pushed to restore each test's start from popped with
+  // it: the calls draw in a context of their own, gone with its window at the end.
+  OwnContext own;
+  ASSERT_TRUE(own.Made());
   // The game's states refuse memory beyond their limit: a table of two billion pixels is an error.
   lua_close(L);
   L = NewBudgetedState(256 << 20, 600);

@@ -49,7 +49,13 @@ class Glfw27Layouts : public ::testing::Test {
  protected:
   // One server for the suite: starting one takes long on a busy machine. A connection of the suite's
   // own stays open, so the server does not reset (refusing clients a while) when a test's window closes.
+  // GLFW connects to its display when it starts: a session an earlier suite left on the shared display
+  // (with the program's window) ends first, and starts there again after the suite. The windows here
+  // take the focus: shown, whatever an earlier suite chose.
   static void SetUpTestSuite() {
+    glfw_was_running = glfw27::Initialised();
+    glfw27::Terminate();
+    glfw27::SetHiddenWindows(false);
     display = std::make_unique<testsupport::PrivateDisplay>();
     keeper = XOpenDisplay(nullptr);
   }
@@ -57,6 +63,9 @@ class Glfw27Layouts : public ::testing::Test {
     if (keeper) XCloseDisplay(keeper);
     keeper = nullptr;
     display.reset();
+    if (glfw_was_running) {
+      EXPECT_TRUE(glfw27::Init());
+    }
   }
 
   void SetUp() override {
@@ -107,6 +116,7 @@ class Glfw27Layouts : public ::testing::Test {
 
   static inline std::unique_ptr<testsupport::PrivateDisplay> display;
   static inline Display* keeper = nullptr;
+  static inline bool glfw_was_running = false;
   std::string original;
 };
 

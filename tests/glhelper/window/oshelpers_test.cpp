@@ -171,10 +171,15 @@ TEST_F(OsHelpersWindow, SetWindowIconHandsTheBuiltInPictureToTheWindowManager) {
 }
 
 TEST(WindowIcon, WithoutAWindowReportsAndDoesNothing) {
+  const bool glfw_was_running = glfw27::Initialised();
   glfw27::Terminate();
   testsupport::CaptureStreams cap;
   SetWindowIcon();
   EXPECT_EQ(cap.Err(), "SetWindowIcon: no window is open\n");
+  // Running again for the tests after, as the program's context has it.
+  if (glfw_was_running) {
+    EXPECT_TRUE(glfw27::Init());
+  }
 }
 
 struct DirectoryCase {
