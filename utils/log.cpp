@@ -68,7 +68,8 @@ bool Send(Stream& stream, int milliseconds) {
     stream.sent += static_cast<size_t>(n);
   }
   if (stream.sent == stream.held.size()) {
-    stream.held.clear();
+    // Its room goes too: a process's heap is back where it was once its lines are out.
+    std::string().swap(stream.held);
     stream.sent = 0;
   } else if (stream.sent > stream.held.size() / 2) {
     stream.held.erase(0, stream.sent);
