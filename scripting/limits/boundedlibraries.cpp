@@ -180,10 +180,10 @@ size_t DateWork(lua_State* L) {
 }
 
 // Pieces and separators up to past kMaxStringWork, a piece that adds no byte (an empty string and an
-// empty separator) a step; the walk stops at the first value that is not a string or a number, which
-// the original refuses.
-size_t ConcatWork(lua_State* L) {
-  if (!lua_istable(L, 1)) return 0;
+// empty separator) a step; a number piece counts its text, or with longest its longest text (no
+// conversion). The walk stops at the first value that is not a string or a number, which the original
+// refuses.
+size_t ConcatBytes(lua_State* L, bool longest) {
   const size_t separator = TextSize(L, 2);
   const int first = lua_isnoneornil(L, 3) ? 1 : IntArgument(L, 3);
   const int last = lua_isnoneornil(L, 4) ? static_cast<int>(lua_objlen(L, 1)) : IntArgument(L, 4);
@@ -192,13 +192,22 @@ size_t ConcatWork(lua_State* L) {
     lua_rawgeti(L, 1, static_cast<int>(i));
     const bool piece = lua_isstring(L, -1);
     if (piece) {
-      const size_t bytes = TextSize(L, -1) + (i < last ? separator : 0);
+      const size_t text = longest && lua_type(L, -1) == LUA_TNUMBER ? LUAI_MAXNUMBER2STR : TextSize(L, -1);
+      const size_t bytes = text + (i < last ? separator : 0);
       work += bytes > 0 ? bytes : 1;
     }
     lua_pop(L, 1);
     if (!piece) break;
   }
   return work;
+}
+
+// Number pieces converted only when their longest texts could pass kMaxStringWork: the original
+// converts each again.
+size_t ConcatWork(lua_State* L) {
+  if (!lua_istable(L, 1)) return 0;
+  const size_t bound = ConcatBytes(L, true);
+  return bound <= kMaxStringWork ? bound : ConcatBytes(L, false);
 }
 
 // The index of debug.traceback's level ([thread,] [message [, level]]).
